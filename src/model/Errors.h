@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A failure inside an operation. The operation's handler catches it and reports
+// Message() through ShowMsg with its fixed prefix ("File Error:\r\n", "Com Error:\r\n").
+class TKelvornError : public std::runtime_error {
+public:
+    explicit TKelvornError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& Message() const { return m_message; }
+
+private:
+    QString m_message;
+};

@@ -1,0 +1,72 @@
+#include "FrameStore.h"
+
+#include <algorithm>
+
+TFrameStore::TFrameStore(int leds, int frames)
+    : m_leds(std::clamp(leds, 0, 256)), m_frames(std::max(frames, 1)),
+      m_cells(static_cast<std::size_t>(m_frames) * m_leds, EmptyCell) {}
+
+void TFrameStore::SetLedCount(int leds) {
+    m_leds = std::clamp(leds, 0, 256);
+    m_cells.assign(static_cast<std::size_t>(m_frames) * m_leds, EmptyCell);
+}
+
+void TFrameStore::SetFrameCount(int frames) {
+    m_frames = std::max(frames, 1);
+    m_cells.resize(static_cast<std::size_t>(m_frames) * m_leds, EmptyCell);
+}
+
+TFrameStore::Cell TFrameStore::At(int frame, int led) const {
+    if (frame < 0 || frame >= m_frames || led < 0 || led >= m_leds)
+        return EmptyCell;
+    return m_cells[static_cast<std::size_t>(frame) * m_leds + led];
+}
+
+void TFrameStore::Set(int frame, int led, Cell cell) {
+    if (frame < 0 || frame >= m_frames || led < 0 || led >= m_leds)
+        return;
+    m_cells[static_cast<std::size_t>(frame) * m_leds + led] = cell;
+}
+
+const TFrameStore::Cell* TFrameStore::Frame(int frame) const {
+    if (frame < 0 || frame >= m_frames)
+        return nullptr;
+    return m_cells.data() + static_cast<std::size_t>(frame) * m_leds;
+}
+
+TFrameStore::Cell* TFrameStore::Frame(int frame) {
+    if (frame < 0 || frame >= m_frames)
+        return nullptr;
+    return m_cells.data() + static_cast<std::size_t>(frame) * m_leds;
+}
+
+void TFrameStore::InsertFrames(int at, int count) {
+    if (count <= 0)
+        return;
+    at = std::clamp(at, 0, m_frames);
+    const auto pos = m_cells.begin() + static_cast<std::ptrdiff_t>(at) * m_leds;
+    m_cells.insert(pos, static_cast<std::size_t>(count) * m_leds, EmptyCell);
+    m_frames += count;
+}
+
+int TFrameStore::RemoveFrames(int at, int count) {
+    if (count <= 0 || at < 0 || at >= m_frames)
+        return 0;
+    // Removing frame `at` repeatedly stops when one frame is left (that frame is then the old last one).
+    const int n = std::min({count, m_frames - at, m_frames - 1});
+    if (n <= 0)
+        return 0;
+    const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(at) * m_leds;
+    m_cells.erase(first, first + static_cast<std::ptrdiff_t>(n) * m_leds);
+    m_frames -= n;
+    return n;
+}
+
+void TFrameStore::FillFrames(int first, int last, Cell cell) {
+    first = std::max(first, 0);
+    last = std::min(last, m_frames - 1);
+    if (first > last)
+        return;
+    std::fill(m_cells.begin() + static_cast<std::ptrdiff_t>(first) * m_leds,
+              m_cells.begin() + static_cast<std::ptrdiff_t>(last + 1) * m_leds, cell);
+}
