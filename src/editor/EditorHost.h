@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+struct TFileInfo;
+struct TFrameClipboard;
+class TComm;
+class TMsgBox;
+class TFramesNum;
+
+// What an editor window needs from the main window. The main window owns the shared pieces
+// (serial port, message box, frame-count dialog, frame clipboard) and the workspace list.
+class IEditorHost {
+public:
+    virtual ~IEditorHost() = default;
+
+    // LED count of the player configuration (1..256).
+    virtual int LedCount() const = 0;
+    // Colour order index of the player configuration (0 GRB, 1 RGB).
+    virtual int ColorOrder() const = 0;
+    // Folder holding the animation files and the configuration, without a trailing "/".
+    virtual QString WorkspaceFolder() const = 0;
+    // The program-wide frame clipboard shared by all editors.
+    virtual TFrameClipboard& Clipboard() = 0;
+    // The program's one serial port.
+    virtual TComm& Comm() = 0;
+    // The program's message box.
+    virtual TMsgBox& MsgBox() = 0;
+    // The frame-count dialog.
+    virtual TFramesNum& FramesNum() = 0;
+    // Refreshes the list row of the entry `info` (matched by file name) from the editor's values.
+    virtual void UpdateListItem(const TFileInfo& info) = 0;
+    // Marks the player configuration as changed, so it is saved later.
+    virtual void SetConfigChanged() = 0;
+};
