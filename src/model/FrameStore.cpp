@@ -7,13 +7,21 @@ TFrameStore::TFrameStore(int leds, int frames)
       m_cells(static_cast<std::size_t>(m_frames) * m_leds, EmptyCell) {}
 
 void TFrameStore::SetLedCount(int leds) {
-    m_leds = std::clamp(leds, 0, 256);
-    m_cells.assign(static_cast<std::size_t>(m_frames) * m_leds, EmptyCell);
+    leds = std::clamp(leds, 0, 256);
+    m_cells.assign(static_cast<std::size_t>(m_frames) * leds, EmptyCell);
+    m_leds = leds;
 }
 
 void TFrameStore::SetFrameCount(int frames) {
-    m_frames = std::max(frames, 1);
-    m_cells.resize(static_cast<std::size_t>(m_frames) * m_leds, EmptyCell);
+    frames = std::max(frames, 1);
+    // Resize first: if it throws, the store stays as it was.
+    m_cells.resize(static_cast<std::size_t>(frames) * m_leds, EmptyCell);
+    m_frames = frames;
+}
+
+void TFrameStore::Reserve(int frames) {
+    if (frames > m_frames)
+        m_cells.reserve(static_cast<std::size_t>(frames) * m_leds);
 }
 
 TFrameStore::Cell TFrameStore::At(int frame, int led) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/Levels.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +45,8 @@ public:
     const Cell* Frame(int frame) const;
     Cell* Frame(int frame);
 
-    // Inserts `count` empty frames before `at` (at == FrameCount() appends). `at` is clamped to 0..FrameCount().
+    // Inserts `count` empty frames before `at` (at == FrameCount() appends). `at` is clamped to
+    // 0..FrameCount().
     void InsertFrames(int at, int count);
     // Removes up to `count` frames starting at `at`, never the last remaining one: removing frame
     // `at` `count` times, where removing the only frame changes nothing. Frames beyond the end are ignored.
@@ -51,8 +55,10 @@ public:
     // Fills LED cells of frames [first, last] (clipped to the store) with `cell`.
     void FillFrames(int first, int last, Cell cell);
 
+    // A written cell; levels outside 0..15 are clamped into it.
     static constexpr Cell MakeCell(int red, int green, int blue) {
-        return static_cast<Cell>(SetBit | ((red & 15) << 8) | ((green & 15) << 4) | (blue & 15));
+        return static_cast<Cell>(SetBit | (ClampLevel(red) << 8) | (ClampLevel(green) << 4) |
+                                 ClampLevel(blue));
     }
     static constexpr Cell BlackCell() { return MakeCell(0, 0, 0); }
     static constexpr bool IsEmpty(Cell c) { return (c & SetBit) == 0; }
@@ -61,6 +67,11 @@ public:
     static constexpr int Red(Cell c) { return (Code(c) >> 8) & 15; }
     static constexpr int Green(Cell c) { return (Code(c) >> 4) & 15; }
     static constexpr int Blue(Cell c) { return Code(c) & 15; }
+
+    // Makes room for `frames` frames without changing the store, so appending frame by frame
+    // does not over-allocate; ShrinkToFit() gives back what a reservation left unused.
+    void Reserve(int frames);
+    void ShrinkToFit() { m_cells.shrink_to_fit(); }
 
     // Bytes held by the cells (for memory figures).
     std::size_t CellBytes() const { return m_cells.capacity() * sizeof(Cell); }

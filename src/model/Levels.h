@@ -7,13 +7,15 @@
 // OutputLevels maps a level to the byte an LED receives (and that .TP2 files store);
 // ScreenLevels maps it to the 8-bit intensity drawn on screen.
 
-inline constexpr std::array<std::uint8_t, 16> OutputLevels = {0,  1,  2,  3,  5,   8,   12,  17,
-                                                             25, 35, 49, 68, 95, 133, 184, 255};
+inline constexpr std::array<std::uint8_t, 16> OutputLevels = {0,  1,  2,  3,  5,  8,   12,  17,
+                                                              25, 35, 49, 68, 95, 133, 184, 255};
 inline constexpr std::array<std::uint8_t, 16> ScreenLevels = {0,   17,  34,  51,  68,  85,  102, 119,
-                                                             136, 153, 170, 187, 204, 221, 238, 255};
+                                                              136, 153, 170, 187, 204, 221, 238, 255};
 
 // Clamps a level read from anywhere into 0..15, so table look-ups never leave the tables.
-constexpr int ClampLevel(int level) { return level < 0 ? 0 : (level > 15 ? 15 : level); }
+constexpr int ClampLevel(int level) {
+    return level < 0 ? 0 : (level > 15 ? 15 : level);
+}
 
 // OutputLevels[level] * brightness div 100 (truncating). Brightness is clamped to 0..100.
 constexpr std::uint8_t LevelToByte(int level, int brightness) {
@@ -33,9 +35,15 @@ constexpr int ByteToLevel(std::uint8_t byte) {
 constexpr int ColorCode(int red, int green, int blue) {
     return ClampLevel(red) * 256 + ClampLevel(green) * 16 + ClampLevel(blue);
 }
-constexpr int CodeRed(int code) { return (code / 256) & 15; }
-constexpr int CodeGreen(int code) { return (code / 16) & 15; }
-constexpr int CodeBlue(int code) { return code & 15; }
+constexpr int CodeRed(int code) {
+    return (code / 256) & 15;
+}
+constexpr int CodeGreen(int code) {
+    return (code / 16) & 15;
+}
+constexpr int CodeBlue(int code) {
+    return code & 15;
+}
 
 // Screen colour as a 0x00BBGGRR value (red in the low byte).
 constexpr std::uint32_t ScreenColor(int red, int green, int blue) {
