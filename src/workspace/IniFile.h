@@ -1,0 +1,80 @@
+#pragma once
+
+#include "workspace/IniImage.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// A TIniImage bound to a file. The whole file is held in memory and written back as a whole.
+//
+// Modes:
+//  - ReloadOnChange: before each read or write the file is read again if its modification time
+//    (or size) differs from when it was last read or written. Off: the image read by Open() is
+//    the one written back, whatever happened to the file meanwhile.
+//  - AutoFlush: every write is saved at once; a failing save is silent (ErrorString() tells why).
+// The application settings file uses both modes with UTF-8; the player configuration uses neither,
+// with Latin-1.
+class TIniFile {
+public:
+    enum class TEncoding { Latin1, Utf8 };
+
+    TIniFile() = default;
+    TIniFile(TEncoding encoding, bool autoFlush, bool reloadOnChange)
+        : m_encoding(encoding), m_autoFlush(autoFlush), m_reloadOnChange(reloadOnChange) {}
+
+    // Binds to `path` and reads it; a missing or unreadable file gives an empty image.
+    void Open(const QString& path);
+    // Unbinds and drops the image without writing it.
+    void Close();
+    bool IsOpen() const { return m_open; }
+    QString Path() const { return m_path; }
+
+    TEncoding Encoding() const { return m_encoding; }
+    void SetEncoding(TEncoding encoding) { m_encoding = encoding; }
+    bool AutoFlush() const { return m_autoFlush; }
+    void SetAutoFlush(bool on) { m_autoFlush = on; }
+    bool ReloadOnChange() const { return m_reloadOnChange; }
+    void SetReloadOnChange(bool on) { m_reloadOnChange = on; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue);
+    int ReadInteger(const QString& section, const QString& key, int defaultValue);
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    QStringList SectionKeys(const QString& section);
+    bool HasSection(const QString& section);
+
+    // Runs `edit` on the image as one write: one reload check before, one flush after (AutoFlush).
+    void Update(const std::function<void(TIniImage&)>& edit);
+    // The current image (after the reload check).
+    const TIniImage& Image();
+    // Replaces the image without touching the file (no flush).
+    void SetImage(const TIniImage& image) { m_image = image; }
+
+    // Writes the whole image to the file atomically. With createFolder the file's folder is created
+    // first if it is missing. On failure returns false, leaves the old file intact and sets ErrorString().
+    bool Save(bool createFolder = false);
+    QString ErrorString() const { return m_error; }
+
+    // The file's bytes for the image's text in this file's encoding, and back.
+    static QByteArray Encode(const QString& text, TEncoding encoding);
+    static QString Decode(const QByteArray& bytes, TEncoding encoding);
+
+private:
+    void ReloadIfChanged();
+    void ReadFile();
+    void RememberStamp();
+    void FlushIfAuto();
+
+    TEncoding m_encoding = TEncoding::Utf8;
+    bool m_autoFlush = false;
+    bool m_reloadOnChange = false;
+    bool m_open = false;
+    QString m_path;
+    TIniImage m_image;
+    QDateTime m_stampTime;
+    qint64 m_stampSize = -1;
+    bool m_stampExists = false;
+    QString m_error;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Section and key names of the application settings file and of the player configuration.
+namespace IniKeys {
+
+// Application settings file.
+inline const QString SecMain = QStringLiteral("Main");
+inline const QString FormVersion = QStringLiteral("FormVersion");
+inline const QString ShowCmd = QStringLiteral("ShowCmd");
+inline const QString Flags = QStringLiteral("Flags");
+inline const QString PixelsPerInch = QStringLiteral("PixelsPerInch");
+inline const QString MinMaxPos = QStringLiteral("MinMaxPos");
+inline const QString NormPos = QStringLiteral("NormPos");
+inline const QString SecConfig = QStringLiteral("CONFIG");
+inline const QString Version = QStringLiteral("Version");
+inline const QString WorkSpace = QStringLiteral("WorkSpace");
+constexpr int SettingsVersion = 14;
+
+// Player configuration (_CONFIG_ in the workspace folder).
+inline const QString ConfigFileName = QStringLiteral("_CONFIG_");
+inline const QString SecParameter = QStringLiteral("PARAMETER");
+inline const QString ComPort = QStringLiteral("ComPort");
+inline const QString ColorOrder = QStringLiteral("ColorOrder");
+inline const QString LedCount = QStringLiteral("LedCount");
+inline const QString SecPlayer = QStringLiteral("PLAYER");
+inline const QString Autostart = QStringLiteral("autostart");
+inline const QString SecCustom = QStringLiteral("CUSTOM");
+inline const QString EntryKeyStem = QStringLiteral("file_");
+inline const QString ColorsKeyStem = QStringLiteral("colors_");
+
+} // namespace IniKeys
