@@ -1,0 +1,393 @@
+#include "model/Errors.h"
+#include "model/FrameStore.h"
+#include "model/Tp2File.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <initializer_list>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Cell = TFrameStore::Cell;
+
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+// One TPM2 data frame around `data` (the size field is data's length unless given).
+QByteArray Frame(const QByteArray& data, int blockEnd = 0x36) {
+    const auto size = static_cast<int>(data.size());
+    return Bytes({0xC9, 0xDA, size >> 8, size & 0xFF}) + data + Bytes({blockEnd});
+}
+
+QByteArray Header(int dataSize) {
+    return Bytes({0xC9, 0xDA, dataSize >> 8, dataSize & 0xFF});
+}
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::vector<Cell> Cells(const TFrameStore& store) {
+    std::vector<Cell> cells;
+    for (int f = 0; f < store.FrameCount(); ++f)
+        for (int led = 0; led < store.LedCount(); ++led)
+            cells.push_back(store.At(f, led));
+    return cells;
+}
+
+std::string Hex(const QByteArray& bytes) {
+    return bytes.toHex(' ').toStdString();
+}
+
+// Expects `call` to throw TKelvornError with exactly `message`.
+template <typename F> void ExpectError(F call, const char* message) {
+    try {
+        call();
+        ADD_FAILURE() << "no error, expected " << message;
+    } catch (const TKelvornError& e) {
+        EXPECT_EQ(e.Message().toStdString(), message);
+    }
+}
+
+} // namespace
+
+TEST(BuildFrame, ByteExactFramesAndNothingWrittenPastThem) {
+    struct Case {
+        const char* name;
+        std::vector<Cell> cells; // frame 0, LED 0 first
+        int column, brightness, order;
+        QByteArray expected;
+    };
+    const Cell red = TFrameStore::MakeCell(15, 0, 0);
+    const Case cases[] = {
+        {"red under GRB", {red}, 0, 100, 0, Bytes({0xC9, 0xDA, 0, 3, 0x00, 0xFF, 0x00, 0x36})},
+        {"red under RGB", {red}, 0, 100, 1, Bytes({0xC9, 0xDA, 0, 3, 0xFF, 0x00, 0x00, 0x36})},
+        {"unknown order as GRB", {red}, 0, 100, 7, Bytes({0xC9, 0xDA, 0, 3, 0x00, 0xFF, 0x00, 0x36})},
+        {"half brightness truncates",
+         {TFrameStore::MakeCell(15, 8, 1), TFrameStore::MakeCell(0, 0, 15)},
+         0,
+         50,
+         0,
+         Bytes({0xC9, 0xDA, 0, 6, 12, 127, 0, 0, 0, 127, 0x36})},
+        {"negative column is all off",
+         {red, red},
+         -1,
+         100,
+         1,
+         Bytes({0xC9, 0xDA, 0, 6, 0, 0, 0, 0, 0, 0, 0x36})},
+        {"column beyond the store is all off", {red}, 1, 100, 0, Bytes({0xC9, 0xDA, 0, 3, 0, 0, 0, 0x36})},
+        {"empty cell is black",
+         {TFrameStore::EmptyCell},
+         0,
+         100,
+         0,
+         Bytes({0xC9, 0xDA, 0, 3, 0, 0, 0, 0x36})},
+        {"no LEDs", {}, 0, 100, 0, Bytes({0xC9, 0xDA, 0, 0, 0x36})},
+    };
+    for (const Case& c : cases) {
+        TFrameStore store(static_cast<int>(c.cells.size()), 1);
+        for (int led = 0; led < store.LedCount(); ++led)
+            store.Set(0, led, c.cells[led]);
+        std::vector<std::uint8_t> buffer(FrameBufferSize + 16, 0xAA);
+        const int length = BuildFrame(store, c.column, c.brightness, c.order, buffer.data());
+        const QByteArray got(reinterpret_cast<const char*>(buffer.data()), length);
+        EXPECT_EQ(Hex(got), Hex(c.expected)) << c.name;
+        for (std::size_t i = static_cast<std::size_t>(length); i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], 0xAA) << c.name << ": byte " << i << " overwritten";
+    }
+}
+
+TEST(Tp2File, FrameSizeFieldAndFileLengthFor256And100Leds) {
+    struct Case {
+        int leds, high, low, frameLength;
+    };
+    for (const Case& c : {Case{256, 0x03, 0x00, 773}, Case{100, 0x01, 0x2C, 305}}) {
+        QTemporaryDir dir;
+        TFrameStore store(c.leds, 3);
+        store.FillFrames(0, 2, TFrameStore::MakeCell(15, 15, 15));
+        const QString path = dir.filePath(QStringLiteral("A.TP2"));
+        SaveTp2(path, store, 0);
+        const QByteArray file = ReadFile(path);
+        ASSERT_EQ(file.size(), 3 * c.frameLength) << c.leds;
+        for (int f = 0; f < 3; ++f) {
+            const QByteArray frame = file.mid(f * c.frameLength, c.frameLength);
+            EXPECT_EQ(Hex(frame.left(4)), Hex(Bytes({0xC9, 0xDA, c.high, c.low}))) << c.leds;
+            EXPECT_EQ(frame.back(), 0x36);
+            EXPECT_EQ(frame.count(static_cast<char>(0xFF)), 3 * c.leds);
+        }
+        TFrameStore back(c.leds, 1);
+        EXPECT_EQ(LoadTp2(path, back, 0).Frames, 3);
+        EXPECT_EQ(Cells(back), Cells(store));
+    }
+}
+
+TEST(Tp2File, NewAnimationOf25BlackFrames) {
+    QTemporaryDir dir;
+    TFrameStore store(16, 25);
+    store.FillFrames(0, 24, TFrameStore::BlackCell());
+    const QString path = dir.filePath(QStringLiteral("NEW.TP2"));
+    SaveTp2(path, store, 0);
+    const QByteArray frame = Frame(QByteArray(48, '\0'));
+    EXPECT_EQ(ReadFile(path), frame.repeated(25));
+    EXPECT_EQ(ReadFile(path).size(), 1325);
+}
+
+TEST(Tp2File, RoundTripKeepsEveryLevelOfEveryChannel) {
+    // 16 LEDs x 16 frames: each channel takes every level, in varying combinations.
+    TFrameStore store(16, 16);
+    for (int f = 0; f < 16; ++f)
+        for (int led = 0; led < 16; ++led)
+            store.Set(f, led, TFrameStore::MakeCell(led, (led + f) % 16, (15 - led + 3 * f) % 16));
+    for (int order : {0, 1, 2}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("LEVELS.TP2"));
+        SaveTp2(path, store, order);
+
+        // The file is the frames at full brightness, whatever brightness live output uses.
+        QByteArray expected;
+        std::uint8_t buffer[FrameBufferSize];
+        for (int f = 0; f < 16; ++f)
+            expected.append(reinterpret_cast<const char*>(buffer), BuildFrame(store, f, 100, order, buffer));
+        EXPECT_EQ(ReadFile(path), expected) << order;
+
+        TFrameStore back(16, 5);
+        const TTp2LoadResult result = LoadTp2(path, back, order);
+        EXPECT_EQ(result.Frames, 16);
+        EXPECT_EQ(result.LedsInFirstFrame, 16);
+        EXPECT_EQ(result.Bytes, 16 * 53);
+        EXPECT_EQ(result.Trailing, 0);
+        EXPECT_TRUE(result.StopReason.isEmpty()) << result.StopReason.toStdString();
+        EXPECT_EQ(Cells(back), Cells(store)) << order;
+    }
+}
+
+TEST(Tp2File, LoadingUnderTheOtherOrderSwapsRedAndGreen) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SWAP.TP2"));
+    TFrameStore store(2, 1);
+    store.Set(0, 0, TFrameStore::MakeCell(15, 8, 1));
+    store.Set(0, 1, TFrameStore::MakeCell(0, 3, 9));
+    SaveTp2(path, store, 0);
+    TFrameStore back(2, 1);
+    LoadTp2(path, back, 1);
+    EXPECT_EQ(back.At(0, 0), TFrameStore::MakeCell(8, 15, 1));
+    EXPECT_EQ(back.At(0, 1), TFrameStore::MakeCell(3, 0, 9));
+}
+
+TEST(Tp2File, LedCountMismatchBothWays) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MIX.TP2"));
+    struct Case {
+        int fileLeds;
+    };
+    for (const Case c : {Case{10}, Case{20}}) {
+        // File frames: LED i has red level i % 16 under GRB (byte 1 of its triple).
+        QByteArray data(3 * c.fileLeds, '\0');
+        for (int i = 0; i < c.fileLeds; ++i)
+            data[3 * i + 1] = static_cast<char>(LevelToByte(i % 16, 100));
+        WriteFile(path, Frame(data).repeated(2));
+
+        TFrameStore store(16, 1);
+        store.FillFrames(0, 0, TFrameStore::MakeCell(0, 0, 15)); // must not survive the load
+        const TTp2LoadResult result = LoadTp2(path, store, 0);
+        EXPECT_EQ(result.Frames, 2);
+        EXPECT_EQ(result.LedsInFirstFrame, c.fileLeds);
+        for (int f = 0; f < 2; ++f)
+            for (int led = 0; led < 16; ++led) {
+                const Cell expected =
+                    led < c.fileLeds ? TFrameStore::MakeCell(led, 0, 0) : TFrameStore::BlackCell();
+                EXPECT_EQ(store.At(f, led), expected) << c.fileLeds << " LEDs, frame " << f << " LED " << led;
+            }
+
+        // Saving writes frames of the store's LED count.
+        SaveTp2(path, store, 0);
+        const QByteArray saved = ReadFile(path);
+        EXPECT_EQ(saved.size(), 2 * 53);
+        EXPECT_EQ(Hex(saved.left(4)), Hex(Header(48)));
+    }
+}
+
+TEST(Tp2File, ReaderStopsSilentlyAtTheFirstBadFrame) {
+    const QByteArray good = Frame(QByteArray(12, '\x11'));
+    const QByteArray big(1024, '\x22');
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int frames;
+        int ledsInFirst;
+        qint64 trailing;
+        bool stoppedEarly;
+    };
+    const Case cases[] = {
+        {"empty file", {}, 0, 0, 0, false},
+        {"two frames", good + good, 2, 4, 0, false},
+        {"block end value does not matter", Frame(QByteArray(12, '\x11'), 0x00) + good, 2, 4, 0, false},
+        {"trailing bytes", good + good + Bytes({1, 2, 3}), 2, 4, 3, true},
+        {"incomplete header", good + Bytes({0xC9, 0xDA, 0}), 1, 4, 3, true},
+        {"bad block start", good + Bytes({0xC8, 0xDA, 0, 0, 0x36}) + good, 1, 4, 5 + 17, true},
+        {"bad block type", good + Bytes({0xC9, 0xDB, 0, 0, 0x36}), 1, 4, 5, true},
+        {"no frame at all", QByteArray("hello world"), 0, 0, 11, true},
+        {"data size 0", Frame({}) + good, 2, 0, 0, false},
+        {"data size 31", Frame(QByteArray(31, '\x11')), 1, 10, 0, false},
+        {"data size 1023 fits the buffer", Frame(big.left(1023)), 1, 341, 0, false},
+        {"data size 1024 is too large", good + Frame(big) + good, 1, 4, 1029 + 17, true},
+        {"size field 65535", good + Header(65535) + QByteArray(100, '\0'), 1, 4, 104, true},
+        {"truncated data", good + Header(12) + QByteArray(5, '\x11'), 1, 4, 9, true},
+        {"missing block end", good + Header(12) + QByteArray(12, '\x11'), 1, 4, 16, true},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BAD.TP2"));
+    const Cell mark = TFrameStore::MakeCell(1, 2, 3);
+    for (const Case& c : cases) {
+        WriteFile(path, c.content);
+        TFrameStore store(12, 5);
+        store.FillFrames(0, 4, mark);
+        const TTp2LoadResult result = LoadTp2(path, store, 0);
+        EXPECT_EQ(result.Frames, c.frames) << c.name;
+        EXPECT_EQ(result.LedsInFirstFrame, c.ledsInFirst) << c.name;
+        EXPECT_EQ(result.Bytes, c.content.size()) << c.name;
+        EXPECT_EQ(result.Trailing, c.trailing) << c.name;
+        EXPECT_EQ(!result.StopReason.isEmpty(), c.stoppedEarly)
+            << c.name << ": " << result.StopReason.toStdString();
+        if (c.frames == 0) {
+            EXPECT_EQ(store.FrameCount(), 5) << c.name;
+            EXPECT_EQ(store.At(4, 11), mark) << c.name << ": store changed without a frame";
+        } else {
+            EXPECT_EQ(store.FrameCount(), c.frames) << c.name;
+        }
+    }
+}
+
+TEST(Tp2File, ShortFramesLeaveTheirMissingLedsBlack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SHORT.TP2"));
+    // Data size 31: ten LEDs (all red 15 under GRB); the 31st byte is no LED and is ignored.
+    QByteArray data;
+    for (int i = 0; i < 10; ++i)
+        data += Bytes({0, 0xFF, 0});
+    data += Bytes({0xFF});
+    WriteFile(path, Frame(data) + Frame({}));
+    TFrameStore store(12, 1);
+    store.FillFrames(0, 0, TFrameStore::MakeCell(0, 15, 0));
+    ASSERT_EQ(LoadTp2(path, store, 0).Frames, 2);
+    for (int led = 0; led < 12; ++led) {
+        EXPECT_EQ(store.At(0, led), led < 10 ? TFrameStore::MakeCell(15, 0, 0) : TFrameStore::BlackCell())
+            << led;
+        EXPECT_EQ(store.At(1, led), TFrameStore::BlackCell()) << led;
+    }
+}
+
+TEST(Tp2File, AcceptsMoreFramesThanA16BitCounterHolds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LONG.TP2"));
+    constexpr int frames = 65537;
+    QByteArray content;
+    content.reserve(frames * 8);
+    for (int f = 0; f < frames; ++f)
+        content += Frame(Bytes({0, 0, LevelToByte(f % 16, 100)}));
+    WriteFile(path, content);
+    TFrameStore store(1, 1);
+    const TTp2LoadResult result = LoadTp2(path, store, 0);
+    EXPECT_EQ(result.Frames, frames);
+    EXPECT_EQ(store.FrameCount(), frames);
+    EXPECT_EQ(store.At(frames - 1, 0), TFrameStore::MakeCell(0, 0, (frames - 1) % 16));
+    EXPECT_EQ(store.At(65535, 0), TFrameStore::MakeCell(0, 0, 65535 % 16));
+}
+
+TEST(Tp2File, UnreadableFileThrowsAndKeepsTheStore) {
+    QTemporaryDir dir;
+    for (const QString& path : {dir.filePath(QStringLiteral("MISSING.TP2")), dir.path()}) {
+        TFrameStore store(4, 5);
+        store.FillFrames(0, 4, TFrameStore::MakeCell(1, 1, 1));
+        const std::vector<Cell> before = Cells(store);
+        ExpectError([&] { LoadTp2(path, store, 0); }, "Unable to open File!");
+        EXPECT_EQ(Cells(store), before);
+    }
+}
+
+TEST(Tp2File, SaveThatCannotCreateTheFileReportsIt) {
+    QTemporaryDir dir;
+    const TFrameStore store(4, 2);
+    ExpectError([&] { SaveTp2(dir.filePath(QStringLiteral("NOFOLDER/A.TP2")), store, 0); },
+                "Unable to open File!");
+    ExpectError([&] { SaveTp2(dir.path(), store, 0); }, "Unable to open File!");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(Tp2File, FailedSaveLeavesTheOldFileByteIdentical) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KEEP.TP2"));
+    TFrameStore old(8, 2);
+    old.FillFrames(0, 1, TFrameStore::MakeCell(3, 4, 5));
+    SaveTp2(path, old, 0);
+    const QByteArray before = ReadFile(path);
+    ASSERT_EQ(before.size(), 2 * 29);
+
+    // The new content (about 77 kB) is larger than the process may write into one file.
+    TFrameStore bigger(256, 100);
+    bigger.FillFrames(0, 99, TFrameStore::MakeCell(15, 15, 15));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 16 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string message;
+    try {
+        SaveTp2(path, bigger, 0);
+    } catch (const TKelvornError& e) {
+        message = e.Message().toStdString();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(message, "Error writing File!");
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("KEEP.TP2")});
+
+    // Once writing works again, the same save replaces the file.
+    SaveTp2(path, bigger, 0);
+    EXPECT_EQ(ReadFile(path).size(), 100 * 773);
+}
+
+TEST(FindFileIgnoringCase, PrefersExactNameThenAnyCase) {
+    QTemporaryDir dir;
+    for (const char* name : {"ANIM01.TP2", "anim02.tp2", "Anim04.Tp2", "anim04.TP2"})
+        WriteFile(dir.filePath(QString::fromLatin1(name)), "x");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("anim03.tp2")));
+    struct Case {
+        const char* wanted;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"ANIM01.TP2", "ANIM01.TP2"}, {"anim01.tp2", "ANIM01.TP2"}, {"ANIM02.TP2", "anim02.tp2"},
+        {"anim04.TP2", "anim04.TP2"}, {"ANIM04.TP2", "Anim04.Tp2"}, {"ANIM03.TP2", ""},
+        {"anim03.tp2", ""},           {"ANIM05.TP2", ""},           {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindFileIgnoringCase(dir.path(), QString::fromLatin1(c.wanted)).toStdString(), c.found)
+            << c.wanted;
+    EXPECT_EQ(FindFileIgnoringCase(dir.filePath(QStringLiteral("nowhere")), QStringLiteral("ANIM01.TP2")),
+              QString());
+}
