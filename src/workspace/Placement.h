@@ -1,0 +1,70 @@
+#pragma once
+
+#include "workspace/IniImage.h"
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class TIniFile;
+
+// Main window placement as stored in section "Main" of the application settings file.
+// Positions follow the stored convention: NormPos is left, top, right, bottom with right and
+// bottom exclusive; MinMaxPos is minimized x, y, then maximized x, y.
+struct TWindowPlacement {
+    int FormVersion = 0;
+    int ShowCmd = 1;
+    int Flags = 0;
+    int PixelsPerInch = 96;
+    std::array<int, 4> MinMaxPos{-1, -1, -1, -1};
+    std::array<int, 4> NormPos{0, 0, 0, 0};
+};
+
+// What a settings file holds; anything missing or malformed is empty.
+struct TStoredPlacement {
+    std::optional<int> FormVersion;
+    std::optional<int> ShowCmd;
+    std::optional<int> Flags;
+    std::optional<int> PixelsPerInch;
+    std::optional<std::array<int, 4>> MinMaxPos;
+    std::optional<std::array<int, 4>> NormPos;
+};
+
+enum class TShowState { Keep, Normal, Minimized, Maximized };
+
+struct TRestoreDecision {
+    bool ApplyPosition = false;              // move the window's top-left to Position (its size stays)
+    QPoint Position;                         // NormPos left, top
+    std::optional<QPoint> MinimizedPosition; // MinMaxPos x, y, only with ApplyPosition
+    TShowState State = TShowState::Keep;
+};
+
+// "(<width>x<height>)": appended to MinMaxPos and NormPos for the desktop size at that moment.
+QString PlacementSizeSuffix(QSize desktop);
+// "%d,%d,%d,%d".
+QString FormatFour(const std::array<int, 4>& values);
+// Exactly four integer fields, else empty.
+std::optional<std::array<int, 4>> ParseFour(const QString& text);
+
+// Writes the keys of section "Main" in their fixed order: FormVersion, ShowCmd, Flags, PixelsPerInch,
+// MinMaxPos<suffix>, MinMaxPos, NormPos<suffix>, NormPos. Existing keys are replaced in place.
+void WritePlacement(TIniImage& ini, const TWindowPlacement& placement, QSize desktop);
+// Same, as one write of the file (a single flush in AutoFlush mode).
+void WritePlacement(TIniFile& ini, const TWindowPlacement& placement, QSize desktop);
+
+// Reads section "Main": MinMaxPos and NormPos from the key with the current size suffix if it exists,
+// else from the plain key.
+TStoredPlacement ReadPlacement(const TIniImage& ini, QSize desktop);
+
+// Show command to window state: 1, 5, 9 normal; 2, 6, 7 minimized; 3 maximized; others keep.
+TShowState ShowStateFromCmd(int showCmd);
+
+// The restore decision. Nothing is restored when FormVersion (default 0) is negative. The position is
+// applied only when NormPos exists, the stored pixels per inch (default: current) equal `currentPpi`,
+// left < right, and both the top-left point and (right - 1, bottom - 1) lie on one of `screens`.
+// The show state applies independently of the position.
+TRestoreDecision DecideRestore(const TStoredPlacement& stored, int currentPpi, const QList<QRect>& screens);

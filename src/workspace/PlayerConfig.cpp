@@ -1,0 +1,148 @@
+#include "workspace/PlayerConfig.h"
+
+#include "workspace/IniKeys.h"
+
+QString Field(const QString& text, int index) {
+    if (index < 0)
+        return QString();
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype comma = text.indexOf(u',', start);
+        if (comma < 0)
+            return QString();
+        start = comma + 1;
+    }
+    const qsizetype end = text.indexOf(u',', start);
+    return text.mid(start, end < 0 ? -1 : end - start);
+}
+
+int FieldCount(const QString& text) {
+    int count = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype comma = text.indexOf(u',', start);
+        const qsizetype end = comma < 0 ? text.size() : comma;
+        if (end == start)
+            return count;
+        ++count;
+        if (comma < 0)
+            return count;
+        start = comma + 1;
+    }
+}
+
+bool IsEntryKey(const QString& key) {
+    using IniKeys::EntryKeyStem;
+    return key.startsWith(EntryKeyStem) || QStringView(key).mid(1).startsWith(EntryKeyStem);
+}
+
+QString PositionText(int position) {
+    return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
+}
+
+QString EntryKey(int position, bool enabled) {
+    return (enabled ? QString() : QStringLiteral("_")) + IniKeys::EntryKeyStem + PositionText(position);
+}
+
+QString ColorsKey(int position) {
+    return IniKeys::ColorsKeyStem + PositionText(position);
+}
+
+QString ColorsKeyForEntry(const QString& entryKey) {
+    const qsizetype at = entryKey.indexOf(IniKeys::EntryKeyStem);
+    if (at < 0)
+        return IniKeys::ColorsKeyStem;
+    return IniKeys::ColorsKeyStem + entryKey.mid(at + IniKeys::EntryKeyStem.size(), 2);
+}
+
+bool IsPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+           !name.contains(u'/') && !name.contains(u'\\');
+}
+
+QString EntryValue(const TConfigRow& row) {
+    const qsizetype percent = row.BrightText.indexOf(u'%');
+    const QString bright = percent < 0 ? QString() : row.BrightText.left(percent);
+    const QString stop = row.StopText == QStringLiteral("YES") ? QStringLiteral("1") : QStringLiteral("0");
+    return row.Caption + u',' + row.FramesText + u',' + row.LoopsText + u',' + stop + u',' + bright;
+}
+
+QString ColorsValue(const std::array<int, 4>& colors) {
+    return QStringLiteral("%1,%2,%3,%4").arg(colors[0]).arg(colors[1]).arg(colors[2]).arg(colors[3]);
+}
+
+void WriteConfig(TIniImage& ini, const TConfigParams& params, const QVector<TConfigRow>& rows) {
+    using namespace IniKeys;
+    ini.WriteString(SecParameter, ComPort, params.ComPort);
+    ini.WriteString(SecParameter, ColorOrder, QString::number(params.ColorOrder));
+    ini.WriteString(SecParameter, LedCount, QString::number(params.LedCount));
+    ini.EraseSectionsStartingWith(SecCustom);
+    ini.EraseSectionsStartingWith(SecPlayer);
+    ini.WriteString(SecPlayer, Autostart, params.Autostart ? QStringLiteral("1") : QStringLiteral("0"));
+    int position = 0;
+    for (const TConfigRow& row : rows) {
+        ++position;
+        ini.WriteString(SecPlayer, EntryKey(position, row.Enabled), EntryValue(row));
+        ini.WriteString(SecCustom, ColorsKey(position), ColorsValue(row.Colors));
+    }
+}
+
+namespace {
+
+// Empty counts as 0; anything else must be an integer.
+int StrictOrZero(const QString& text) {
+    return text.isEmpty() ? 0 : StrToIntStrict(text);
+}
+
+} // namespace
+
+QString TConfigReader::ComPort() const {
+    return m_ini.ReadString(IniKeys::SecParameter, IniKeys::ComPort, QString());
+}
+
+int TConfigReader::ColorOrder() const {
+    return StrictOrZero(m_ini.ReadString(IniKeys::SecParameter, IniKeys::ColorOrder, QStringLiteral("0")));
+}
+
+int TConfigReader::LedCount() const {
+    return StrictOrZero(m_ini.ReadString(IniKeys::SecParameter, IniKeys::LedCount, QStringLiteral("16")));
+}
+
+bool TConfigReader::Autostart() const {
+    return m_ini.ReadString(IniKeys::SecPlayer, IniKeys::Autostart, QStringLiteral("1")) !=
+           QStringLiteral("0");
+}
+
+QStringList TConfigReader::PlayerKeys() const {
+    return m_ini.SectionKeys(IniKeys::SecPlayer);
+}
+
+QStringList TConfigReader::EntryKeys() const {
+    QStringList keys;
+    for (const QString& key : PlayerKeys())
+        if (IsEntryKey(key))
+            keys.append(key);
+    return keys;
+}
+
+TFileInfo TConfigReader::Entry(const QString& entryKey) const {
+    const QString value = m_ini.ReadString(IniKeys::SecPlayer, entryKey, QString());
+    TFileInfo info;
+    info.FileName = Field(value, 0);
+    info.FramesPerSec = StrToIntDef(Field(value, 1), 25);
+    info.Loops = StrToIntDef(Field(value, 2), 0);
+    info.StopAtEnd = Field(value, 3) != QStringLiteral("0");
+    info.Brightness = StrToIntDef(Field(value, 4), 0);
+    info.Enabled = !entryKey.startsWith(u'_');
+    return info;
+}
+
+std::optional<std::array<int, 4>> TConfigReader::Colors(const QString& entryKey) const {
+    const QString value = m_ini.ReadString(IniKeys::SecCustom, ColorsKeyForEntry(entryKey), QString());
+    if (FieldCount(value) != 4)
+        return std::nullopt;
+    std::array<int, 4> colors{};
+    for (int i = 0; i < 4; ++i)
+        colors[static_cast<std::size_t>(i)] = StrToIntStrict(Field(value, i));
+    return colors;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "model/FileInfo.h"
+#include "workspace/IniImage.h"
+#include "workspace/IntText.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <optional>
+
+// Rules of the player configuration _CONFIG_: comma-separated fields, entry and colours keys,
+// entry values, and writing and reading the configuration on a TIniImage.
+
+// Field `index` (from 0) of a comma-separated text; empty if there is no such field.
+QString Field(const QString& text, int index);
+// Number of fields from the first up to, not including, the first empty one:
+// "1,2,3,4" and "1,2,3,4," count 4, "1,2,,4" counts 2, "" and ",1" count 0.
+int FieldCount(const QString& text);
+
+// A key of section PLAYER names an entry when "file_" starts at its first or second character
+// (case-sensitive): file_01, _file_01, xfile_01.
+bool IsEntryKey(const QString& key);
+// Position as "%0.2d": 01, 02, ..., 10, ..., 100.
+QString PositionText(int position);
+// "file_<pp>", with a leading "_" when the entry is disabled.
+QString EntryKey(int position, bool enabled);
+// "colors_<pp>".
+QString ColorsKey(int position);
+// "colors_" + the two characters after "file_" in an entry key.
+QString ColorsKeyForEntry(const QString& entryKey);
+
+// A name that can safely be joined to the workspace folder: not empty, not "." or "..", and
+// without "/" or "\".
+bool IsPlainFileName(const QString& name);
+
+// The texts of one list row, as the configuration is written from them.
+struct TConfigRow {
+    QString Caption;    // file name, e.g. ANIM01.TP2
+    QString FramesText; // "%d"
+    QString LoopsText;  // "%d"
+    QString BrightText; // "%d%%"
+    QString StopText;   // "YES" / "NO"
+    bool Enabled = true;
+    std::array<int, 4> Colors{0, 0, 0, 0};
+};
+
+// The global values written to section PARAMETER and the autostart switch.
+struct TConfigParams {
+    QString ComPort;
+    int ColorOrder = 0; // -1 when nothing is selected
+    int LedCount = 16;
+    bool Autostart = true;
+};
+
+// "<caption>,<frames>,<loops>,<1|0>,<bright up to its first %>": stop is 1 only for exactly "YES";
+// a bright text without "%" gives an empty last field.
+QString EntryValue(const TConfigRow& row);
+// "a,b,c,d" in decimal.
+QString ColorsValue(const std::array<int, 4>& colors);
+
+// Writes the configuration into `ini`: PARAMETER's three keys (in place, other keys kept), then
+// removes every section whose name starts with CUSTOM, then PLAYER (case-sensitive), and writes
+// PLAYER (autostart, then one entry per row) and CUSTOM (one colours line per row) anew at the end.
+// With no rows there is no CUSTOM section.
+void WriteConfig(TIniImage& ini, const TConfigParams& params, const QVector<TConfigRow>& rows);
+
+// Reads the configuration step by step, in the order a workspace is loaded, so that the caller applies
+// each value as it goes and stops where a conversion error (TKelvornError
+// "'<text>' is not a valid integer value") is thrown; what was applied before stays.
+class TConfigReader {
+public:
+    explicit TConfigReader(const TIniImage& ini) : m_ini(ini) {}
+
+    // PARAMETER ComPort; default empty.
+    QString ComPort() const;
+    // PARAMETER ColorOrder; default 0, empty counts 0; throws when not an integer. Not range-checked.
+    int ColorOrder() const;
+    // PARAMETER LedCount; default 16, empty counts 0; throws when not an integer. Not range-checked.
+    int LedCount() const;
+    // PLAYER autostart: true unless the value is exactly "0"; default true.
+    bool Autostart() const;
+    // All keys of PLAYER in file order, each once (autostart included).
+    QStringList PlayerKeys() const;
+    // The entry keys among PlayerKeys(), in file order.
+    QStringList EntryKeys() const;
+    // The entry of an entry key: FileName = field 0; FramesPerSec field 1 (25 if not an integer);
+    // Loops field 2 (0); StopAtEnd = field 3 is not exactly "0"; Brightness field 4 (0);
+    // Enabled = the key does not start with "_". FilePath stays empty. Never throws.
+    TFileInfo Entry(const QString& entryKey) const;
+    // The entry's custom colours from CUSTOM: empty unless the value has exactly four fields
+    // (FieldCount); throws when one of those four is not an integer.
+    std::optional<std::array<int, 4>> Colors(const QString& entryKey) const;
+
+private:
+    const TIniImage& m_ini;
+};
