@@ -1,0 +1,30 @@
+#include "dialogs/DialogPlacement.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+QPoint CentredOver(const QRect& over, const QSize& size) {
+    const int left = over.left() + (over.width() - size.width()) / 2;
+    const int top = over.top() + (over.height() - size.height()) / 2;
+    return {std::max(0, left), std::max(0, top)};
+}
+
+void CentreOver(QWidget* window, const QWidget* over) {
+    if (window == nullptr || over == nullptr)
+        return;
+    window->move(CentredOver(over->frameGeometry(), window->size()));
+}
+
+int ExecOrRespond(QDialog& dialog, const std::function<int()>& responder) {
+    if (!responder)
+        return dialog.QDialog::exec();
+    dialog.setResult(0);
+    dialog.show();
+    int result = responder();
+    if (result == -1)
+        result = dialog.isVisible() ? 3 : dialog.result();
+    if (dialog.isVisible())
+        dialog.done(result);
+    return result;
+}

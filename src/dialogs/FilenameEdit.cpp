@@ -1,0 +1,59 @@
+#include "dialogs/FilenameEdit.h"
+
+#include <QFontDatabase>
+
+namespace {
+
+bool Allowed(QChar c) {
+    return c.isLetterOrNumber();
+}
+
+} // namespace
+
+QString TFilenameValidator::Filter(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (Allowed(c))
+            out.append(c.toUpper());
+    return out;
+}
+
+QValidator::State TFilenameValidator::validate(QString& input, int& pos) const {
+    QString out;
+    out.reserve(input.size());
+    int cursor = 0;
+    for (int i = 0; i < input.size(); ++i) {
+        const QChar c = input.at(i);
+        if (!Allowed(c))
+            continue;
+        out.append(c.toUpper());
+        if (i < pos)
+            ++cursor;
+    }
+    // Too long: drop the characters just before the cursor, i.e. the ones that were just inserted.
+    const int excess = out.size() - MaxLength;
+    if (excess > 0) {
+        const int from = std::max(0, cursor - excess);
+        const int removeCount = cursor - from;
+        out.remove(from, removeCount);
+        cursor = from;
+        if (out.size() > MaxLength)
+            out.truncate(MaxLength);
+        cursor = std::min<int>(cursor, out.size());
+    }
+    input = out;
+    pos = cursor;
+    return Acceptable;
+}
+
+void TFilenameValidator::fixup(QString& input) const {
+    input = Filter(input).left(MaxLength);
+}
+
+TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new TFilenameValidator(this));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    setFont(font);
+}

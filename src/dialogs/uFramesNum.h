@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// "FRAMES": asks how many frames to add. edCount starts at 10 and is never reset, so every showing offers
+// the number entered last. exec() returns 1 (OK) or 3 (Abort, also on Escape).
+class TFramesNum : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFramesNum(QWidget* parent = nullptr);
+
+    // Sets the question shown above the count.
+    void SetInfo(const QString& text);
+    int Count() const;
+
+    // Moves the dialog centred over `window`: left = window.Left + window.Width div 2 - Width div 2, same for
+    // top (outer rectangle of `window`, client size of the dialog).
+    void PlaceOver(const QWidget* window);
+
+    int exec() override;
+    void reject() override; // Escape: Abort
+
+    // Tests: called instead of the modal loop with the dialog shown (see ExecOrRespond).
+    static void SetTestResponder(std::function<int(TFramesNum&)> responder);
+
+    QLabel* LabInfo = nullptr;
+    QSpinBox* edCount = nullptr; // 1..9999
+    QPushButton* ButAbort = nullptr;
+    QPushButton* ButOk = nullptr;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// Geometry of one message box call, in client pixels. Width and Height come from the label's size alone:
+// the button row is centred on Width even when it is wider than the window.
+struct TMsgBoxLayout {
+    int Width = 0;
+    int Height = 0;
+    int LabelLeft = 0;
+    int ButtonTop = 0;
+    QVector<int> ButtonLefts; // one per button, in creation order
+};
+
+// Button flags of ShowMsg and the result each button returns.
+namespace MsgButton {
+constexpr int Yes = 1;
+constexpr int No = 2;
+constexpr int Ok = 4;
+constexpr int Close = 8;
+constexpr int Ignore = 16;
+constexpr int Abort = 32;
+} // namespace MsgButton
+
+namespace MsgResult {
+constexpr int Ok = 1;
+constexpr int Close = 2; // answers like a cancel
+constexpr int Abort = 3;
+constexpr int Ignore = 5;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace MsgResult
+
+// Message kinds: 0 warning, 1 error, 2 information, 3 confirmation, 4 plain message (no icon).
+namespace MsgKind {
+constexpr int Warning = 0;
+constexpr int Error = 1;
+constexpr int Information = 2;
+constexpr int Confirmation = 3;
+constexpr int Message = 4;
+} // namespace MsgKind
+
+struct TMsgButtonDef {
+    int Flag;
+    const char* Caption;
+    int Result;
+};
+// The buttons in the fixed order in which they are created, whatever the order of the flag bits.
+const QVector<TMsgButtonDef>& MsgButtonTable();
+
+// Number of buttons the flags select (flags outside the table are ignored).
+int MsgButtonCount(int buttons);
+
+// Size and button arithmetic of a message box whose label is labelW x labelH pixels.
+// buttons are the flags of ShowMsg.
+TMsgBoxLayout ComputeMsgBoxLayout(int labelW, int labelH, bool iconShown, int buttons);
+
+// Default caption of a kind ("Warning", "Error", "Information", "Confirmation", "Message");
+// kinds above 4 are shown as plain messages.
+QString MsgKindCaption(int kind);
+// Icon index of a kind, or -1 for a plain message.
+int MsgKindIcon(int kind);
+// The four 32 x 32 icons: 0 "!" in a speech balloon, 1 red disc with a cross, 2 "i" and 3 "?" in a balloon.
+QImage MsgIconImage(int index);
+
+// The program's one message box: icon by kind, multi-line text, optional check box and a row of buttons
+// chosen by flags. It cannot be closed by the window manager or by Escape, only by one of its buttons. The
+// window's client area is sized to the computed Width x Height (frame metrics are the window manager's).
+class TMsgBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMsgBox(QWidget* parent = nullptr);
+    ~TMsgBox() override;
+
+    // Shows the message modally and returns the result of the pressed button (MsgResult).
+    // text: lines separated by "\r\n"; caption: empty = the kind's default; buttons: MsgButton flags (none
+    // given: a "Close" button, so the box can always be left); beep: QApplication::beep() before showing;
+    // checkText: caption of the check box (empty = no check box). The check box starts checked at every call.
+    int ShowMsg(const QString& text, int kind, const QString& caption, int buttons, bool beep,
+                const QString& checkText);
+
+    // State of the check box after the last call; valid until the next call.
+    bool CheckButChecked() const;
+
+    // The window the box centres itself over (left/top raised to 0). Without one it centres on the screen.
+    void SetMainWindow(QWidget* mainWindow);
+
+    // Tests: called instead of the modal loop, with the box shown and fully built (buttons "But1"...,
+    // focus on "But1"). Returns the result to give back, or -1 after clicking a button itself.
+    // An empty function restores the modal loop.
+    static void SetTestResponder(std::function<int(TMsgBox&)> responder);
+
+    // Last computed layout (what the current or last call used).
+    const TMsgBoxLayout& Layout() const { return m_layout; }
+    // Icon index shown by the current or last call, -1 when the icon is hidden.
+    int IconIndex() const { return m_iconIndex; }
+
+    void reject() override; // Escape and window close requests are ignored
+
+private:
+    void ButtonClicked(int result);
+
+    QLabel* Img = nullptr;
+    QLabel* InfoLabel = nullptr;
+    QCheckBox* CheckBut = nullptr;
+    QVector<QPushButton*> Buttons;
+
+    QWidget* m_mainWindow = nullptr;
+    TMsgBoxLayout m_layout;
+    int m_iconIndex = -1;
+    int m_result = 0;
+};
+
+// Reports a failure: prefix + message, kind 1, caption "ERROR", the "Close" button, with a beep.
+void ReportError(TMsgBox& box, const QString& prefix, const QString& message);
