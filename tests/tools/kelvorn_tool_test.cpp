@@ -1,0 +1,271 @@
+#include "model/FrameStore.h"
+#include "model/Levels.h"
+#include "model/Tp2File.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+struct TRun {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+
+// Runs kelvorn_tool with `args` in `folder` and waits for it.
+TRun RunTool(const QString& folder, const QStringList& args) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(KELVORN_TOOL_PATH), args);
+    TRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.Exit = process.exitCode();
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+QByteArray Frame(const QByteArray& data) {
+    const auto size = static_cast<int>(data.size());
+    return Bytes({0xC9, 0xDA, size >> 8, size & 0xFF}) + data + Bytes({0x36});
+}
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::string Hex(const QByteArray& bytes) {
+    return bytes.toHex(' ').toStdString();
+}
+
+// A folder with the fixture files the tests run the tool on:
+//   A.TP2      3 frames of 2 LEDs under GRB: frame f has LED 0 red 15 and LED 1 blue level f
+//   JUNK.TP2   A.TP2 followed by 3 stray bytes
+//   EMPTY.TP2  no bytes
+//   TEXT.TP2   text instead of frames
+class KelvornTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        for (int f = 0; f < 3; ++f)
+            m_a += Frame(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, LevelToByte(f, 100)}));
+        WriteFile(Path("A.TP2"), m_a);
+        WriteFile(Path("JUNK.TP2"), m_a + Bytes({1, 2, 3}));
+        WriteFile(Path("EMPTY.TP2"), {});
+        WriteFile(Path("TEXT.TP2"), "not an animation");
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    TRun Tool(const QStringList& args) const { return RunTool(m_dir.path(), args); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_a;
+};
+
+} // namespace
+
+TEST_F(KelvornTool, InfoReportsFramesLedsBytesTrailingAndWhyItStopped) {
+    struct Case {
+        const char* file;
+        int exit;
+        const char* out; // the whole output, or its start when it ends in "stopped: "
+    };
+    const Case cases[] = {
+        {"A.TP2", 0, "frames: 3\nleds: 2\nbytes: 33\ntrailing: 0\n"},
+        {"JUNK.TP2", 0, "frames: 3\nleds: 2\nbytes: 36\ntrailing: 3\nstopped: "},
+        {"EMPTY.TP2", 1, "frames: 0\nleds: 0\nbytes: 0\ntrailing: 0\n"},
+        {"TEXT.TP2", 1, "frames: 0\nleds: 0\nbytes: 16\ntrailing: 16\nstopped: "},
+    };
+    for (const Case& c : cases) {
+        const TRun run = Tool({QStringLiteral("info"), QString::fromLatin1(c.file)});
+        EXPECT_EQ(run.Exit, c.exit) << c.file;
+        const QString expected = QString::fromLatin1(c.out);
+        if (expected.endsWith(QLatin1String("stopped: "))) {
+            EXPECT_TRUE(run.Out.startsWith(expected)) << c.file << ": " << run.Out.toStdString();
+            EXPECT_GT(run.Out.size(), expected.size() + 1) << c.file << ": no reason given";
+        } else {
+            EXPECT_EQ(run.Out.toStdString(), expected.toStdString()) << c.file;
+        }
+    }
+}
+
+TEST_F(KelvornTool, ConvertLoadsAndSavesAsTheEditorDoes) {
+    struct Case {
+        QStringList options;
+        QByteArray expected; // OUT
+    };
+    QByteArray rgb, threeLeds, oneLed;
+    for (int f = 0; f < 3; ++f) {
+        const int blue = LevelToByte(f, 100);
+        rgb += Frame(Bytes({0xFF, 0x00, 0x00, 0x00, 0x00, blue}));
+        threeLeds += Frame(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, blue, 0, 0, 0}));
+        oneLed += Frame(Bytes({0x00, 0xFF, 0x00}));
+    }
+    const Case cases[] = {
+        {{}, m_a},
+        {{QStringLiteral("--to"), QStringLiteral("RGB")}, rgb},
+        {{QStringLiteral("--from=grb"), QStringLiteral("--to=rgb")}, rgb},
+        {{QStringLiteral("--from"), QStringLiteral("RGB"), QStringLiteral("--to"), QStringLiteral("GRB")},
+         rgb},
+        {{QStringLiteral("--leds"), QStringLiteral("3")}, threeLeds},
+        {{QStringLiteral("--leds"), QStringLiteral("1")}, oneLed},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Path("OUT.TP2"));
+        const TRun run = Tool(
+            QStringList{QStringLiteral("convert"), QStringLiteral("JUNK.TP2"), QStringLiteral("OUT.TP2")} +
+            c.options);
+        EXPECT_EQ(run.Exit, 0) << c.options.join(QLatin1Char(' ')).toStdString() << run.Err.toStdString();
+        EXPECT_EQ(Hex(ReadFile(Path("OUT.TP2"))), Hex(c.expected))
+            << c.options.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // In place: the input is read completely before it is replaced.
+    const TRun run = Tool({QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2"),
+                           QStringLiteral("--to"), QStringLiteral("RGB")});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Hex(ReadFile(Path("A.TP2"))), Hex(rgb));
+}
+
+TEST_F(KelvornTool, RenderDrawsTheGridWithLedZeroAtTheBottom) {
+    const TRun run = Tool({QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("A.png"),
+                           QStringLiteral("--cell"), QStringLiteral("4")});
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+    const QImage image(Path("A.png"));
+    ASSERT_FALSE(image.isNull());
+    // 3 frames and 2 LEDs of 4-pixel cells between 2-pixel lines.
+    EXPECT_EQ(image.width(), 3 * 6 + 2);
+    EXPECT_EQ(image.height(), 2 * 6 + 2);
+    const QRgb silver = qRgb(192, 192, 192);
+    struct Pixel {
+        int x, y;
+        QRgb color;
+    };
+    const Pixel pixels[] = {
+        {0, 0, silver},          {1, 13, silver},          {6, 5, silver}, // line between frames 0 and 1
+        {4, 7, silver},                                                    // line between the LED rows
+        {2, 8, qRgb(255, 0, 0)}, {5, 11, qRgb(255, 0, 0)},                 // frame 0, LED 0: bottom row
+        {2, 2, qRgb(0, 0, 0)},   {10, 4, qRgb(0, 0, 17)}, // frame 1, LED 1: top row, blue level 1
+        {17, 5, qRgb(0, 0, 34)}, {19, 13, silver},
+    };
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(image.pixel(p.x, p.y), p.color) << p.x << "," << p.y;
+
+    // Default cell size, chosen LED count and colour order.
+    const TRun other = Tool({QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("B.png"),
+                             QStringLiteral("--leds"), QStringLiteral("1"), QStringLiteral("--order"),
+                             QStringLiteral("RGB")});
+    ASSERT_EQ(other.Exit, 0) << other.Err.toStdString();
+    const QImage b(Path("B.png"));
+    EXPECT_EQ(b.size(), QSize(3 * 12 + 2, 12 + 2));
+    EXPECT_EQ(b.pixel(5, 5), qRgb(0, 255, 0));
+}
+
+TEST_F(KelvornTool, WrongArgumentsUnreadableInputAndUnwritableOutputFail) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("FOLDER")));
+    struct Case {
+        QStringList args;
+        int exit;
+        const char* message; // part of the error output
+    };
+    const Case cases[] = {
+        {{}, 2, "Usage"},
+        {{QStringLiteral("play")}, 2, "unknown command"},
+        {{QStringLiteral("info")}, 2, "missing FILE"},
+        {{QStringLiteral("info"), QStringLiteral("A.TP2"), QStringLiteral("B.TP2")},
+         2,
+         "unexpected argument"},
+        {{QStringLiteral("info"), QStringLiteral("MISSING.TP2")}, 1, "Unable to open File!"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2")}, 2, "missing OUT"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("OUT.TP2"),
+          QStringLiteral("--to"), QStringLiteral("BGR")},
+         2,
+         "GRB or RGB"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("OUT.TP2"),
+          QStringLiteral("--leds"), QStringLiteral("0")},
+         2,
+         "--leds"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("OUT.TP2"),
+          QStringLiteral("--leds=257")},
+         2,
+         "--leds"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("OUT.TP2"),
+          QStringLiteral("--leds")},
+         2,
+         "needs a value"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("OUT.TP2"),
+          QStringLiteral("--fast")},
+         2,
+         "unknown option --fast"},
+        {{QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("OUT.png"),
+          QStringLiteral("--cell"), QStringLiteral("ten")},
+         2,
+         "--cell"},
+        {{QStringLiteral("convert"), QStringLiteral("MISSING.TP2"), QStringLiteral("OUT.TP2")},
+         1,
+         "MISSING.TP2"},
+        {{QStringLiteral("convert"), QStringLiteral("EMPTY.TP2"), QStringLiteral("OUT.TP2")},
+         1,
+         "no complete frame"},
+        {{QStringLiteral("render"), QStringLiteral("TEXT.TP2"), QStringLiteral("OUT.png")},
+         1,
+         "no complete frame"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("NOFOLDER/OUT.TP2")},
+         3,
+         "Unable to open File!"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("FOLDER")},
+         3,
+         "cannot write FOLDER"},
+        {{QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("NOFOLDER/OUT.png")},
+         3,
+         "cannot write"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.join(QLatin1Char(' ')).toStdString();
+        const TRun run = Tool(c.args);
+        EXPECT_EQ(run.Exit, c.exit) << name;
+        EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.message)))
+            << name << ": " << run.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path("OUT.TP2")) || QFileInfo::exists(Path("OUT.png"))) << name;
+    }
+    EXPECT_EQ(ReadFile(Path("A.TP2")), m_a);
+}
+
+TEST_F(KelvornTool, EveryCommandHasHelp) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("--help")},
+          QStringList{QStringLiteral("info"), QStringLiteral("--help")},
+          QStringList{QStringLiteral("convert"), QStringLiteral("--help")},
+          QStringList{QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("-h")}}) {
+        const TRun run = Tool(args);
+        EXPECT_EQ(run.Exit, 0) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: kelvorn_tool"))) << run.Out.toStdString();
+    }
+    EXPECT_TRUE(
+        Tool({QStringLiteral("convert"), QStringLiteral("--help")}).Out.contains(QLatin1String("--leds")));
+}
