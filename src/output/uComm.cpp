@@ -1,0 +1,166 @@
+#include "output/uComm.h"
+
+#include "model/Errors.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <sys/ioctl.h>
+#include <termios.h>
+
+namespace {
+
+// Step names of the three operations; each failure message starts with one of them.
+constexpr const char* OpenStep = "Unable to open com port";
+constexpr const char* SettingsStep = "SetCommState function failed";
+constexpr const char* DiscardStep = "PurgeComm function failed";
+constexpr const char* WriteStep = "WriteFile function failed";
+
+QString StepMessage(const char* step, int error) {
+    QString text = QString::fromLatin1(step);
+    if (error != 0)
+        text +=
+            QStringLiteral(" (Error: %1: %2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    return text;
+}
+
+// QSerialPort keeps no error number; `saved` is errno read right after the failing call. Where the
+// port's own error kind says more than a stale errno, it wins.
+int OpenErrorNumber(int saved, QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return saved == ENOENT || saved == ENXIO || saved == ENODEV ? saved : ENOENT;
+    case QSerialPort::PermissionError:
+        // Without an access error from the system, the port's lock file is held by another user of it.
+        return saved == EACCES || saved == EPERM || saved == EBUSY ? saved : EBUSY;
+    case QSerialPort::OpenError:
+        return EBUSY;
+    default:
+        return saved;
+    }
+}
+
+int IoErrorNumber(int saved, QSerialPort::SerialPortError error) {
+    if (saved != 0)
+        return saved;
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::WriteError:
+        return EIO;
+    case QSerialPort::PermissionError:
+        return EACCES;
+    case QSerialPort::DeviceNotFoundError:
+        return ENODEV;
+    default:
+        return 0;
+    }
+}
+
+// A device without modem control lines (a pseudo-terminal, some USB bridges) has no DTR or RTS that
+// could be asserted, so refusing to set them is not a failure.
+bool LacksModemLines(int error) {
+    return error == ENOTTY || error == EINVAL || error == ENOTSUP;
+}
+
+} // namespace
+
+TComm::TComm(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("TComm"));
+}
+
+TComm::~TComm() {
+    ClosePort();
+}
+
+void TComm::SetPortNameSource(std::function<QString()> source) {
+    m_portNameSource = std::move(source);
+}
+
+void TComm::OpenPort() {
+    ClosePort();
+    const QString name = m_portNameSource ? m_portNameSource().trimmed() : QString();
+    if (name.isEmpty())
+        Fail(OpenStep, ENOENT, false);
+
+    m_port.setPortName(name);
+    m_port.setBaudRate(BaudRate);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    // Nothing is read, so the port is opened for writing only and never buffers incoming data.
+    errno = 0;
+    if (!m_port.open(QIODevice::WriteOnly)) {
+        const int saved = errno;
+        Fail(OpenStep, OpenErrorNumber(saved, m_port.error()), true);
+    }
+
+    // The player must not see DTR or RTS asserted (either can reset a microcontroller board).
+    for (int line = 0; line < 2; ++line) {
+        errno = 0;
+        const bool done = line == 0 ? m_port.setDataTerminalReady(false) : m_port.setRequestToSend(false);
+        const int saved = errno;
+        if (!done && !LacksModemLines(saved))
+            Fail(SettingsStep, IoErrorNumber(saved, m_port.error()), true);
+    }
+    m_port.clearError();
+}
+
+void TComm::ClosePort() {
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool TComm::IsOpen() const {
+    return m_port.isOpen();
+}
+
+void TComm::SendBuffer(const std::uint8_t* buffer, int count) {
+    if (!m_port.isOpen())
+        Fail(DiscardStep, 0, false);
+    errno = 0;
+    if (!m_port.clear(QSerialPort::AllDirections)) {
+        const int saved = errno;
+        Fail(DiscardStep, IoErrorNumber(saved, m_port.error()), false);
+    }
+    if (count <= 0)
+        return;
+
+    const QDeadlineTimer deadline(qint64(count) * 100 + 1000);
+    errno = 0;
+    if (m_port.write(reinterpret_cast<const char*>(buffer), count) < 0) {
+        const int saved = errno;
+        Fail(WriteStep, IoErrorNumber(saved, m_port.error()), false);
+    }
+    while (m_port.bytesToWrite() > 0) {
+        errno = 0;
+        if (m_port.waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
+            continue;
+        const int saved = errno;
+        if (m_port.error() == QSerialPort::TimeoutError) {
+            m_port.clearError();
+            return;
+        }
+        Fail(WriteStep, IoErrorNumber(saved, m_port.error()), false);
+    }
+
+    // The write returns once the kernel holds the bytes; the next frame's discard would cut off what is
+    // still on the wire, so wait until the output queue has drained (bounded by the same time-out).
+    const int fd = int(m_port.handle());
+    int queued = 0;
+    while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && !deadline.hasExpired()) {
+        // Line time of the queued bytes at 10 bit times each, at least 1 ms per poll.
+        const qint64 waitUs = qMax<qint64>(1000, qint64(queued) * 10 * 1000000 / BaudRate);
+        QThread::usleep(std::uint64_t(qMin<qint64>(waitUs, deadline.remainingTime() * 1000 + 1)));
+    }
+}
+
+void TComm::Fail(const char* step, int error, bool closeFirst) {
+    if (closeFirst)
+        ClosePort();
+    throw TKelvornError(StepMessage(step, error));
+}

@@ -1,0 +1,235 @@
+#include "PtyPair.h"
+
+#include "output/PlaySequencer.h"
+#include "output/uComm.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Leds = 3;
+constexpr int Fps = 50;
+
+// A recognisable frame: every LED carries column + 1 and the brightness; all zero for the all-off frame
+// and for columns outside the animation.
+int TestFrame(int column, int brightness, int columns, std::uint8_t* buffer) {
+    const bool lit = column >= 0 && column < columns;
+    buffer[0] = 0xC9;
+    buffer[1] = 0xDA;
+    buffer[2] = 0;
+    buffer[3] = Leds * 3;
+    for (int led = 0; led < Leds; ++led) {
+        buffer[4 + led * 3] = lit ? std::uint8_t(column + 1) : 0;
+        buffer[5 + led * 3] = lit ? std::uint8_t(brightness) : 0;
+        buffer[6 + led * 3] = lit ? std::uint8_t(led + 1) : 0;
+    }
+    buffer[4 + Leds * 3] = 0x36;
+    return 5 + Leds * 3;
+}
+
+struct TReport {
+    QString Text;
+    bool PlayingAtReport;
+    bool OpenAtReport;
+};
+
+// One editor's playback wired to a pseudo-terminal player.
+struct TRig {
+    TPtyPair Pty;
+    QString PortName = Pty.SlavePath();
+    int Columns = 3;
+    int Brightness = 50;
+    TComm Comm;
+    std::vector<TReport> Reports;
+    std::unique_ptr<TPlayback> Playback = MakePlayback();
+
+    std::unique_ptr<TPlayback> MakePlayback() {
+        Comm.SetPortNameSource([this] { return PortName; });
+        auto playback = std::make_unique<TPlayback>(Comm);
+        TPlayback* raw = playback.get();
+        playback->SetFrameBuilder([this](int column, int brightness, std::uint8_t* buffer) {
+            return TestFrame(column, brightness, Columns, buffer);
+        });
+        playback->SetBrightnessSource([this] { return Brightness; });
+        playback->SetReporter([this, raw](const QString& text) {
+            Reports.push_back({text, raw->IsPlaying(), Comm.IsOpen()});
+        });
+        return playback;
+    }
+
+    // Columns of the frames on the wire, -1 for an all-zero frame; a malformed frame gives -2.
+    std::vector<int> WireColumns() {
+        std::vector<int> columns;
+        for (const TWireFrame& frame : Pty.Frames()) {
+            if (!frame.WellFormed || frame.Data.size() != Leds * 3)
+                columns.push_back(-2);
+            else if (frame.Data.count('\0') == frame.Data.size())
+                columns.push_back(-1);
+            else
+                columns.push_back(quint8(frame.Data[0]) - 1);
+        }
+        return columns;
+    }
+
+    std::vector<int> WireBrightness() {
+        std::vector<int> levels;
+        for (const TWireFrame& frame : Pty.Frames())
+            levels.push_back(frame.Data.size() > 1 ? quint8(frame.Data[1]) : -1);
+        return levels;
+    }
+};
+
+bool WaitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 10000);
+}
+
+} // namespace
+
+TEST(TPlayback, CommandsSendTheirFramesThenClosePort) {
+    struct Case {
+        const char* name;
+        int columns;
+        int first, last;
+        bool sendOff, useLoops;
+        int loops;
+        int brightness;
+        std::vector<int> wire;
+    };
+    const std::vector<Case> cases = {
+        {"Send All, 3 frames, Loops 2", 3, 0, 2, false, true, 2, 50, {0, 1, 2, 0, 1, 2}},
+        {"Send All, Loops 1", 2, 0, 1, false, true, 1, 50, {0, 1}},
+        {"Send Range, marker 5..2, Loops ignored", 8, 2, 5, false, false, 3, 50, {2, 3, 4, 5}},
+        {"Send Range, one column", 8, 6, 6, false, false, 3, 50, {6}},
+        {"Send OFF at full brightness", 3, 1, 0, true, false, 2, 100, {-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRig rig;
+        rig.Columns = c.columns;
+        rig.Brightness = c.brightness;
+        QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
+        QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
+
+        rig.Playback->StartSending(c.first, c.last, c.sendOff, c.useLoops, c.loops, Fps);
+        EXPECT_EQ(sent.count(), 1) << "the first frame goes out before the command returns";
+        EXPECT_TRUE(rig.Playback->IsPlaying());
+        EXPECT_EQ(rig.Playback->Interval(), 20);
+
+        ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+        EXPECT_EQ(rig.WireColumns(), c.wire);
+        EXPECT_EQ(sent.count(), int(c.wire.size()));
+        EXPECT_FALSE(rig.Comm.IsOpen());
+        EXPECT_FALSE(rig.Playback->IsPlaying());
+        EXPECT_TRUE(rig.Reports.empty());
+    }
+}
+
+TEST(TPlayback, BrightnessAppliesFromNextFrame) {
+    TRig rig;
+    rig.Columns = 4;
+    QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
+    QObject::connect(rig.Playback.get(), &TPlayback::frameSent, [&](int column) {
+        if (column == 1)
+            rig.Brightness = 100;
+    });
+    rig.Playback->StartSending(0, 3, false, true, 1, Fps);
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    EXPECT_EQ(rig.WireBrightness(), (std::vector<int>{50, 50, 100, 100}));
+}
+
+TEST(TPlayback, NewCommandReplacesRunningPlaybackAtOnce) {
+    TRig rig;
+    QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
+    QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
+    std::vector<int> firstFrameOfCommand;
+    // Commands arrive from the event loop between ticks, as button clicks do.
+    auto command = [&](int first, int last, bool sendOff, bool useLoops) {
+        QTimer::singleShot(0, rig.Playback.get(), [&, first, last, sendOff, useLoops] {
+            const auto before = sent.count();
+            rig.Playback->StartSending(first, last, sendOff, useLoops, 0, Fps);
+            firstFrameOfCommand.push_back(sent.count() == before + 1 ? sent.last().at(0).toInt() : -9);
+        });
+    };
+    QObject::connect(rig.Playback.get(), &TPlayback::frameSent, [&] {
+        if (sent.count() == 4)
+            command(0, 2, false, true); // Send All again during endless play
+        if (sent.count() == 7)
+            command(1, 0, true, false); // Send OFF
+    });
+
+    rig.Playback->StartSending(0, 2, false, true, 0, Fps); // endless
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    EXPECT_EQ(firstFrameOfCommand, (std::vector<int>{0, -1}));
+    EXPECT_EQ(rig.WireColumns(), (std::vector<int>{0, 1, 2, 0, 0, 1, 2, -1}));
+    EXPECT_FALSE(rig.Comm.IsOpen());
+    EXPECT_TRUE(rig.Reports.empty());
+}
+
+TEST(TPlayback, OpenFailureReportsAndStopsRunningPlayback) {
+    TRig rig;
+    QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
+    rig.Playback->StartSending(0, 2, false, true, 0, Fps);
+    ASSERT_TRUE(WaitFor([&] { return sent.count() >= 2; }));
+
+    rig.PortName.clear();
+    rig.Playback->StartSending(0, 2, false, true, 0, Fps);
+    ASSERT_EQ(rig.Reports.size(), 1u);
+    EXPECT_EQ(rig.Reports[0].Text,
+              QStringLiteral("Com Error:\r\nUnable to open com port (Error: 2: No such file or directory)"));
+    EXPECT_FALSE(rig.Reports[0].PlayingAtReport);
+    EXPECT_FALSE(rig.Reports[0].OpenAtReport);
+    EXPECT_FALSE(rig.Playback->IsPlaying());
+}
+
+TEST(TPlayback, PeerGoneMidPlaybackEndsIdleWithPortClosed) {
+    TRig rig;
+    QSignalSpy failed(rig.Playback.get(), &TPlayback::failed);
+    QObject::connect(rig.Playback.get(), &TPlayback::frameSent, [&](int column) {
+        if (column == 1)
+            QTimer::singleShot(0, [&] { rig.Pty.CloseMaster(); });
+    });
+    rig.Playback->StartSending(0, 2, false, true, 0, Fps);
+    ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }));
+
+    ASSERT_EQ(rig.Reports.size(), 1u);
+    const QString& text = rig.Reports[0].Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Com Error:\r\nWriteFile function failed (Error: ")) ||
+                text.startsWith(QStringLiteral("Com Error:\r\nPurgeComm function failed (Error: ")))
+        << text.toStdString();
+    EXPECT_FALSE(rig.Reports[0].PlayingAtReport);
+    EXPECT_FALSE(rig.Reports[0].OpenAtReport);
+    EXPECT_FALSE(rig.Playback->IsPlaying());
+    EXPECT_FALSE(rig.Comm.IsOpen());
+}
+
+TEST(TPlayback, PortClosedByAnotherWindowStopsThisOne) {
+    TRig rig;
+    TPlayback other(rig.Comm);
+    other.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
+        return TestFrame(column, brightness, rig.Columns, buffer);
+    });
+    QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
+    QSignalSpy failed(rig.Playback.get(), &TPlayback::failed);
+    QSignalSpy otherFinished(&other, &TPlayback::finished);
+
+    rig.Playback->StartSending(0, 2, false, true, 0, Fps); // endless
+    ASSERT_TRUE(WaitFor([&] { return sent.count() >= 2; }));
+    other.StartSending(1, 0, true, false, 0,
+                       Fps); // Send OFF in the other window, closing the port at its end
+    ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }));
+
+    EXPECT_EQ(otherFinished.count(), 1);
+    ASSERT_EQ(rig.Reports.size(), 1u);
+    EXPECT_EQ(rig.Reports[0].Text, QStringLiteral("Com Error:\r\nPurgeComm function failed"));
+    EXPECT_FALSE(rig.Playback->IsPlaying());
+    EXPECT_FALSE(rig.Comm.IsOpen());
+    for (int column : rig.WireColumns())
+        EXPECT_NE(column, -2) << "frames of both windows arrive whole";
+}

@@ -1,0 +1,101 @@
+#include "PtyPair.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "output_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+TPtyPair::TPtyPair() {
+    EnsureApp();
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "openpty failed: " << errno;
+        return;
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    termios raw{};
+    ::tcgetattr(m_master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(m_master, TCSANOW, &raw);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { Drain(); });
+}
+
+TPtyPair::~TPtyPair() {
+    CloseMaster();
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+void TPtyPair::CloseMaster() {
+    m_notifier.reset();
+    if (m_master >= 0) {
+        Drain();
+        ::close(m_master);
+        m_master = -1;
+    }
+}
+
+void TPtyPair::Drain() {
+    if (m_master < 0)
+        return;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+        if (n > 0) {
+            m_received.append(chunk, qsizetype(n));
+            continue;
+        }
+        // EAGAIN: nothing pending. EIO: no slave open right now; the notifier would fire endlessly.
+        if (n < 0 && errno == EIO && m_notifier)
+            m_notifier->setEnabled(false);
+        return;
+    }
+}
+
+QByteArray TPtyPair::Bytes() {
+    if (m_notifier)
+        m_notifier->setEnabled(true);
+    Drain();
+    return m_received;
+}
+
+std::vector<TWireFrame> TPtyPair::Frames() {
+    const QByteArray bytes = Bytes();
+    std::vector<TWireFrame> frames;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        TWireFrame frame;
+        if (bytes.size() - at < 5 || quint8(bytes[at]) != 0xC9 || quint8(bytes[at + 1]) != 0xDA) {
+            frame.Data = bytes.mid(at);
+            frames.push_back(frame);
+            break;
+        }
+        const int size = quint8(bytes[at + 2]) << 8 | quint8(bytes[at + 3]);
+        if (bytes.size() - at < size + 5 || quint8(bytes[at + 4 + size]) != 0x36) {
+            frame.Data = bytes.mid(at);
+            frames.push_back(frame);
+            break;
+        }
+        frame.Data = bytes.mid(at + 4, size);
+        frame.WellFormed = true;
+        frames.push_back(frame);
+        at += size + 5;
+    }
+    return frames;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+
+// A QCoreApplication for tests that wait on signals; created on first use.
+void EnsureApp();
+
+// One TPM2 data frame as read back from the wire.
+struct TWireFrame {
+    QByteArray Data; // the LED bytes between the 4-byte header and the end byte
+    bool WellFormed = false;
+};
+
+// A pseudo-terminal pair standing in for the LED player: the code under test opens SlavePath(), the
+// test reads what arrives at the master side. Reading runs from the event loop, so bytes are collected
+// while a test waits on a signal.
+class TPtyPair {
+public:
+    TPtyPair();
+    ~TPtyPair();
+    TPtyPair(const TPtyPair&) = delete;
+    TPtyPair& operator=(const TPtyPair&) = delete;
+
+    QString SlavePath() const { return m_slavePath; }
+    // The test's own descriptor of the device, kept open for the pair's lifetime.
+    int SlaveFd() const { return m_slave; }
+    // The player goes away: the master side is closed.
+    void CloseMaster();
+
+    // Everything received so far (reads what is pending first).
+    QByteArray Bytes();
+    // Bytes() split into TPM2 frames; a malformed tail ends the list with WellFormed false.
+    std::vector<TWireFrame> Frames();
+
+private:
+    void Drain();
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QByteArray m_received;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
