@@ -1,5 +1,6 @@
 #include "PtyPair.h"
 
+#include "model/Tp2File.h"
 #include "output/PlaySequencer.h"
 #include "output/uComm.h"
 
@@ -16,22 +17,27 @@ namespace {
 
 constexpr int Leds = 3;
 constexpr int Fps = 50;
+constexpr int ColorOrder = 0;
+constexpr int MaxColumns = 10;
 
-// A recognisable frame: every LED carries column + 1 and the brightness; all zero for the all-off frame
-// and for columns outside the animation.
-int TestFrame(int column, int brightness, int columns, std::uint8_t* buffer) {
-    const bool lit = column >= 0 && column < columns;
-    buffer[0] = 0xC9;
-    buffer[1] = 0xDA;
-    buffer[2] = 0;
-    buffer[3] = Leds * 3;
-    for (int led = 0; led < Leds; ++led) {
-        buffer[4 + led * 3] = lit ? std::uint8_t(column + 1) : 0;
-        buffer[5 + led * 3] = lit ? std::uint8_t(brightness) : 0;
-        buffer[6 + led * 3] = lit ? std::uint8_t(led + 1) : 0;
+// An animation whose columns differ in which channels are lit (at any brightness): the bits of
+// column + 1 light LED 0's red, green and blue and LED 1's red; LED 2 is always white.
+TFrameStore Animation(int columns) {
+    TFrameStore store(Leds, columns);
+    for (int column = 0; column < columns; ++column) {
+        const int bits = column + 1;
+        auto level = [bits](int bit) { return (bits >> bit & 1) * 15; };
+        store.Set(column, 0, TFrameStore::MakeCell(level(0), level(1), level(2)));
+        store.Set(column, 1, TFrameStore::MakeCell(level(3), 0, 0));
+        store.Set(column, 2, TFrameStore::MakeCell(15, 15, 15));
     }
-    buffer[4 + Leds * 3] = 0x36;
-    return 5 + Leds * 3;
+    return store;
+}
+
+QByteArray FrameOf(const TFrameStore& store, int column, int brightness) {
+    std::uint8_t buffer[FrameBufferSize];
+    const int length = BuildFrame(store, column, brightness, ColorOrder, buffer);
+    return QByteArray(reinterpret_cast<const char*>(buffer), length);
 }
 
 struct TReport {
@@ -44,7 +50,7 @@ struct TReport {
 struct TRig {
     TPtyPair Pty;
     QString PortName = Pty.SlavePath();
-    int Columns = 3;
+    TFrameStore Store = Animation(3);
     int Brightness = 50;
     TComm Comm;
     std::vector<TReport> Reports;
@@ -55,7 +61,7 @@ struct TRig {
         auto playback = std::make_unique<TPlayback>(Comm);
         TPlayback* raw = playback.get();
         playback->SetFrameBuilder([this](int column, int brightness, std::uint8_t* buffer) {
-            return TestFrame(column, brightness, Columns, buffer);
+            return BuildFrame(Store, column, brightness, ColorOrder, buffer);
         });
         playback->SetBrightnessSource([this] { return Brightness; });
         playback->SetReporter([this, raw](const QString& text) {
@@ -64,24 +70,45 @@ struct TRig {
         return playback;
     }
 
-    // Columns of the frames on the wire, -1 for an all-zero frame; a malformed frame gives -2.
+    // What each frame on the wire shows: {column, brightness}, {-1, 0} for all LEDs off, {-2, 0} for
+    // anything else.
+    std::vector<std::pair<int, int>> Wire() {
+        const TFrameStore reference = Animation(MaxColumns);
+        const QByteArray bytes = Pty.Bytes();
+        std::vector<std::pair<int, int>> shown;
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            std::pair<int, int> match{-2, 0};
+            QByteArray frame = FrameOf(reference, -1, 0);
+            if (bytes.mid(at, frame.size()) != frame) {
+                for (int column = 0; column < MaxColumns && match.first == -2; ++column)
+                    for (int brightness : {50, 100})
+                        if (bytes.mid(at, frame.size()) == FrameOf(reference, column, brightness)) {
+                            match = {column, brightness};
+                            break;
+                        }
+            } else {
+                match = {-1, 0};
+            }
+            shown.push_back(match);
+            if (match.first == -2)
+                break;
+            at += frame.size();
+        }
+        return shown;
+    }
+
     std::vector<int> WireColumns() {
         std::vector<int> columns;
-        for (const TWireFrame& frame : Pty.Frames()) {
-            if (!frame.WellFormed || frame.Data.size() != Leds * 3)
-                columns.push_back(-2);
-            else if (frame.Data.count('\0') == frame.Data.size())
-                columns.push_back(-1);
-            else
-                columns.push_back(quint8(frame.Data[0]) - 1);
-        }
+        for (const auto& [column, brightness] : Wire())
+            columns.push_back(column);
         return columns;
     }
 
     std::vector<int> WireBrightness() {
         std::vector<int> levels;
-        for (const TWireFrame& frame : Pty.Frames())
-            levels.push_back(frame.Data.size() > 1 ? quint8(frame.Data[1]) : -1);
+        for (const auto& [column, brightness] : Wire())
+            levels.push_back(brightness);
         return levels;
     }
 };
@@ -108,11 +135,12 @@ TEST(TPlayback, CommandsSendTheirFramesThenClosePort) {
         {"Send Range, marker 5..2, Loops ignored", 8, 2, 5, false, false, 3, 50, {2, 3, 4, 5}},
         {"Send Range, one column", 8, 6, 6, false, false, 3, 50, {6}},
         {"Send OFF at full brightness", 3, 1, 0, true, false, 2, 100, {-1}},
+        {"range past the last column (frames deleted)", 3, 1, 4, false, false, 1, 100, {1, 2, -1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRig rig;
-        rig.Columns = c.columns;
+        rig.Store = Animation(c.columns);
         rig.Brightness = c.brightness;
         QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
         QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
@@ -133,7 +161,7 @@ TEST(TPlayback, CommandsSendTheirFramesThenClosePort) {
 
 TEST(TPlayback, BrightnessAppliesFromNextFrame) {
     TRig rig;
-    rig.Columns = 4;
+    rig.Store = Animation(4);
     QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
     QObject::connect(rig.Playback.get(), &TPlayback::frameSent, [&](int column) {
         if (column == 1)
@@ -213,7 +241,7 @@ TEST(TPlayback, PortClosedByAnotherWindowStopsThisOne) {
     TRig rig;
     TPlayback other(rig.Comm);
     other.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
-        return TestFrame(column, brightness, rig.Columns, buffer);
+        return BuildFrame(rig.Store, column, brightness, ColorOrder, buffer);
     });
     QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
     QSignalSpy failed(rig.Playback.get(), &TPlayback::failed);

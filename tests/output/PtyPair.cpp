@@ -74,28 +74,3 @@ QByteArray TPtyPair::Bytes() {
     Drain();
     return m_received;
 }
-
-std::vector<TWireFrame> TPtyPair::Frames() {
-    const QByteArray bytes = Bytes();
-    std::vector<TWireFrame> frames;
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        TWireFrame frame;
-        if (bytes.size() - at < 5 || quint8(bytes[at]) != 0xC9 || quint8(bytes[at + 1]) != 0xDA) {
-            frame.Data = bytes.mid(at);
-            frames.push_back(frame);
-            break;
-        }
-        const int size = quint8(bytes[at + 2]) << 8 | quint8(bytes[at + 3]);
-        if (bytes.size() - at < size + 5 || quint8(bytes[at + 4 + size]) != 0x36) {
-            frame.Data = bytes.mid(at);
-            frames.push_back(frame);
-            break;
-        }
-        frame.Data = bytes.mid(at + 4, size);
-        frame.WellFormed = true;
-        frames.push_back(frame);
-        at += size + 5;
-    }
-    return frames;
-}

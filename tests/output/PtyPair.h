@@ -4,18 +4,11 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 class QSocketNotifier;
 
 // A QCoreApplication for tests that wait on signals; created on first use.
 void EnsureApp();
-
-// One TPM2 data frame as read back from the wire.
-struct TWireFrame {
-    QByteArray Data; // the LED bytes between the 4-byte header and the end byte
-    bool WellFormed = false;
-};
 
 // A pseudo-terminal pair standing in for the LED player: the code under test opens SlavePath(), the
 // test reads what arrives at the master side. Reading runs from the event loop, so bytes are collected
@@ -35,8 +28,6 @@ public:
 
     // Everything received so far (reads what is pending first).
     QByteArray Bytes();
-    // Bytes() split into TPM2 frames; a malformed tail ends the list with WellFormed false.
-    std::vector<TWireFrame> Frames();
 
 private:
     void Drain();
