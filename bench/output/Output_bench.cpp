@@ -1,0 +1,170 @@
+// One playback tick (build a frame from the animation and write it to the port) for a short and a
+// full-length strip, and the frame period a 50 fps playback achieves over 200 frames against its
+// 20 ms interval. The player is a pseudo-terminal whose other side a thread drains, so these figures
+// hold no line time: a real port at 115200 baud adds about 4.6 ms (16 LEDs) or 67 ms (256 LEDs) per
+// frame to each tick.
+
+#include "model/Tp2File.h"
+#include "output/PlaySequencer.h"
+#include "output/uComm.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A pseudo-terminal pair whose master side is read continuously by a thread of its own.
+class TDrainedPty {
+public:
+    TDrainedPty() {
+        char name[256] = {};
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        m_slavePath = QString::fromLocal8Bit(name);
+        termios raw{};
+        ::tcgetattr(m_master, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_master, TCSANOW, &raw);
+        m_reader = std::thread([this] {
+            char chunk[4096];
+            pollfd fd{m_master, POLLIN, 0};
+            while (!m_stop.load()) {
+                if (::poll(&fd, 1, 10) > 0 && (fd.revents & POLLIN)) {
+                    const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+                    if (n > 0)
+                        m_received.fetch_add(n);
+                }
+            }
+        });
+    }
+    ~TDrainedPty() {
+        m_stop.store(true);
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_master >= 0)
+            ::close(m_master);
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    bool Valid() const { return m_master >= 0; }
+    QString SlavePath() const { return m_slavePath; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_received{0};
+    std::thread m_reader;
+};
+
+TFrameStore Animation(int leds, int frames) {
+    TFrameStore store(leds, frames);
+    for (int frame = 0; frame < frames; ++frame)
+        for (int led = 0; led < leds; ++led)
+            store.Set(frame, led, TFrameStore::MakeCell(frame + led, 15 - led % 16, led * 3));
+    return store;
+}
+
+void BM_Tick(benchmark::State& state) {
+    const int leds = int(state.range(0));
+    TDrainedPty pty;
+    if (!pty.Valid()) {
+        state.SkipWithError("openpty failed");
+        return;
+    }
+    const TFrameStore store = Animation(leds, 25);
+    TComm comm;
+    comm.SetPortNameSource([&] { return pty.SlavePath(); });
+    comm.OpenPort();
+    std::uint8_t buffer[FrameBufferSize];
+    int column = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const int length = BuildFrame(store, column, 80, 0, buffer);
+        comm.SendBuffer(buffer, length);
+        bytes += length;
+        column = (column + 1) % store.FrameCount();
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["frame_bytes"] = 3 * leds + 5;
+}
+BENCHMARK(BM_Tick)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// "Send All" of 200 frames at 50 fps: the mean and the longest time between two frames.
+void BM_FramePeriod50Fps(benchmark::State& state) {
+    const int leds = int(state.range(0));
+    constexpr int Frames = 200;
+    TDrainedPty pty;
+    if (!pty.Valid()) {
+        state.SkipWithError("openpty failed");
+        return;
+    }
+    const TFrameStore store = Animation(leds, Frames);
+    TComm comm;
+    comm.SetPortNameSource([&] { return pty.SlavePath(); });
+    TPlayback playback(comm);
+    playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
+        return BuildFrame(store, column, brightness, 0, buffer);
+    });
+    playback.SetBrightnessSource([] { return 100; });
+    QString failure;
+    playback.SetReporter([&](const QString& text) { failure = text; });
+
+    double meanMs = 0;
+    double maxMs = 0;
+    for (auto _ : state) {
+        std::vector<qint64> sentAt;
+        sentAt.reserve(Frames);
+        QElapsedTimer clock;
+        QEventLoop loop;
+        auto sent = QObject::connect(&playback, &TPlayback::frameSent,
+                                     [&] { sentAt.push_back(clock.nsecsElapsed()); });
+        QObject::connect(&playback, &TPlayback::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&playback, &TPlayback::failed, &loop, &QEventLoop::quit);
+        clock.start();
+        playback.StartSending(0, Frames - 1, false, true, 1, 50);
+        if (playback.IsPlaying())
+            loop.exec();
+        QObject::disconnect(sent);
+        if (!failure.isEmpty() || sentAt.size() != std::size_t(Frames)) {
+            state.SkipWithError("playback failed");
+            return;
+        }
+        meanMs = double(sentAt.back() - sentAt.front()) / (Frames - 1) / 1e6;
+        maxMs = 0;
+        for (std::size_t i = 1; i < sentAt.size(); ++i)
+            maxMs = std::max(maxMs, double(sentAt[i] - sentAt[i - 1]) / 1e6);
+    }
+    state.counters["interval_ms"] = PlayInterval(50);
+    state.counters["period_ms"] = meanMs;
+    state.counters["max_period_ms"] = maxMs;
+    state.counters["late_pct"] = (meanMs / PlayInterval(50) - 1) * 100;
+}
+BENCHMARK(BM_FramePeriod50Fps)->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
