@@ -1,0 +1,193 @@
+// Reads arbitrary bytes as a .TP2 file into frame stores of varied LED counts under both colour orders,
+// checks what was read against an independent walk over the frame headers, then saves and reloads.
+//
+// Input: byte 0 picks the LED count (255 stands for 256), the rest is the file.
+#include "model/Errors.h"
+#include "model/FrameStore.h"
+#include "model/Levels.h"
+#include "model/Tp2File.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Cell = TFrameStore::Cell;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz_tp2: %s\n", what);
+    std::abort();
+}
+
+void Check(bool ok, const char* what) {
+    if (!ok)
+        Fail(what);
+}
+
+// Scratch folder on a RAM disk when there is one: every run writes and reads several files.
+const QTemporaryDir& Scratch() {
+    static const QTemporaryDir dir = [] {
+        const QString base =
+            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        return QTemporaryDir(base + QStringLiteral("/kelvorn-fuzz-tp2-XXXXXX"));
+    }();
+    if (!dir.isValid())
+        Fail("no scratch folder");
+    return dir;
+}
+
+void WriteAll(const QString& path, const std::uint8_t* data, std::size_t size) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Check(fd >= 0, "cannot create input file");
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        Check(n > 0, "cannot write input file");
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    Check(file.open(QIODevice::ReadOnly), "cannot read saved file");
+    return file.readAll();
+}
+
+// The frames a reader must accept: complete C9 DA frames from the start whose data and block end
+// fit into the frame buffer.
+struct TExpected {
+    int Frames = 0;
+    int FirstLeds = 0;
+    std::size_t Consumed = 0;
+    bool ReachedEnd = false;
+};
+
+TExpected Walk(const std::uint8_t* file, std::size_t size) {
+    TExpected e;
+    std::size_t pos = 0;
+    for (;;) {
+        if (pos == size) {
+            e.ReachedEnd = true;
+            break;
+        }
+        if (size - pos < 4 || file[pos] != 0xC9 || file[pos + 1] != 0xDA)
+            break;
+        const std::size_t dataSize = file[pos + 2] * 256u + file[pos + 3];
+        if (dataSize + 1 > static_cast<std::size_t>(FrameBufferSize) || size - pos - 4 < dataSize + 1)
+            break;
+        if (e.Frames == 0)
+            e.FirstLeds = static_cast<int>(dataSize / 3);
+        pos += 4 + dataSize + 1;
+        ++e.Frames;
+    }
+    e.Consumed = pos;
+    return e;
+}
+
+TTp2LoadResult Load(const QString& path, TFrameStore& store, int order) {
+    try {
+        return LoadTp2(path, store, order);
+    } catch (const TKelvornError&) {
+        Fail("LoadTp2 threw on a readable file");
+    }
+}
+
+void Save(const QString& path, const TFrameStore& store, int order) {
+    try {
+        SaveTp2(path, store, order);
+    } catch (const TKelvornError&) {
+        Fail("SaveTp2 threw on a writable folder");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const int leds = data[0] == 255 ? 256 : data[0];
+    const std::uint8_t* file = data + 1;
+    const std::size_t fileSize = size - 1;
+
+    const QDir dir(Scratch().path());
+    const QString input = dir.filePath(QStringLiteral("IN.TP2"));
+    const QString saved = dir.filePath(QStringLiteral("OUT.TP2"));
+    const QString savedOther = dir.filePath(QStringLiteral("OUT2.TP2"));
+    WriteAll(input, file, fileSize);
+
+    constexpr int InitialFrames = 5;
+    TFrameStore grb(leds, InitialFrames);
+    TFrameStore rgb(leds, InitialFrames);
+    const TTp2LoadResult r = Load(input, grb, 0);
+    const TTp2LoadResult r2 = Load(input, rgb, 1);
+
+    const TExpected e = Walk(file, fileSize);
+    Check(r.Frames == e.Frames && r2.Frames == e.Frames, "frame count differs from the header walk");
+    Check(r.LedsInFirstFrame == e.FirstLeds, "LEDs of the first frame differ");
+    Check(r.Bytes == qint64(fileSize), "file size differs");
+    Check(r.Trailing == qint64(fileSize - e.Consumed), "trailing byte count differs");
+    Check(r.StopReason.isEmpty() == e.ReachedEnd, "stop reason does not match where reading stopped");
+    Check(grb.LedCount() == leds && rgb.LedCount() == leds, "LED count of the store changed");
+    Check(grb.FrameCount() == (e.Frames > 0 ? e.Frames : InitialFrames), "store frame count");
+
+    // Cells against the file bytes, and the other order swaps red and green.
+    const TChannelOffsets off = ChannelOffsets(0);
+    std::size_t pos = 0;
+    for (int f = 0; f < e.Frames; ++f) {
+        const int frameLeds = (file[pos + 2] * 256 + file[pos + 3]) / 3;
+        const std::uint8_t* bytes = file + pos + 4;
+        for (int led = 0; led < leds; ++led) {
+            const Cell a = grb.At(f, led);
+            const Cell b = rgb.At(f, led);
+            Check(!TFrameStore::IsEmpty(a) && !TFrameStore::IsEmpty(b), "a read cell is empty");
+            if (led < frameLeds) {
+                const std::uint8_t* p = bytes + 3 * led;
+                Check(TFrameStore::Red(a) == ByteToLevel(p[off.Red]) &&
+                          TFrameStore::Green(a) == ByteToLevel(p[off.Green]) &&
+                          TFrameStore::Blue(a) == ByteToLevel(p[off.Blue]),
+                      "cell does not match the file bytes");
+            } else {
+                Check(TFrameStore::Code(a) == 0, "LED missing from the frame is not black");
+            }
+            Check(TFrameStore::Red(b) == TFrameStore::Green(a) &&
+                      TFrameStore::Green(b) == TFrameStore::Red(a) &&
+                      TFrameStore::Blue(b) == TFrameStore::Blue(a),
+                  "the other colour order does not swap red and green");
+        }
+        pos += 4 + (file[pos + 2] * 256 + file[pos + 3]) + 1;
+    }
+    if (e.Frames == 0)
+        for (int f = 0; f < InitialFrames; ++f)
+            for (int led = 0; led < leds; ++led)
+                Check(grb.At(f, led) == TFrameStore::EmptyCell, "store changed without a frame read");
+
+    // Save, reload, save again: same cells, same bytes; the swapped store under the other order
+    // writes the very same bytes.
+    Save(saved, grb, 0);
+    const QByteArray first = ReadAll(saved);
+    Check(first.size() == qint64(grb.FrameCount()) * (3 * leds + 5), "saved file length");
+    Save(savedOther, rgb, 1);
+    Check(ReadAll(savedOther) == first, "saving under the other order gives other bytes");
+
+    TFrameStore again(leds, 1);
+    const TTp2LoadResult back = Load(saved, again, 0);
+    Check(back.Frames == grb.FrameCount() && back.Trailing == 0 && back.StopReason.isEmpty(),
+          "saved file does not read back whole");
+    for (int f = 0; f < grb.FrameCount(); ++f)
+        for (int led = 0; led < leds; ++led)
+            Check(TFrameStore::Code(again.At(f, led)) == TFrameStore::Code(grb.At(f, led)),
+                  "cell changed in the round trip");
+    Save(saved, again, 0);
+    Check(ReadAll(saved) == first, "second save differs from the first");
+    return 0;
+}
