@@ -95,5 +95,5 @@ public:
     std::optional<std::array<int, 4>> Colors(const QString& entryKey) const;
 
 private:
-    const TIniImage& m_ini;
+    TIniImage m_ini;
 };
