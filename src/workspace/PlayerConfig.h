@@ -70,6 +70,8 @@ void WriteConfig(TIniImage& ini, const TConfigParams& params, const QVector<TCon
 // Reads the configuration step by step, in the order a workspace is loaded, so that the caller applies
 // each value as it goes and stops where a conversion error (TKelvornError
 // "'<text>' is not a valid integer value") is thrown; what was applied before stays.
+// The reader keeps its own copy of the image, so a file reopened or closed while the caller processes
+// events between steps does not change what it reads.
 class TConfigReader {
 public:
     explicit TConfigReader(const TIniImage& ini) : m_ini(ini) {}
