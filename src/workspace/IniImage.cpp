@@ -1,5 +1,7 @@
 #include "workspace/IniImage.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -123,13 +125,15 @@ QStringList TIniImage::SectionKeys(const QString& section) const {
     const TSection* s = FindSection(section);
     if (!s)
         return keys;
+    QSet<QString> seen;
     for (const TLine& line : s->Lines) {
         if (!line.IsPair)
             continue;
-        const bool seen =
-            std::any_of(keys.cbegin(), keys.cend(), [&](const QString& k) { return SameName(k, line.Key); });
-        if (!seen)
-            keys.append(line.Key);
+        const QString folded = line.Key.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        keys.append(line.Key);
     }
     return keys;
 }

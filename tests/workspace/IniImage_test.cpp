@@ -52,6 +52,7 @@ TEST(TIniImage, ParsesByTheReadingRules) {
     EXPECT_EQ(ini.ToText(),
               QStringLiteral("[Alpha]\r\nkey one=value = with equals\r\nDup=first\r\n"
                              "dup=second\r\nbare line\r\n=empty key\r\n\r\n[beta]\r\nx=\r\n\r\n"));
+    EXPECT_EQ(TIniImage::Parse(ini.ToText()).ToText(), ini.ToText());
 }
 
 TEST(TIniImage, WritesInPlaceAppendsKeysAndSections) {
