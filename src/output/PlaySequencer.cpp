@@ -4,6 +4,7 @@
 #include "output/uComm.h"
 
 #include <algorithm>
+#include <exception>
 
 int PlayInterval(int framesPerSec) {
     return 1000 / std::max(framesPerSec, 1);
@@ -63,9 +64,7 @@ void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, i
         m_comm.OpenPort();
         m_timer.setInterval(PlayInterval(framesPerSec));
     } catch (const TKelvornError& e) {
-        m_timer.stop();
-        m_comm.ClosePort();
-        Report(e.Message());
+        Fail(e.Message());
         return;
     }
     PlayTimerTimer();
@@ -101,10 +100,17 @@ void TPlayback::PlayTimerTimer() {
         m_timer.start();
         emit frameSent(column);
     } catch (const TKelvornError& e) {
-        m_timer.stop();
-        m_comm.ClosePort();
-        Report(e.Message());
+        Fail(e.Message());
+    } catch (const std::exception& e) {
+        // Nothing may escape into the event loop; any failure of a tick ends the playback.
+        Fail(QString::fromLocal8Bit(e.what()));
     }
+}
+
+void TPlayback::Fail(const QString& message) {
+    m_timer.stop();
+    m_comm.ClosePort();
+    Report(message);
 }
 
 void TPlayback::Report(const QString& message) {

@@ -96,6 +96,8 @@ signals:
 
 private:
     void PlayTimerTimer();
+    // Ends the playback (timer stopped, port closed), then reports.
+    void Fail(const QString& message);
     void Report(const QString& message);
 
     TComm& m_comm;
