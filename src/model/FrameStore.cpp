@@ -1,6 +1,39 @@
 #include "FrameStore.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+}
+
+template <typename T> void* TCellAllocator<T>::AllocateCells(std::size_t bytes) {
+    void* p = nullptr;
+    if (bytes >= 2 * HugePage) {
+        const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+        p = std::aligned_alloc(HugePage, rounded);
+#ifdef __linux__
+        if (p != nullptr)
+            ::madvise(p, rounded, MADV_HUGEPAGE); // a hint; without huge pages it still works
+#endif
+    } else {
+        p = std::malloc(bytes == 0 ? 1 : bytes);
+    }
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+template <typename T> void TCellAllocator<T>::FreeCells(void* p) {
+    std::free(p);
+}
+
+template struct TCellAllocator<TFrameStore::Cell>;
 
 TFrameStore::TFrameStore(int leds, int frames)
     : m_leds(std::clamp(leds, 0, 256)), m_frames(std::max(frames, 1)),

@@ -6,6 +6,20 @@
 #include <cstdint>
 #include <vector>
 
+// Allocator of the cell memory. Large blocks are aligned to 2 MiB and offered to the kernel for huge
+// pages, so filling a long animation does not take one page fault per 4 KiB.
+template <typename T> struct TCellAllocator {
+    using value_type = T;
+    TCellAllocator() = default;
+    template <typename U> TCellAllocator(const TCellAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateCells(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) { FreeCells(p); }
+    template <typename U> bool operator==(const TCellAllocator<U>&) const { return true; }
+
+    static void* AllocateCells(std::size_t bytes);
+    static void FreeCells(void* p);
+};
+
 // The frames of one animation: frame f (a grid column) holds one cell per LED.
 // Cells are 16 bits: bit 15 says the cell was written, bits 0..11 hold the colour code
 // (red*256 + green*16 + blue). An unwritten (empty) cell reads as black everywhere.
@@ -79,5 +93,5 @@ public:
 private:
     int m_leds = 0;
     int m_frames = 0;
-    std::vector<Cell> m_cells; // m_frames * m_leds
+    std::vector<Cell, TCellAllocator<Cell>> m_cells; // m_frames * m_leds
 };

@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#include <memory>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -23,53 +26,104 @@ constexpr int HeaderSize = 4;
 
 using Cell = TFrameStore::Cell;
 
-// Per position inside an LED's byte triple: byte -> that channel's level, already shifted into
-// its place in a cell, so decoding an LED is three look-ups and two ORs.
-using TDecodeTables = std::array<std::array<Cell, 256>, 3>;
+// Decoding of an LED's first two bytes at once (index byte0 * 256 + byte1) and of its third byte:
+// each entry holds those channels' levels already in their places in a cell, with SetBit, so an
+// LED is two look-ups and one OR. One table pair per channel placement, built on first use.
+struct TDecodeTables {
+    std::array<Cell, 65536> FirstTwo;
+    std::array<Cell, 256> Third;
+};
 
-TDecodeTables MakeDecodeTables(int colorOrder) {
-    const TChannelOffsets off = ChannelOffsets(colorOrder);
-    TDecodeTables tables{};
-    for (int b = 0; b < 256; ++b) {
-        const auto level = static_cast<Cell>(ByteToLevel(static_cast<std::uint8_t>(b)));
-        tables[off.Red][b] = static_cast<Cell>(level << 8);
-        tables[off.Green][b] = static_cast<Cell>(level << 4);
-        tables[off.Blue][b] = level;
-    }
-    return tables;
+const TDecodeTables& DecodeTables(int colorOrder) {
+    static const auto make = [](int order) {
+        auto tables = std::make_unique<TDecodeTables>();
+        const TChannelOffsets off = ChannelOffsets(order);
+        std::array<std::array<Cell, 256>, 3> single{};
+        for (int b = 0; b < 256; ++b) {
+            const auto level = static_cast<Cell>(ByteToLevel(static_cast<std::uint8_t>(b)));
+            single[off.Red][b] = static_cast<Cell>(level << 8);
+            single[off.Green][b] = static_cast<Cell>(level << 4);
+            single[off.Blue][b] = level;
+        }
+        for (int i = 0; i < 65536; ++i)
+            tables->FirstTwo[i] =
+                static_cast<Cell>(TFrameStore::SetBit | single[0][i >> 8] | single[1][i & 255]);
+        tables->Third = single[2];
+        return tables;
+    };
+    static const std::unique_ptr<TDecodeTables> grb = make(0);
+    static const std::unique_ptr<TDecodeTables> rgb = make(1);
+    return ChannelOffsets(colorOrder).Red == ChannelOffsets(1).Red ? *rgb : *grb;
 }
 
 QString Hex(std::uint8_t b) {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-} // namespace
+// Bytes of one LED at a brightness and colour order, as a little-endian word: the byte of each
+// channel at its offset, the fourth byte 0.
+struct TLedWords {
+    std::array<std::uint32_t, 16> Red{}, Green{}, Blue{};
 
-int BuildFrame(const TFrameStore& store, int column, int brightness, int colorOrder, std::uint8_t* buffer) {
-    const int leds = store.LedCount();
+    TLedWords(int brightness, int colorOrder) {
+        const TChannelOffsets off = ChannelOffsets(colorOrder);
+        for (int level = 0; level < 16; ++level) {
+            const std::uint32_t byte = LevelToByte(level, brightness);
+            Red[level] = byte << (8 * off.Red);
+            Green[level] = byte << (8 * off.Green);
+            Blue[level] = byte << (8 * off.Blue);
+        }
+    }
+    std::uint32_t operator()(int code) const {
+        return Red[(code >> 8) & 15] | Green[(code >> 4) & 15] | Blue[code & 15];
+    }
+};
+
+// The same words for all 4096 colour codes, for writing many frames.
+struct TCodeWords {
+    std::array<std::uint32_t, 4096> Words;
+
+    explicit TCodeWords(const TLedWords& led) {
+        for (int code = 0; code < 4096; ++code)
+            Words[code] = led(code);
+    }
+    std::uint32_t operator()(int code) const { return Words[code]; }
+};
+
+// Fills frame (>= 3 * leds + 5 bytes) with one TPM2 data frame of `cells`, or all off without cells.
+// Each LED is stored as one 4-byte write whose fourth byte the next LED or the block end overwrites.
+template <typename TWordOf>
+int EncodeFrame(const Cell* cells, int leds, const TWordOf& wordOf, std::uint8_t* frame) {
     const int dataSize = 3 * leds;
-    buffer[0] = BlockStart;
-    buffer[1] = BlockTypeData;
-    buffer[2] = static_cast<std::uint8_t>(dataSize >> 8);
-    buffer[3] = static_cast<std::uint8_t>(dataSize & 0xFF);
-    std::uint8_t* p = buffer + HeaderSize;
-    const Cell* cells = column < 0 ? nullptr : store.Frame(column);
+    frame[0] = BlockStart;
+    frame[1] = BlockTypeData;
+    frame[2] = static_cast<std::uint8_t>(dataSize >> 8);
+    frame[3] = static_cast<std::uint8_t>(dataSize & 0xFF);
+    std::uint8_t* p = frame + HeaderSize;
     if (cells == nullptr) {
         std::memset(p, 0, static_cast<std::size_t>(dataSize));
     } else {
-        std::array<std::uint8_t, 16> bytes{};
-        for (int level = 0; level < 16; ++level)
-            bytes[level] = LevelToByte(level, brightness);
-        const TChannelOffsets off = ChannelOffsets(colorOrder);
         for (int i = 0; i < leds; ++i, p += 3) {
-            const int code = TFrameStore::Code(cells[i]);
-            p[off.Red] = bytes[(code >> 8) & 15];
-            p[off.Green] = bytes[(code >> 4) & 15];
-            p[off.Blue] = bytes[code & 15];
+            const std::uint32_t word = wordOf(TFrameStore::Code(cells[i]));
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(p, &word, 4);
+            } else {
+                const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word),
+                                               static_cast<std::uint8_t>(word >> 8),
+                                               static_cast<std::uint8_t>(word >> 16), 0};
+                std::memcpy(p, bytes, 4);
+            }
         }
     }
-    buffer[HeaderSize + dataSize] = BlockEnd;
+    frame[HeaderSize + dataSize] = BlockEnd;
     return dataSize + 5;
+}
+
+} // namespace
+
+int BuildFrame(const TFrameStore& store, int column, int brightness, int colorOrder, std::uint8_t* buffer) {
+    const Cell* cells = column < 0 ? nullptr : store.Frame(column);
+    return EncodeFrame(cells, store.LedCount(), TLedWords(brightness, colorOrder), buffer);
 }
 
 TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) {
@@ -79,7 +133,7 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) 
 
     TTp2LoadResult result;
     result.Bytes = file.size();
-    const TDecodeTables tables = MakeDecodeTables(colorOrder);
+    const TDecodeTables& tables = DecodeTables(colorOrder);
     const int leds = store.LedCount();
     std::uint8_t buffer[FrameBufferSize];
     qint64 consumed = 0;
@@ -132,9 +186,13 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) 
                 result.LedsInFirstFrame = dataSize / 3;
                 store.SetFrameCount(1);
                 // Frames of a file normally share one size: reserve for that many, so the store
-                // ends up exactly as large as needed (ShrinkToFit below covers other files).
+                // ends up exactly as large as needed (ShrinkToFit below covers other files). The
+                // reservation never exceeds the file's size in cell memory, whatever the first
+                // frame claims.
                 const qint64 frameBytes = HeaderSize + dataSize + 1;
-                const qint64 expected = 1 + (result.Bytes - consumed - frameBytes) / frameBytes;
+                qint64 expected = 1 + (result.Bytes - consumed - frameBytes) / frameBytes;
+                if (leds > 0)
+                    expected = std::min(expected, std::max<qint64>(result.Bytes / (2 * leds), 1));
                 try {
                     store.Reserve(static_cast<int>(std::min<qint64>(expected, INT_MAX)));
                 } catch (const std::exception&) {
@@ -148,8 +206,7 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) 
             const int present = std::min(dataSize / 3, leds);
             const std::uint8_t* p = buffer;
             for (int i = 0; i < present; ++i, p += 3)
-                cells[i] = static_cast<Cell>(TFrameStore::SetBit | tables[0][p[0]] | tables[1][p[1]] |
-                                             tables[2][p[2]]);
+                cells[i] = static_cast<Cell>(tables.FirstTwo[p[0] * 256 + p[1]] | tables.Third[p[2]]);
             std::fill(cells + present, cells + leds, TFrameStore::BlackCell());
 
             consumed += HeaderSize + dataSize + 1;
@@ -167,16 +224,28 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) 
 
 void SaveTp2(const QString& path, const TFrameStore& store, int colorOrder) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw TKelvornError(QStringLiteral("Unable to open File!"));
-    std::uint8_t buffer[FrameBufferSize];
-    for (int frame = 0; frame < store.FrameCount(); ++frame) {
-        const int length = BuildFrame(store, frame, 100, colorOrder, buffer);
-        if (file.write(reinterpret_cast<const char*>(buffer), length) != length) {
+    // Frames are built back to back into a chunk that goes out in one write when it cannot take
+    // another frame: the same bytes as BuildFrame at brightness 100, in far fewer system calls.
+    const auto words = std::make_unique<TCodeWords>(TLedWords(100, colorOrder));
+    constexpr std::size_t ChunkSize = std::size_t(1) << 20;
+    std::vector<std::uint8_t> chunk(ChunkSize);
+    std::size_t used = 0;
+    const auto flush = [&] {
+        if (used > 0 &&
+            file.write(reinterpret_cast<const char*>(chunk.data()), qint64(used)) != qint64(used)) {
             file.cancelWriting();
             throw TKelvornError(QStringLiteral("Error writing File!"));
         }
+        used = 0;
+    };
+    for (int frame = 0; frame < store.FrameCount(); ++frame) {
+        if (ChunkSize - used < std::size_t(FrameBufferSize))
+            flush();
+        used += std::size_t(EncodeFrame(store.Frame(frame), store.LedCount(), *words, chunk.data() + used));
     }
+    flush();
     if (!file.commit())
         throw TKelvornError(QStringLiteral("Error writing File!"));
 }

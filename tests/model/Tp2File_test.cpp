@@ -391,3 +391,32 @@ TEST(FindFileIgnoringCase, PrefersExactNameThenAnyCase) {
     EXPECT_EQ(FindFileIgnoringCase(dir.filePath(QStringLiteral("nowhere")), QStringLiteral("ANIM01.TP2")),
               QString());
 }
+
+TEST(Tp2File, LongAnimationIsItsFramesBackToBack) {
+    // More than a megabyte, so writing goes out in several pieces.
+    TFrameStore store(256, 1500);
+    std::uint32_t random = 7;
+    for (int f = 0; f < store.FrameCount(); ++f)
+        for (int led = 0; led < 256; ++led) {
+            random = random * 1664525u + 1013904223u;
+            store.Set(f, led,
+                      (random >> 31) ? TFrameStore::EmptyCell : Cell(TFrameStore::SetBit | (random >> 20)));
+        }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LONG.TP2"));
+    for (int order : {0, 1}) {
+        SaveTp2(path, store, order);
+        QByteArray expected;
+        std::uint8_t buffer[FrameBufferSize];
+        for (int f = 0; f < store.FrameCount(); ++f)
+            expected.append(reinterpret_cast<const char*>(buffer), BuildFrame(store, f, 100, order, buffer));
+        ASSERT_EQ(ReadFile(path), expected) << order;
+
+        TFrameStore back(256, 1);
+        EXPECT_EQ(LoadTp2(path, back, order).Frames, 1500);
+        for (int f = 0; f < store.FrameCount(); ++f)
+            for (int led = 0; led < 256; ++led)
+                ASSERT_EQ(TFrameStore::Code(back.At(f, led)), TFrameStore::Code(store.At(f, led)))
+                    << f << "/" << led;
+    }
+}
