@@ -1,0 +1,92 @@
+#include "editor/FrameCommands.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace FrameCommands;
+
+namespace {
+
+constexpr int Frames = 65535;
+constexpr int Leds = 256;
+
+TFrameStore FullStore() {
+    TFrameStore store(Leds, Frames);
+    store.FillFrames(0, Frames - 1, TFrameStore::MakeCell(1, 2, 3));
+    return store;
+}
+
+// Cut of frames 1000..64999 out of 65535 (copy into the clipboard, then removal).
+void BM_CutMostFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TFrameStore store = FullStore();
+        TFrameClipboard clipboard;
+        state.ResumeTiming();
+        CutFrames(store, clipboard, 1000, 64999);
+        benchmark::DoNotOptimize(store.Frame(0));
+        state.PauseTiming();
+        store = TFrameStore();
+        clipboard = TFrameClipboard();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CutMostFrames)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Inserting frames: argument 0 inserts into a store just built at its exact size (the whole animation
+// moves into a new, never touched block of memory); argument 1 into a store that has grown before and
+// kept its room (the frames after the insertion point are only moved).
+TFrameStore InsertTarget(bool grownBefore) {
+    TFrameStore store = FullStore();
+    if (grownBefore) {
+        store.InsertFrames(0, 9999);
+        store.RemoveFrames(0, 9999);
+    }
+    return store;
+}
+
+// Insert of a 9999-frame clipboard before frame 10.
+void BM_InsertClipboard(benchmark::State& state) {
+    TFrameClipboard clipboard;
+    {
+        const TFrameStore source = FullStore();
+        CopyFrames(source, clipboard, 0, 9998);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        TFrameStore store = InsertTarget(state.range(0) != 0);
+        state.ResumeTiming();
+        PasteFrames(store, clipboard, 10, 10, TPasteMode::Insert);
+        benchmark::DoNotOptimize(store.Frame(0));
+        state.PauseTiming();
+        store = TFrameStore();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertClipboard)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Insert Frames before Marker with the dialog's largest count, before frame 0.
+void BM_InsertFramesBeforeMarker(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TFrameStore store = InsertTarget(state.range(0) != 0);
+        state.ResumeTiming();
+        InsertFramesBeforeMarker(store, 0, 9999, TFrameStore::MakeCell(15, 0, 0));
+        benchmark::DoNotOptimize(store.Frame(0));
+        state.PauseTiming();
+        store = TFrameStore();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertFramesBeforeMarker)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Fill of all frames.
+void BM_FillAllFrames(benchmark::State& state) {
+    TFrameStore store = FullStore();
+    for (auto _ : state) {
+        FillFrames(store, 0, Frames - 1, TFrameStore::MakeCell(0, 15, 0));
+        benchmark::DoNotOptimize(store.Frame(0));
+    }
+}
+BENCHMARK(BM_FillAllFrames)->Unit(benchmark::kMillisecond);
+
+} // namespace

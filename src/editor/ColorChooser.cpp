@@ -1,0 +1,218 @@
+#include "ColorChooser.h"
+
+#include "ColorSwatch.h"
+#include "HexColorEdit.h"
+#include "LevelSlider.h"
+#include "model/Levels.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+struct TPanelPlace {
+    int Left, Top, Tag;
+    const char* Name;
+};
+
+constexpr std::array<TPanelPlace, TColorChooser::PanelCount> PanelPlaces = {{
+    {88, 16, 15, "Blue"},
+    {114, 16, 255, "Cyan"},
+    {88, 40, 240, "Green"},
+    {114, 40, 4080, "Yellow"},
+    {88, 64, 3840, "Red"},
+    {114, 64, 3855, "Magenta"},
+    {88, 88, 0, "Black"},
+    {114, 88, 4095, "White"},
+    {88, 120, 0, "Custom colour 1"},
+    {112, 120, 0, "Custom colour 2"},
+    {88, 144, 0, "Custom colour 3"},
+    {112, 144, 0, "Custom colour 4"},
+}};
+
+QColor ScreenQColor(int red, int green, int blue) {
+    return QColor(ScreenLevels[ClampLevel(red)], ScreenLevels[ClampLevel(green)],
+                  ScreenLevels[ClampLevel(blue)]);
+}
+
+// A tag of any value as a colour: the low four bits of tag / 256, tag / 16 and tag.
+QColor TagColor(int tag) {
+    return ScreenQColor(CodeRed(tag), CodeGreen(tag), CodeBlue(tag));
+}
+
+TLevelSlider* MakeSlider(QWidget* parent, const QColor& color, int left, const QString& name,
+                         const QString& accessible) {
+    auto* slider = new TLevelSlider(color, parent);
+    slider->setGeometry(left, 16, 25, 97);
+    slider->setObjectName(name);
+    slider->setAccessibleName(accessible);
+    return slider;
+}
+
+} // namespace
+
+TColorChooser::TColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color "), parent) {
+    setFixedSize(143, 172);
+    setAccessibleName(QStringLiteral("Color"));
+
+    TrackRed =
+        MakeSlider(this, QColor(255, 0, 0), 6, QStringLiteral("TrackRed"), QStringLiteral("Red level"));
+    TrackGreen =
+        MakeSlider(this, QColor(0, 255, 0), 32, QStringLiteral("TrackGreen"), QStringLiteral("Green level"));
+    TrackBlue =
+        MakeSlider(this, QColor(0, 0, 255), 58, QStringLiteral("TrackBlue"), QStringLiteral("Blue level"));
+    for (TLevelSlider* slider : {TrackRed, TrackGreen, TrackBlue})
+        connect(slider, &TLevelSlider::positionChanged, this, [this] { TrackPosChange(); });
+
+    for (int i = 0; i < PanelCount; ++i) {
+        const TPanelPlace& place = PanelPlaces[static_cast<std::size_t>(i)];
+        auto* panel = new TColorSwatch(this);
+        panel->setGeometry(place.Left, place.Top, 20, 20);
+        panel->setObjectName(QStringLiteral("ColorPanel%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        panel->setAccessibleName(QString::fromLatin1(place.Name));
+        panel->SetTag(place.Tag);
+        connect(panel, &TColorSwatch::clicked, this, [this, panel] { ColorClick(panel); });
+        if (i >= FirstCustomPanel) {
+            panel->setAcceptDrops(true);
+            panel->installEventFilter(this);
+        }
+        ColorPanels[static_cast<std::size_t>(i)] = panel;
+    }
+
+    ColorPanel = new TColorSwatch(this);
+    ColorPanel->setGeometry(8, 129, 26, 26);
+    ColorPanel->setObjectName(QStringLiteral("ColorPanel"));
+    ColorPanel->setAccessibleName(QStringLiteral("Current colour"));
+    ColorPanel->SetFlat(true);
+    ColorPanel->setCursor(Qt::PointingHandCursor);
+    ColorPanel->SetDragText([this] { return QString::number(HexColor->Value()); });
+
+    HexColor = new THexColorEdit(this);
+    HexColor->setGeometry(40, 132, 41, 21);
+    HexColor->setObjectName(QStringLiteral("HexColor"));
+    HexColor->setAccessibleName(QStringLiteral("Colour code"));
+    HexColor->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(12);
+    HexColor->setFont(font);
+    connect(HexColor, &THexColorEdit::changed, this, [this] { HexColorChange(); });
+
+    PaintColorPanels();
+}
+
+int TColorChooser::Red() const {
+    return TrackRed->Position();
+}
+int TColorChooser::Green() const {
+    return TrackGreen->Position();
+}
+int TColorChooser::Blue() const {
+    return TrackBlue->Position();
+}
+
+void TColorChooser::SetLevels(int red, int green, int blue) {
+    TrackRed->SetPosition(red);
+    TrackGreen->SetPosition(green);
+    TrackBlue->SetPosition(blue);
+}
+
+TFrameStore::Cell TColorChooser::CurrentCell() const {
+    return TFrameStore::MakeCell(Red(), Green(), Blue());
+}
+
+std::array<int, 4> TColorChooser::CustomColors() const {
+    std::array<int, 4> codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = ColorPanels[FirstCustomPanel + i]->Tag();
+    return codes;
+}
+
+void TColorChooser::SetCustomColors(const std::array<int, 4>& codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        ColorPanels[FirstCustomPanel + i]->SetTag(codes[i]);
+    PaintColorPanels();
+}
+
+void TColorChooser::TrackPosChange() {
+    const bool wasSetting = SettingHex;
+    SettingHex = true;
+    HexColor->SetValue(ColorCode(Red(), Green(), Blue()));
+    SettingHex = wasSetting;
+    ColorPanel->SetColor(ScreenQColor(Red(), Green(), Blue()));
+}
+
+void TColorChooser::HexColorChange() {
+    if (SettingHex)
+        return;
+    // One value for all three sliders: each slider that moves rewrites the field.
+    const int value = HexColor->Value();
+    SetLevels((value >> 8) & 15, (value >> 4) & 15, value & 15);
+}
+
+void TColorChooser::ColorClick(TColorSwatch* panel) {
+    if (panel == nullptr)
+        return;
+    const int tag = panel->Tag();
+    SetLevels(CodeRed(tag), CodeGreen(tag), CodeBlue(tag));
+}
+
+void TColorChooser::PaintColorPanels() {
+    for (TColorSwatch* panel : ColorPanels)
+        panel->SetColor(TagColor(panel->Tag()));
+}
+
+bool TColorChooser::DropTargetDrop(TColorSwatch* panel, const QString& text) {
+    if (!IsCustomPanel(panel))
+        return false;
+    bool ok = false;
+    const int code = text.toInt(&ok, 10);
+    if (!ok)
+        return false;
+    panel->SetTag(code);
+    PaintColorPanels();
+    emit customColorDropped();
+    return true;
+}
+
+bool TColorChooser::IsCustomPanel(const QObject* object) const {
+    for (std::size_t i = FirstCustomPanel; i < ColorPanels.size(); ++i)
+        if (ColorPanels[i] == object)
+            return true;
+    return false;
+}
+
+bool TColorChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (!IsCustomPanel(watched))
+        return QGroupBox::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const Qt::DropActions wanted = drag->possibleActions() & (Qt::CopyAction | Qt::LinkAction);
+        if (!drag->mimeData()->hasText() || wanted == Qt::IgnoreAction) {
+            drag->ignore();
+            return true;
+        }
+        if (!(drag->proposedAction() & wanted))
+            drag->setDropAction(wanted & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+        else
+            drag->setDropAction(drag->proposedAction());
+        drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const bool taken = drop->mimeData()->hasText() &&
+                           DropTargetDrop(static_cast<TColorSwatch*>(watched), drop->mimeData()->text());
+        if (taken)
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
+        return true;
+    }
+    default:
+        return QGroupBox::eventFilter(watched, event);
+    }
+}

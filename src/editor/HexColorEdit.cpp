@@ -1,0 +1,89 @@
+#include "HexColorEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace {
+
+bool IsHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+int DigitCount(const QString& text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), IsHexDigit));
+}
+
+} // namespace
+
+THexColorEdit::THexColorEdit(QWidget* parent) : QLineEdit(QStringLiteral("$000"), parent), m_text(text()) {
+    setAcceptDrops(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    connect(this, &QLineEdit::textChanged, this, &THexColorEdit::CheckText);
+}
+
+int THexColorEdit::Value() const {
+    bool ok = false;
+    const int value = m_text.mid(1).toInt(&ok, 16);
+    return ok ? value : 0;
+}
+
+void THexColorEdit::SetValue(int value) {
+    const QString text =
+        QStringLiteral("$%1").arg(std::clamp(value, 0, 4095), MaxDigits, 16, QLatin1Char('0')).toUpper();
+    if (text != this->text())
+        setText(text);
+}
+
+void THexColorEdit::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        QApplication::beep();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    const bool ctrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (typed.isEmpty() || !typed.at(0).isPrint() || ctrlOrAlt) {
+        QLineEdit::keyPressEvent(event); // editing and navigation keys, shortcuts
+        return;
+    }
+    if (typed.size() != 1 || !IsHexDigit(typed.at(0)) ||
+        DigitCount(text()) - DigitCount(selectedText()) + 1 > MaxDigits) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QKeyEvent upper(event->type(), event->key(), event->modifiers(), typed.toUpper(), event->isAutoRepeat(),
+                    static_cast<quint16>(event->count()));
+    QLineEdit::keyPressEvent(&upper);
+    event->setAccepted(upper.isAccepted());
+}
+
+// Every change of the text, typed, pasted or set, ends here: a text that is not "$" and hexadecimal
+// digits is taken back, a valid one is brought to its canonical form before it is announced.
+void THexColorEdit::CheckText(const QString& text) {
+    QString digits = text;
+    digits.remove(QLatin1Char('$'));
+    if (!std::all_of(digits.begin(), digits.end(), IsHexDigit) || digits.size() > MaxDigits) {
+        QApplication::beep();
+        setText(m_text);
+        return;
+    }
+    const QString canonical = QLatin1Char('$') + (digits.isEmpty() ? QStringLiteral("0") : digits.toUpper());
+    if (canonical != text) {
+        const int cursor = std::min(cursorPosition(), static_cast<int>(canonical.size()));
+        setText(canonical); // comes back here with the canonical text
+        setCursorPosition(cursor);
+        return;
+    }
+    if (canonical == m_text)
+        return;
+    m_text = canonical;
+    emit changed();
+}
