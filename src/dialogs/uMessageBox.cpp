@@ -189,6 +189,15 @@ int TMsgBox::ShowMsg(const QString& text, int kind, const QString& caption, int 
     if (MsgButtonCount(buttons) == 0)
         buttons = MsgButton::Close;
 
+    // A call while the box is up (a timer tick reporting an error inside the modal loop) gets a box of its
+    // own: rebuilding this one would take the buttons away from the question still waiting for its answer.
+    if (m_active) {
+        TMsgBox nested(parentWidget());
+        nested.SetMainWindow(m_mainWindow);
+        return nested.ShowMsg(text, kind, caption, buttons, beep, checkText);
+    }
+    m_active = true;
+
     m_iconIndex = MsgKindIcon(kind);
     const bool iconShown = m_iconIndex >= 0;
     Img->setVisible(iconShown);
@@ -260,6 +269,8 @@ int TMsgBox::ShowMsg(const QString& text, int kind, const QString& caption, int 
     const QVector<QPushButton*> created = std::exchange(Buttons, {});
     for (QPushButton* button : created)
         delete button;
+    m_lastChecked = CheckBut->isChecked();
+    m_active = false;
     return result;
 }
 

@@ -88,7 +88,9 @@ public:
     int ShowMsg(const QString& text, int kind, const QString& caption, int buttons, bool beep,
                 const QString& checkText);
 
-    // State of the check box after the last call; valid until the next call.
+    // State of the check box after the last call; valid until the next call. A call made while the box is
+    // up is shown in a second box of its own, so the first call's buttons and check box stay intact; while
+    // the first call is open this reports its check box.
     bool CheckButChecked() const;
 
     // The window the box centres itself over (left/top raised to 0). Without one it centres on the screen.
@@ -118,6 +120,8 @@ private:
     TMsgBoxLayout m_layout;
     int m_iconIndex = -1;
     int m_result = 0;
+    bool m_active = false;      // a call is showing the box
+    bool m_lastChecked = false; // check box state when the last call ended
 };
 
 // Reports a failure: prefix + message, kind 1, caption "ERROR", the "Close" button, with a beep.

@@ -23,6 +23,7 @@ private slots:
     void onlyAButtonCloses();
     void modalLoopAndCentring();
     void reportError();
+    void callWhileShowingKeepsTheFirstBox();
     void iconColours();
 };
 
@@ -281,6 +282,36 @@ void TstMsgBox::reportError() {
     QCOMPARE(text, QStringLiteral("File Error:\nUnable to open File!"));
     QCOMPARE(captions, QStringList{"Close"});
     QCOMPARE(box.IconIndex(), 1);
+}
+
+void TstMsgBox::callWhileShowingKeepsTheFirstBox() {
+    TMsgBox box;
+    int nestedResult = 0;
+    QString nestedTitle;
+    QStringList outerButtons;
+    TMsgBox::SetTestResponder([&](TMsgBox& b) {
+        if (&b != &box) { // the error report raised while the question is open
+            nestedTitle = b.windowTitle();
+            return 2;
+        }
+        nestedResult = box.ShowMsg(QStringLiteral("Com Error:\r\nport gone"), 1, QStringLiteral("ERROR"), 8,
+                                   false, QString());
+        for (auto* button : b.findChildren<QPushButton*>())
+            outerButtons << button->objectName() + QLatin1Char('=') + button->text();
+        QTest::mouseClick(b.findChild<QCheckBox*>(QStringLiteral("CheckBut")), Qt::LeftButton, {},
+                          QPoint(5, 8));
+        b.findChild<QPushButton*>(QStringLiteral("But2"))->click();
+        return -1;
+    });
+    QCOMPARE(box.ShowMsg(QStringLiteral("Delete Entry?\r\nA.TP2"), 3, QStringLiteral("DELETE"), 3, false,
+                         QStringLiteral("Also delete the data file?")),
+             7);
+    QCOMPARE(nestedResult, 2);
+    QCOMPARE(nestedTitle, QStringLiteral("ERROR"));
+    outerButtons.sort();
+    QCOMPARE(outerButtons, QStringList({"But1=Yes", "But2=No"}));
+    QVERIFY(!box.CheckButChecked());
+    QCOMPARE(box.windowTitle(), QStringLiteral("DELETE"));
 }
 
 void TstMsgBox::iconColours() {
