@@ -1,4 +1,4 @@
-#include "FrameStore.h"
+#include "model/FrameStore.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 }
 
-template <typename T> void* TCellAllocator<T>::AllocateCells(std::size_t bytes) {
+void* AllocateCellMemory(std::size_t bytes) {
     void* p = nullptr;
     if (bytes >= 2 * HugePage) {
         const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
@@ -29,11 +29,9 @@ template <typename T> void* TCellAllocator<T>::AllocateCells(std::size_t bytes) 
     return p;
 }
 
-template <typename T> void TCellAllocator<T>::FreeCells(void* p) {
+void FreeCellMemory(void* p) noexcept {
     std::free(p);
 }
-
-template struct TCellAllocator<TFrameStore::Cell>;
 
 TFrameStore::TFrameStore(int leds, int frames)
     : m_leds(std::clamp(leds, 0, 256)), m_frames(std::max(frames, 1)),

@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <vector>
 
-// Allocator of the cell memory. Large blocks are aligned to 2 MiB and offered to the kernel for huge
-// pages, so filling a long animation does not take one page fault per 4 KiB.
+// Cell memory. Large blocks are aligned to 2 MiB and offered to the kernel for huge pages, so
+// filling a long animation does not take one page fault per 4 KiB. Throws std::bad_alloc.
+void* AllocateCellMemory(std::size_t bytes);
+void FreeCellMemory(void* p) noexcept;
+
 template <typename T> struct TCellAllocator {
     using value_type = T;
     TCellAllocator() = default;
     template <typename U> TCellAllocator(const TCellAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateCells(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t) { FreeCells(p); }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateCellMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { FreeCellMemory(p); }
     template <typename U> bool operator==(const TCellAllocator<U>&) const { return true; }
-
-    static void* AllocateCells(std::size_t bytes);
-    static void FreeCells(void* p);
 };
 
 // The frames of one animation: frame f (a grid column) holds one cell per LED.

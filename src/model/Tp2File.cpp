@@ -12,8 +12,8 @@
 #include <array>
 #include <bit>
 #include <climits>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -51,6 +51,7 @@ const TDecodeTables& DecodeTables(int colorOrder) {
         tables->Third = single[2];
         return tables;
     };
+    // There are two placements: "RGB", and "GRB" that every other order uses.
     static const std::unique_ptr<TDecodeTables> grb = make(0);
     static const std::unique_ptr<TDecodeTables> rgb = make(1);
     return ChannelOffsets(colorOrder).Red == ChannelOffsets(1).Red ? *rgb : *grb;
