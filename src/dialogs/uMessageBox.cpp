@@ -256,7 +256,6 @@ int TMsgBox::ShowMsg(const QString& text, int kind, const QString& caption, int 
     int result;
     if (Responder()) {
         show();
-        activateWindow();
         Buttons.first()->setFocus(Qt::OtherFocusReason);
         const int answered = Responder()(*this);
         result = answered == -1 ? m_result : answered;
