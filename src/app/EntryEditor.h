@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/FileInfo.h"
+
+#include <array>
+
+class QWidget;
+
+// An entry's editor window as the main window drives it. The window is a hidden top-level window owned
+// by the main window; deleting it hides it first, which saves a modified animation.
+class IEntryEditor {
+public:
+    virtual ~IEntryEditor() = default;
+
+    virtual QWidget* Window() = 0;
+    // Takes the entry, builds its file path from the host's workspace folder and loads or creates the file;
+    // reports its own file errors.
+    virtual void OpenEntry(const TFileInfo& info) = 0;
+    // The entry's live record (parameters as edited).
+    virtual TFileInfo Info() const = 0;
+    // Colour codes of the four custom colour panels.
+    virtual std::array<int, 4> CustomColors() const = 0;
+    virtual void SetCustomColors(const std::array<int, 4>& colors) = 0;
+    // Writes the animation file; reports its own errors.
+    virtual void SaveFile() = 0;
+};
+
+class IEditorHost;
+
+// The program's editor window for an entry, owned by `owner` (hidden, a top-level window).
+IEntryEditor* CreateEditor(IEditorHost& host, QWidget* owner);

@@ -1,0 +1,351 @@
+// Main window: frame, start-up, application settings, placement and closing.
+#include "app/uMain.h"
+
+#include "app/Platform.h"
+#include "app/uAbout.h"
+#include "app/uDebug.h"
+#include "dialogs/BalloonHint.h"
+#include "dialogs/uCopy.h"
+#include "dialogs/uFramesNum.h"
+#include "dialogs/uMessageBox.h"
+#include "dialogs/uNew.h"
+#include "dialogs/uSaveBar.h"
+#include "output/uComm.h"
+#include "workspace/IniKeys.h"
+#include "workspace/Placement.h"
+#include "workspace/SettingsName.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+void TPortComboBox::showPopup() {
+    emit DropDown();
+    QComboBox::showPopup();
+}
+
+namespace {
+
+template <typename T> T* Named(T* widget, const QString& name, const QString& accessibleName) {
+    widget->setObjectName(name);
+    widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+QLabel* CaptionLabel(QWidget* parent, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    return label;
+}
+
+constexpr int ShowNormal = 1;
+constexpr int ShowMinimized = 2;
+constexpr int ShowMaximized = 3;
+
+QSize DesktopSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+int ScreenPixelsPerInch(const QWidget* widget) {
+    const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+} // namespace
+
+QString TMain::Title() {
+    // One decimal with "." whatever the user's locale.
+    return QStringLiteral("Kelvorn v%1").arg(QLocale::c().toString(1.4, 'f', 1));
+}
+
+TMain::TMain() : TMain(TOptions{}) {}
+
+TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("Main"));
+    BuildControls();
+
+    // FormCreate
+    const QString executable = m_options.ExecutablePath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                                  : m_options.ExecutablePath;
+    m_programFolder = QFileInfo(executable).absolutePath() + QLatin1Char('/');
+    m_browseFolder = m_programFolder;
+    m_iniMain.Open(m_options.SettingsPath.isEmpty() ? SettingsFileName(executable) : m_options.SettingsPath);
+    QGuiApplication::setApplicationDisplayName(Title());
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+
+    // The program's other windows, created hidden in this order.
+    m_debug = new TDebug(this);
+    m_copyForm = new TCopyForm(
+        BalloonHint, [this](const QString& name) { return NameTaken(name); }, this);
+    m_copyForm->SetMainWindow(this);
+    m_msgBox = new TMsgBox(this);
+    m_msgBox->SetMainWindow(this);
+    m_newForm = new TNewForm(
+        BalloonHint, [this](const QString& name) { return NameTaken(name); }, this);
+    m_newForm->SetMainWindow(this);
+    m_comm = new TComm(this);
+    m_comm->SetPortNameSource([this] { return cbPort->currentText(); });
+    m_saveBar = new TSaveBar(this);
+    m_saveBar->SetMainWindow(this);
+    m_framesNum = new TFramesNum(this);
+    m_about = new TAbout(this);
+
+    ConnectControls();
+}
+
+TMain::~TMain() {
+    // Editors go first: destroying a shown editor hides it, and hiding may save through this host.
+    m_fillingRows = true;
+    for (int row = FileList->topLevelItemCount() - 1; row >= 0; --row) {
+        if (IEntryEditor* editor = EditorAt(row))
+            delete editor->Window();
+    }
+    BalloonHint->CancelHint();
+}
+
+void TMain::BuildControls() {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(366, 510);
+
+    LabWorkSpace = Named(CaptionLabel(this, QStringLiteral("Workspace"), QRect(8, 6, 200, 16)),
+                         QStringLiteral("LabWorkSpace"), QStringLiteral("Workspace"));
+    edWorkSpace = Named(new QLineEdit(this), QStringLiteral("edWorkSpace"), QStringLiteral("Workspace"));
+    edWorkSpace->setGeometry(8, 23, 324, 22);
+    edWorkSpace->setAcceptDrops(false);
+    LabWorkSpace->setBuddy(edWorkSpace);
+    ButBrowse = Named(new QToolButton(this), QStringLiteral("ButBrowse"), QStringLiteral("Select Workspace"));
+    ButBrowse->setGeometry(334, 23, 24, 22);
+    ButBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    ButBrowse->setToolTip(QStringLiteral("Select Workspace"));
+
+    FileList = Named(new QTreeWidget(this), QStringLiteral("FileList"), QStringLiteral("Entries"));
+    FileList->setGeometry(8, 52, 350, 298);
+    FileList->setColumnCount(5);
+    FileList->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Frames/s"),
+                               QStringLiteral("Loops"), QStringLiteral("Bright"), QStringLiteral("Stop")});
+    const int widths[] = {120, 60, 50, 50, 50};
+    for (int c = 0; c < 5; ++c)
+        FileList->setColumnWidth(c, widths[c]);
+    FileList->header()->setSectionsClickable(false);
+    FileList->header()->setSectionsMovable(false);
+    FileList->setSortingEnabled(false);
+    FileList->setRootIsDecorated(false);
+    FileList->setItemsExpandable(false);
+    FileList->setUniformRowHeights(true);
+    FileList->setAllColumnsShowFocus(true);
+    FileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileList->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
+                                           " border-bottom: 1px solid #d4d4d4; }"));
+
+    const auto button = [this](const QString& name, const QString& caption, int x) {
+        auto* b = Named(new QPushButton(caption, this), name, caption);
+        b->setGeometry(x, 356, 60, 25);
+        return b;
+    };
+    ButEdit = button(QStringLiteral("ButEdit"), QStringLiteral("Edit"), 8);
+    ButDelete = button(QStringLiteral("ButDelete"), QStringLiteral("Delete"), 72);
+    ButCopy = button(QStringLiteral("ButCopy"), QStringLiteral("Copy"), 136);
+    ButNew = button(QStringLiteral("ButNew"), QStringLiteral("New"), 200);
+    ButUp = Named(new QToolButton(this), QStringLiteral("ButUp"), QStringLiteral("Move up"));
+    ButUp->setArrowType(Qt::UpArrow);
+    ButUp->setToolTip(QStringLiteral("Move up"));
+    ButUp->setGeometry(302, 356, 26, 25);
+    ButDown = Named(new QToolButton(this), QStringLiteral("ButDown"), QStringLiteral("Move down"));
+    ButDown->setArrowType(Qt::DownArrow);
+    ButDown->setToolTip(QStringLiteral("Move down"));
+    ButDown->setGeometry(332, 356, 26, 25);
+
+    chkAutoStart = Named(new QCheckBox(QStringLiteral("Autostart"), this), QStringLiteral("chkAutoStart"),
+                         QStringLiteral("Autostart"));
+    chkAutoStart->setGeometry(8, 390, 120, 20);
+
+    auto* labLed = CaptionLabel(this, QStringLiteral("LED Count"), QRect(8, 416, 80, 16));
+    edLedCount = Named(new QSpinBox(this), QStringLiteral("edLedCount"), QStringLiteral("LED Count"));
+    edLedCount->setRange(1, 256);
+    edLedCount->setValue(16);
+    edLedCount->setGeometry(8, 432, 80, 22);
+    labLed->setBuddy(edLedCount);
+    auto* labOrder = CaptionLabel(this, QStringLiteral("Color order"), QRect(96, 416, 96, 16));
+    cbColorOrder = Named(new QComboBox(this), QStringLiteral("cbColorOrder"), QStringLiteral("Color order"));
+    cbColorOrder->addItems({QStringLiteral("GRB"), QStringLiteral("RGB")});
+    cbColorOrder->setGeometry(96, 432, 96, 22);
+    labOrder->setBuddy(cbColorOrder);
+    auto* labPort = CaptionLabel(this, QStringLiteral("COM-Port"), QRect(200, 416, 158, 16));
+    cbPort = Named(new TPortComboBox(this), QStringLiteral("cbPort"), QStringLiteral("COM-Port"));
+    cbPort->setGeometry(200, 432, 158, 22);
+    labPort->setBuddy(cbPort);
+
+    auto* bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(0, 466, 366, 2);
+    ButAbout = Named(new QToolButton(this), QStringLiteral("ButAbout"), QStringLiteral("Info"));
+    ButAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    ButAbout->setToolTip(QStringLiteral("Info"));
+    ButAbout->setGeometry(8, 476, 26, 26);
+    ButSaveAll = Named(new QPushButton(QStringLiteral("Save all"), this), QStringLiteral("ButSaveAll"),
+                       QStringLiteral("Save all"));
+    ButSaveAll->setGeometry(200, 477, 75, 25);
+    ButExit = Named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("ButExit"),
+                    QStringLiteral("Exit"));
+    ButExit->setGeometry(283, 477, 75, 25);
+
+    BalloonHint = new TBalloonHint(this);
+    BalloonHint->setObjectName(QStringLiteral("BalloonHint"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    m_typingTimer = new QTimer(this);
+    m_typingTimer->setSingleShot(true);
+}
+
+void TMain::ConnectControls() {
+    connect(Timer1, &QTimer::timeout, this, &TMain::Startup);
+    connect(ButExit, &QPushButton::clicked, this, &TMain::ButExitClick);
+    connect(ButAbout, &QToolButton::clicked, this, &TMain::ButAboutClick);
+
+    // A typed path is opened once typing pauses, on Enter or on leaving the field, never per keystroke.
+    m_typingTimer->setInterval(m_options.TypingPauseMs);
+    connect(edWorkSpace, &QLineEdit::textEdited, this, [this] { m_typingTimer->start(); });
+    connect(m_typingTimer, &QTimer::timeout, this, &TMain::edWorkSpaceChange);
+    connect(edWorkSpace, &QLineEdit::editingFinished, this, &TMain::edWorkSpaceChange);
+    connect(ButBrowse, &QToolButton::clicked, this, &TMain::ButBrowseClick);
+    connect(cbPort, &TPortComboBox::DropDown, this, &TMain::cbPortDropDown);
+    connect(ButSaveAll, &QPushButton::clicked, this, &TMain::ButSaveAllClick);
+
+    connect(FileList, &QTreeWidget::itemChanged, this, &TMain::FileListItemClick);
+    connect(FileList, &QTreeWidget::itemDoubleClicked, this, &TMain::FileListItemDblClick);
+    connect(FileList, &QTreeWidget::itemSelectionChanged, this, &TMain::FileListSelectItem);
+    FileList->installEventFilter(this);
+    connect(ButEdit, &QPushButton::clicked, this, &TMain::ButEditClick);
+    connect(ButDelete, &QPushButton::clicked, this, &TMain::ButDeleteClick);
+    connect(ButNew, &QPushButton::clicked, this, &TMain::ButNewClick);
+    connect(ButCopy, &QPushButton::clicked, this, &TMain::ButCopyClick);
+    connect(ButUp, &QToolButton::clicked, this, &TMain::ButUpClick);
+    connect(ButDown, &QToolButton::clicked, this, &TMain::ButDownClick);
+    connect(chkAutoStart, &QCheckBox::toggled, this, &TMain::chkAutoStartClick);
+}
+
+void TMain::showEvent(QShowEvent* event) {
+    if (!m_shownOnce && !event->spontaneous()) {
+        m_shownOnce = true;
+        RestorePlacement();
+        FormShow();
+    }
+    QWidget::showEvent(event);
+}
+
+void TMain::FormShow() {
+    RunDeveloperMode();
+    ResetWorkspaceView();
+    Timer1->setInterval(100);
+    Timer1->start();
+}
+
+void TMain::RunDeveloperMode() {
+    const QString code =
+        m_iniMain.ReadString(IniKeys::SecConfig, QStringLiteral("DevCode"), QStringLiteral("3524613"));
+    if (m_options.Arguments.size() != 1 || m_options.Arguments.front() != code ||
+        !Platform::TopLevelWindowClassExists(QStringLiteral("TAPPBUILDER")))
+        return;
+    m_debug->show();
+    const QString executable = m_options.ExecutablePath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                                  : m_options.ExecutablePath;
+    const QString target =
+        QDir::current().filePath(QStringLiteral("dist/") + Platform::DeveloperCopyName(executable));
+    QFile::remove(target);
+    QFile::copy(executable, target); // failures are not reported
+}
+
+void TMain::Startup() {
+    Timer1->stop();
+    GridClipboard.Enabled = false;
+    SetWorkSpaceText(m_iniMain.ReadString(IniKeys::SecConfig, IniKeys::WorkSpace, QString()));
+    if (edWorkSpace->text().isEmpty())
+        BalloonHint->ShowAt(edWorkSpace, QStringLiteral("INFO"), TBalloonHint::Icon::Info,
+                            QStringLiteral("Enter Workspace directory"), TBalloonHint::Anchor::BelowLeft);
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    if (!m_closed) {
+        SavePlacement();
+        FormClose();
+        m_closed = true;
+        emit Closed();
+    }
+    event->accept();
+    QWidget::closeEvent(event);
+}
+
+void TMain::FormClose() {
+    m_typingTimer->stop();
+    if (!edWorkSpace->text().isEmpty()) {
+        SaveConfig(true);
+        RemoveEntries(-1);
+    }
+    m_iniMain.WriteInteger(IniKeys::SecConfig, IniKeys::Version, IniKeys::SettingsVersion);
+    m_iniMain.WriteString(IniKeys::SecConfig, IniKeys::WorkSpace, edWorkSpace->text());
+}
+
+void TMain::ButExitClick() {
+    close();
+}
+
+void TMain::ButAboutClick() {
+    m_about->exec();
+}
+
+void TMain::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMain::SavePlacement() {
+    TWindowPlacement placement;
+    placement.ShowCmd = isMinimized() ? ShowMinimized : isMaximized() ? ShowMaximized : ShowNormal;
+    placement.PixelsPerInch = ScreenPixelsPerInch(this);
+    const QRect frame = frameGeometry();
+    placement.NormPos = {frame.left(), frame.top(), frame.left() + frame.width(),
+                         frame.top() + frame.height()};
+    WritePlacement(m_iniMain, placement, DesktopSize());
+}
+
+void TMain::RestorePlacement() {
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    const TRestoreDecision decision =
+        DecideRestore(ReadPlacement(m_iniMain.Image(), DesktopSize()), ScreenPixelsPerInch(this), screens);
+    if (decision.ApplyPosition)
+        move(decision.Position);
+    if (decision.State == TShowState::Minimized)
+        setWindowState(windowState() | Qt::WindowMinimized);
+    else if (decision.State == TShowState::Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else if (decision.State == TShowState::Normal)
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+}

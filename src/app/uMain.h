@@ -1,0 +1,205 @@
+#pragma once
+
+#include "app/EntryEditor.h"
+#include "editor/EditorHost.h"
+#include "model/FrameClipboard.h"
+#include "workspace/IniFile.h"
+
+#include <QComboBox>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAbout;
+class TBalloonHint;
+class TComm;
+class TCopyForm;
+class TDebug;
+class TFramesNum;
+class TMsgBox;
+class TNewForm;
+class TSaveBar;
+
+// Drop-down list that asks its owner to refill it just before it opens.
+class TPortComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+signals:
+    void DropDown();
+};
+
+// The main window: the workspace field, the entry list with its commands, the player settings and
+// the footer. It owns every shared window and object of the program (debug window, dialogs, message box,
+// serial port, progress window, about box, frame clipboard) and serves as the editors' host.
+class TMain : public QWidget, public IEditorHost {
+    Q_OBJECT
+public:
+    struct TOptions {
+        // Executable whose name gives the settings file name (empty: the running executable).
+        QString ExecutablePath;
+        // Settings file to use instead of the one named after the executable (tests).
+        QString SettingsPath;
+        // Command-line arguments after the program name.
+        QStringList Arguments;
+        // Pause after each step of loading and saving, so the progress stays visible.
+        int StepPauseMs = 200;
+        // Typing pause after which a typed workspace path is opened.
+        int TypingPauseMs = 700;
+        // Creates an entry's editor window (empty: the program's editor).
+        std::function<IEntryEditor*(IEditorHost& host, QWidget* owner)> EditorFactory;
+    };
+
+    TMain();
+    explicit TMain(TOptions options);
+    ~TMain() override;
+
+    static QString Title();
+
+    // --- IEditorHost
+    int LedCount() const override;
+    int ColorOrder() const override;
+    QString WorkspaceFolder() const override;
+    TFrameClipboard& Clipboard() override { return GridClipboard; }
+    TComm& Comm() override { return *m_comm; }
+    TMsgBox& MsgBox() override { return *m_msgBox; }
+    TFramesNum& FramesNum() override { return *m_framesNum; }
+    void UpdateListItem(const TFileInfo& info) override;
+    void SetConfigChanged() override { ConfigChanged = true; }
+
+    // --- Controls
+    QLabel* LabWorkSpace = nullptr;
+    QLineEdit* edWorkSpace = nullptr;
+    QToolButton* ButBrowse = nullptr;
+    QTreeWidget* FileList = nullptr;
+    QPushButton* ButEdit = nullptr;
+    QPushButton* ButDelete = nullptr;
+    QPushButton* ButCopy = nullptr;
+    QPushButton* ButNew = nullptr;
+    QToolButton* ButUp = nullptr;
+    QToolButton* ButDown = nullptr;
+    QCheckBox* chkAutoStart = nullptr;
+    QSpinBox* edLedCount = nullptr;
+    QComboBox* cbColorOrder = nullptr;
+    TPortComboBox* cbPort = nullptr;
+    QToolButton* ButAbout = nullptr;
+    QPushButton* ButSaveAll = nullptr;
+    QPushButton* ButExit = nullptr;
+    TBalloonHint* BalloonHint = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    TFrameClipboard GridClipboard;
+
+    // Windows created with the main window, in this order.
+    TDebug& Debug() { return *m_debug; }
+    TCopyForm& CopyForm() { return *m_copyForm; }
+    TNewForm& NewForm() { return *m_newForm; }
+    TSaveBar& SaveBar() { return *m_saveBar; }
+    TAbout& About() { return *m_about; }
+
+    // --- Settings (application settings file)
+    TIniFile& IniMain() { return m_iniMain; }
+    // Writes section "Main" from the window's current placement.
+    void SavePlacement();
+    // Restores position and state from section "Main" (first showing).
+    void RestorePlacement();
+
+    // --- Start and end
+    void FormShow();
+    void Startup();
+    void FormClose();
+    void ButExitClick();
+    void ButAboutClick();
+    // A later start of the program asked this one to come to the front.
+    void BringToFront();
+
+    // --- Workspace (player configuration and entry list)
+    bool ConfigChanged = false;
+    QString SavedComPort;
+    int SavedLedCount = 16;
+    int SavedColorOrder = 0;
+    bool SavedAutostart = true;
+    TIniFile IniWork{TIniFile::TEncoding::Latin1, false, false};
+
+    // True while a workspace is open for writing: loaded completely since it was last entered.
+    bool WorkspaceWritable() const { return m_workspaceWritable; }
+
+    // Opens the folder in edWorkSpace if its text differs from the last text handled.
+    void edWorkSpaceChange();
+    // Sets the field's text and handles it at once (browse button, start-up restore).
+    void SetWorkSpaceText(const QString& text);
+    void ButBrowseClick();
+    void LoadWorkspace();
+    void ResetWorkspaceView();
+    IEntryEditor* AddEntry(TFileInfo info);
+    void RemoveEntries(int index);
+    // Returns true when the configuration was written or nothing needed writing.
+    bool SaveConfig(bool onlyIfChanged);
+    void FillPortList();
+    void cbPortDropDown();
+    void ButSaveAllClick();
+
+    // --- Entry commands
+    IEntryEditor* EditorAt(int row) const;
+    int SelectedRow() const;
+    void FileListItemClick(QTreeWidgetItem* item);
+    void FileListItemDblClick(QTreeWidgetItem* item);
+    void FileListSelectItem();
+    void ShowEditor(int row);
+    void ButEditClick();
+    void ButDeleteClick();
+    void ButNewClick();
+    void ButCopyClick();
+    void ButUpClick();
+    void ButDownClick();
+    void chkAutoStartClick();
+
+signals:
+    // The main window closed: placement and settings are written, the entries removed.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectControls();
+    void MoveEntry(int delta);
+    void Pause(int ms);
+    bool NameTaken(const QString& fileNameWithExt) const;
+    void SetRowTexts(QTreeWidgetItem* item, const TFileInfo& info);
+    void UpdateLedCountEnabled();
+    void RunDeveloperMode();
+
+    TOptions m_options;
+    TIniFile m_iniMain{TIniFile::TEncoding::Utf8, true, true};
+    TDebug* m_debug = nullptr;
+    TCopyForm* m_copyForm = nullptr;
+    TMsgBox* m_msgBox = nullptr;
+    TNewForm* m_newForm = nullptr;
+    TComm* m_comm = nullptr;
+    TSaveBar* m_saveBar = nullptr;
+    TFramesNum* m_framesNum = nullptr;
+    TAbout* m_about = nullptr;
+    QTimer* m_typingTimer = nullptr;
+    QString m_programFolder;
+    QString m_browseFolder;
+    QString m_handledWorkSpace;
+    bool m_workspaceWritable = false;
+    bool m_shownOnce = false;
+    bool m_closed = false;
+    bool m_fillingRows = false;
+};

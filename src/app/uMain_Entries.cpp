@@ -1,0 +1,184 @@
+// Main window: the commands on the entry list.
+#include "app/uMain.h"
+
+#include "dialogs/uCopy.h"
+#include "dialogs/uMessageBox.h"
+#include "dialogs/uNew.h"
+#include "model/Errors.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+constexpr int CheckStateSeenRole = Qt::UserRole;
+const QString FileErrorPrefix = QStringLiteral("File Error:\r\n");
+} // namespace
+
+int TMain::SelectedRow() const {
+    const QList<QTreeWidgetItem*> selected = FileList->selectedItems();
+    return selected.isEmpty() ? -1 : FileList->indexOfTopLevelItem(selected.front());
+}
+
+bool TMain::NameTaken(const QString& fileNameWithExt) const {
+    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+        if (FileList->topLevelItem(row)->text(0).compare(fileNameWithExt, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void TMain::FileListItemClick(QTreeWidgetItem* item) {
+    // Every toggle of a row's check box counts, whether by mouse or keyboard; text updates do not.
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (item->data(0, CheckStateSeenRole).toBool() == checked)
+        return;
+    const QSignalBlocker blocker(FileList);
+    item->setData(0, CheckStateSeenRole, checked);
+    ConfigChanged = true;
+}
+
+void TMain::FileListItemDblClick(QTreeWidgetItem* item) {
+    if (item)
+        ShowEditor(FileList->indexOfTopLevelItem(item));
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FileList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FileList->selectedItems().size() == 1) {
+            FileListItemDblClick(FileList->selectedItems().front());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMain::FileListSelectItem() {
+    const int row = SelectedRow();
+    if (row < 0)
+        return; // a row becoming unselected changes nothing
+    const int count = FileList->topLevelItemCount();
+    ButEdit->setEnabled(true);
+    ButDelete->setEnabled(true);
+    ButCopy->setEnabled(true);
+    ButNew->setEnabled(count < 32);
+    ButUp->setEnabled(row > 0);
+    ButDown->setEnabled(row < count - 1);
+}
+
+void TMain::ShowEditor(int row) {
+    IEntryEditor* editor = EditorAt(row);
+    if (!editor)
+        return;
+    QWidget* window = editor->Window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TMain::ButEditClick() {
+    ShowEditor(SelectedRow());
+}
+
+void TMain::ButDeleteClick() {
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const QString fileName = FileList->topLevelItem(row)->text(0);
+    const int answer = m_msgBox->ShowMsg(
+        QStringLiteral("Delete Entry?\r\n%1").arg(fileName), MsgKind::Confirmation, QStringLiteral("DELETE"),
+        MsgButton::Yes | MsgButton::No, true, QStringLiteral("Also delete the data file?"));
+    if (answer != MsgResult::Yes)
+        return;
+    const QString path = WorkspaceFolder() + QLatin1Char('/') + fileName;
+    RemoveEntries(row);
+    if (m_msgBox->CheckButChecked() && !QFile::remove(path))
+        ReportError(*m_msgBox, FileErrorPrefix, QStringLiteral("Can't delete file!"));
+    ConfigChanged = true;
+}
+
+void TMain::ButNewClick() {
+    if (m_newForm->exec() != 1)
+        return;
+    try {
+        TFileInfo info;
+        info.FileName = m_newForm->FileName();
+        info.FramesPerSec = m_newForm->FramesPerSec();
+        info.Loops = m_newForm->Loops();
+        info.Brightness = m_newForm->Brightness();
+        info.StopAtEnd = m_newForm->StopAtEnd();
+        info.Enabled = true;
+        AddEntry(info);
+        ConfigChanged = true;
+    } catch (const TKelvornError& error) {
+        ReportError(*m_msgBox, FileErrorPrefix, error.Message());
+    }
+}
+
+void TMain::ButCopyClick() {
+    const int row = SelectedRow();
+    IEntryEditor* source = EditorAt(row);
+    if (!source)
+        return;
+    if (m_copyForm->exec() != 1)
+        return;
+    try {
+        const TFileInfo sourceInfo = source->Info();
+        const QString targetName = m_copyForm->FileName();
+        const QString target = WorkspaceFolder() + QLatin1Char('/') + targetName;
+        const QString sourcePath =
+            WorkspaceFolder() + QLatin1Char('/') + FileList->topLevelItem(row)->text(0);
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            throw TKelvornError(QStringLiteral("Can't copy file!"));
+        if (!QFile::copy(sourcePath, target))
+            throw TKelvornError(QStringLiteral("Can't copy file!"));
+        TFileInfo info;
+        info.FileName = targetName;
+        info.FramesPerSec = sourceInfo.FramesPerSec;
+        info.Loops = sourceInfo.Loops;
+        info.StopAtEnd = sourceInfo.StopAtEnd;
+        info.Brightness = sourceInfo.Brightness;
+        info.Enabled = false;
+        AddEntry(info);
+        ConfigChanged = true;
+    } catch (const TKelvornError& error) {
+        ReportError(*m_msgBox, FileErrorPrefix, error.Message());
+    }
+}
+
+void TMain::MoveEntry(int delta) {
+    const int row = SelectedRow();
+    const int target = row + delta;
+    if (row < 0 || target < 0 || target >= FileList->topLevelItemCount())
+        return;
+    const QSignalBlocker blocker(FileList);
+    QTreeWidgetItem* item = FileList->takeTopLevelItem(row);
+    FileList->insertTopLevelItem(target, item);
+    FileList->clearSelection();
+    FileList->setCurrentItem(item);
+    item->setSelected(true);
+    FileList->setFocus();
+    FileListSelectItem();
+    ConfigChanged = true;
+}
+
+void TMain::ButUpClick() {
+    MoveEntry(-1);
+}
+
+void TMain::ButDownClick() {
+    MoveEntry(1);
+}
+
+void TMain::chkAutoStartClick() {
+    if (chkAutoStart->isChecked() == SavedAutostart)
+        return;
+    SavedAutostart = chkAutoStart->isChecked();
+    ConfigChanged = true;
+}

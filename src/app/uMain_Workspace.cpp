@@ -1,0 +1,332 @@
+// Main window: opening, loading, resetting and saving a workspace, the entry rows and the port list.
+#include "app/uMain.h"
+
+#include "dialogs/BalloonHint.h"
+#include "dialogs/uMessageBox.h"
+#include "dialogs/uSaveBar.h"
+#include "model/Errors.h"
+#include "workspace/IniKeys.h"
+#include "workspace/NaturalOrder.h"
+#include "workspace/PlayerConfig.h"
+
+#include "app/KelvornApplication.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+constexpr int EditorRole = Qt::UserRole;
+constexpr int StopColumn = 4;
+const QString ExtraPortsKey = QStringLiteral("ExtraPorts");
+} // namespace
+
+int TMain::LedCount() const {
+    return edLedCount->value();
+}
+
+int TMain::ColorOrder() const {
+    return cbColorOrder->currentIndex();
+}
+
+QString TMain::WorkspaceFolder() const {
+    QString folder = edWorkSpace->text();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+void TMain::Pause(int ms) {
+    QCoreApplication::processEvents();
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TMain::SetWorkSpaceText(const QString& text) {
+    m_typingTimer->stop();
+    edWorkSpace->setText(text);
+    edWorkSpaceChange();
+}
+
+void TMain::ButBrowseClick() {
+    QString start = edWorkSpace->text().isEmpty() ? m_browseFolder : edWorkSpace->text();
+    if (!QFileInfo(start).isDir())
+        start = QDir::rootPath();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Workspace"), start);
+    if (folder.isEmpty())
+        return;
+    m_browseFolder = folder;
+    SetWorkSpaceText(QDir::toNativeSeparators(folder));
+}
+
+void TMain::edWorkSpaceChange() {
+    m_typingTimer->stop();
+    const QString text = edWorkSpace->text();
+    if (text == m_handledWorkSpace)
+        return;
+    m_handledWorkSpace = text;
+
+    if (m_workspaceWritable)
+        SaveConfig(true);
+    if (text.isEmpty())
+        return;
+
+    if (QFileInfo(text).isDir()) {
+        edWorkSpace->setStyleSheet(QString());
+        BalloonHint->CancelHint();
+        RemoveEntries(-1);
+        try {
+            LoadWorkspace();
+        } catch (const TKelvornError& error) {
+            ShowStandardError(error.Message());
+            return;
+        }
+        FileList->setEnabled(true);
+        chkAutoStart->setEnabled(true);
+        cbPort->setEnabled(true);
+        cbColorOrder->setEnabled(true);
+        ButNew->setEnabled(true);
+        ButSaveAll->show();
+    } else {
+        edWorkSpace->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(255, 192, 192); }"));
+        BalloonHint->ShowAt(edWorkSpace, QStringLiteral("ERROR"), TBalloonHint::Icon::Error,
+                            QStringLiteral("Workspace not found!"), TBalloonHint::Anchor::BelowLeft);
+        ResetWorkspaceView();
+    }
+}
+
+void TMain::LoadWorkspace() {
+    // Until the whole configuration has been read, nothing may be written back over it.
+    m_workspaceWritable = false;
+    IniWork.Open(WorkspaceFolder() + QLatin1Char('/') + IniKeys::ConfigFileName);
+    TConfigReader reader(IniWork.Image());
+
+    SavedComPort = reader.ComPort();
+    FillPortList();
+    const int port = cbPort->findText(SavedComPort, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    cbPort->setCurrentIndex(port >= 0 ? port : (cbPort->count() > 0 ? 0 : -1));
+
+    SavedColorOrder = reader.ColorOrder();
+    cbColorOrder->setCurrentIndex(SavedColorOrder == 0 || SavedColorOrder == 1 ? SavedColorOrder : -1);
+    SavedLedCount = reader.LedCount();
+    edLedCount->setValue(SavedLedCount);
+
+    SavedAutostart = reader.Autostart();
+    chkAutoStart->setChecked(SavedAutostart); // equal to SavedAutostart: not a change
+
+    const QStringList keys = reader.PlayerKeys();
+    if (!keys.isEmpty()) {
+        m_saveBar->Start(QStringLiteral("LOAD DATA"), keys.size(), QColor(0, 255, 0));
+        m_saveBar->ShowCentred();
+        struct THide {
+            TSaveBar* Bar;
+            ~THide() { Bar->hide(); }
+        } hideBar{m_saveBar};
+        for (int k = 0; k < keys.size(); ++k) {
+            if (!IsEntryKey(keys[k]))
+                continue;
+            const TFileInfo info = reader.Entry(keys[k]);
+            IEntryEditor* editor = nullptr;
+            try {
+                editor = AddEntry(info);
+            } catch (const TKelvornError& error) {
+                ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"), error.Message());
+            }
+            // A colours value that is not a number stops the loading here, refused entry or not.
+            const auto colors = reader.Colors(keys[k]);
+            if (editor && colors)
+                editor->SetCustomColors(*colors);
+            m_saveBar->SetInfo(info.FileName);
+            m_saveBar->SetPosition(k + 1);
+            Pause(m_options.StepPauseMs);
+        }
+    }
+    ConfigChanged = false;
+    m_workspaceWritable = true;
+}
+
+void TMain::ResetWorkspaceView() {
+    RemoveEntries(-1);
+    chkAutoStart->setChecked(false);
+    cbPort->setCurrentIndex(-1);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{FileList, ButEdit, ButDelete, ButCopy, ButNew, ButUp, ButDown,
+                                         chkAutoStart, cbPort, edLedCount, cbColorOrder})
+        control->setEnabled(false);
+    ButSaveAll->hide();
+    IniWork.Close();
+    m_workspaceWritable = false;
+}
+
+void TMain::SetRowTexts(QTreeWidgetItem* item, const TFileInfo& info) {
+    item->setText(1, QString::number(info.FramesPerSec));
+    item->setText(2, QString::number(info.Loops));
+    item->setText(3, QString::number(info.Brightness) + QLatin1Char('%'));
+    item->setText(StopColumn, info.StopAtEnd ? QStringLiteral("YES") : QStringLiteral("NO"));
+}
+
+IEntryEditor* TMain::AddEntry(TFileInfo info) {
+    if (!IsPlainFileName(info.FileName))
+        throw TKelvornError(QStringLiteral("Invalid file name: '%1'").arg(info.FileName));
+
+    const QSignalBlocker blocker(FileList);
+    auto* item = new QTreeWidgetItem(QStringList{info.FileName});
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    SetRowTexts(item, info);
+    item->setCheckState(0, info.Enabled ? Qt::Checked : Qt::Unchecked);
+    item->setData(0, Qt::UserRole, info.Enabled);
+    FileList->addTopLevelItem(item);
+
+    IEntryEditor* editor =
+        m_options.EditorFactory ? m_options.EditorFactory(*this, this) : CreateEditor(*this, this);
+    item->setData(StopColumn, EditorRole, QVariant::fromValue(static_cast<void*>(editor)));
+    editor->OpenEntry(info);
+    UpdateLedCountEnabled();
+
+    if (FileList->topLevelItemCount() == 1 && FileList->selectedItems().isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (FileList->topLevelItemCount() == 1 && FileList->selectedItems().isEmpty()) {
+                FileList->setCurrentItem(FileList->topLevelItem(0));
+                FileList->topLevelItem(0)->setSelected(true);
+            }
+        });
+    }
+    return editor;
+}
+
+IEntryEditor* TMain::EditorAt(int row) const {
+    const QTreeWidgetItem* item = FileList->topLevelItem(row);
+    return item ? static_cast<IEntryEditor*>(item->data(StopColumn, EditorRole).value<void*>()) : nullptr;
+}
+
+void TMain::RemoveEntries(int index) {
+    const int count = FileList->topLevelItemCount();
+    const int first = index < 0 ? 0 : index;
+    const int last = index < 0 ? count - 1 : qMin(index, count - 1);
+    for (int row = last; row >= first; --row) {
+        IEntryEditor* editor = EditorAt(row);
+        if (editor)
+            delete editor->Window(); // a shown editor is hidden first and saves its changes
+        delete FileList->takeTopLevelItem(row);
+    }
+    UpdateLedCountEnabled();
+}
+
+void TMain::UpdateLedCountEnabled() {
+    edLedCount->setEnabled(FileList->topLevelItemCount() == 0);
+}
+
+void TMain::UpdateListItem(const TFileInfo& info) {
+    const QSignalBlocker blocker(FileList);
+    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = FileList->topLevelItem(row);
+        if (item->text(0) == info.FileName)
+            SetRowTexts(item, info);
+    }
+    FileList->viewport()->update();
+}
+
+bool TMain::SaveConfig(bool onlyIfChanged) {
+    if (cbPort->currentText() != SavedComPort) {
+        SavedComPort = cbPort->currentText();
+        ConfigChanged = true;
+    }
+    if (edLedCount->value() != SavedLedCount) {
+        SavedLedCount = edLedCount->value();
+        ConfigChanged = true;
+    }
+    if (cbColorOrder->currentIndex() != SavedColorOrder) {
+        SavedColorOrder = cbColorOrder->currentIndex();
+        ConfigChanged = true;
+    }
+    if (!m_workspaceWritable || !IniWork.IsOpen())
+        return true;
+    if (onlyIfChanged && !ConfigChanged)
+        return true;
+
+    TConfigParams params{SavedComPort, SavedColorOrder, SavedLedCount, chkAutoStart->isChecked()};
+    QVector<TConfigRow> rows;
+    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = FileList->topLevelItem(row);
+        TConfigRow r;
+        r.Caption = item->text(0);
+        r.FramesText = item->text(1);
+        r.LoopsText = item->text(2);
+        r.BrightText = item->text(3);
+        r.StopText = item->text(StopColumn);
+        r.Enabled = item->checkState(0) == Qt::Checked;
+        const IEntryEditor* editor = EditorAt(row);
+        r.Colors = editor ? editor->CustomColors() : std::array<int, 4>{0, 0, 0, 0};
+        rows.push_back(r);
+    }
+    TIniImage image = IniWork.Image();
+    WriteConfig(image, params, rows);
+    IniWork.SetImage(image);
+    if (!IniWork.Save(true)) {
+        ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"), IniWork.ErrorString());
+        return false;
+    }
+    ConfigChanged = false;
+    return true;
+}
+
+void TMain::FillPortList() {
+    QStringList ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports << info.portName();
+    const QString extra = IniMain().ReadString(IniKeys::SecConfig, ExtraPortsKey, QString());
+    for (const QString& path : extra.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!path.trimmed().isEmpty() && !ports.contains(path.trimmed()))
+            ports << path.trimmed();
+    }
+    SortPortList(ports);
+    const QSignalBlocker blocker(cbPort);
+    cbPort->clear();
+    cbPort->addItems(ports);
+}
+
+void TMain::cbPortDropDown() {
+    const QString selected = cbPort->currentText();
+    FillPortList();
+    const int index = cbPort->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    cbPort->setCurrentIndex(index >= 0 ? index : (cbPort->count() > 0 ? 0 : -1));
+}
+
+void TMain::ButSaveAllClick() {
+    if (!m_workspaceWritable)
+        return;
+    const int rows = FileList->topLevelItemCount();
+    m_saveBar->Start(QStringLiteral("SAVE DATA"), rows + 1, QColor(255, 0, 0));
+    m_saveBar->ShowCentred();
+    struct THide {
+        TSaveBar* Bar;
+        ~THide() { Bar->hide(); }
+    } hideBar{m_saveBar};
+    m_saveBar->SetInfo(QStringLiteral("Workspace"));
+    m_saveBar->SetPosition(1);
+    QCoreApplication::processEvents();
+    SaveConfig(false);
+    Pause(m_options.StepPauseMs);
+    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+        m_saveBar->SetInfo(FileList->topLevelItem(row)->text(0));
+        m_saveBar->SetPosition(row + 2);
+        QCoreApplication::processEvents();
+        if (IEntryEditor* editor = EditorAt(row))
+            editor->SaveFile();
+        Pause(m_options.StepPauseMs);
+    }
+}
