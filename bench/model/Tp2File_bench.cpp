@@ -62,6 +62,7 @@ void BM_LoadTp2(benchmark::State& state) {
     state.counters["bytes_per_cell"] = bytesPerCell;
 }
 
+// The same bytes into a buffer that stays mapped across iterations: the bare cost of the read.
 void BM_PlainRead(benchmark::State& state) {
     TFixture& fx = Fixture();
     QByteArray buffer(fx.Content.size(), Qt::Uninitialized);
@@ -75,7 +76,24 @@ void BM_PlainRead(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * fx.Content.size());
 }
 
-// The same bytes into a new buffer, as any load into new memory must do.
+// The same bytes into new memory taken the way the frame store takes it (huge pages where the
+// system offers them): the work any load into a new animation cannot avoid.
+void BM_PlainReadFresh(benchmark::State& state) {
+    TFixture& fx = Fixture();
+    for (auto _ : state) {
+        const auto size = static_cast<std::size_t>(fx.Content.size());
+        void* memory = AllocateCellMemory(size);
+        QFile file(fx.Source);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            file.read(static_cast<char*>(memory), qint64(size)) != qint64(size))
+            state.SkipWithError("plain read failed");
+        benchmark::DoNotOptimize(memory);
+        FreeCellMemory(memory);
+    }
+    state.SetBytesProcessed(state.iterations() * fx.Content.size());
+}
+
+// The same bytes into a new QByteArray (QFile::readAll).
 void BM_PlainReadAll(benchmark::State& state) {
     TFixture& fx = Fixture();
     for (auto _ : state) {
@@ -137,6 +155,7 @@ void BM_BuildFrame256(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadTp2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -26,7 +26,8 @@ constexpr int HeaderSize = 4;
 
 using Cell = TFrameStore::Cell;
 
-// Decoding of an LED's first two bytes at once (index byte0 * 256 + byte1) and of its third byte:
+// Decoding of an LED's first two bytes at once (index byte0 + byte1 * 256, the two bytes read as one
+// little-endian 16-bit number) and of its third byte:
 // each entry holds those channels' levels already in their places in a cell, with SetBit, so an
 // LED is two look-ups and one OR. One table pair per channel placement, built on first use.
 struct TDecodeTables {
@@ -47,7 +48,7 @@ const TDecodeTables& DecodeTables(int colorOrder) {
         }
         for (int i = 0; i < 65536; ++i)
             tables->FirstTwo[i] =
-                static_cast<Cell>(TFrameStore::SetBit | single[0][i >> 8] | single[1][i & 255]);
+                static_cast<Cell>(TFrameStore::SetBit | single[0][i & 255] | single[1][i >> 8]);
         tables->Third = single[2];
         return tables;
     };
@@ -55,6 +56,17 @@ const TDecodeTables& DecodeTables(int colorOrder) {
     static const std::unique_ptr<TDecodeTables> grb = make(0);
     static const std::unique_ptr<TDecodeTables> rgb = make(1);
     return ChannelOffsets(colorOrder).Red == ChannelOffsets(1).Red ? *rgb : *grb;
+}
+
+// byte0 + byte1 * 256 of the two bytes at p.
+inline std::size_t FirstTwoBytes(const std::uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else {
+        return std::size_t(p[0]) | (std::size_t(p[1]) << 8);
+    }
 }
 
 QString Hex(std::uint8_t b) {
@@ -120,6 +132,50 @@ int EncodeFrame(const Cell* cells, int leds, const TWordOf& wordOf, std::uint8_t
     return dataSize + 5;
 }
 
+// Hands out a file's bytes a header or a frame's data at a time, straight from a read-ahead block,
+// so each costs no system call and no copy.
+class TReadAhead {
+public:
+    explicit TReadAhead(QFile& file) : m_file(file), m_block(BlockSize) {}
+
+    // The next `count` bytes (at most FrameBufferSize + HeaderSize), or nullptr when the file ends
+    // or fails before them; Available() then tells how many there were.
+    const std::uint8_t* Take(std::size_t count) {
+        if (m_end - m_pos < count && !Fill(count))
+            return nullptr;
+        const std::uint8_t* p = m_block.data() + m_pos;
+        m_pos += count;
+        return p;
+    }
+    std::size_t Available() const { return m_end - m_pos; }
+    bool Failed() const { return m_failed; }
+
+private:
+    static constexpr std::size_t BlockSize = std::size_t(1) << 18;
+
+    bool Fill(std::size_t count) {
+        std::memmove(m_block.data(), m_block.data() + m_pos, m_end - m_pos);
+        m_end -= m_pos;
+        m_pos = 0;
+        while (m_end < count) {
+            const qint64 got =
+                m_file.read(reinterpret_cast<char*>(m_block.data() + m_end), qint64(BlockSize - m_end));
+            if (got <= 0) {
+                m_failed = got < 0;
+                return false;
+            }
+            m_end += std::size_t(got);
+        }
+        return true;
+    }
+
+    QFile& m_file;
+    std::vector<std::uint8_t> m_block;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_failed = false;
+};
+
 } // namespace
 
 int BuildFrame(const TFrameStore& store, int column, int brightness, int colorOrder, std::uint8_t* buffer) {
@@ -129,30 +185,27 @@ int BuildFrame(const TFrameStore& store, int column, int brightness, int colorOr
 
 TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw TKelvornError(QStringLiteral("Unable to open File!"));
 
     TTp2LoadResult result;
     result.Bytes = file.size();
     const TDecodeTables& tables = DecodeTables(colorOrder);
     const int leds = store.LedCount();
-    std::uint8_t buffer[FrameBufferSize];
+    TReadAhead input(file);
     qint64 consumed = 0;
 
     try {
         for (;;) {
-            std::uint8_t header[HeaderSize];
-            const qint64 got = file.read(reinterpret_cast<char*>(header), HeaderSize);
-            if (got == 0)
-                break;
-            if (got < 0) {
-                result.StopReason =
-                    QStringLiteral("read error at byte %1: %2").arg(consumed).arg(file.errorString());
-                break;
-            }
-            if (got < HeaderSize) {
-                result.StopReason =
-                    QStringLiteral("incomplete frame header at byte %1 (%2 bytes)").arg(consumed).arg(got);
+            const std::uint8_t* header = input.Take(HeaderSize);
+            if (header == nullptr) {
+                if (input.Failed())
+                    result.StopReason =
+                        QStringLiteral("read error at byte %1: %2").arg(consumed).arg(file.errorString());
+                else if (input.Available() > 0)
+                    result.StopReason = QStringLiteral("incomplete frame header at byte %1 (%2 bytes)")
+                                            .arg(consumed)
+                                            .arg(input.Available());
                 break;
             }
             if (header[0] != BlockStart || header[1] != BlockTypeData) {
@@ -169,12 +222,15 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) 
                                         .arg(FrameBufferSize - 1);
                 break;
             }
-            const qint64 body = file.read(reinterpret_cast<char*>(buffer), dataSize + 1);
-            if (body < dataSize + 1) {
-                result.StopReason = QStringLiteral("truncated frame at byte %1 (%2 of %3 bytes)")
-                                        .arg(consumed)
-                                        .arg(HeaderSize + std::max<qint64>(body, 0))
-                                        .arg(HeaderSize + dataSize + 1);
+            const std::uint8_t* data = input.Take(std::size_t(dataSize) + 1);
+            if (data == nullptr) {
+                result.StopReason =
+                    input.Failed()
+                        ? QStringLiteral("read error at byte %1: %2").arg(consumed).arg(file.errorString())
+                        : QStringLiteral("truncated frame at byte %1 (%2 of %3 bytes)")
+                              .arg(consumed)
+                              .arg(HeaderSize + input.Available())
+                              .arg(HeaderSize + dataSize + 1);
                 break;
             }
             if (result.Frames == INT_MAX) {
@@ -205,9 +261,9 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) 
 
             Cell* cells = store.Frame(frame);
             const int present = std::min(dataSize / 3, leds);
-            const std::uint8_t* p = buffer;
+            const std::uint8_t* p = data;
             for (int i = 0; i < present; ++i, p += 3)
-                cells[i] = static_cast<Cell>(tables.FirstTwo[p[0] * 256 + p[1]] | tables.Third[p[2]]);
+                cells[i] = static_cast<Cell>(tables.FirstTwo[FirstTwoBytes(p)] | tables.Third[p[2]]);
             std::fill(cells + present, cells + leds, TFrameStore::BlackCell());
 
             consumed += HeaderSize + dataSize + 1;
