@@ -107,8 +107,10 @@ bool TIniFile::Save(bool createFolder) {
             QStringLiteral("Unable to create folder %1").arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
+    // Unbuffered: a write that falls short shows in write()'s result. Through the buffer, a short
+    // write happening in commit()'s final flush would go unnoticed and commit the truncated file.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_error = file.errorString();
         return false;
     }

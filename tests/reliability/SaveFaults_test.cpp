@@ -1,0 +1,390 @@
+#include "AnimationPatterns.h"
+#include "model/Errors.h"
+#include "model/Tp2File.h"
+#include "workspace/IniFile.h"
+#include "workspace/IniKeys.h"
+#include "workspace/PlayerConfig.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The three files the program writes: an animation (SaveTp2), the player configuration
+// (TIniFile::Save, Latin-1) and the settings file (AutoFlush writes, UTF-8, silent on failure).
+enum class TKind { Animation, Config, Settings };
+
+const char* KindName(TKind kind) {
+    switch (kind) {
+    case TKind::Animation:
+        return "animation";
+    case TKind::Config:
+        return "_CONFIG_";
+    case TKind::Settings:
+        return "settings";
+    }
+    return "?";
+}
+
+QString FileNameOf(TKind kind) {
+    switch (kind) {
+    case TKind::Animation:
+        return QStringLiteral("ANIM01.TP2");
+    case TKind::Config:
+        return IniKeys::ConfigFileName;
+    case TKind::Settings:
+        return QStringLiteral("Kelvorn.ini");
+    }
+    return {};
+}
+
+TIniImage ConfigImage(int rows) {
+    TConfigParams params;
+    params.ComPort = QStringLiteral("ttyUSB0");
+    params.LedCount = 60;
+    QVector<TConfigRow> list;
+    for (int i = 0; i < rows; ++i)
+        list.append(TConfigRow{QStringLiteral("ANIM%1.TP2").arg(i, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("25"),
+                               QStringLiteral("0"),
+                               QStringLiteral("100%"),
+                               QStringLiteral("NO"),
+                               i % 2 == 0,
+                               {4095, 3840, 240, i}});
+    TIniImage image;
+    WriteConfig(image, params, list);
+    return image;
+}
+
+// How much a save writes: the old content, new content that fits into the file's write buffer
+// (written at commit), and new content that overflows it (written while saving).
+enum class TSize { Old, New, Huge };
+
+// Saves content of that size and returns the reported failure (empty on success).
+QString Save(TKind kind, const QString& path, TSize size, bool createFolder = false) {
+    switch (kind) {
+    case TKind::Animation:
+        try {
+            const int frames = size == TSize::Old ? 25 : size == TSize::New ? 100 : 400;
+            SaveTp2(path, PatternAnimation(16, frames, size == TSize::Old ? 0 : 1), 0);
+            return {};
+        } catch (const TKelvornError& e) {
+            return e.Message();
+        }
+    case TKind::Config: {
+        TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+        ini.Open(path);
+        ini.SetImage(ConfigImage(size == TSize::Old ? 1 : size == TSize::New ? 120 : 400));
+        if (ini.Save(createFolder))
+            return {};
+        return ini.ErrorString().isEmpty() ? QStringLiteral("(failure without a reason)") : ini.ErrorString();
+    }
+    case TKind::Settings: {
+        TIniFile ini(TIniFile::TEncoding::Utf8, true, true);
+        ini.Open(path);
+        ini.WriteString(IniKeys::SecConfig, IniKeys::WorkSpace,
+                        size == TSize::Old ? QStringLiteral("/home/user/card")
+                                           : QString(size == TSize::New ? 3000 : 30000, u'w'));
+        return ini.ErrorString();
+    }
+    }
+    return {};
+}
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+QStringList Entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+// The bytes a successful save of new content writes, from a save into a scratch folder.
+QByteArray NewBytes(TKind kind, TSize size = TSize::New) {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(FileNameOf(kind));
+    EXPECT_EQ(Save(kind, path, TSize::Old), QString());
+    EXPECT_EQ(Save(kind, path, size), QString());
+    return Read(path);
+}
+
+void ExpectFailure(TKind kind, const QString& reported, const char* animationMessage) {
+    if (kind == TKind::Animation)
+        EXPECT_EQ(reported, QString::fromLatin1(animationMessage));
+    else
+        EXPECT_FALSE(reported.isEmpty()) << "the failure was reported as success";
+}
+
+} // namespace
+
+// A write that fails part-way (the file size limit is reached) is reported, and the old file stays
+// byte for byte without a temporary file beside it: whether the failing write happens while saving
+// or only when the last buffered block is flushed at the end.
+TEST(SaveFaults, FileSizeLimitKeepsTheOldFile) {
+    for (const TKind kind : {TKind::Animation, TKind::Config, TKind::Settings}) {
+        for (const TSize size : {TSize::New, TSize::Huge}) {
+            SCOPED_TRACE(std::string(KindName(kind)) + (size == TSize::New ? ", buffered" : ", overflowing"));
+            QTemporaryDir tmp;
+            const QString path = tmp.filePath(FileNameOf(kind));
+            ASSERT_EQ(Save(kind, path, TSize::Old), QString());
+            const QByteArray old = Read(path);
+            const qint64 newSize = NewBytes(kind, size).size();
+            const rlim_t limit = static_cast<rlim_t>(old.size() + (newSize - old.size()) / 2);
+            ASSERT_LT(qint64(limit), newSize);
+
+            int report[2];
+            ASSERT_EQ(pipe(report), 0);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(report[0]);
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit lowered{limit, limit};
+                if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+                    _exit(3);
+                const QByteArray message = Save(kind, path, size).toUtf8();
+                if (write(report[1], message.constData(), size_t(message.size())) != message.size())
+                    _exit(4);
+                _exit(0);
+            }
+            close(report[1]);
+            QByteArray message;
+            char buffer[512];
+            for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+                message.append(buffer, n);
+            close(report[0]);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+            ExpectFailure(kind, QString::fromUtf8(message), "Error writing File!");
+            EXPECT_EQ(Read(path), old);
+            EXPECT_EQ(Entries(tmp.path()), QStringList{FileNameOf(kind)});
+        }
+    }
+}
+
+// The workspace folder vanished or something else stands where the file or its folder should be:
+// the save is reported and whatever is on disk stays as it was, without a stray temporary file.
+TEST(SaveFaults, VanishedOrBlockedFolderKeepsWhatIsOnDisk) {
+    struct TSetup {
+        QString SavePath;         // where the program saves
+        QString KeptPath;         // a file that must stay byte-identical ("" = none)
+        QString MustNotExist;     // a path that must not be created ("" = none)
+        QStringList CleanFolders; // folders that must hold no temporary file afterwards
+    };
+    struct TCase {
+        const char* Name;
+        // Breaks the workspace root/ws holding the old file `name`.
+        std::function<TSetup(const QString& root, const QString& name)> Break;
+        const char* AnimationMessage;
+        bool CreateFolderSucceeds; // _CONFIG_ saved with its folder re-created
+    };
+    const QList<TCase> cases{
+        {"workspace folder moved away",
+         [](const QString& root, const QString& name) {
+             QDir(root).rename(QStringLiteral("ws"), QStringLiteral("moved"));
+             return TSetup{
+                 root + "/ws/" + name, root + "/moved/" + name, root + "/ws", {root, root + "/moved"}};
+         },
+         "Unable to open File!", true},
+        {"workspace folder deleted",
+         [](const QString& root, const QString& name) {
+             QDir(root + "/ws").removeRecursively();
+             return TSetup{root + "/ws/" + name, {}, root + "/ws", {root}};
+         },
+         "Unable to open File!", true},
+        {"workspace folder replaced by a file",
+         [](const QString& root, const QString& name) {
+             QDir(root).rename(QStringLiteral("ws"), QStringLiteral("moved"));
+             QFile blocker(root + "/ws");
+             blocker.open(QIODevice::WriteOnly);
+             blocker.write("not a folder");
+             return TSetup{root + "/ws/" + name, root + "/moved/" + name, {}, {root, root + "/moved"}};
+         },
+         "Unable to open File!", false},
+        {"target is a folder",
+         [](const QString& root, const QString& name) {
+             QFile::remove(root + "/ws/" + name);
+             QDir(root + "/ws").mkpath(name + "/inner");
+             return TSetup{root + "/ws/" + name, {}, {}, {root + "/ws", root + "/ws/" + name}};
+         },
+         "Unable to open File!", false},
+        {"folder part of the path is a regular file",
+         [](const QString& root, const QString& name) {
+             return TSetup{root + "/ws/" + name + "/" + name, root + "/ws/" + name, {}, {root + "/ws"}};
+         },
+         "Unable to open File!", false},
+    };
+    for (const TKind kind : {TKind::Animation, TKind::Config}) {
+        for (const bool createFolder : {false, true}) {
+            if (kind == TKind::Animation && createFolder)
+                continue;
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(std::string(KindName(kind)) + ", " + c.Name +
+                             (createFolder ? ", create folder" : ""));
+                QTemporaryDir tmp;
+                const QString root = tmp.path();
+                const QString name = FileNameOf(kind);
+                ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("ws")));
+                ASSERT_EQ(Save(kind, root + "/ws/" + name, TSize::Old), QString());
+                const QByteArray old = Read(root + "/ws/" + name);
+                const TSetup s = c.Break(root, name);
+                const QStringList broken = Entries(root);
+
+                const QString reported = Save(kind, s.SavePath, TSize::New, createFolder);
+                if (createFolder && c.CreateFolderSucceeds) {
+                    EXPECT_EQ(reported, QString());
+                    EXPECT_EQ(Read(s.SavePath), NewBytes(kind));
+                    EXPECT_EQ(Entries(QFileInfo(s.SavePath).path()), QStringList{name});
+                } else {
+                    ExpectFailure(kind, reported, c.AnimationMessage);
+                    if (!s.MustNotExist.isEmpty()) {
+                        EXPECT_FALSE(QFileInfo::exists(s.MustNotExist));
+                    }
+                    EXPECT_EQ(Entries(root), broken);
+                }
+                if (!s.KeptPath.isEmpty()) {
+                    EXPECT_EQ(Read(s.KeptPath), old);
+                }
+                for (const QString& folder : s.CleanFolders) {
+                    for (const QString& entry : Entries(folder)) {
+                        EXPECT_FALSE(entry.startsWith(name + u'.'))
+                            << "temporary file left: " << entry.toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Saving through a symbolic link (the workspace folder or the file itself) replaces the linked
+// file and keeps the link.
+TEST(SaveFaults, SaveThroughSymbolicLinksKeepsTheLinks) {
+    for (const TKind kind : {TKind::Animation, TKind::Config, TKind::Settings}) {
+        for (const bool linkFile : {false, true}) {
+            SCOPED_TRACE(std::string(KindName(kind)) +
+                         (linkFile ? ", file is a link" : ", folder is a link"));
+            QTemporaryDir tmp;
+            const QString root = tmp.path();
+            const QString name = FileNameOf(kind);
+            ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("real")));
+            ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("ws")));
+            QString link;
+            QString real;
+            if (linkFile) {
+                real = root + "/real/" + name;
+                link = root + "/ws/" + name;
+                ASSERT_EQ(Save(kind, real, TSize::Old), QString());
+                ASSERT_TRUE(QFile::link(real, link));
+            } else {
+                QDir(root).rmdir(QStringLiteral("ws"));
+                ASSERT_TRUE(QFile::link(root + "/real", root + "/ws"));
+                link = root + "/ws";
+                real = root + "/real/" + name;
+                ASSERT_EQ(Save(kind, root + "/ws/" + name, TSize::Old), QString());
+            }
+            const QString savePath = root + "/ws/" + name;
+            EXPECT_EQ(Save(kind, savePath, TSize::New), QString());
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_EQ(Read(real), NewBytes(kind));
+            EXPECT_EQ(Entries(root + "/real"), QStringList{name});
+        }
+    }
+}
+
+// Another process holds advisory locks (flock and fcntl) on the file: the save still goes through
+// without a crash, and the lock holder keeps reading the complete old file through its descriptor.
+TEST(SaveFaults, LockedFileIsReplacedAndTheHolderKeepsTheOldContent) {
+    for (const TKind kind : {TKind::Settings, TKind::Config, TKind::Animation}) {
+        SCOPED_TRACE(KindName(kind));
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(FileNameOf(kind));
+        ASSERT_EQ(Save(kind, path, TSize::Old), QString());
+        const QByteArray old = Read(path);
+        const QByteArray nativePath = QFile::encodeName(path);
+
+        int locked[2], go[2], seen[2];
+        ASSERT_EQ(pipe(locked), 0);
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(seen), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(nativePath.constData(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (fd < 0 || flock(fd, LOCK_EX) != 0 || fcntl(fd, F_SETLK, &lock) != 0)
+                _exit(3);
+            char c = 'L';
+            if (write(locked[1], &c, 1) != 1 || read(go[0], &c, 1) != 1)
+                _exit(4);
+            char buffer[4096];
+            lseek(fd, 0, SEEK_SET);
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+                if (write(seen[1], buffer, size_t(n)) != n)
+                    _exit(5);
+            _exit(0);
+        }
+        close(locked[1]);
+        close(go[0]);
+        close(seen[1]);
+        char c = 0;
+        ASSERT_EQ(read(locked[0], &c, 1), 1) << "the lock holder did not start";
+
+        EXPECT_EQ(Save(kind, path, TSize::New), QString());
+        EXPECT_EQ(Read(path), NewBytes(kind));
+
+        ASSERT_EQ(write(go[1], &c, 1), 1);
+        QByteArray holderView;
+        char buffer[4096];
+        for (ssize_t n; (n = read(seen[0], buffer, sizeof buffer)) > 0;)
+            holderView.append(buffer, n);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(holderView, old);
+        for (int fd : {locked[0], go[1], seen[0]})
+            close(fd);
+    }
+}
+
+// A read-only file (mode 0444): a user who may not write it gets the failure and keeps the old
+// file; root may write it. Never a crash.
+TEST(SaveFaults, ReadOnlyFileFollowsTheCallersRights) {
+    for (const TKind kind : {TKind::Settings, TKind::Config, TKind::Animation}) {
+        SCOPED_TRACE(KindName(kind));
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(FileNameOf(kind));
+        ASSERT_EQ(Save(kind, path, TSize::Old), QString());
+        const QByteArray old = Read(path);
+        const QByteArray nativePath = QFile::encodeName(path);
+        ASSERT_EQ(chmod(nativePath.constData(), 0444), 0);
+        const bool mayWrite = access(nativePath.constData(), W_OK) == 0;
+
+        const QString reported = Save(kind, path, TSize::New);
+        if (mayWrite) {
+            EXPECT_EQ(reported, QString());
+            EXPECT_EQ(Read(path), NewBytes(kind));
+        } else {
+            ExpectFailure(kind, reported, "Unable to open File!");
+            EXPECT_EQ(Read(path), old);
+        }
+        EXPECT_EQ(Entries(tmp.path()), QStringList{FileNameOf(kind)});
+    }
+}
