@@ -149,9 +149,8 @@ bool TIniImage::HasSection(const QString& section) const {
     return FindSection(section) != nullptr;
 }
 
-void TIniImage::EraseSectionsStartingWith(const QString& prefix) {
-    std::erase_if(m_sections,
-                  [&](const TSection& s) { return s.Name.startsWith(prefix, Qt::CaseSensitive); });
+void TIniImage::EraseSectionsStartingWith(const QString& prefix, Qt::CaseSensitivity cs) {
+    std::erase_if(m_sections, [&](const TSection& s) { return s.Name.startsWith(prefix, cs); });
 }
 
 void TIniImage::EraseSection(const QString& section) {

@@ -28,8 +28,8 @@ public:
     // Section names in file order.
     QStringList Sections() const;
     bool HasSection(const QString& section) const;
-    // Removes every section whose name begins with `prefix` (case-sensitive).
-    void EraseSectionsStartingWith(const QString& prefix);
+    // Removes every section whose name begins with `prefix`.
+    void EraseSectionsStartingWith(const QString& prefix, Qt::CaseSensitivity cs = Qt::CaseSensitive);
     void EraseSection(const QString& section);
     void Clear();
     bool IsEmpty() const { return m_sections.empty(); }

@@ -62,7 +62,7 @@ QString EntryValue(const TConfigRow& row);
 QString ColorsValue(const std::array<int, 4>& colors);
 
 // Writes the configuration into `ini`: PARAMETER's three keys (in place, other keys kept), then
-// removes every section whose name starts with CUSTOM, then PLAYER (case-sensitive), and writes
+// removes every section whose name starts with CUSTOM, then PLAYER (ignoring case), and writes
 // PLAYER (autostart, then one entry per row) and CUSTOM (one colours line per row) anew at the end.
 // With no rows there is no CUSTOM section.
 void WriteConfig(TIniImage& ini, const TConfigParams& params, const QVector<TConfigRow>& rows);

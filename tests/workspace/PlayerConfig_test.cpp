@@ -71,10 +71,10 @@ TEST(WriteConfig, NewFileIsByteExact) {
 TEST(WriteConfig, KeepsOtherSectionsAndRewritesPlayerAndCustomAtTheEnd) {
     TIniImage ini =
         TIniImage::Parse(QStringLiteral("[General]\r\nfoo=bar\r\n"
-                                        "[PLAYER]\r\nautostart=1\r\nfile_01=OLD.TP2,1,1,1,1\r\n"
+                                        "[player]\r\nautostart=1\r\nfile_01=OLD.TP2,1,1,1,1\r\n"
                                         "file_02=GONE.TP2,1,1,1,1\r\n"
                                         "[parameter]\r\nComPort=COM1\r\nBaud=9600\r\nLedCount=10\r\n"
-                                        "[CUSTOMX]\r\ncolors_09=1,1,1,1\r\n"
+                                        "[Customx]\r\ncolors_09=1,1,1,1\r\n"
                                         "[Tail]\r\nx=1\r\n"));
     WriteConfig(ini, TConfigParams{QStringLiteral("COM7"), -1, 256, false},
                 {Row("A.TP2", "50", "255", "0%", "YES", true, {1, 2, 3, 4})});
