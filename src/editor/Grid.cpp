@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 
 TGrid::TGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -104,68 +105,141 @@ void TGrid::scrollContentsBy(int, int) {
 
 void TGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    PaintArea(painter, event->rect());
+    for (const QRect& r : event->region())
+        PaintArea(painter, r);
 }
 
-void TGrid::PaintArea(QPainter& painter, const QRect& area) {
+namespace {
+constexpr QRgb MarkerFill = qRgb(255, 192, 192);
+constexpr QRgb MarkerOutline = qRgb(64, 64, 64);
+constexpr QRgb MarkerInner = qRgb(0, 0, 0);
+enum { PlainLine = 0, OutlineLine = 1, InnerLine = 2 };
+} // namespace
+
+// One pixel row of the view between x0 and x1 (inclusive) for the looks in m_looks (columns c0..c1 in
+// view order): cells, their right-hand lines, and the area beyond the last column. `variant` picks the
+// pixel row of the marker square: none, its outline rows, or its inner rows.
+void TGrid::BuildLine(std::vector<QRgb>& line, int x0, int x1, int c0, int c1, int cellsRight, int variant) {
+    const int pitch = Pitch();
+    const auto fill = [&](int from, int to, QRgb colour) { // inclusive, clipped to x0..x1
+        from = std::max(from, x0);
+        to = std::min(to, x1);
+        if (from <= to)
+            std::fill(line.begin() + from, line.begin() + to + 1, colour);
+    };
+    for (int c = c0; c <= c1; ++c) {
+        const TCellLook& look = m_looks[static_cast<std::size_t>(c - c0)];
+        const int cx = c * pitch;
+        fill(cx, cx + m_cellSize - 1, look.Fill);
+        if (look.MarkerSquare && variant != PlainLine) {
+            const int sl = cx + 3;
+            const int sr = cx + m_cellSize - 4;
+            if (variant == OutlineLine) {
+                fill(sl, sr, MarkerOutline);
+            } else {
+                fill(sl, sl, MarkerOutline);
+                fill(sl + 1, sr - 1, MarkerInner);
+                fill(sr, sr, MarkerOutline);
+            }
+        }
+        fill(cx + m_cellSize, cx + pitch - 1, LineColor);
+    }
+    fill(cellsRight, x1, palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
+}
+
+void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
+    const QRect view = viewport()->rect();
+    const QRect area = requested & view;
+    if (area.isEmpty())
+        return;
+    if (m_buffer.size() != view.size())
+        m_buffer = QImage(view.size(), QImage::Format_RGB32);
+    for (auto& line : m_lines)
+        if (line.size() < static_cast<std::size_t>(view.width()))
+            line.resize(static_cast<std::size_t>(view.width()));
+
     const int pitch = Pitch();
     const int left = LeftCol();
     const int top = TopRow();
-    const int cols = std::max(0, std::min(ColCount() - left, (viewport()->width() + pitch - 1) / pitch));
-    const int rows = std::max(0, std::min(RowCount() - top, (viewport()->height() + pitch - 1) / pitch));
-    const QRect cellsArea(0, 0, cols * pitch, rows * pitch);
-    const QColor beyond = palette().color(QPalette::Disabled, QPalette::WindowText);
+    const int cols = std::max(0, std::min(ColCount() - left, (view.width() + pitch - 1) / pitch));
+    const int rows = std::max(0, std::min(RowCount() - top, (view.height() + pitch - 1) / pitch));
+    const int cellsRight = cols * pitch;
+    const QRgb beyond = palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
+    const QRgb face = palette().color(QPalette::Button).rgb();
+    const int x0 = area.left();
+    const int x1 = area.right();
+    const int c0 = x0 / pitch;
+    const int c1 = std::min(cols - 1, x1 / pitch);
+    const std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * sizeof(QRgb);
+    const auto put = [&](int y, const std::vector<QRgb>& line) {
+        std::memcpy(reinterpret_cast<QRgb*>(m_buffer.scanLine(y)) + x0, line.data() + x0, bytes);
+    };
 
-    // The area beyond the last column and row.
-    const QRegion outside = QRegion(area) - QRegion(cellsArea);
-    for (const QRect& r : outside)
-        painter.fillRect(r, beyond);
-
-    const QRect todo = area & cellsArea;
-    if (todo.isEmpty())
-        return;
-    painter.fillRect(todo, QColor(LineColor));
-
-    const int c0 = todo.left() / pitch;
-    const int c1 = std::min(cols - 1, todo.right() / pitch);
-    const int r0 = todo.top() / pitch;
-    const int r1 = std::min(rows - 1, todo.bottom() / pitch);
-    const QColor face = palette().color(QPalette::Button);
     bool colorCells = false;
-    for (int r = r0; r <= r1; ++r) {
+    int y = area.top();
+    while (y <= area.bottom()) {
+        const int r = y / pitch;
+        if (r >= rows) { // below the last row
+            std::fill(m_lines[PlainLine].begin() + x0, m_lines[PlainLine].begin() + x1 + 1, beyond);
+            for (; y <= area.bottom(); ++y)
+                put(y, m_lines[PlainLine]);
+            break;
+        }
         const int row = top + r;
-        colorCells = colorCells || row >= 1;
+        const int cellTop = r * pitch;
+        const int bandEnd = std::min(area.bottom(), cellTop + pitch - 1);
+        const int cellEnd = std::min(bandEnd, cellTop + m_cellSize - 1);
+
+        bool anySquare = false;
+        m_looks.clear();
         for (int c = c0; c <= c1; ++c) {
-            const QRect rect(c * pitch, r * pitch, m_cellSize, m_cellSize);
-            if (m_drawCell)
-                m_drawCell(painter, left + c, row, rect);
-            else
-                DrawStandardCell(painter, *m_store, left + c, row, rect, m_markStart, m_markEnd, face);
+            m_looks.push_back(m_drawCell
+                                  ? m_drawCell(left + c, row)
+                                  : StandardLook(*m_store, left + c, row, m_markStart, m_markEnd, face));
+            anySquare = anySquare || m_looks.back().MarkerSquare;
+        }
+        colorCells = colorCells || (row >= 1 && c1 >= c0);
+
+        BuildLine(m_lines[PlainLine], x0, x1, c0, c1, cellsRight, PlainLine);
+        if (anySquare) {
+            BuildLine(m_lines[OutlineLine], x0, x1, c0, c1, cellsRight, OutlineLine);
+            BuildLine(m_lines[InnerLine], x0, x1, c0, c1, cellsRight, InnerLine);
+        }
+        for (; y <= cellEnd; ++y) {
+            const int inner = y - cellTop;
+            int variant = PlainLine;
+            if (anySquare && inner >= 3 && inner <= m_cellSize - 4)
+                variant = (inner == 3 || inner == m_cellSize - 4) ? OutlineLine : InnerLine;
+            put(y, m_lines[variant]);
+        }
+        if (y <= bandEnd) { // the line below the row
+            std::vector<QRgb>& line = m_lines[OutlineLine];
+            std::fill(line.begin() + x0, line.begin() + x1 + 1, beyond);
+            const int silverEnd = std::min(x1, cellsRight - 1);
+            if (silverEnd >= x0)
+                std::fill(line.begin() + x0, line.begin() + silverEnd + 1, LineColor);
+            for (; y <= bandEnd; ++y)
+                put(y, line);
         }
     }
+    painter.drawImage(area.topLeft(), m_buffer, area);
     if (colorCells && m_colorCellsPainted)
         m_colorCellsPainted();
 }
 
-void TGrid::DrawStandardCell(QPainter& painter, const TFrameStore& store, int col, int row, const QRect& rect,
-                             int markStart, int markEnd, const QColor& buttonFace) {
+TGrid::TCellLook TGrid::StandardLook(const TFrameStore& store, int col, int row, int markStart, int markEnd,
+                                     QRgb buttonFace) {
     if (row == 0) {
         const int lo = std::min(markStart, markEnd);
         const int hi = std::max(markStart, markEnd);
-        if (col >= lo && col <= hi) {
-            painter.fillRect(rect, QColor(255, 192, 192));
-            const QRect inner = rect.adjusted(3, 3, -3, -3);
-            painter.fillRect(inner, QColor(64, 64, 64));
-            painter.fillRect(inner.adjusted(1, 1, -1, -1), Qt::black);
-        } else {
-            painter.fillRect(rect, buttonFace);
-        }
-        return;
+        if (col >= lo && col <= hi)
+            return {MarkerFill, true};
+        return {buttonFace, false};
     }
     const TFrameStore::Cell cell = store.AtRow(col, row);
-    painter.fillRect(rect,
-                     QColor(ScreenLevels[TFrameStore::Red(cell)], ScreenLevels[TFrameStore::Green(cell)],
-                            ScreenLevels[TFrameStore::Blue(cell)]));
+    return {qRgb(ScreenLevels[TFrameStore::Red(cell)], ScreenLevels[TFrameStore::Green(cell)],
+                 ScreenLevels[TFrameStore::Blue(cell)]),
+            false};
 }
 
 void TGrid::mousePressEvent(QMouseEvent* event) {

@@ -4,8 +4,10 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QImage>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -15,7 +17,9 @@ class QPainter;
 // cost of a repaint does not depend on the length of the animation.
 //
 // The grid holds no editing rules: mouse input is handed on as signals in viewport coordinates, and
-// every cell is drawn through DrawCell (the standard drawing when none is set).
+// every cell's look is asked of DrawCell (the standard look when none is set). The view is composed
+// scan line by scan line into an image, so a repaint writes each pixel of the view once, whatever the
+// number of cells it shows.
 class TGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -24,8 +28,14 @@ public:
     static constexpr int LineWidth = 2;
     static constexpr QRgb LineColor = qRgb(192, 192, 192);
 
-    // Draws cell (col, row) into `rect`, the cell without its grid lines.
-    using TDrawCell = std::function<void(QPainter& painter, int col, int row, const QRect& rect)>;
+    // How one cell looks: filled with Fill; with MarkerSquare a black square with a 1-pixel (64, 64, 64)
+    // outline, inset 3 pixels on every side, is drawn over it.
+    struct TCellLook {
+        QRgb Fill = 0;
+        bool MarkerSquare = false;
+    };
+    // The look of cell (col, row); asked for every cell a repaint shows.
+    using TDrawCell = std::function<TCellLook(int col, int row)>;
 
     explicit TGrid(QWidget* parent = nullptr);
 
@@ -61,10 +71,10 @@ public:
     // Paints the part `area` of the viewport with `painter` (the viewport's paint routine).
     void PaintArea(QPainter& painter, const QRect& area);
 
-    // The standard drawing of one cell: the marker row light red with a black inset square for
-    // lo..hi of the marker, button face otherwise; LED rows in their screen colour.
-    static void DrawStandardCell(QPainter& painter, const TFrameStore& store, int col, int row,
-                                 const QRect& rect, int markStart, int markEnd, const QColor& buttonFace);
+    // The standard look of a cell: in the marker row light red (255, 192, 192) with the marker square
+    // for columns lo..hi of the marker, button face otherwise; LED rows in their screen colour.
+    static TCellLook StandardLook(const TFrameStore& store, int col, int row, int markStart, int markEnd,
+                                  QRgb buttonFace);
 
 signals:
     // `buttons` holds the buttons held, the pressed one included (the released one excluded on release).
@@ -89,6 +99,7 @@ private:
     int ColCount() const;
     int RowCount() const;
     void UpdateScrollBars();
+    void BuildLine(std::vector<QRgb>& line, int x0, int x1, int c0, int c1, int cellsRight, int variant);
 
     const TFrameStore* m_store = nullptr;
     TDrawCell m_drawCell;
@@ -96,4 +107,8 @@ private:
     int m_cellSize = 15;
     int m_markStart = 0;
     int m_markEnd = 0;
+    // Reused between repaints: the composed view, the looks of one grid row and three line patterns.
+    QImage m_buffer;
+    std::vector<TCellLook> m_looks;
+    std::vector<QRgb> m_lines[3];
 };

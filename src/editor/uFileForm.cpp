@@ -1,0 +1,683 @@
+#include "editor/uFileForm.h"
+
+#include "dialogs/uFramesNum.h"
+#include "dialogs/uMessageBox.h"
+#include "editor/ClampSpinBox.h"
+#include "editor/ColorChooser.h"
+#include "editor/EditorHost.h"
+#include "editor/FrameCommands.h"
+#include "editor/Grid.h"
+#include "model/Errors.h"
+#include "model/FrameClipboard.h"
+#include "output/PlaySequencer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString FileErrorPrefix = QStringLiteral("File Error:\r\n");
+
+// Toolbar pictures, drawn once per window.
+enum class TIcon { Select, Paint, Pick, Smaller, Bigger, SendRange, SendAll, SendOff };
+
+QIcon MakeIcon(TIcon kind) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.2));
+    switch (kind) {
+    case TIcon::Select: {
+        QPainterPath arrow;
+        arrow.moveTo(4, 1);
+        arrow.lineTo(4, 13);
+        arrow.lineTo(7, 10);
+        arrow.lineTo(10, 15);
+        arrow.lineTo(12, 14);
+        arrow.lineTo(9, 9);
+        arrow.lineTo(13, 9);
+        arrow.closeSubpath();
+        p.fillPath(arrow, Qt::white);
+        p.drawPath(arrow);
+        break;
+    }
+    case TIcon::Paint:
+        p.setBrush(QColor(160, 100, 40));
+        p.drawRect(QRectF(9, 1.5, 3, 8));
+        p.setBrush(QColor(220, 40, 40));
+        p.drawRect(QRectF(7.5, 9.5, 6, 5));
+        break;
+    case TIcon::Pick:
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(QPointF(3, 13), QPointF(10, 6));
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(12, 4), 2.5, 2.5);
+        break;
+    case TIcon::Smaller:
+    case TIcon::Bigger: {
+        const int step = kind == TIcon::Smaller ? 3 : 4;
+        for (int x = 1; x < 15; x += step + 1)
+            for (int y = 1; y < 15; y += step + 1)
+                p.fillRect(QRect(x, y, step, step), QColor(40, 40, 160));
+        break;
+    }
+    case TIcon::SendRange:
+        p.setBrush(QColor(40, 160, 40));
+        p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(12, 8), QPointF(5, 13)}));
+        p.drawLine(QPointF(2, 3), QPointF(2, 13));
+        p.drawLine(QPointF(14, 3), QPointF(14, 13));
+        break;
+    case TIcon::SendAll:
+        p.setBrush(QColor(40, 160, 40));
+        p.drawPolygon(QPolygonF({QPointF(3, 2), QPointF(13, 8), QPointF(3, 14)}));
+        break;
+    case TIcon::SendOff:
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(8, 8), 6, 6);
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+void Name(QWidget* widget, const QString& name, const QString& accessible) {
+    widget->setObjectName(name);
+    widget->setAccessibleName(accessible);
+}
+
+} // namespace
+
+TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::Window), m_host(host) {
+    setObjectName(QStringLiteral("FileForm"));
+    resize(522, 510);
+    setMinimumSize(400, 400);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    BuildToolBar();
+    root->addWidget(ToolBar1);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    auto* panel2 = new QWidget(this);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* panel2Layout = new QVBoxLayout(panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    Grid = new TGrid(panel2);
+    Name(Grid, QStringLiteral("Grid"), QStringLiteral("Grid"));
+    panel2Layout->addWidget(Grid);
+    middle->addWidget(panel2, 1);
+    middle->addWidget(BuildRightPanel());
+    root->addLayout(middle, 1);
+    root->addWidget(BuildParamsPanel());
+    root->addWidget(BuildFooter());
+
+    BuildPopupMenu();
+
+    Grid->SetStore(&m_store);
+    Grid->SetCellSize(15);
+    m_buttonFace = Grid->palette().color(QPalette::Button).rgb();
+    Grid->SetDrawCell([this](int col, int row) { return GridDrawCell(col, row); });
+    Grid->SetColorCellsPainted([this] {
+        if (m_colorCellsDrawn)
+            UpdateLengthLabels();
+        m_colorCellsDrawn = false;
+    });
+    connect(Grid, &TGrid::gridMouseDown, this, &TFileForm::GridMouseDown);
+    connect(Grid, &TGrid::gridMouseMove, this, &TFileForm::GridMouseMove);
+    connect(Grid, &TGrid::gridMouseUp, this, &TFileForm::GridMouseUp);
+    connect(Grid, &TGrid::contextPopup, this, [this](QPoint pos) {
+        bool handled = false;
+        GridContextPopup(pos, handled);
+        if (!handled)
+            PopupMenu1->popup(Grid->viewport()->mapToGlobal(pos));
+    });
+
+    m_playback = std::make_unique<TPlayback>(m_host.Comm());
+    m_playback->SetFrameBuilder([this](int column, int brightness, std::uint8_t* buffer) {
+        BuildFrame(column, brightness);
+        std::copy_n(FrameBuffer.data(), FrameLength, buffer);
+        return FrameLength;
+    });
+    m_playback->SetBrightnessSource([this] { return m_info.Brightness; });
+    m_playback->SetReporter([this](const QString& text) { ReportComError(text); });
+}
+
+TFileForm::~TFileForm() {
+    // A visible editor is hidden first, so its automatic save runs.
+    if (isVisible())
+        hide();
+}
+
+void TFileForm::BuildToolBar() {
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setAccessibleName(QStringLiteral("Toolbar"));
+    ToolBar1->setFixedHeight(29);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setContentsMargins(10, 0, 0, 0);
+    ToolBar1->setStyleSheet(QStringLiteral(
+        "QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
+
+    auto add = [this](const char* name, const QString& hint, TIcon icon) {
+        QAction* action = ToolBar1->addAction(MakeIcon(icon), hint);
+        action->setObjectName(QLatin1String(name));
+        action->setToolTip(hint);
+        if (QWidget* button = ToolBar1->widgetForAction(action)) {
+            button->setObjectName(QLatin1String(name));
+            button->setAccessibleName(hint);
+        }
+        return action;
+    };
+    ButSelect = add("ButSelect", QStringLiteral("Selector"), TIcon::Select);
+    ButPaint = add("ButPaint", QStringLiteral("Paint"), TIcon::Paint);
+    ButPick = add("ButPick", QStringLiteral("Color Picker"), TIcon::Pick);
+    auto* tools = new QActionGroup(this);
+    tools->setExclusive(true);
+    for (QAction* a : {ButSelect, ButPaint, ButPick}) {
+        a->setCheckable(true);
+        tools->addAction(a);
+    }
+    ButSelect->setChecked(true);
+    ToolBar1->addSeparator();
+    ButSmall = add("ButSmall", QStringLiteral("Smaller grid"), TIcon::Smaller);
+    ButBig = add("ButBig", QStringLiteral("Bigger grid"), TIcon::Bigger);
+    ToolBar1->addSeparator();
+    ButShowCol = add("ButShowCol", QStringLiteral("Send Range"), TIcon::SendRange);
+    ButRun = add("ButRun", QStringLiteral("Send All"), TIcon::SendAll);
+    ButBlack = add("ButBlack", QStringLiteral("Send OFF"), TIcon::SendOff);
+
+    connect(ButSmall, &QAction::triggered, this, &TFileForm::ButSmallClick);
+    connect(ButBig, &QAction::triggered, this, &TFileForm::ButBigClick);
+    connect(ButShowCol, &QAction::triggered, this, &TFileForm::ButShowColClick);
+    connect(ButRun, &QAction::triggered, this, &TFileForm::ButRunClick);
+    connect(ButBlack, &QAction::triggered, this, &TFileForm::ButBlackClick);
+}
+
+QWidget* TFileForm::BuildRightPanel() {
+    auto* panel3 = new QWidget(this);
+    panel3->setObjectName(QStringLiteral("Panel3"));
+    panel3->setFixedWidth(146);
+    auto* layout = new QVBoxLayout(panel3);
+    layout->setContentsMargins(2, 0, 1, 0);
+    layout->setSpacing(4);
+
+    ColorChooser = new TColorChooser(panel3);
+    layout->addWidget(ColorChooser);
+    connect(ColorChooser, &TColorChooser::customColorDropped, this, [this] { m_host.SetConfigChanged(); });
+
+    auto* length = new QGroupBox(QStringLiteral(" Data Length "), panel3);
+    length->setObjectName(QStringLiteral("GroupLength"));
+    length->setFixedHeight(57);
+    auto* grid = new QGridLayout(length);
+    grid->setContentsMargins(6, 2, 6, 4);
+    grid->setVerticalSpacing(1);
+    auto* framesCaption = new QLabel(QStringLiteral("Frames:"), length);
+    auto* timeCaption = new QLabel(QStringLiteral("Time:"), length);
+    framesCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabLengthFrames = new QLabel(QStringLiteral("---"), length);
+    LabLengthTime = new QLabel(QStringLiteral("---"), length);
+    Name(LabLengthFrames, QStringLiteral("LabLengthFrames"), QStringLiteral("Frames"));
+    Name(LabLengthTime, QStringLiteral("LabLengthTime"), QStringLiteral("Time"));
+    grid->addWidget(framesCaption, 0, 0);
+    grid->addWidget(LabLengthFrames, 0, 1);
+    grid->addWidget(timeCaption, 1, 0);
+    grid->addWidget(LabLengthTime, 1, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(length);
+    layout->addStretch(1);
+    return panel3;
+}
+
+QWidget* TFileForm::BuildParamsPanel() {
+    auto* panel1 = new QFrame(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedHeight(54);
+
+    auto caption = [panel1](const QString& text, int x) {
+        auto* label = new QLabel(text, panel1);
+        label->move(x, 9);
+        return label;
+    };
+    auto spin = [panel1](const QString& name, const QString& accessible, int x, int min, int max) {
+        auto* box = new TClampSpinBox(panel1);
+        Name(box, name, accessible);
+        box->setRange(min, max);
+        box->setGeometry(x, 25, 57, 21);
+        return box;
+    };
+    caption(QStringLiteral("Frames/Sec."), 7);
+    caption(QStringLiteral("Loops"), 80);
+    caption(QStringLiteral("Brightness"), 152);
+    edFrames = spin(QStringLiteral("edFrames"), QStringLiteral("Frames/Sec."), 8, 1, 50);
+    edRepeat = spin(QStringLiteral("edRepeat"), QStringLiteral("Loops"), 80, 0, 255);
+    edBright = spin(QStringLiteral("edBright"), QStringLiteral("Brightness"), 152, 0, 100);
+    edBright->setSuffix(QStringLiteral("%"));
+    chkStop = new QCheckBox(QStringLiteral("Stop at end"), panel1);
+    Name(chkStop, QStringLiteral("chkStop"), QStringLiteral("Stop at end"));
+    chkStop->setGeometry(224, 29, 100, 17);
+
+    for (TClampSpinBox* box : {edFrames, edRepeat, edBright})
+        connect(box, &QSpinBox::valueChanged, this, [this] { ParamsChanged(); });
+    connect(chkStop, &QCheckBox::toggled, this, [this] { ParamsChanged(); });
+    return panel1;
+}
+
+QWidget* TFileForm::BuildFooter() {
+    auto* footer = new QFrame(this);
+    footer->setObjectName(QStringLiteral("Footer"));
+    footer->setFixedHeight(37);
+    auto* layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 6, 0);
+    layout->setSpacing(0);
+    auto* bevel = new QFrame(footer);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(bevel);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    ButClose = new QPushButton(QStringLiteral("Close"), footer);
+    Name(ButClose, QStringLiteral("ButClose"), QStringLiteral("Close"));
+    ButClose->setFixedSize(74, 23);
+    row->addWidget(ButClose);
+    layout->addLayout(row, 1);
+    connect(ButClose, &QPushButton::clicked, this, &TFileForm::ButCloseClick);
+    return footer;
+}
+
+QAction* TFileForm::AddPopItem(const char* name, const QString& caption, int tag,
+                               void (TFileForm::*handler)(QAction*)) {
+    QAction* action = PopupMenu1->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setData(tag);
+    connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+    return action;
+}
+
+void TFileForm::BuildPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopCopy = AddPopItem("PopCopy", QStringLiteral("Copy"), 0, &TFileForm::PopCutCopyClick);
+    PopCut = AddPopItem("PopCut", QStringLiteral("Cut"), 1, &TFileForm::PopCutCopyClick);
+    PopPaste = AddPopItem("PopPaste", QStringLiteral("Paste"), 0, &TFileForm::PopPasteInsertClick);
+    PopInsert = AddPopItem("PopInsert", QStringLiteral("Insert"), 1, &TFileForm::PopPasteInsertClick);
+    PopAppend = AddPopItem("PopAppend", QStringLiteral("Append"), 2, &TFileForm::PopPasteInsertClick);
+    PopupMenu1->addSeparator();
+    PopDelete = AddPopItem("PopDelete", QStringLiteral("Delete Frame(s)"), 0, &TFileForm::PopDeleteClick);
+    PopClear = AddPopItem("PopClear", QStringLiteral("Clear Frame(s)"), 0, &TFileForm::PopFillClearClick);
+    PopFillColor = AddPopItem("PopFillColor", QStringLiteral("Fill Frame(s) with Color"), 1,
+                              &TFileForm::PopFillClearClick);
+    PopupMenu1->addSeparator();
+    PopAppendFrames = AddPopItem("PopAppendFrames", QStringLiteral("Append Frames at End..."), 0,
+                                 &TFileForm::PopAppendFramesClick);
+    PopInsertFrames = AddPopItem("PopInsertFrames", QStringLiteral("Insert Frames before Marker..."), 0,
+                                 &TFileForm::PopInsertFramesClick);
+
+    // The usual keys while the grid has the focus; they follow the menu's enabling rules.
+    auto key = [this](QKeySequence sequence, auto run) {
+        auto* shortcut = new QShortcut(sequence, Grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, run);
+    };
+    key(QKeySequence::Copy, [this] { PopCutCopyClick(PopCopy); });
+    key(QKeySequence::Cut, [this] { PopCutCopyClick(PopCut); });
+    key(QKeySequence::Paste, [this] {
+        if (m_host.Clipboard().Enabled)
+            PopPasteInsertClick(PopPaste);
+    });
+    key(QKeySequence(Qt::Key_Delete), [this] { PopDeleteClick(PopDelete); });
+}
+
+// ---- Document -------------------------------------------------------------------------------------
+
+void TFileForm::OpenEntry(TFileInfo info) {
+    Modified = false;
+    m_info = std::move(info);
+    setWindowTitle(m_info.FileName);
+    const QString folder = m_host.WorkspaceFolder();
+    const QString onDisk = FindFileIgnoringCase(folder, m_info.FileName);
+    m_info.FilePath = folder + QLatin1Char('/') + (onDisk.isEmpty() ? m_info.FileName : onDisk);
+    m_store.SetLedCount(m_host.LedCount());
+    if (!onDisk.isEmpty()) {
+        LoadFile();
+    } else {
+        m_store.SetFrameCount(25);
+        m_store.FillFrames(0, 24, TFrameStore::BlackCell());
+        SaveFile();
+    }
+    Grid->Refresh();
+}
+
+void TFileForm::LoadFile() {
+    try {
+        LoadTp2(m_info.FilePath, m_store, m_host.ColorOrder());
+    } catch (const TKelvornError& e) {
+        ReportError(m_host.MsgBox(), FileErrorPrefix, e.Message());
+    } catch (const std::exception& e) {
+        ReportError(m_host.MsgBox(), FileErrorPrefix, QString::fromLocal8Bit(e.what()));
+    }
+    Grid->Refresh();
+}
+
+void TFileForm::SaveFile() {
+    try {
+        SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder());
+    } catch (const TKelvornError& e) {
+        ReportError(m_host.MsgBox(), FileErrorPrefix, e.Message());
+    } catch (const std::exception& e) {
+        ReportError(m_host.MsgBox(), FileErrorPrefix, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TFileForm::BuildFrame(int column, int brightness) {
+    FrameLength = ::BuildFrame(m_store, column, brightness, m_host.ColorOrder(), FrameBuffer.data());
+}
+
+std::array<int, 4> TFileForm::CustomColors() const {
+    return ColorChooser->CustomColors();
+}
+
+void TFileForm::SetCustomColors(const std::array<int, 4>& colors) {
+    ColorChooser->SetCustomColors(colors);
+}
+
+// ---- Window -----------------------------------------------------------------------------------------
+
+void TFileForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFileForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFileForm::FormShow() {
+    UpdateZoomButtons();
+    Loading = true;
+    edFrames->setValue(m_info.FramesPerSec);
+    edBright->setValue(m_info.Brightness);
+    edRepeat->setValue(m_info.Loops);
+    chkStop->setChecked(m_info.StopAtEnd);
+    MarkStart = 0;
+    MarkEnd = 0;
+    DownRow = -1;
+    ColorChooser->TrackPosChange();
+    Loading = false;
+    ColorChooser->PaintColorPanels();
+    RepaintGrid();
+}
+
+void TFileForm::FormHide() {
+    if (Modified)
+        SaveFile();
+    Modified = false;
+}
+
+void TFileForm::ButCloseClick() {
+    hide();
+}
+
+void TFileForm::ButSmallClick() {
+    if (Grid->CellSize() <= TGrid::MinCellSize)
+        return;
+    Grid->SetCellSize(Grid->CellSize() - 1);
+    UpdateZoomButtons();
+}
+
+void TFileForm::ButBigClick() {
+    if (Grid->CellSize() >= TGrid::MaxCellSize)
+        return;
+    Grid->SetCellSize(Grid->CellSize() + 1);
+    UpdateZoomButtons();
+}
+
+void TFileForm::UpdateZoomButtons() {
+    ButSmall->setEnabled(Grid->CellSize() > TGrid::MinCellSize);
+    ButBig->setEnabled(Grid->CellSize() < TGrid::MaxCellSize);
+}
+
+// ---- Parameters -------------------------------------------------------------------------------------
+
+void TFileForm::ParamsChanged() {
+    if (Loading)
+        return;
+    m_info.StopAtEnd = chkStop->isChecked();
+    m_info.Brightness = edBright->value();
+    m_info.Loops = edRepeat->value();
+    m_info.FramesPerSec = edFrames->value();
+    UpdateListItem();
+    // The configuration holds the parameters: have it written when the workspace is left.
+    m_host.SetConfigChanged();
+}
+
+void TFileForm::UpdateListItem() {
+    m_host.UpdateListItem(m_info);
+    RepaintGrid();
+}
+
+// ---- Grid -------------------------------------------------------------------------------------------
+
+void TFileForm::RepaintGrid() {
+    Grid->Refresh();
+}
+
+TGrid::TCellLook TFileForm::GridDrawCell(int col, int row) {
+    if (row >= 1)
+        m_colorCellsDrawn = true;
+    return TGrid::StandardLook(m_store, col, row, MarkStart, MarkEnd, m_buttonFace);
+}
+
+void TFileForm::UpdateLengthLabels() {
+    const int frames = m_store.FrameCount();
+    // A rate below 1 (only from a hand-edited configuration) is shown as 1 frame per second.
+    const int fps = std::max(1, m_info.FramesPerSec);
+    const int seconds = frames / fps;
+    const QString framesText = QLocale().toString(static_cast<qlonglong>(frames));
+    const QString timeText = QStringLiteral("%1:%2.%3").arg(seconds / 60).arg(seconds % 60).arg(frames % fps);
+    if (LabLengthFrames->text() != framesText)
+        LabLengthFrames->setText(framesText);
+    if (LabLengthTime->text() != timeText)
+        LabLengthTime->setText(timeText);
+}
+
+TFrameStore::Cell TFileForm::CurrentCell() const {
+    return TFrameStore::MakeCell(ColorChooser->Red(), ColorChooser->Green(), ColorChooser->Blue());
+}
+
+void TFileForm::PaintCell(QPoint cell, bool leftHeld) {
+    if (cell.y() < 1)
+        return;
+    const TFrameStore::Cell value = leftHeld ? CurrentCell() : TFrameStore::BlackCell();
+    if (m_store.AtRow(cell.x(), cell.y()) == value)
+        return;
+    m_store.SetRow(cell.x(), cell.y(), value);
+    // Painted frames are saved with the next hiding, like frames changed by a command.
+    Modified = true;
+    Grid->UpdateCell(cell.x(), cell.y());
+}
+
+void TFileForm::GridMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, QPoint pos) {
+    const QPoint cell = Grid->CellAt(pos);
+    DownRow = cell.y();
+    if (cell.x() < 0)
+        return;
+    const bool left = buttons.testFlag(Qt::LeftButton);
+    if (cell.y() == 0) {
+        if (left) {
+            ButSelect->setChecked(true);
+            MarkStart = cell.x();
+            MarkEnd = cell.x();
+            RepaintGrid();
+        }
+        return;
+    }
+    if (ButPick->isChecked() && left) {
+        const TFrameStore::Cell c = m_store.AtRow(cell.x(), cell.y());
+        ColorChooser->SetLevels(TFrameStore::Red(c), TFrameStore::Green(c), TFrameStore::Blue(c));
+    } else if (ButPaint->isChecked()) {
+        PaintCell(cell, left);
+    }
+}
+
+void TFileForm::GridMouseMove(Qt::MouseButtons buttons, QPoint pos) {
+    const QPoint cell = Grid->CellAt(pos);
+    if (cell.x() < 0)
+        return;
+    const bool left = buttons.testFlag(Qt::LeftButton);
+    const bool right = buttons.testFlag(Qt::RightButton);
+    if (DownRow == 0) {
+        if (left) {
+            MarkEnd = cell.x();
+            RepaintGrid();
+        }
+        return;
+    }
+    if (ButPaint->isChecked() && (left || right))
+        PaintCell(cell, left);
+}
+
+void TFileForm::GridMouseUp(Qt::MouseButton, Qt::MouseButtons, QPoint) {
+    if (DownRow != 0)
+        return;
+    DownRow = -1;
+    RepaintGrid();
+    ButSelect->setChecked(true);
+}
+
+void TFileForm::GridContextPopup(QPoint, bool& handled) {
+    if (DownRow > 0) {
+        handled = true;
+        return;
+    }
+    PopInsertFrames->setEnabled(MarkStart == MarkEnd);
+    const bool hasFrames = m_host.Clipboard().Enabled;
+    PopInsert->setEnabled(hasFrames);
+    PopPaste->setEnabled(hasFrames);
+    PopAppend->setEnabled(hasFrames);
+}
+
+// ---- Frame commands ---------------------------------------------------------------------------------
+
+void TFileForm::FrameCommandDone(bool changed) {
+    if (!changed)
+        return;
+    RepaintGrid();
+    Modified = true;
+}
+
+void TFileForm::PopCutCopyClick(QAction* sender) {
+    if (sender->data().toInt() == 0)
+        FrameCommands::CopyFrames(m_store, m_host.Clipboard(), MarkStart, MarkEnd);
+    else
+        FrameCommandDone(FrameCommands::CutFrames(m_store, m_host.Clipboard(), MarkStart, MarkEnd));
+}
+
+void TFileForm::PopPasteInsertClick(QAction* sender) {
+    const auto mode = static_cast<FrameCommands::TPasteMode>(sender->data().toInt());
+    FrameCommandDone(FrameCommands::PasteFrames(m_store, m_host.Clipboard(), MarkStart, MarkEnd, mode));
+}
+
+void TFileForm::PopDeleteClick(QAction*) {
+    FrameCommandDone(FrameCommands::DeleteFrames(m_store, MarkStart, MarkEnd));
+}
+
+void TFileForm::PopFillClearClick(QAction* sender) {
+    const TFrameStore::Cell cell = sender->data().toInt() == 0 ? TFrameStore::BlackCell() : CurrentCell();
+    FrameCommandDone(FrameCommands::FillFrames(m_store, MarkStart, MarkEnd, cell));
+}
+
+int TFileForm::AskFrameCount(const QString& question) {
+    TFramesNum& dialog = m_host.FramesNum();
+    dialog.PlaceOver(this);
+    dialog.SetInfo(question);
+    if (dialog.exec() != 1)
+        return 0;
+    return dialog.Count();
+}
+
+void TFileForm::PopAppendFramesClick(QAction*) {
+    const int count = AskFrameCount(QStringLiteral("Append frames at end"));
+    if (count <= 0)
+        return;
+    FrameCommandDone(FrameCommands::AppendFrames(m_store, count, CurrentCell()));
+}
+
+void TFileForm::PopInsertFramesClick(QAction*) {
+    const int count = AskFrameCount(QStringLiteral("Insert frames before marker"));
+    if (count <= 0)
+        return;
+    FrameCommandDone(FrameCommands::InsertFramesBeforeMarker(m_store, MarkStart, count, CurrentCell()));
+}
+
+// ---- Live output ------------------------------------------------------------------------------------
+
+void TFileForm::StartSending(int first, int last, bool sendOff, bool useLoops) {
+    m_playback->StartSending(first, last, sendOff, useLoops, m_info.Loops, m_info.FramesPerSec);
+}
+
+void TFileForm::ButShowColClick() {
+    StartSending(std::min(MarkStart, MarkEnd), std::max(MarkStart, MarkEnd), false, false);
+}
+
+void TFileForm::ButRunClick() {
+    StartSending(0, m_store.FrameCount() - 1, false, true);
+}
+
+void TFileForm::ButBlackClick() {
+    StartSending(1, 0, true, false);
+}
+
+void TFileForm::ReportComError(const QString& text) {
+    m_pendingReports.append(text);
+    DeliverReports();
+}
+
+void TFileForm::DeliverReports() {
+    // The message box serves one call at a time: a report that falls due while any modal window is
+    // open waits until it has closed.
+    if (QApplication::activeModalWidget() != nullptr) {
+        if (!m_reportRetryPending) {
+            m_reportRetryPending = true;
+            QTimer::singleShot(100, this, [this] {
+                m_reportRetryPending = false;
+                DeliverReports();
+            });
+        }
+        return;
+    }
+    while (!m_pendingReports.isEmpty() && QApplication::activeModalWidget() == nullptr) {
+        const QString text = m_pendingReports.takeFirst();
+        m_host.MsgBox().ShowMsg(text, MsgKind::Error, QStringLiteral("ERROR"), MsgButton::Close, true,
+                                QString());
+    }
+    if (!m_pendingReports.isEmpty())
+        DeliverReports();
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "editor/Grid.h"
+#include "model/FileInfo.h"
+#include "model/FrameStore.h"
+#include "model/Tp2File.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class IEditorHost;
+class TClampSpinBox;
+class TColorChooser;
+class TPlayback;
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPainter;
+class QPushButton;
+class QToolBar;
+
+// The editor window of one entry: its animation as a grid of cells (one column per frame, one row per
+// LED), the Selector / Paint / Color Picker tools, the colour chooser, the length display, the entry's
+// playback parameters and the live-preview buttons. It is the animation document: the frame store lives
+// here for as long as the entry exists. Closing only hides the window; hiding saves the file when the
+// frames changed since the last save.
+//
+// The window reads the LED count, colour order, workspace folder, clipboard, serial port and dialogs
+// from its IEditorHost whenever it needs them, and writes its parameters back through it.
+class TFileForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFileForm(IEditorHost& host, QWidget* parent = nullptr);
+    ~TFileForm() override;
+
+    // Takes over the entry: caption, file path (the workspace folder + the file's name as it exists on
+    // disk, matched ignoring case), LED rows; loads the file, or creates 25 black frames and writes them.
+    void OpenEntry(TFileInfo info);
+    // Reads the file at Info().FilePath into the grid; failures are reported, never passed on.
+    void LoadFile();
+    // Writes every frame to Info().FilePath at full brightness; failures are reported, never passed on.
+    // Neither reads nor clears Modified.
+    void SaveFile();
+    // Fills FrameBuffer with one TPM2 data frame for `column` at `brightness` percent. A negative column
+    // (or one beyond the last frame) yields an all-off frame. Never allocates; sets FrameLength.
+    void BuildFrame(int column, int brightness);
+
+    // The entry as this editor holds it (the live copy of its parameters).
+    const TFileInfo& Info() const { return m_info; }
+    TFrameStore& Store() { return m_store; }
+    const TFrameStore& Store() const { return m_store; }
+
+    // Colour codes of the four custom colour panels (ColorPanel09..12).
+    std::array<int, 4> CustomColors() const;
+    void SetCustomColors(const std::array<int, 4>& colors);
+
+    // Frames changed by a frame command or by painting since the last automatic save.
+    bool Modified = false;
+    // The marker: the inclusive range between the two, either may be the larger.
+    int MarkStart = 0;
+    int MarkEnd = 0;
+    // Row of the last press in the grid, -1 when it was not over a cell.
+    int DownRow = -1;
+    // Set while FormShow fills the parameter fields, so their change notifications are ignored.
+    bool Loading = false;
+
+    std::array<std::uint8_t, FrameBufferSize> FrameBuffer{};
+    int FrameLength = 0;
+
+    // Window-level handlers; public so the main window and tests can drive them.
+    void FormShow();
+    void FormHide();
+    void ButCloseClick();
+    void ButSmallClick();
+    void ButBigClick();
+    void UpdateZoomButtons();
+    void ParamsChanged();
+    void UpdateListItem();
+    // The look of grid cell (col, row) for the repaint under way.
+    TGrid::TCellLook GridDrawCell(int col, int row);
+    void GridMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos);
+    void GridMouseMove(Qt::MouseButtons buttons, QPoint pos);
+    void GridMouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos);
+    // Sets `handled` when no menu may open; otherwise sets the items' enabled states.
+    void GridContextPopup(QPoint pos, bool& handled);
+    void PopCutCopyClick(QAction* sender);
+    void PopPasteInsertClick(QAction* sender);
+    void PopDeleteClick(QAction* sender);
+    void PopFillClearClick(QAction* sender);
+    void PopAppendFramesClick(QAction* sender);
+    void PopInsertFramesClick(QAction* sender);
+    void ButShowColClick();
+    void ButRunClick();
+    void ButBlackClick();
+
+    // Controls, named as their objectName().
+    QToolBar* ToolBar1 = nullptr;
+    QAction* ButSelect = nullptr;
+    QAction* ButPaint = nullptr;
+    QAction* ButPick = nullptr;
+    QAction* ButSmall = nullptr;
+    QAction* ButBig = nullptr;
+    QAction* ButShowCol = nullptr;
+    QAction* ButRun = nullptr;
+    QAction* ButBlack = nullptr;
+    TColorChooser* ColorChooser = nullptr;
+    QLabel* LabLengthFrames = nullptr;
+    QLabel* LabLengthTime = nullptr;
+    TGrid* Grid = nullptr;
+    TClampSpinBox* edFrames = nullptr;
+    TClampSpinBox* edRepeat = nullptr;
+    TClampSpinBox* edBright = nullptr;
+    QCheckBox* chkStop = nullptr;
+    QPushButton* ButClose = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* PopCopy = nullptr;
+    QAction* PopCut = nullptr;
+    QAction* PopPaste = nullptr;
+    QAction* PopInsert = nullptr;
+    QAction* PopAppend = nullptr;
+    QAction* PopDelete = nullptr;
+    QAction* PopClear = nullptr;
+    QAction* PopFillColor = nullptr;
+    QAction* PopAppendFrames = nullptr;
+    QAction* PopInsertFrames = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void BuildToolBar();
+    QWidget* BuildRightPanel();
+    QWidget* BuildParamsPanel();
+    QWidget* BuildFooter();
+    void BuildPopupMenu();
+    QAction* AddPopItem(const char* name, const QString& caption, int tag,
+                        void (TFileForm::*handler)(QAction*));
+    void RepaintGrid();
+    void UpdateLengthLabels();
+    void PaintCell(QPoint cell, bool leftHeld);
+    TFrameStore::Cell CurrentCell() const;
+    void FrameCommandDone(bool changed);
+    // Asks FramesNum for a count; 0 when it was not confirmed.
+    int AskFrameCount(const QString& question);
+    void StartSending(int first, int last, bool sendOff, bool useLoops);
+    void ReportComError(const QString& text);
+    void DeliverReports();
+
+    IEditorHost& m_host;
+    TFileInfo m_info;
+    TFrameStore m_store{0, 5};
+    std::unique_ptr<TPlayback> m_playback;
+    QStringList m_pendingReports;
+    bool m_reportRetryPending = false;
+    bool m_colorCellsDrawn = false;
+    QRgb m_buttonFace = 0;
+};
