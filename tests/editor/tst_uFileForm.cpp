@@ -1,0 +1,492 @@
+#include "dialogs/uFramesNum.h"
+#include "dialogs/uMessageBox.h"
+#include "editor/ClampSpinBox.h"
+#include "editor/ColorChooser.h"
+#include "editor/EditorHost.h"
+#include "editor/Grid.h"
+#include "editor/uFileForm.h"
+#include "model/FileInfo.h"
+#include "model/FrameClipboard.h"
+#include "model/Tp2File.h"
+#include "output/uComm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The main window's side of an editor, with real shared pieces and a temporary workspace.
+class TFakeHost : public IEditorHost {
+public:
+    TFakeHost() {
+        Comm_.SetPortNameSource([this] { return PortName; });
+    }
+
+    int LedCount() const override { return Leds; }
+    int ColorOrder() const override { return Order; }
+    QString WorkspaceFolder() const override { return Dir.path(); }
+    TFrameClipboard& Clipboard() override { return *Clip; }
+    TComm& Comm() override { return Comm_; }
+    TMsgBox& MsgBox() override { return Box; }
+    TFramesNum& FramesNum() override { return Frames; }
+    void UpdateListItem(const TFileInfo& info) override {
+        ListTexts = {QString::number(info.FramesPerSec), QString::number(info.Loops),
+                     QStringLiteral("%1%").arg(info.Brightness),
+                     info.StopAtEnd ? QStringLiteral("YES") : QStringLiteral("NO")};
+        ++ListUpdates;
+    }
+    void SetConfigChanged() override { ++ConfigChanges; }
+
+    QString FilePath(const QString& name) const { return Dir.filePath(name); }
+
+    QTemporaryDir Dir;
+    int Leds = 16;
+    int Order = 0;
+    QString PortName;
+    std::shared_ptr<TFrameClipboard> Clip = std::make_shared<TFrameClipboard>();
+    TComm Comm_;
+    TMsgBox Box;
+    TFramesNum Frames;
+    QStringList ListTexts;
+    int ListUpdates = 0;
+    int ConfigChanges = 0;
+};
+
+TFileInfo Entry(const QString& name, int fps = 25) {
+    TFileInfo info;
+    info.FileName = name;
+    info.FramesPerSec = fps;
+    return info;
+}
+
+// An editor of `frames` black frames, shown.
+std::unique_ptr<TFileForm> OpenShown(TFakeHost& host, const QString& name = QStringLiteral("ANIM01.TP2"),
+                                     int frames = 10) {
+    auto form = std::make_unique<TFileForm>(host);
+    form->OpenEntry(Entry(name));
+    form->Store().SetFrameCount(frames);
+    form->Store().FillFrames(0, frames - 1, TFrameStore::BlackCell());
+    form->Grid->Refresh();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("editor not exposed");
+    return form;
+}
+
+void Mouse(TFileForm& form, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+    QWidget* view = form.Grid->viewport();
+    QMouseEvent event(type, QPointF(pos), QPointF(view->mapToGlobal(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+QPoint At(TFileForm& form, int col, int row) {
+    return form.Grid->CellRect(col, row).center();
+}
+void Press(TFileForm& f, QPoint p, Qt::MouseButton b) {
+    Mouse(f, QEvent::MouseButtonPress, p, b, b);
+}
+void Move(TFileForm& f, QPoint p, Qt::MouseButton held) {
+    Mouse(f, QEvent::MouseMove, p, Qt::NoButton, held);
+}
+void Release(TFileForm& f, QPoint p, Qt::MouseButton b) {
+    Mouse(f, QEvent::MouseButtonRelease, p, b, {});
+}
+void Click(TFileForm& f, QPoint p, Qt::MouseButton b) {
+    Press(f, p, b);
+    Release(f, p, b);
+}
+
+QPoint BeyondLastColumn(TFileForm& form) {
+    const QRect last = form.Grid->CellRect(form.Store().FrameCount() - 1, 1);
+    return {last.right() + 20, last.center().y()};
+}
+
+int Code(const TFrameStore& store, int col, int row) {
+    return TFrameStore::Code(store.AtRow(col, row));
+}
+
+} // namespace
+
+class TestFileForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        TMsgBox::SetTestResponder([this](TMsgBox& box) {
+            Messages << box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
+            return MsgResult::Close;
+        });
+        Messages.clear();
+    }
+    void cleanup() {
+        TMsgBox::SetTestResponder({});
+        TFramesNum::SetTestResponder({});
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    void openEntryCreatesBlackFramesOrUsesFileIgnoringCase() {
+        TFakeHost host;
+        TFileForm fresh(host);
+        fresh.OpenEntry(Entry(QStringLiteral("NEW01.TP2")));
+        QCOMPARE(fresh.Store().FrameCount(), 25);
+        QCOMPARE(fresh.Store().RowCount(), 17);
+        QCOMPARE(QFileInfo(host.FilePath(QStringLiteral("NEW01.TP2"))).size(), 1325);
+        QCOMPARE(fresh.windowTitle(), QStringLiteral("NEW01.TP2"));
+        QVERIFY(!fresh.Modified);
+
+        TFrameStore three(16, 3);
+        three.Set(2, 0, TFrameStore::MakeCell(15, 0, 0));
+        SaveTp2(host.FilePath(QStringLiteral("anim02.tp2")), three, 0);
+        TFileForm existing(host);
+        existing.OpenEntry(Entry(QStringLiteral("ANIM02.TP2")));
+        QCOMPARE(existing.Store().FrameCount(), 3);
+        QCOMPARE(Code(existing.Store(), 2, 16), 0xF00);
+        QCOMPARE(existing.Info().FilePath, host.FilePath(QStringLiteral("anim02.tp2")));
+        QVERIFY(!QFileInfo::exists(host.FilePath(QStringLiteral("ANIM02.TP2"))));
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void saveFailureIsReportedAsFileError() {
+        TFakeHost host;
+        TFileForm form(host);
+        form.OpenEntry(Entry(QStringLiteral("MISSING/X.TP2")));
+        QCOMPARE(form.Store().FrameCount(), 25);
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY(Messages[0].startsWith(QStringLiteral("File Error:")));
+        QVERIFY(Messages[0].contains(QStringLiteral("Unable to open File!")));
+    }
+
+    void markerPressAndDrag() {
+        TFakeHost host;
+        auto form = OpenShown(host);
+        form->ButPaint->setChecked(true);
+        Press(*form, At(*form, 7, 0), Qt::LeftButton);
+        QCOMPARE(form->MarkStart, 7);
+        QCOMPARE(form->MarkEnd, 7);
+        QVERIFY(form->ButSelect->isChecked());
+        Move(*form, At(*form, 3, 0), Qt::LeftButton);
+        QCOMPARE(form->MarkEnd, 3);
+        Move(*form, At(*form, 5, 4), Qt::LeftButton); // down into the colour rows
+        QCOMPARE(form->MarkEnd, 5);
+        Move(*form, At(*form, 9, 0), Qt::LeftButton);
+        Move(*form, BeyondLastColumn(*form), Qt::LeftButton);
+        QCOMPARE(form->MarkEnd, 9);
+        QCOMPARE(form->MarkStart, 7);
+        form->ButPaint->setChecked(true);
+        Release(*form, BeyondLastColumn(*form), Qt::LeftButton);
+        QCOMPARE(form->DownRow, -1);
+        QVERIFY(form->ButSelect->isChecked());
+        QCOMPARE(Code(form->Store(), 5, 4), 0); // nothing painted on the way
+        QVERIFY(!form->Modified);
+
+        // A right press in the marker row leaves the marker alone.
+        Press(*form, At(*form, 2, 0), Qt::RightButton);
+        QCOMPARE(form->MarkStart, 7);
+        Release(*form, At(*form, 2, 0), Qt::RightButton);
+    }
+
+    void pressInColourRow_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("cellAfter");
+        QTest::addColumn<int>("colourAfter");
+        // Cell starts at 0x123, current colour 0xF80.
+        QTest::newRow("paint left") << "ButPaint" << int(Qt::LeftButton) << 0xF80 << 0xF80;
+        QTest::newRow("paint right is black") << "ButPaint" << int(Qt::RightButton) << 0x000 << 0xF80;
+        QTest::newRow("paint middle is black") << "ButPaint" << int(Qt::MiddleButton) << 0x000 << 0xF80;
+        QTest::newRow("picker left") << "ButPick" << int(Qt::LeftButton) << 0x123 << 0x123;
+        QTest::newRow("picker right") << "ButPick" << int(Qt::RightButton) << 0x123 << 0xF80;
+        QTest::newRow("selector") << "ButSelect" << int(Qt::LeftButton) << 0x123 << 0xF80;
+    }
+    void pressInColourRow() {
+        QFETCH(QString, tool);
+        QFETCH(int, button);
+        QFETCH(int, cellAfter);
+        QFETCH(int, colourAfter);
+        TFakeHost host;
+        auto form = OpenShown(host);
+        form->Store().SetRow(4, 5, TFrameStore::MakeCell(1, 2, 3));
+        form->ColorChooser->SetLevels(15, 8, 0);
+        form->findChild<QAction*>(tool)->setChecked(true);
+        Click(*form, At(*form, 4, 5), Qt::MouseButton(button));
+        QCOMPARE(Code(form->Store(), 4, 5), cellAfter);
+        const int colour =
+            form->ColorChooser->Red() * 256 + form->ColorChooser->Green() * 16 + form->ColorChooser->Blue();
+        QCOMPARE(colour, colourAfter);
+        QVERIFY(form->findChild<QAction*>(tool)->isChecked());
+        QCOMPARE(form->Modified, cellAfter != 0x123);
+        QVERIFY(!form->PopupMenu1->isVisible()); // no menu after a press in a colour row
+    }
+
+    void paintStrokeFromOutsideTheCells() {
+        TFakeHost host;
+        auto form = OpenShown(host);
+        form->ButPaint->setChecked(true);
+        form->ColorChooser->SetLevels(0, 15, 0);
+        const QPoint outside = BeyondLastColumn(*form);
+        Press(*form, outside, Qt::LeftButton);
+        QCOMPARE(form->DownRow, -1);
+        for (int col = 9; col >= 7; --col)
+            Move(*form, At(*form, col, 1), Qt::LeftButton);
+        Move(*form, At(*form, 7, 0), Qt::LeftButton); // the marker row holds no colour
+        Release(*form, At(*form, 7, 0), Qt::LeftButton);
+        for (int col = 7; col <= 9; ++col)
+            QCOMPARE(Code(form->Store(), col, 1), 0x0F0);
+        QCOMPARE(Code(form->Store(), 6, 1), 0);
+        QCOMPARE(form->MarkStart, 0);
+        QVERIFY(form->ButPaint->isChecked());
+
+        // A right-button stroke paints black.
+        Press(*form, At(*form, 9, 1), Qt::RightButton);
+        Move(*form, At(*form, 8, 1), Qt::RightButton);
+        Release(*form, At(*form, 8, 1), Qt::RightButton);
+        QCOMPARE(Code(form->Store(), 8, 1), 0);
+        QCOMPARE(Code(form->Store(), 7, 1), 0x0F0);
+    }
+
+    void popupMenuOpensAndEnables() {
+        TFakeHost host;
+        auto form = OpenShown(host);
+        form->ButPaint->setChecked(true);
+        Press(*form, At(*form, 2, 0), Qt::LeftButton);
+        Move(*form, At(*form, 4, 0), Qt::LeftButton);
+        Release(*form, At(*form, 4, 0), Qt::LeftButton);
+
+        // Right-click in the marker row: menu, Selector down, marker unchanged.
+        form->ButPaint->setChecked(true);
+        Click(*form, At(*form, 8, 0), Qt::RightButton);
+        QVERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(form->ButSelect->isChecked());
+        QCOMPARE(form->MarkStart, 2);
+        QCOMPARE(form->MarkEnd, 4);
+        QVERIFY(!form->PopInsertFrames->isEnabled());
+        QVERIFY(!form->PopPaste->isEnabled());
+        QVERIFY(!form->PopInsert->isEnabled());
+        QVERIFY(!form->PopAppend->isEnabled());
+        QVERIFY(form->PopDelete->isEnabled());
+        form->PopupMenu1->close();
+
+        // After a copy and with a single frame marked: everything enabled, also beyond the last column.
+        form->PopCopy->trigger();
+        Click(*form, At(*form, 1, 0), Qt::LeftButton);
+        Click(*form, BeyondLastColumn(*form), Qt::RightButton);
+        QVERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(form->PopInsertFrames->isEnabled());
+        QVERIFY(form->PopPaste->isEnabled());
+        QVERIFY(form->PopInsert->isEnabled());
+        QVERIFY(form->PopAppend->isEnabled());
+        form->PopupMenu1->close();
+
+        // Right-click in a colour row: no menu.
+        Click(*form, At(*form, 1, 3), Qt::RightButton);
+        QVERIFY(!form->PopupMenu1->isVisible());
+    }
+
+    void zoomLimits() {
+        TFakeHost host;
+        auto form = OpenShown(host);
+        QCOMPARE(form->Grid->CellSize(), 15);
+        QVERIFY(form->ButSmall->isEnabled() && form->ButBig->isEnabled());
+        QSet<int> sizes{15};
+        for (int i = 0; i < 8; ++i) {
+            form->ButSmall->trigger();
+            sizes.insert(form->Grid->CellSize());
+        }
+        QCOMPARE(form->Grid->CellSize(), 10);
+        QVERIFY(!form->ButSmall->isEnabled());
+        form->ButSmallClick();
+        QCOMPARE(form->Grid->CellSize(), 10);
+        for (int i = 0; i < 12; ++i) {
+            form->ButBigClick();
+            sizes.insert(form->Grid->CellSize());
+        }
+        QCOMPARE(form->Grid->CellSize(), 20);
+        QVERIFY(!form->ButBig->isEnabled());
+        QVERIFY(form->ButSmall->isEnabled());
+        QCOMPARE(sizes.size(), 11);
+        // The cell size survives hiding; the marker does not.
+        form->MarkStart = form->MarkEnd = 3;
+        form->hide();
+        form->show();
+        QCOMPARE(form->Grid->CellSize(), 20);
+        QCOMPARE(form->MarkStart, 0);
+        QCOMPARE(form->MarkEnd, 0);
+    }
+
+    void lengthLabels_data() {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<QString>("framesText");
+        QTest::addColumn<QString>("timeText");
+        QTest::newRow("30 at 25") << 30 << 25 << "30"
+                                  << "0:1.5";
+        QTest::newRow("25 at 25") << 25 << 25 << "25"
+                                  << "0:1.0";
+        QTest::newRow("1530 at 25") << 1530 << 25 << "1,530"
+                                    << "1:1.5";
+        QTest::newRow("130 at 4") << 130 << 4 << "130"
+                                  << "0:32.2";
+        QTest::newRow("rate 0 never divides") << 7 << 0 << "7"
+                                              << "0:7.0";
+    }
+    void lengthLabels() {
+        QFETCH(int, frames);
+        QFETCH(int, fps);
+        QFETCH(QString, framesText);
+        QFETCH(QString, timeText);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TFakeHost host;
+        TFileForm form(host);
+        QCOMPARE(form.LabLengthFrames->text(), QStringLiteral("---"));
+        TFileInfo info = Entry(QStringLiteral("LEN.TP2"), fps);
+        form.OpenEntry(info);
+        form.Store().SetFrameCount(frames);
+        form.show();
+        QTRY_COMPARE(form.LabLengthFrames->text(), framesText);
+        QTRY_COMPARE(form.LabLengthTime->text(), timeText);
+    }
+
+    void parameterLimitsAndListTexts() {
+        TFakeHost host;
+        TFileInfo info = Entry(QStringLiteral("PAR.TP2"));
+        info.Loops = 300; // only from a hand-edited configuration
+        TFileForm form(host);
+        form.OpenEntry(info);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.edRepeat->value(), 255);
+        QCOMPARE(form.Info().Loops, 300);
+        QCOMPARE(host.ListUpdates, 0); // showing changes nothing
+        QCOMPARE(host.ConfigChanges, 0);
+
+        struct Step {
+            QSpinBox* box;
+            const char* typed;
+            int value;
+        };
+        const Step steps[] = {{form.edFrames, "70", 50},
+                              {form.edFrames, "0", 1},
+                              {form.edFrames, "10", 10},
+                              {form.edBright, "0", 0},
+                              {form.edBright, "250", 100}};
+        for (const Step& s : steps) {
+            s.box->findChild<QLineEdit*>()->selectAll();
+            QTest::keyClicks(s.box->findChild<QLineEdit*>(), QLatin1String(s.typed));
+            QCOMPARE(s.box->value(), s.value);
+        }
+        QCOMPARE(form.Info().FramesPerSec, 10);
+        QCOMPARE(form.Info().Brightness, 100);
+        QCOMPARE(form.Info().Loops, 255);
+        QCOMPARE(host.ListTexts, QStringList({"10", "255", "100%", "NO"}));
+        form.edBright->setValue(0);
+        form.chkStop->setChecked(true);
+        QCOMPARE(host.ListTexts, QStringList({"10", "255", "0%", "YES"}));
+        QVERIFY(host.ConfigChanges > 0);
+        QVERIFY(form.edBright->text().endsWith(QLatin1Char('%')));
+    }
+
+    void hidingSavesOnceAfterFrameCommandsAndPainting() {
+        TFakeHost host;
+        auto form = OpenShown(host, QStringLiteral("SAVE.TP2"), 10);
+        const QString path = host.FilePath(QStringLiteral("SAVE.TP2"));
+
+        form->PopCopy->trigger(); // copying changes nothing
+        QVERIFY(!form->Modified);
+        form->PopDelete->trigger();
+        QVERIFY(form->Modified);
+        form->hide();
+        QCOMPARE(QFileInfo(path).size(), 9 * 53);
+        QVERIFY(QFile::remove(path));
+        form->show();
+        form->hide(); // nothing changed since: not written again
+        QVERIFY(!QFileInfo::exists(path));
+
+        form->show();
+        form->ButPaint->setChecked(true);
+        form->ColorChooser->SetLevels(15, 15, 15);
+        Click(*form, At(*form, 0, 16), Qt::LeftButton);
+        form->hide();
+        TFrameStore read(16, 1);
+        LoadTp2(path, read, 0);
+        QCOMPARE(read.FrameCount(), 9);
+        QCOMPARE(Code(read, 0, 16), 0xFFF);
+    }
+
+    void customColourDropMarksConfiguration() {
+        TFakeHost host;
+        TFileForm form(host);
+        form.OpenEntry(Entry(QStringLiteral("CUS.TP2")));
+        form.SetCustomColors({1, 2, 3, 4});
+        QCOMPARE(form.CustomColors(), (std::array<int, 4>{1, 2, 3, 4}));
+        emit form.ColorChooser->customColorDropped();
+        QCOMPARE(host.ConfigChanges, 1);
+    }
+
+    void frameCommandsAcrossEditors() {
+        TFakeHost host;
+        auto source = OpenShown(host, QStringLiteral("SRC.TP2"), 10);
+        auto target = OpenShown(host, QStringLiteral("DST.TP2"), 4);
+        for (int col = 0; col < 10; ++col)
+            source->Store().SetRow(col, 1, TFrameStore::MakeCell(0, 0, col));
+        Click(*source, At(*source, 3, 0), Qt::LeftButton);
+        Press(*source, At(*source, 5, 0), Qt::LeftButton);
+        Move(*source, At(*source, 3, 0), Qt::LeftButton);
+        Release(*source, At(*source, 3, 0), Qt::LeftButton);
+        source->PopCopy->trigger();
+        source.reset(); // the clipboard outlives its source
+
+        target->PopAppend->trigger();
+        QCOMPARE(target->Store().FrameCount(), 7);
+        QCOMPARE(Code(target->Store(), 4, 1), 3);
+        QCOMPARE(Code(target->Store(), 6, 1), 5);
+        QVERIFY(target->Modified);
+
+        // Insert frames before the marker, through the frame-count dialog.
+        host.Frames.edCount->setValue(2);
+        QString question;
+        TFramesNum::SetTestResponder([&](TFramesNum& dialog) {
+            question = dialog.LabInfo->text();
+            return 1;
+        });
+        target->ColorChooser->SetLevels(0, 0, 9);
+        target->MarkStart = target->MarkEnd = 1;
+        target->PopInsertFrames->trigger();
+        QCOMPARE(question, QStringLiteral("Insert frames before marker"));
+        QCOMPARE(target->Store().FrameCount(), 9);
+        QCOMPARE(Code(target->Store(), 1, 16), 0x009);
+        QCOMPARE(Code(target->Store(), 2, 16), 0x009);
+        QCOMPARE(target->MarkStart, 1);
+        TFramesNum::SetTestResponder([](TFramesNum&) { return 3; });
+        target->PopAppendFrames->trigger();
+        QCOMPARE(target->Store().FrameCount(), 9);
+    }
+
+    void sendFailureIsReportedAsComError() {
+        TFakeHost host; // no port selected
+        auto form = OpenShown(host);
+        for (QAction* send : {form->ButShowCol, form->ButRun, form->ButBlack}) {
+            Messages.clear();
+            send->trigger();
+            QCOMPARE(Messages.size(), 1);
+            QVERIFY(Messages[0].startsWith(QStringLiteral("Com Error:")));
+            QVERIFY(!host.Comm_.IsOpen());
+        }
+    }
+
+private:
+    QStringList Messages;
+};
+
+QTEST_MAIN(TestFileForm)
+#include "tst_uFileForm.moc"
