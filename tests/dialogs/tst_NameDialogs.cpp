@@ -235,6 +235,7 @@ template <class TForm> void TstNameDialogs::RunNameChecks() {
     QCOMPARE(taken.title, QStringLiteral("ERROR"));
     QCOMPARE(taken.text, QStringLiteral("Filename already exists"));
     QCOMPARE(taken.icon, TBalloonHint::Icon::Error);
+    QCOMPARE(taken.at, form.edFilename);
     QVERIFY(!m_balloon->IsShowing()); // Abort took the balloon away
 
     // Reopened: the name starts empty again; a free name closes with OK.
