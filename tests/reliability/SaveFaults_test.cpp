@@ -131,6 +131,35 @@ void ExpectFailure(TKind kind, const QString& reported, const char* animationMes
         EXPECT_FALSE(reported.isEmpty()) << "the failure was reported as success";
 }
 
+// Saves in a forked child after `prepare` (which restricts the child) and returns what the child's
+// save reported; "(child failed)" when the child could not run the save.
+QString SaveInChild(TKind kind, const QString& path, TSize size, const std::function<bool()>& prepare) {
+    int report[2];
+    if (pipe(report) != 0)
+        return QStringLiteral("(child failed)");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        if (!prepare())
+            _exit(3);
+        const QByteArray message = Save(kind, path, size).toUtf8();
+        if (write(report[1], message.constData(), size_t(message.size())) != message.size())
+            _exit(4);
+        _exit(0);
+    }
+    close(report[1]);
+    QByteArray message;
+    char buffer[512];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, n);
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("(child failed)");
+    return QString::fromUtf8(message);
+}
+
 } // namespace
 
 // A write that fails part-way (the file size limit is reached) is reported, and the old file stays
@@ -148,31 +177,13 @@ TEST(SaveFaults, FileSizeLimitKeepsTheOldFile) {
             const rlim_t limit = static_cast<rlim_t>(old.size() + (newSize - old.size()) / 2);
             ASSERT_LT(qint64(limit), newSize);
 
-            int report[2];
-            ASSERT_EQ(pipe(report), 0);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                close(report[0]);
+            const QString message = SaveInChild(kind, path, size, [limit] {
                 signal(SIGXFSZ, SIG_IGN);
                 const rlimit lowered{limit, limit};
-                if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
-                    _exit(3);
-                const QByteArray message = Save(kind, path, size).toUtf8();
-                if (write(report[1], message.constData(), size_t(message.size())) != message.size())
-                    _exit(4);
-                _exit(0);
-            }
-            close(report[1]);
-            QByteArray message;
-            char buffer[512];
-            for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
-                message.append(buffer, n);
-            close(report[0]);
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-
-            ExpectFailure(kind, QString::fromUtf8(message), "Error writing File!");
+                return setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+            });
+            ASSERT_NE(message, QStringLiteral("(child failed)"));
+            ExpectFailure(kind, message, "Error writing File!");
             EXPECT_EQ(Read(path), old);
             EXPECT_EQ(Entries(tmp.path()), QStringList{FileNameOf(kind)});
         }
@@ -386,5 +397,36 @@ TEST(SaveFaults, ReadOnlyFileFollowsTheCallersRights) {
             EXPECT_EQ(Read(path), old);
         }
         EXPECT_EQ(Entries(tmp.path()), QStringList{FileNameOf(kind)});
+    }
+}
+
+// A user without write access (the child drops to an unprivileged user): neither a read-only
+// workspace folder nor a read-only file in a writable folder can be replaced. The failure is
+// reported (the settings file stays silent) and the old file stays as it was.
+TEST(SaveFaults, ReadOnlyFolderOrFileForAnUnprivilegedUser) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to drop to another user";
+    constexpr uid_t Nobody = 65534;
+    for (const TKind kind : {TKind::Animation, TKind::Config, TKind::Settings}) {
+        for (const bool readOnlyFolder : {true, false}) {
+            SCOPED_TRACE(std::string(KindName(kind)) +
+                         (readOnlyFolder ? ", read-only folder" : ", read-only file"));
+            QTemporaryDir tmp;
+            const QString dir = tmp.filePath(QStringLiteral("ws"));
+            ASSERT_TRUE(QDir().mkdir(dir));
+            const QString path = dir + u'/' + FileNameOf(kind);
+            ASSERT_EQ(Save(kind, path, TSize::Old), QString());
+            const QByteArray old = Read(path);
+            ASSERT_EQ(chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+            ASSERT_EQ(chmod(QFile::encodeName(dir).constData(), readOnlyFolder ? 0555 : 0777), 0);
+            ASSERT_EQ(chmod(QFile::encodeName(path).constData(), readOnlyFolder ? 0666 : 0444), 0);
+
+            const QString message = SaveInChild(kind, path, TSize::New,
+                                                [] { return setgid(Nobody) == 0 && setuid(Nobody) == 0; });
+            ASSERT_NE(message, QStringLiteral("(child failed)"));
+            ExpectFailure(kind, message, "Unable to open File!");
+            EXPECT_EQ(Read(path), old);
+            EXPECT_EQ(Entries(dir), QStringList{FileNameOf(kind)});
+        }
     }
 }
