@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 TGrid::TGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -114,23 +115,51 @@ constexpr QRgb MarkerFill = qRgb(255, 192, 192);
 constexpr QRgb MarkerOutline = qRgb(64, 64, 64);
 constexpr QRgb MarkerInner = qRgb(0, 0, 0);
 enum { PlainLine = 0, OutlineLine = 1, InnerLine = 2 };
+
+// Screen colour of every colour code, built once.
+const std::array<QRgb, 4096>& ScreenTable() {
+    static const std::array<QRgb, 4096> table = [] {
+        std::array<QRgb, 4096> t{};
+        for (int code = 0; code < 4096; ++code)
+            t[static_cast<std::size_t>(code)] = qRgb(
+                ScreenLevels[CodeRed(code)], ScreenLevels[CodeGreen(code)], ScreenLevels[CodeBlue(code)]);
+        return t;
+    }();
+    return table;
+}
+QRgb ScreenColorOf(int code) {
+    return ScreenTable()[static_cast<std::size_t>(code & 0x0FFF)];
+}
 } // namespace
 
-// One pixel row of the view between x0 and x1 (inclusive) for the looks in m_looks (columns c0..c1 in
-// view order): cells, their right-hand lines, and the area beyond the last column. `variant` picks the
-// pixel row of the marker square: none, its outline rows, or its inner rows.
-void TGrid::BuildLine(std::vector<QRgb>& line, int x0, int x1, int c0, int c1, int cellsRight, int variant) {
+// One pixel row of the view between x0 and x1 (inclusive) for `looks` (columns c0..c1 in view order): cells,
+// their right-hand lines, and the area beyond the last column. `variant` picks the pixel row of the marker
+// square: none, its outline rows, or its inner rows.
+void TGrid::BuildLine(std::vector<QRgb>& line, const TCellLook* looks, int x0, int x1, int c0, int c1,
+                      int cellsRight, QRgb beyond, int variant) {
     const int pitch = Pitch();
-    const auto fill = [&](int from, int to, QRgb colour) { // inclusive, clipped to x0..x1
+    const int size = m_cellSize;
+    QRgb* const px = line.data();
+    const auto fill = [px, x0, x1](int from, int to, QRgb colour) { // inclusive, clipped to x0..x1
         from = std::max(from, x0);
         to = std::min(to, x1);
-        if (from <= to)
-            std::fill(line.begin() + from, line.begin() + to + 1, colour);
+        for (int x = from; x <= to; ++x)
+            px[x] = colour;
     };
     for (int c = c0; c <= c1; ++c) {
-        const TCellLook& look = m_looks[static_cast<std::size_t>(c - c0)];
+        const TCellLook& look = looks[c - c0];
         const int cx = c * pitch;
-        fill(cx, cx + m_cellSize - 1, look.Fill);
+        if (cx >= x0 && cx + pitch - 1 <= x1) { // the whole cell and its line lie in the area
+            QRgb* const p = px + cx;
+            const QRgb colour = look.Fill;
+            for (int i = 0; i < size; ++i)
+                p[i] = colour;
+            p[size] = LineColor;
+            p[size + 1] = LineColor;
+        } else {
+            fill(cx, cx + m_cellSize - 1, look.Fill);
+            fill(cx + m_cellSize, cx + pitch - 1, LineColor);
+        }
         if (look.MarkerSquare && variant != PlainLine) {
             const int sl = cx + 3;
             const int sr = cx + m_cellSize - 4;
@@ -142,9 +171,8 @@ void TGrid::BuildLine(std::vector<QRgb>& line, int x0, int x1, int c0, int c1, i
                 fill(sr, sr, MarkerOutline);
             }
         }
-        fill(cx + m_cellSize, cx + pitch - 1, LineColor);
     }
-    fill(cellsRight, x1, palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
+    fill(cellsRight, x1, beyond);
 }
 
 void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
@@ -175,6 +203,30 @@ void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
         std::memcpy(reinterpret_cast<QRgb*>(m_buffer.scanLine(y)) + x0, line.data() + x0, bytes);
     };
 
+    // The looks of the cells in the area, gathered frame by frame (a frame's cells are contiguous in the
+    // store) and kept row by row for composing.
+    const int r0 = area.top() / pitch;
+    const int r1 = std::min(rows - 1, area.bottom() / pitch);
+    const int nc = std::max(0, c1 - c0 + 1);
+    const int nr = std::max(0, r1 - r0 + 1);
+    m_looks.resize(static_cast<std::size_t>(nc) * static_cast<std::size_t>(nr));
+    for (int c = 0; c < nc; ++c) {
+        const int col = left + c0 + c;
+        if (m_drawCell) {
+            for (int r = 0; r < nr; ++r)
+                m_looks[static_cast<std::size_t>(r) * nc + c] = m_drawCell(col, top + r0 + r);
+            continue;
+        }
+        const TFrameStore::Cell* frame = m_store->Frame(col);
+        const int leds = m_store->LedCount();
+        for (int r = 0; r < nr; ++r) {
+            const int row = top + r0 + r;
+            m_looks[static_cast<std::size_t>(r) * nc + c] =
+                row == 0 ? StandardLook(*m_store, col, 0, m_markStart, m_markEnd, face)
+                         : TCellLook{ScreenColorOf(TFrameStore::Code(frame[leds - row])), false};
+        }
+    }
+
     bool colorCells = false;
     int y = area.top();
     while (y <= area.bottom()) {
@@ -190,20 +242,16 @@ void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
         const int bandEnd = std::min(area.bottom(), cellTop + pitch - 1);
         const int cellEnd = std::min(bandEnd, cellTop + m_cellSize - 1);
 
+        const TCellLook* looks = m_looks.data() + static_cast<std::size_t>(r - r0) * nc;
         bool anySquare = false;
-        m_looks.clear();
-        for (int c = c0; c <= c1; ++c) {
-            m_looks.push_back(m_drawCell
-                                  ? m_drawCell(left + c, row)
-                                  : StandardLook(*m_store, left + c, row, m_markStart, m_markEnd, face));
-            anySquare = anySquare || m_looks.back().MarkerSquare;
-        }
+        for (int i = 0; i < nc; ++i)
+            anySquare = anySquare || looks[i].MarkerSquare;
         colorCells = colorCells || (row >= 1 && c1 >= c0);
 
-        BuildLine(m_lines[PlainLine], x0, x1, c0, c1, cellsRight, PlainLine);
+        BuildLine(m_lines[PlainLine], looks, x0, x1, c0, c1, cellsRight, beyond, PlainLine);
         if (anySquare) {
-            BuildLine(m_lines[OutlineLine], x0, x1, c0, c1, cellsRight, OutlineLine);
-            BuildLine(m_lines[InnerLine], x0, x1, c0, c1, cellsRight, InnerLine);
+            BuildLine(m_lines[OutlineLine], looks, x0, x1, c0, c1, cellsRight, beyond, OutlineLine);
+            BuildLine(m_lines[InnerLine], looks, x0, x1, c0, c1, cellsRight, beyond, InnerLine);
         }
         for (; y <= cellEnd; ++y) {
             const int inner = y - cellTop;
@@ -236,10 +284,15 @@ TGrid::TCellLook TGrid::StandardLook(const TFrameStore& store, int col, int row,
             return {MarkerFill, true};
         return {buttonFace, false};
     }
-    const TFrameStore::Cell cell = store.AtRow(col, row);
-    return {qRgb(ScreenLevels[TFrameStore::Red(cell)], ScreenLevels[TFrameStore::Green(cell)],
-                 ScreenLevels[TFrameStore::Blue(cell)]),
-            false};
+    // Screen colour of every colour code, built once.
+    static const std::array<QRgb, 4096> screen = [] {
+        std::array<QRgb, 4096> table{};
+        for (int code = 0; code < 4096; ++code)
+            table[static_cast<std::size_t>(code)] = qRgb(
+                ScreenLevels[CodeRed(code)], ScreenLevels[CodeGreen(code)], ScreenLevels[CodeBlue(code)]);
+        return table;
+    }();
+    return {screen[static_cast<std::size_t>(TFrameStore::Code(store.AtRow(col, row)))], false};
 }
 
 void TGrid::mousePressEvent(QMouseEvent* event) {

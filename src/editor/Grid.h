@@ -99,7 +99,8 @@ private:
     int ColCount() const;
     int RowCount() const;
     void UpdateScrollBars();
-    void BuildLine(std::vector<QRgb>& line, int x0, int x1, int c0, int c1, int cellsRight, int variant);
+    void BuildLine(std::vector<QRgb>& line, const TCellLook* looks, int x0, int x1, int c0, int c1,
+                   int cellsRight, QRgb beyond, int variant);
 
     const TFrameStore* m_store = nullptr;
     TDrawCell m_drawCell;
@@ -107,7 +108,7 @@ private:
     int m_cellSize = 15;
     int m_markStart = 0;
     int m_markEnd = 0;
-    // Reused between repaints: the composed view, the looks of one grid row and three line patterns.
+    // Reused between repaints: the composed view, the looks of the cells in the area and three line patterns.
     QImage m_buffer;
     std::vector<TCellLook> m_looks;
     std::vector<QRgb> m_lines[3];

@@ -140,13 +140,9 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
 
     Grid->SetStore(&m_store);
     Grid->SetCellSize(15);
-    m_buttonFace = Grid->palette().color(QPalette::Button).rgb();
-    Grid->SetDrawCell([this](int col, int row) { return GridDrawCell(col, row); });
-    Grid->SetColorCellsPainted([this] {
-        if (m_colorCellsDrawn)
-            UpdateLengthLabels();
-        m_colorCellsDrawn = false;
-    });
+    // Cells are drawn by the grid from the store and the marker; every repaint that shows colour cells
+    // brings the length labels up to date.
+    Grid->SetColorCellsPainted([this] { UpdateLengthLabels(); });
     connect(Grid, &TGrid::gridMouseDown, this, &TFileForm::GridMouseDown);
     connect(Grid, &TGrid::gridMouseMove, this, &TFileForm::GridMouseMove);
     connect(Grid, &TGrid::gridMouseUp, this, &TFileForm::GridMouseUp);
@@ -487,12 +483,6 @@ void TFileForm::UpdateListItem() {
 
 void TFileForm::RepaintGrid() {
     Grid->Refresh();
-}
-
-TGrid::TCellLook TFileForm::GridDrawCell(int col, int row) {
-    if (row >= 1)
-        m_colorCellsDrawn = true;
-    return TGrid::StandardLook(m_store, col, row, MarkStart, MarkEnd, m_buttonFace);
 }
 
 void TFileForm::UpdateLengthLabels() {

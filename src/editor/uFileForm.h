@@ -82,8 +82,6 @@ public:
     void UpdateZoomButtons();
     void ParamsChanged();
     void UpdateListItem();
-    // The look of grid cell (col, row) for the repaint under way.
-    TGrid::TCellLook GridDrawCell(int col, int row);
     void GridMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos);
     void GridMouseMove(Qt::MouseButtons buttons, QPoint pos);
     void GridMouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos);
@@ -159,6 +157,4 @@ private:
     std::unique_ptr<TPlayback> m_playback;
     QStringList m_pendingReports;
     bool m_reportRetryPending = false;
-    bool m_colorCellsDrawn = false;
-    QRgb m_buttonFace = 0;
 };

@@ -1,0 +1,114 @@
+// Repaint cost of the frame grid: a 1600 x 1000 view at cell size 10, for a long animation with many
+// LEDs against a short one with few. The view paints only the cells it shows, so both should cost the same.
+#include "editor/Grid.h"
+#include "model/FrameStore.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int ViewWidth = 1600;
+constexpr int ViewHeight = 1000;
+
+struct TView {
+    TFrameStore Store;
+    TGrid Grid;
+    QImage Image{ViewWidth, ViewHeight, QImage::Format_RGB32};
+
+    TView(int frames, int leds, int scrollCol, int scrollRow) : Store(leds, frames) {
+        for (int f = 0; f < frames; ++f)
+            for (int led = 0; led < leds; ++led)
+                Store.Set(f, led, TFrameStore::MakeCell(f & 15, led & 15, (f + led) & 15));
+        Grid.setFrameShape(QFrame::NoFrame);
+        Grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Grid.setAttribute(Qt::WA_DontShowOnScreen);
+        Grid.SetStore(&Store);
+        Grid.SetCellSize(10);
+        Grid.SetMarker(scrollCol, scrollCol + 5);
+        Grid.show();
+        const QSize bars(Grid.verticalScrollBar()->sizeHint().width(),
+                         Grid.horizontalScrollBar()->sizeHint().height());
+        Grid.resize(ViewWidth + bars.width(), ViewHeight + bars.height());
+        QApplication::processEvents();
+        Grid.Refresh();
+        Grid.ScrollToCell(scrollCol, scrollRow);
+    }
+
+    void Repaint() {
+        QPainter painter(&Image);
+        Grid.PaintArea(painter, QRect(0, 0, ViewWidth, ViewHeight));
+    }
+};
+
+std::unique_ptr<TView> g_long;
+std::unique_ptr<TView> g_short;
+
+void BM_RepaintLong(benchmark::State& state) {
+    for (auto _ : state) {
+        g_long->Repaint();
+        benchmark::DoNotOptimize(g_long->Image.constBits());
+    }
+}
+BENCHMARK(BM_RepaintLong)->Name("Repaint/65535x256")->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintShort(benchmark::State& state) {
+    for (auto _ : state) {
+        g_short->Repaint();
+        benchmark::DoNotOptimize(g_short->Image.constBits());
+    }
+}
+BENCHMARK(BM_RepaintShort)->Name("Repaint/25x16")->Unit(benchmark::kMicrosecond);
+
+double ThreadMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// Best of several runs of `count` repaints, in microseconds of this thread's CPU time per repaint
+// (CPU time, so other load on the machine does not skew the ratio).
+double BestMicros(TView& view, int count) {
+    double best = 1e300;
+    for (int run = 0; run < 9; ++run) {
+        const double start = ThreadMicros();
+        for (int i = 0; i < count; ++i)
+            view.Repaint();
+        best = std::min(best, (ThreadMicros() - start) / count);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_long = std::make_unique<TView>(65535, 256, 30000, 100);
+    g_short = std::make_unique<TView>(25, 16, 0, 0);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("view %dx%d\n", g_long->Grid.viewport()->width(), g_long->Grid.viewport()->height());
+    const double longUs = BestMicros(*g_long, 50);
+    const double shortUs = BestMicros(*g_short, 50);
+    const double ratio = longUs / shortUs;
+    std::printf("repaint 1600x1000 at cell 10: 65535x256 %.1f us, 25x16 %.1f us, ratio %.2f (limit 1.5)\n",
+                longUs, shortUs, ratio);
+    g_long.reset();
+    g_short.reset();
+    return ratio < 1.5 ? 0 : 1;
+}
