@@ -110,6 +110,10 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
 }
 
 TMain::~TMain() {
+    // Children outlive this part of the object; none may reach a handler of it any more.
+    m_typingTimer->stop();
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
     // Editors go first: destroying a shown editor hides it, and hiding may save through this host.
     m_fillingRows = true;
     for (int row = FileList->topLevelItemCount() - 1; row >= 0; --row) {
@@ -144,6 +148,7 @@ void TMain::BuildControls() {
     const int widths[] = {120, 60, 50, 50, 50};
     for (int c = 0; c < 5; ++c)
         FileList->setColumnWidth(c, widths[c]);
+    FileList->header()->setStretchLastSection(false);
     FileList->header()->setSectionsClickable(false);
     FileList->header()->setSectionsMovable(false);
     FileList->setSortingEnabled(false);

@@ -198,10 +198,10 @@ IEntryEditor* TMain::AddEntry(TFileInfo info) {
     UpdateLedCountEnabled();
 
     if (FileList->topLevelItemCount() == 1 && FileList->selectedItems().isEmpty()) {
-        QTimer::singleShot(0, this, [this] {
-            if (FileList->topLevelItemCount() == 1 && FileList->selectedItems().isEmpty()) {
+        QTimer::singleShot(0, FileList, [this] {
+            if (FileList->topLevelItemCount() > 0 && FileList->selectedItems().isEmpty()) {
                 FileList->setCurrentItem(FileList->topLevelItem(0));
-                FileList->topLevelItem(0)->setSelected(true);
+                FileList->setFocus();
             }
         });
     }

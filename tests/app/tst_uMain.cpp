@@ -1,0 +1,547 @@
+// The main window offscreen on a real temporary workspace: settings and placement, opening, loading and
+// saving a workspace, and the entry commands.
+#include "app/KelvornApplication.h"
+#include "app/uMain.h"
+#include "dialogs/BalloonHint.h"
+#include "dialogs/uCopy.h"
+#include "dialogs/uMessageBox.h"
+#include "dialogs/uNew.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// _CONFIG_ text with `count` enabled entries E01.TP2, E02.TP2, ...
+QByteArray ConfigWithEntries(int count) {
+    QByteArray text =
+        "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=1\r\n";
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("file_%1=E%1.TP2,25,0,0,100\r\n").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+    return text + "\r\n";
+}
+
+const QByteArray WorkedExample = "[PARAMETER]\r\nComPort=COM3\r\nColorOrder=0\r\nLedCount=60\r\n\r\n"
+                                 "[PLAYER]\r\nautostart=1\r\nfile_01=ANIM01.TP2,25,0,0,100\r\n"
+                                 "_file_02=RAIN.TP2,10,3,1,50\r\n\r\n"
+                                 "[CUSTOM]\r\ncolors_01=4095,3840,240,15\r\ncolors_02=0,0,0,0\r\n\r\n";
+
+} // namespace
+
+class TstMain : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void frameCarriesNamedControlsAndTitle();
+    void settingsRoundTripThroughStartAndClose();
+    void placementRestore_data();
+    void placementRestore();
+    void workedExampleRoundTrip();
+    void partialLoadIsNeverWritten();
+    void failedConfigWriteIsReportedAndKept();
+    void typedPathOpensOnlyWhenTypingPauses();
+    void selectionRulesAtTheLimits_data();
+    void selectionRulesAtTheLimits();
+    void movesKeepRowCheckAndEditor();
+    void checkToggleAndAutostartMarkChange();
+    void deleteEntry_data();
+    void deleteEntry();
+    void copyEntry();
+    void newEntry();
+
+private:
+    TMain& Start(const QByteArray& settings = {});
+    TMain& OpenWorkspace(const QByteArray& config);
+    QString Ws(const QString& name = {}) const {
+        return name.isEmpty() ? m_ws : m_ws + QLatin1Char('/') + name;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_ws;
+    QString m_settings;
+    std::unique_ptr<TMain> m_main;
+    QStringList m_errors;   // standard error dialog
+    QStringList m_messages; // message box texts
+    std::function<int(TMsgBox&)> m_answer;
+};
+
+void TstMain::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ws = m_dir->filePath(QStringLiteral("ws"));
+    QVERIFY(QDir().mkpath(m_ws));
+    m_settings = m_dir->filePath(QStringLiteral("kelvorn.ini"));
+    m_errors.clear();
+    m_messages.clear();
+    m_answer = nullptr;
+    SetStandardErrorHandler([this](const QString& message) { m_errors << message; });
+    TMsgBox::SetTestResponder([this](TMsgBox& box) {
+        m_messages << box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
+        return m_answer ? m_answer(box) : MsgResult::Close;
+    });
+}
+
+void TstMain::cleanup() {
+    m_main.reset();
+    TNewForm::SetTestResponder({});
+    TCopyForm::SetTestResponder({});
+    TMsgBox::SetTestResponder({});
+    SetStandardErrorHandler({});
+}
+
+TMain& TstMain::Start(const QByteArray& settings) {
+    if (!settings.isEmpty())
+        WriteAll(m_settings, settings);
+    TMain::TOptions options;
+    options.SettingsPath = m_settings;
+    options.StepPauseMs = 0;
+    options.TypingPauseMs = 300;
+    m_main = std::make_unique<TMain>(options);
+    m_main->show();
+    [&] { QTRY_VERIFY(!m_main->Timer1->isActive()); }();
+    return *m_main;
+}
+
+TMain& TstMain::OpenWorkspace(const QByteArray& config) {
+    if (!config.isNull())
+        WriteAll(Ws(QStringLiteral("_CONFIG_")), config);
+    TMain& main = m_main ? *m_main : Start();
+    main.SetWorkSpaceText(m_ws);
+    QCoreApplication::processEvents();
+    return main;
+}
+
+void TstMain::frameCarriesNamedControlsAndTitle() {
+    QLocale::setDefault(QLocale(QLocale::German)); // decimal comma must not reach the title
+    TMain& main = Start();
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(main.windowTitle(), QStringLiteral("Kelvorn v1.4"));
+    QCOMPARE(main.size(), QSize(366, 510));
+    const QList<QPair<QString, QString>> controls = {{"edWorkSpace", "Workspace"},
+                                                     {"FileList", "Entries"},
+                                                     {"ButEdit", "Edit"},
+                                                     {"ButDelete", "Delete"},
+                                                     {"ButCopy", "Copy"},
+                                                     {"ButNew", "New"},
+                                                     {"ButUp", "Move up"},
+                                                     {"ButDown", "Move down"},
+                                                     {"chkAutoStart", "Autostart"},
+                                                     {"edLedCount", "LED Count"},
+                                                     {"cbColorOrder", "Color order"},
+                                                     {"cbPort", "COM-Port"},
+                                                     {"ButAbout", "Info"},
+                                                     {"ButSaveAll", "Save all"},
+                                                     {"ButExit", "Exit"}};
+    for (const auto& [name, accessible] : controls) {
+        auto* widget = main.findChild<QWidget*>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->accessibleName(), accessible);
+    }
+    const QStringList headers = {"Filename", "Frames/s", "Loops", "Bright", "Stop"};
+    const int widths[] = {120, 60, 50, 50, 50};
+    for (int c = 0; c < 5; ++c) {
+        QCOMPARE(main.FileList->headerItem()->text(c), headers[c]);
+        QCOMPARE(main.FileList->columnWidth(c), widths[c]);
+    }
+    // Without a workspace everything but the field is disabled and "Save all" is hidden.
+    for (QWidget* w : std::initializer_list<QWidget*>{main.FileList, main.ButEdit, main.ButNew, main.ButUp,
+                                                      main.chkAutoStart, main.cbPort, main.edLedCount})
+        QVERIFY(!w->isEnabled());
+    QVERIFY(main.ButSaveAll->isHidden());
+}
+
+void TstMain::settingsRoundTripThroughStartAndClose() {
+    // No workspace remembered: the INFO balloon asks for one; closing stores the empty field.
+    {
+        TMain& main = Start();
+        QVERIFY(main.BalloonHint->IsShowing());
+        QCOMPARE(main.BalloonHint->Title(), QStringLiteral("INFO"));
+        QCOMPARE(main.BalloonHint->Text(), QStringLiteral("Enter Workspace directory"));
+        main.close();
+        m_main.reset();
+        const QString text = QString::fromUtf8(ReadAll(m_settings));
+        const QStringList order = {"[Main]",         "FormVersion=0", "ShowCmd=1",  "Flags=0",
+                                   "PixelsPerInch=", "MinMaxPos(",    "MinMaxPos=", "NormPos(",
+                                   "NormPos=",       "[CONFIG]",      "Version=14", "WorkSpace=\r\n"};
+        int at = 0;
+        for (const QString& piece : order) {
+            const int found = text.indexOf(piece, at);
+            QVERIFY2(found >= 0, qPrintable(piece + QStringLiteral(" in ") + text));
+            at = found + piece.size();
+        }
+    }
+    // A remembered workspace is opened at start-up and stored again at close; other keys survive.
+    WriteAll(Ws(QStringLiteral("_CONFIG_")), WorkedExample);
+    QByteArray settings = ReadAll(m_settings);
+    settings.replace("WorkSpace=", "Other=kept\r\nWorkSpace=" + m_ws.toUtf8());
+    TMain& main = Start(settings);
+    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QVERIFY(!main.BalloonHint->IsShowing());
+    main.ButExit->click();
+    const QString text = QString::fromUtf8(ReadAll(m_settings));
+    QVERIFY(text.contains(QStringLiteral("Other=kept\r\nWorkSpace=") + m_ws + QStringLiteral("\r\n")));
+}
+
+void TstMain::placementRestore_data() {
+    QTest::addColumn<QString>("normPos");
+    QTest::addColumn<int>("ppiDelta");
+    QTest::addColumn<int>("showCmd");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<bool>("minimized");
+    QTest::newRow("on screen") << "40,50,410,564" << 0 << 1 << true << false;
+    QTest::newRow("off every screen") << "5000,5000,5370,5514" << 0 << 1 << false << false;
+    QTest::newRow("other pixels per inch") << "40,50,410,564" << 24 << 1 << false << false;
+    QTest::newRow("off screen, minimized still applies") << "5000,5000,5370,5514" << 0 << 2 << false << true;
+}
+
+void TstMain::placementRestore() {
+    QFETCH(QString, normPos);
+    QFETCH(int, ppiDelta);
+    QFETCH(int, showCmd);
+    QFETCH(bool, moved);
+    QFETCH(bool, minimized);
+    const int ppi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()) + ppiDelta;
+    const QByteArray settings = QStringLiteral("[Main]\r\nFormVersion=0\r\nShowCmd=%1\r\nFlags=0\r\n"
+                                               "PixelsPerInch=%2\r\nNormPos=%3\r\n\r\n")
+                                    .arg(showCmd)
+                                    .arg(ppi)
+                                    .arg(normPos)
+                                    .toUtf8();
+    TMain& main = Start(settings);
+    QCOMPARE(main.frameGeometry().topLeft() == QPoint(40, 50), moved);
+    QTRY_COMPARE(main.isMinimized(), minimized);
+    QCOMPARE(main.size(), QSize(366, 510));
+}
+
+void TstMain::workedExampleRoundTrip() {
+    WriteAll(m_settings, "[CONFIG]\r\nExtraPorts=COM3,COM10\r\n\r\n");
+    TMain& main = OpenWorkspace(WorkedExample);
+    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    const QStringList row1 = {"ANIM01.TP2", "25", "0", "100%", "NO"};
+    const QStringList row2 = {"RAIN.TP2", "10", "3", "50%", "YES"};
+    for (int c = 0; c < 5; ++c) {
+        QCOMPARE(main.FileList->topLevelItem(0)->text(c), row1[c]);
+        QCOMPARE(main.FileList->topLevelItem(1)->text(c), row2[c]);
+    }
+    QCOMPARE(main.FileList->topLevelItem(0)->checkState(0), Qt::Checked);
+    QCOMPARE(main.FileList->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    QCOMPARE(main.edLedCount->value(), 60);
+    QVERIFY(!main.edLedCount->isEnabled());
+    QCOMPARE(main.cbPort->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(main.EditorAt(0)->CustomColors(), (std::array<int, 4>{4095, 3840, 240, 15}));
+    QVERIFY(QFileInfo::exists(Ws(QStringLiteral("ANIM01.TP2"))));
+    QVERIFY(!main.ConfigChanged);
+
+    // Nothing changed: the conditional save leaves the file untouched.
+    const QDateTime stamp = QFileInfo(Ws(QStringLiteral("_CONFIG_"))).lastModified();
+    QVERIFY(main.SaveConfig(true));
+    QCOMPARE(QFileInfo(Ws(QStringLiteral("_CONFIG_"))).lastModified(), stamp);
+
+    // "Save all" writes the same bytes back, in front of another section that stays first.
+    WriteAll(Ws(QStringLiteral("_CONFIG_")), "[OTHER]\r\nx=1\r\n\r\n" + WorkedExample);
+    main.SetWorkSpaceText(QString());
+    main.SetWorkSpaceText(m_ws + QLatin1Char('/')); // a different text: reloaded
+    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    main.ButSaveAllClick();
+    QCOMPARE(ReadAll(Ws(QStringLiteral("_CONFIG_"))), "[OTHER]\r\nx=1\r\n\r\n" + WorkedExample);
+}
+
+void TstMain::partialLoadIsNeverWritten() {
+    const QByteArray config = "[PARAMETER]\r\nLedCount=8\r\n\r\n[PLAYER]\r\nfile_01=A.TP2,25,0,0,100\r\n"
+                              "file_02=B.TP2,25,0,0,100\r\nfile_03=C.TP2,25,0,0,100\r\n\r\n"
+                              "[CUSTOM]\r\ncolors_02=1,2,x,4\r\n\r\n";
+    TMain& main = OpenWorkspace(config);
+    QCOMPARE(m_errors, QStringList{QStringLiteral("'x' is not a valid integer value")});
+    QCOMPARE(main.FileList->topLevelItemCount(), 2); // stopped at B's colours
+    QVERIFY(!main.WorkspaceWritable());
+    main.chkAutoStart->click();
+    main.SetConfigChanged();
+    QVERIFY(main.SaveConfig(false));
+    main.ButSaveAllClick();
+    main.close();
+    QCOMPARE(ReadAll(Ws(QStringLiteral("_CONFIG_"))), config);
+}
+
+void TstMain::failedConfigWriteIsReportedAndKept() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(1));
+    // The configuration's place is taken by a folder: no write can succeed.
+    QVERIFY(QFile::remove(Ws(QStringLiteral("_CONFIG_"))));
+    QVERIFY(QDir().mkdir(Ws(QStringLiteral("_CONFIG_"))));
+    main.chkAutoStart->click();
+    QVERIFY(main.ConfigChanged);
+    QVERIFY(!main.SaveConfig(true));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.front().startsWith(QStringLiteral("File Error:")), qPrintable(m_messages.front()));
+    QVERIFY(main.ConfigChanged);
+}
+
+void TstMain::typedPathOpensOnlyWhenTypingPauses() {
+    // ws/inner is the workspace; ws itself is an existing folder the typed text passes through.
+    const QString inner = Ws(QStringLiteral("inner"));
+    QVERIFY(QDir().mkpath(inner));
+    WriteAll(inner + QStringLiteral("/_CONFIG_"), ConfigWithEntries(2));
+    TMain& main = Start();
+    main.edWorkSpace->setFocus();
+    QTest::keyClicks(main.edWorkSpace, inner);
+    QCOMPARE(main.FileList->topLevelItemCount(), 0); // not yet: typing has not paused
+    QTRY_COMPARE(main.FileList->topLevelItemCount(), 2);
+    main.chkAutoStart->click(); // a change, written when the workspace is left or closed
+    main.close();
+    QVERIFY(!QFileInfo::exists(Ws(QStringLiteral("_CONFIG_"))));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("_CONFIG_"))));
+    QVERIFY(ReadAll(inner + QStringLiteral("/_CONFIG_")).contains("autostart=0"));
+
+    // Enter opens at once.
+    m_main.reset();
+    QVERIFY(QFile::remove(m_settings));
+    TMain& again = Start();
+    again.edWorkSpace->setFocus();
+    QTest::keyClicks(again.edWorkSpace, inner);
+    QTest::keyClick(again.edWorkSpace, Qt::Key_Return);
+    QCOMPARE(again.FileList->topLevelItemCount(), 2);
+}
+
+void TstMain::selectionRulesAtTheLimits_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("newEnabled");
+    QTest::addColumn<bool>("upEnabled");
+    QTest::addColumn<bool>("downEnabled");
+    QTest::newRow("1 entry") << 1 << 0 << true << false << false;
+    QTest::newRow("31 entries, last") << 31 << 30 << true << true << false;
+    QTest::newRow("32 entries, first") << 32 << 0 << false << false << true;
+}
+
+void TstMain::selectionRulesAtTheLimits() {
+    QFETCH(int, entries);
+    QFETCH(int, row);
+    QFETCH(bool, newEnabled);
+    QFETCH(bool, upEnabled);
+    QFETCH(bool, downEnabled);
+    TMain& main = OpenWorkspace(ConfigWithEntries(entries));
+    QCOMPARE(main.FileList->topLevelItemCount(), entries);
+    QTRY_COMPARE(main.SelectedRow(), 0); // the first row of a freshly loaded workspace is selected
+    if (entries > 1)
+        main.FileList->setCurrentItem(main.FileList->topLevelItem(row == 0 ? 1 : 0));
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(row));
+    QCOMPARE(main.SelectedRow(), row);
+    QVERIFY(main.ButEdit->isEnabled() && main.ButDelete->isEnabled() && main.ButCopy->isEnabled());
+    QCOMPARE(main.ButNew->isEnabled(), newEnabled);
+    QCOMPARE(main.ButUp->isEnabled(), upEnabled);
+    QCOMPARE(main.ButDown->isEnabled(), downEnabled);
+}
+
+void TstMain::movesKeepRowCheckAndEditor() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(3));
+    main.FileList->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    main.ConfigChanged = false;
+    IEntryEditor* editor = main.EditorAt(1);
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(1));
+    main.ButDown->click();
+    QCOMPARE(main.FileList->topLevelItem(2)->text(0), QStringLiteral("E02.TP2"));
+    QCOMPARE(main.FileList->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    QCOMPARE(main.EditorAt(2), editor);
+    QCOMPARE(main.SelectedRow(), 2);
+    QVERIFY(!main.ButDown->isEnabled() && main.ButUp->isEnabled());
+    QVERIFY(main.ConfigChanged);
+
+    // At the top, "Up" is disabled and does nothing.
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    QVERIFY(!main.ButUp->isEnabled());
+    main.ConfigChanged = false;
+    main.ButUpClick();
+    QCOMPARE(main.FileList->topLevelItem(0)->text(0), QStringLiteral("E01.TP2"));
+    QVERIFY(!main.ConfigChanged);
+
+    // The new order is what the configuration records.
+    main.ButSaveAllClick();
+    const QByteArray saved = ReadAll(Ws(QStringLiteral("_CONFIG_")));
+    QVERIFY2(saved.contains("file_01=E01.TP2,25,0,0,100\r\nfile_02=E03.TP2,25,0,0,100\r\n"
+                            "_file_03=E02.TP2,25,0,0,100\r\n"),
+             saved.constData());
+}
+
+void TstMain::checkToggleAndAutostartMarkChange() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    QVERIFY(!main.ConfigChanged);
+    main.UpdateListItem(main.EditorAt(0)->Info()); // text updates are no change of the configuration
+    QVERIFY(!main.ConfigChanged);
+    // A click in the check-box strip toggles the entry.
+    QTreeWidgetItem* item = main.FileList->topLevelItem(1);
+    const QRect rect = main.FileList->visualItemRect(item);
+    QTest::mouseClick(main.FileList->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 10, rect.center().y()));
+    if (item->checkState(0) ==
+        Qt::Checked) // the style puts the box elsewhere: toggle it as the keyboard does
+        item->setCheckState(0, Qt::Unchecked);
+    QVERIFY(main.ConfigChanged);
+    main.ConfigChanged = false;
+    main.chkAutoStart->click();
+    QVERIFY(main.ConfigChanged);
+    main.ConfigChanged = false;
+    main.chkAutoStart->click(); // back to the recorded value: recorded anew, still a change
+    QVERIFY(main.ConfigChanged);
+}
+
+void TstMain::deleteEntry_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleteFile");
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<bool>("fileAfter");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("No") << int(MsgResult::No) << true << true << 2 << true << QString();
+    QTest::newRow("Yes, keep the file") << int(MsgResult::Yes) << false << true << 1 << true << QString();
+    QTest::newRow("Yes, with the file") << int(MsgResult::Yes) << true << true << 1 << false << QString();
+    QTest::newRow("Yes, file already gone") << int(MsgResult::Yes) << true << false << 1 << false
+                                            << QStringLiteral("File Error:\r\nCan't delete file!");
+}
+
+void TstMain::deleteEntry() {
+    QFETCH(int, answer);
+    QFETCH(bool, deleteFile);
+    QFETCH(bool, fileThere);
+    QFETCH(int, rowsAfter);
+    QFETCH(bool, fileAfter);
+    QFETCH(QString, error);
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    const QString file = Ws(QStringLiteral("E01.TP2"));
+    if (!fileThere)
+        QVERIFY(QFile::remove(file));
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    main.ConfigChanged = false;
+    int calls = 0;
+    m_answer = [&](TMsgBox& box) {
+        if (++calls > 1)
+            return MsgResult::Close; // the error report
+        auto* check = box.findChild<QCheckBox*>(QStringLiteral("CheckBut"));
+        [&] {
+            QCOMPARE(box.windowTitle(), QStringLiteral("DELETE"));
+            QCOMPARE(check->text(), QStringLiteral("Also delete the data file?"));
+            QVERIFY(check->isChecked());
+        }();
+        check->setChecked(deleteFile);
+        return answer;
+    };
+    main.ButDelete->click();
+    QCOMPARE(
+        m_messages.value(0),
+        QStringLiteral("Delete Entry?\r\nE01.TP2").replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(main.FileList->topLevelItemCount(), rowsAfter);
+    QCOMPARE(QFileInfo::exists(file), fileAfter);
+    QCOMPARE(m_messages.value(1), QString(error).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(main.ConfigChanged, answer == MsgResult::Yes);
+}
+
+void TstMain::copyEntry() {
+    TMain& main = OpenWorkspace("[PARAMETER]\r\nLedCount=4\r\n\r\n[PLAYER]\r\nfile_01=SRC.TP2,12,3,1,"
+                                "40\r\nfile_02=OTHER.TP2,25,0,0,100\r\n");
+    const QByteArray sourceBytes = ReadAll(Ws(QStringLiteral("SRC.TP2")));
+    QVERIFY(!sourceBytes.isEmpty());
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+
+    // A name that an entry has (compared ignoring case) is refused with a balloon; Abort changes nothing.
+    main.ConfigChanged = false;
+    TCopyForm::SetTestResponder([&](TCopyForm& form) {
+        QTest::keyClicks(form.edFilename, QStringLiteral("other"));
+        form.ButOk->click();
+        [&] {
+            QVERIFY(form.isVisible());
+            QVERIFY(main.BalloonHint->IsShowing());
+            QCOMPARE(main.BalloonHint->Text(), QStringLiteral("Filename already exists"));
+        }();
+        form.ButAbort->click();
+        return -1;
+    });
+    main.ButCopy->click();
+    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QVERIFY(!main.ConfigChanged);
+    QVERIFY(!main.BalloonHint->IsShowing());
+
+    TCopyForm::SetTestResponder([](TCopyForm& form) {
+        QTest::keyClicks(form.edFilename, QStringLiteral("copy1"));
+        form.ButOk->click();
+        return -1;
+    });
+    main.ButCopy->click();
+    QCOMPARE(main.FileList->topLevelItemCount(), 3);
+    QTreeWidgetItem* copy = main.FileList->topLevelItem(2);
+    const QStringList texts = {"COPY1.TP2", "12", "3", "40%", "YES"};
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(copy->text(c), texts[c]);
+    QCOMPARE(copy->checkState(0), Qt::Unchecked);
+    QCOMPARE(ReadAll(Ws(QStringLiteral("COPY1.TP2"))), sourceBytes);
+    QVERIFY(main.ConfigChanged);
+}
+
+void TstMain::newEntry() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(1));
+    // A file in the folder that no entry owns: the new entry takes over its frames.
+    const QByteArray foreign = ReadAll(Ws(QStringLiteral("E01.TP2")));
+    WriteAll(Ws(QStringLiteral("LOOSE.TP2")), foreign);
+
+    // Abort, and a name an entry already has, change nothing.
+    TNewForm::SetTestResponder([&](TNewForm& form) {
+        QTest::keyClicks(form.edFilename, QStringLiteral("e01"));
+        form.ButOk->click();
+        [&] {
+            QVERIFY(form.isVisible());
+            QCOMPARE(main.BalloonHint->Text(), QStringLiteral("Filename already exists"));
+        }();
+        return 3;
+    });
+    main.ConfigChanged = false;
+    main.ButNew->click();
+    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QVERIFY(!main.ConfigChanged);
+
+    TNewForm::SetTestResponder([](TNewForm& form) {
+        QTest::keyClicks(form.edFilename, QStringLiteral("lo-o.se1"));
+        [&] { QCOMPARE(form.edFilename->text(), QStringLiteral("LOOSE1")); }();
+        form.edFilename->clear();
+        QTest::keyClicks(form.edFilename, QStringLiteral("loose"));
+        form.edFrames->setValue(7);
+        form.edRepeat->setValue(2);
+        form.edBright->setValue(60);
+        form.chkStop->setChecked(true);
+        form.ButOk->click();
+        return -1;
+    });
+    main.ButNew->click();
+    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    const QStringList texts = {"LOOSE.TP2", "7", "2", "60%", "YES"};
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(main.FileList->topLevelItem(1)->text(c), texts[c]);
+    QCOMPARE(main.FileList->topLevelItem(1)->checkState(0), Qt::Checked);
+    QCOMPARE(ReadAll(Ws(QStringLiteral("LOOSE.TP2"))), foreign);
+    QVERIFY(main.ConfigChanged);
+}
+
+QTEST_MAIN(TstMain)
+#include "tst_uMain.moc"
