@@ -482,6 +482,7 @@ void TFileForm::UpdateListItem() {
 // ---- Grid -------------------------------------------------------------------------------------------
 
 void TFileForm::RepaintGrid() {
+    Grid->SetMarker(MarkStart, MarkEnd);
     Grid->Refresh();
 }
 

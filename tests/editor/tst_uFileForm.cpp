@@ -293,6 +293,45 @@ private slots:
         QVERIFY(!form->PopupMenu1->isVisible());
     }
 
+    void gridDrawing_data() {
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<QString>("what");
+        // Cell size 15 (pitch 17), marker on frames 3..4, cell (2, 16) painted F80, 10 frames of 16 LEDs.
+        QTest::newRow("colour cell") << QPoint(2 * 17 + 7, 16 * 17 + 7) << "F80";
+        QTest::newRow("black cell") << QPoint(1 * 17 + 7, 16 * 17 + 7) << "black";
+        QTest::newRow("marked cell edge") << QPoint(3 * 17 + 1, 1) << "light red";
+        QTest::newRow("marker outline") << QPoint(3 * 17 + 3, 5) << "outline";
+        QTest::newRow("marker outline bottom") << QPoint(4 * 17 + 7, 11) << "outline";
+        QTest::newRow("marker square") << QPoint(4 * 17 + 7, 7) << "black";
+        QTest::newRow("unmarked marker cell") << QPoint(5 * 17 + 7, 7) << "face";
+        QTest::newRow("line right of a cell") << QPoint(15, 17 + 5) << "silver";
+        QTest::newRow("line below a cell") << QPoint(5, 16) << "silver";
+        QTest::newRow("beyond the last column") << QPoint(10 * 17 + 3, 17 + 5) << "grey";
+        QTest::newRow("below the last row") << QPoint(5, 17 * 17 + 3) << "grey";
+    }
+    void gridDrawing() {
+        QFETCH(QPoint, pixel);
+        QFETCH(QString, what);
+        TFakeHost host;
+        auto form = OpenShown(host);
+        form->Store().SetRow(2, 16, TFrameStore::MakeCell(15, 8, 0));
+        Press(*form, At(*form, 3, 0), Qt::LeftButton);
+        Move(*form, At(*form, 4, 0), Qt::LeftButton);
+        Release(*form, At(*form, 4, 0), Qt::LeftButton);
+        const QImage image = form->Grid->viewport()->grab().toImage();
+        const QPalette palette = form->Grid->palette();
+        const QMap<QString, QRgb> colours{
+            {"F80", qRgb(255, 136, 0)},
+            {"black", qRgb(0, 0, 0)},
+            {"light red", qRgb(255, 192, 192)},
+            {"outline", qRgb(64, 64, 64)},
+            {"face", palette.color(QPalette::Button).rgb()},
+            {"silver", qRgb(192, 192, 192)},
+            {"grey", palette.color(QPalette::Disabled, QPalette::WindowText).rgb()}};
+        QVERIFY(image.rect().contains(pixel));
+        QCOMPARE(QColor(image.pixel(pixel)).name(), QColor(colours.value(what)).name());
+    }
+
     void zoomLimits() {
         TFakeHost host;
         auto form = OpenShown(host);
