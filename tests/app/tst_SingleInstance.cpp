@@ -35,6 +35,11 @@ void TstSingleInstance::secondStartHandsOverAndTermClosesFirst() {
     QVERIFY(QFile::copy(QStringLiteral(KELVORN_EDITOR_PATH), exe));
     const QString workspace = dir.filePath(QStringLiteral("ws"));
     QVERIFY(QDir().mkpath(workspace));
+    {
+        QFile config(workspace + QStringLiteral("/_CONFIG_"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[PLAYER]\r\nfile_01=A.TP2,25,0,0,100\r\n\r\n");
+    }
     const QString settings = dir.filePath(QStringLiteral("kelvorn.ini"));
     {
         QFile file(settings);
