@@ -7,6 +7,7 @@
 #include "editor/uFileForm.h"
 #include "model/FileInfo.h"
 #include "model/FrameClipboard.h"
+#include "model/Levels.h"
 #include "model/Tp2File.h"
 #include "output/uComm.h"
 
@@ -23,6 +24,11 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -520,6 +526,46 @@ private slots:
             QCOMPARE(Messages.size(), 1);
             QVERIFY(Messages[0].startsWith(QStringLiteral("Com Error:")));
             QVERIFY(!host.Comm_.IsOpen());
+        }
+    }
+
+    void sendRangeSendsTheMarkedFramesInOrder() {
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios raw{};
+        ::tcgetattr(master, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(master, TCSANOW, &raw);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        QByteArray received;
+        const auto drain = [&] {
+            char chunk[4096];
+            for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;)
+                received.append(chunk, static_cast<int>(n));
+        };
+
+        TFakeHost host;
+        host.PortName = QString::fromLocal8Bit(name);
+        auto form = OpenShown(host);
+        for (int col = 0; col < 10; ++col)
+            form->Store().Set(col, 0, TFrameStore::MakeCell(col, 0, 0)); // LED 0: red level = column
+        Press(*form, At(*form, 5, 0), Qt::LeftButton);
+        Move(*form, At(*form, 2, 0), Qt::LeftButton);
+        Release(*form, At(*form, 2, 0), Qt::LeftButton);
+        form->ButShowCol->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), !host.Comm_.IsOpen()), 5000);
+        drain();
+        ::close(master);
+        ::close(slave);
+
+        QVERIFY(Messages.isEmpty());
+        QCOMPARE(received.size(), 4 * 53);
+        for (int k = 0; k < 4; ++k) {
+            const QByteArray frame = received.mid(k * 53, 53);
+            QCOMPARE(quint8(frame[0]), quint8(0xC9));
+            QCOMPARE(quint8(frame[4 + 1]), OutputLevels[static_cast<std::size_t>(2 + k)]); // GRB: red second
         }
     }
 
