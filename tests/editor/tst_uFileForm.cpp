@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -567,6 +568,41 @@ private slots:
             QCOMPARE(quint8(frame[0]), quint8(0xC9));
             QCOMPARE(quint8(frame[4 + 1]), OutputLevels[static_cast<std::size_t>(2 + k)]); // GRB: red second
         }
+    }
+
+    void reportWaitsForAnOpenModalWindow() {
+        TFakeHost host; // no port selected
+        auto form = OpenShown(host);
+        QDialog other;
+        other.setModal(true);
+        other.show();
+        QTRY_VERIFY(QApplication::activeModalWidget() == &other);
+        form->ButBlack->trigger();
+        QVERIFY(Messages.isEmpty());
+        QVERIFY(!host.Comm_.IsOpen());
+        other.close();
+        QTRY_COMPARE(Messages.size(), 1);
+        QVERIFY(Messages[0].startsWith(QStringLiteral("Com Error:")));
+    }
+
+    void shortcutsWhileTheGridHasFocus() {
+        TFakeHost host;
+        auto form = OpenShown(host);
+        QApplication::setActiveWindow(form.get());
+        form->Grid->setFocus();
+        QTRY_VERIFY(form->Grid->hasFocus());
+        QTest::keyClick(form->Grid, Qt::Key_V, Qt::ControlModifier); // nothing copied yet
+        QCOMPARE(form->Store().FrameCount(), 10);
+        QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(host.Clipboard().Enabled);
+        QVERIFY(!form->Modified);
+        QTest::keyClick(form->Grid, Qt::Key_Delete);
+        QCOMPARE(form->Store().FrameCount(), 9);
+        QTest::keyClick(form->Grid, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(form->Store().FrameCount(), 8);
+        QTest::keyClick(form->Grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->Store().FrameCount(), 8);
+        QVERIFY(form->Modified);
     }
 
 private:
