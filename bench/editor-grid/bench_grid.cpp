@@ -76,6 +76,17 @@ double ThreadMicros() {
     return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
+// What a paint stroke repaints: the one cell it touched.
+void BM_RepaintOneCell(benchmark::State& state) {
+    const QRect cell = g_long->Grid.CellRect(30010, 150);
+    for (auto _ : state) {
+        QPainter painter(&g_long->Image);
+        g_long->Grid.PaintArea(painter, cell);
+        benchmark::DoNotOptimize(g_long->Image.constBits());
+    }
+}
+BENCHMARK(BM_RepaintOneCell)->Name("RepaintCell/65535x256")->Unit(benchmark::kMicrosecond);
+
 // Best of several runs of `count` repaints, in microseconds of this thread's CPU time per repaint
 // (CPU time, so other load on the machine does not skew the ratio).
 double BestMicros(TView& view, int count) {
