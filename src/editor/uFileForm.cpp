@@ -255,10 +255,15 @@ QWidget* TFileForm::BuildParamsPanel() {
     panel1->setObjectName(QStringLiteral("Panel1"));
     panel1->setFixedHeight(54);
 
-    auto caption = [panel1](const QString& text, int x) {
-        auto* label = new QLabel(text, panel1);
-        label->move(x, 9);
-        return label;
+    // The designed columns, moved right where the platform font makes a caption wider than its column.
+    int nextFree = 0;
+    auto column = [panel1, &nextFree](const QString& captionText, int x) {
+        auto* label = new QLabel(captionText, panel1);
+        x = std::max(x, nextFree);
+        label->move(x - 1, 9);
+        label->adjustSize();
+        nextFree = std::max(x + 57, label->geometry().right() + 1) + 15;
+        return x;
     };
     auto spin = [panel1](const QString& name, const QString& accessible, int x, int min, int max) {
         auto* box = new TClampSpinBox(panel1);
@@ -267,16 +272,17 @@ QWidget* TFileForm::BuildParamsPanel() {
         box->setGeometry(x, 25, 57, 21);
         return box;
     };
-    caption(QStringLiteral("Frames/Sec."), 7);
-    caption(QStringLiteral("Loops"), 80);
-    caption(QStringLiteral("Brightness"), 152);
-    edFrames = spin(QStringLiteral("edFrames"), QStringLiteral("Frames/Sec."), 8, 1, 50);
-    edRepeat = spin(QStringLiteral("edRepeat"), QStringLiteral("Loops"), 80, 0, 255);
-    edBright = spin(QStringLiteral("edBright"), QStringLiteral("Brightness"), 152, 0, 100);
+    edFrames = spin(QStringLiteral("edFrames"), QStringLiteral("Frames/Sec."),
+                    column(QStringLiteral("Frames/Sec."), 8), 1, 50);
+    edRepeat = spin(QStringLiteral("edRepeat"), QStringLiteral("Loops"), column(QStringLiteral("Loops"), 80),
+                    0, 255);
+    edBright = spin(QStringLiteral("edBright"), QStringLiteral("Brightness"),
+                    column(QStringLiteral("Brightness"), 152), 0, 100);
     edBright->setSuffix(QStringLiteral("%"));
     chkStop = new QCheckBox(QStringLiteral("Stop at end"), panel1);
     Name(chkStop, QStringLiteral("chkStop"), QStringLiteral("Stop at end"));
-    chkStop->setGeometry(224, 29, 100, 17);
+    chkStop->setGeometry(std::max(224, nextFree), 29, 100, 17);
+    chkStop->adjustSize();
 
     for (TClampSpinBox* box : {edFrames, edRepeat, edBright})
         connect(box, &QSpinBox::valueChanged, this, [this] { ParamsChanged(); });
