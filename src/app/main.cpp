@@ -24,10 +24,7 @@ int main(int argc, char** argv) {
 
     // SIGTERM and SIGINT close the program the way the close box does.
     TTermSignals signals_;
-    QObject::connect(&signals_, &TTermSignals::Received, &mainWindow, [&mainWindow] {
-        mainWindow.close();
-        QCoreApplication::quit();
-    });
+    QObject::connect(&signals_, &TTermSignals::Received, &mainWindow, &QWidget::close);
     QObject::connect(&mainWindow, &TMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     mainWindow.show();

@@ -293,6 +293,11 @@ void TMain::Startup() {
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
     if (!m_closed) {
         SavePlacement();
         FormClose();

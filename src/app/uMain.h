@@ -175,6 +175,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct TBusy;
     void BuildControls();
     void ConnectControls();
     void MoveEntry(int delta);
@@ -202,4 +203,8 @@ private:
     bool m_shownOnce = false;
     bool m_closed = false;
     bool m_fillingRows = false;
+    // Loading or "Save all" is running (they let the GUI process messages between steps): opening
+    // another workspace and closing wait until it ends, so the running loop never loses its rows.
+    bool m_busy = false;
+    bool m_closePending = false;
 };

@@ -32,6 +32,19 @@ constexpr int StopColumn = 4;
 const QString ExtraPortsKey = QStringLiteral("ExtraPorts");
 } // namespace
 
+// Marks a load or save as running; a close requested meanwhile is carried out when it ends.
+struct TMain::TBusy {
+    explicit TBusy(TMain& main) : Main(main) { Main.m_busy = true; }
+    ~TBusy() {
+        Main.m_busy = false;
+        if (Main.m_closePending) {
+            Main.m_closePending = false;
+            QTimer::singleShot(0, &Main, &QWidget::close);
+        }
+    }
+    TMain& Main;
+};
+
 int TMain::LedCount() const {
     return edLedCount->value();
 }
@@ -75,6 +88,10 @@ void TMain::ButBrowseClick() {
 
 void TMain::edWorkSpaceChange() {
     m_typingTimer->stop();
+    if (m_busy) {
+        m_typingTimer->start(); // handled once the running load or save has ended
+        return;
+    }
     const QString text = edWorkSpace->text();
     if (text == m_handledWorkSpace)
         return;
@@ -90,6 +107,7 @@ void TMain::edWorkSpaceChange() {
         BalloonHint->CancelHint();
         RemoveEntries(-1);
         try {
+            TBusy busy(*this);
             LoadWorkspace();
         } catch (const TKelvornError& error) {
             ShowStandardError(error.Message());
@@ -307,8 +325,9 @@ void TMain::cbPortDropDown() {
 }
 
 void TMain::ButSaveAllClick() {
-    if (!m_workspaceWritable)
+    if (!m_workspaceWritable || m_busy)
         return;
+    TBusy busy(*this);
     const int rows = FileList->topLevelItemCount();
     m_saveBar->Start(QStringLiteral("SAVE DATA"), rows + 1, QColor(255, 0, 0));
     m_saveBar->ShowCentred();

@@ -66,6 +66,7 @@ private slots:
     void workedExampleRoundTrip();
     void partialLoadIsNeverWritten();
     void failedConfigWriteIsReportedAndKept();
+    void entryNamesOutsideTheFolderAreRefused();
     void typedPathOpensOnlyWhenTypingPauses();
     void selectionRulesAtTheLimits_data();
     void selectionRulesAtTheLimits();
@@ -299,6 +300,19 @@ void TstMain::failedConfigWriteIsReportedAndKept() {
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.front().startsWith(QStringLiteral("File Error:")), qPrintable(m_messages.front()));
     QVERIFY(main.ConfigChanged);
+}
+
+void TstMain::entryNamesOutsideTheFolderAreRefused() {
+    const QByteArray config = "[PLAYER]\r\nfile_01=../EVIL.TP2,25,0,0,100\r\nfile_02=SUB/X.TP2,25,0,0,100\r\n"
+                              "file_03=..,25,0,0,100\r\nfile_04=OK.TP2,25,0,0,100\r\n\r\n";
+    TMain& main = OpenWorkspace(config);
+    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QCOMPARE(main.FileList->topLevelItem(0)->text(0), QStringLiteral("OK.TP2"));
+    QCOMPARE(m_messages.size(), 3);
+    for (const QString& message : m_messages)
+        QVERIFY2(message.startsWith(QStringLiteral("File Error:")), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("EVIL.TP2"))));
+    QVERIFY(main.WorkspaceWritable()); // refused names do not stop the loading
 }
 
 void TstMain::typedPathOpensOnlyWhenTypingPauses() {
