@@ -1,6 +1,8 @@
 // The main window offscreen on a real temporary workspace: settings and placement, opening, loading and
 // saving a workspace, and the entry commands.
 #include "app/KelvornApplication.h"
+#include "app/Platform.h"
+#include "app/uDebug.h"
 #include "app/uMain.h"
 #include "dialogs/BalloonHint.h"
 #include "dialogs/uCopy.h"
@@ -61,6 +63,8 @@ private slots:
 
     void frameCarriesNamedControlsAndTitle();
     void settingsRoundTripThroughStartAndClose();
+    void developerModeNeedsCodeAndBuilderWindow_data();
+    void developerModeNeedsCodeAndBuilderWindow();
     void placementRestore_data();
     void placementRestore();
     void workedExampleRoundTrip();
@@ -207,6 +211,31 @@ void TstMain::settingsRoundTripThroughStartAndClose() {
     main.ButExit->click();
     const QString text = QString::fromUtf8(ReadAll(m_settings));
     QVERIFY(text.contains(QStringLiteral("Other=kept\r\nWorkSpace=") + m_ws + QStringLiteral("\r\n")));
+}
+
+void TstMain::developerModeNeedsCodeAndBuilderWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("two arguments") << QStringList{"3524613", "x"};
+    QTest::newRow("one character off") << QStringList{"3524614"};
+    QTest::newRow("right code, no builder window") << QStringList{"3524613"};
+}
+
+void TstMain::developerModeNeedsCodeAndBuilderWindow() {
+    QFETCH(QStringList, arguments);
+    QVERIFY(!Platform::TopLevelWindowClassExists(QStringLiteral("TAPPBUILDER")));
+    QCOMPARE(Platform::DeveloperCopyName(QStringLiteral("/opt/k/kelvorn_editor")),
+             QStringLiteral("kelvorn_editor14"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("dist"))));
+    QDir::setCurrent(m_dir->path());
+    TMain::TOptions options;
+    options.SettingsPath = m_settings;
+    options.Arguments = arguments;
+    m_main = std::make_unique<TMain>(options);
+    m_main->show();
+    QDir::setCurrent(previous);
+    QVERIFY(!m_main->Debug().isVisible());
+    QVERIFY(QDir(m_dir->filePath(QStringLiteral("dist"))).isEmpty());
 }
 
 void TstMain::placementRestore_data() {
