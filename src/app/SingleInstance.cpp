@@ -8,6 +8,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <unistd.h>
+
 TSingleInstance::TSingleInstance(const QString& executablePath, QObject* parent)
     : QObject(parent), m_key(KeyFor(executablePath)) {}
 
@@ -23,8 +25,9 @@ QString TSingleInstance::KeyFor(const QString& executablePath) {
     QString path = info.canonicalFilePath();
     if (path.isEmpty())
         path = info.absoluteFilePath();
-    const QByteArray hash =
-        QCryptographicHash::hash(path.toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
+    // Per user as well: another user's instance must neither block nor receive this start.
+    const QByteArray identity = path.toLower().toUtf8() + '\n' + QByteArray::number(::getuid());
+    const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex();
     return QStringLiteral("kelvorn-") + QString::fromLatin1(hash.left(24));
 }
 

@@ -8,9 +8,9 @@
 
 class QLocalServer;
 
-// One running instance per executable file. The identity is the executable's canonical path compared
-// without regard to case. A lock file decides which of two simultaneous starts wins; the winner listens
-// on a local socket, a later start hands it its arguments (one per line) and ends.
+// One running instance per executable file and user. The identity is the executable's canonical path
+// compared without regard to case. A lock file decides which of two simultaneous starts wins; the winner
+// listens on a local socket, a later start hands it its arguments (one per line) and ends.
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:

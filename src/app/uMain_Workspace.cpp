@@ -88,6 +88,8 @@ void TMain::ButBrowseClick() {
 
 void TMain::edWorkSpaceChange() {
     m_typingTimer->stop();
+    if (m_closed)
+        return; // leaving the field while the window closes opens nothing
     if (m_busy) {
         m_typingTimer->start(); // handled once the running load or save has ended
         return;
