@@ -284,15 +284,7 @@ TGrid::TCellLook TGrid::StandardLook(const TFrameStore& store, int col, int row,
             return {MarkerFill, true};
         return {buttonFace, false};
     }
-    // Screen colour of every colour code, built once.
-    static const std::array<QRgb, 4096> screen = [] {
-        std::array<QRgb, 4096> table{};
-        for (int code = 0; code < 4096; ++code)
-            table[static_cast<std::size_t>(code)] = qRgb(
-                ScreenLevels[CodeRed(code)], ScreenLevels[CodeGreen(code)], ScreenLevels[CodeBlue(code)]);
-        return table;
-    }();
-    return {screen[static_cast<std::size_t>(TFrameStore::Code(store.AtRow(col, row)))], false};
+    return {ScreenColorOf(TFrameStore::Code(store.AtRow(col, row))), false};
 }
 
 void TGrid::mousePressEvent(QMouseEvent* event) {

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -175,7 +176,6 @@ void TFileForm::BuildToolBar() {
     ToolBar1->setAccessibleName(QStringLiteral("Toolbar"));
     ToolBar1->setFixedHeight(29);
     ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setContentsMargins(10, 0, 0, 0);
     ToolBar1->setStyleSheet(QStringLiteral(
         "QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
 
@@ -189,6 +189,11 @@ void TFileForm::BuildToolBar() {
         }
         return action;
     };
+    // The toolbar's layout ignores contents margins: the first button's indent is a fixed spacer.
+    auto* indent = new QWidget(ToolBar1);
+    indent->setFixedWidth(std::max(0, 10 - ToolBar1->style()->pixelMetric(QStyle::PM_ToolBarItemMargin) -
+                                          ToolBar1->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth)));
+    ToolBar1->addWidget(indent);
     ButSelect = add("ButSelect", QStringLiteral("Selector"), TIcon::Select);
     ButPaint = add("ButPaint", QStringLiteral("Paint"), TIcon::Paint);
     ButPick = add("ButPick", QStringLiteral("Color Picker"), TIcon::Pick);

@@ -530,7 +530,17 @@ private slots:
         }
     }
 
-    void sendRangeSendsTheMarkedFramesInOrder() {
+    void sendButtonsSendTheirFrames_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<int>>("columns"); // columns sent in order, -1 for the all-off frame
+        // 4 frames, marker dragged from 3 back to 1, Loops 2, brightness 100.
+        QTest::newRow("send range, reversed marker") << "ButShowCol" << QList<int>{1, 2, 3};
+        QTest::newRow("send all, two loops") << "ButRun" << QList<int>{0, 1, 2, 3, 0, 1, 2, 3};
+        QTest::newRow("send off") << "ButBlack" << QList<int>{-1};
+    }
+    void sendButtonsSendTheirFrames() {
+        QFETCH(QString, button);
+        QFETCH(QList<int>, columns);
         int master = -1;
         int slave = -1;
         char name[256] = {};
@@ -549,24 +559,30 @@ private slots:
 
         TFakeHost host;
         host.PortName = QString::fromLocal8Bit(name);
-        auto form = OpenShown(host);
-        for (int col = 0; col < 10; ++col)
-            form->Store().Set(col, 0, TFrameStore::MakeCell(col, 0, 0)); // LED 0: red level = column
-        Press(*form, At(*form, 5, 0), Qt::LeftButton);
-        Move(*form, At(*form, 2, 0), Qt::LeftButton);
-        Release(*form, At(*form, 2, 0), Qt::LeftButton);
-        form->ButShowCol->trigger();
+        auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 4);
+        form->edFrames->setValue(50);
+        form->edRepeat->setValue(2);
+        for (int col = 0; col < 4; ++col)
+            form->Store().Set(col, 0, TFrameStore::MakeCell(col + 1, 0, 0)); // LED 0: red level = column + 1
+        Press(*form, At(*form, 3, 0), Qt::LeftButton);
+        Move(*form, At(*form, 1, 0), Qt::LeftButton);
+        Release(*form, At(*form, 1, 0), Qt::LeftButton);
+        form->findChild<QAction*>(button)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT((drain(), !host.Comm_.IsOpen()), 5000);
         drain();
         ::close(master);
         ::close(slave);
 
         QVERIFY(Messages.isEmpty());
-        QCOMPARE(received.size(), 4 * 53);
-        for (int k = 0; k < 4; ++k) {
+        QCOMPARE(received.size(), columns.size() * 53);
+        for (int k = 0; k < columns.size(); ++k) {
             const QByteArray frame = received.mid(k * 53, 53);
             QCOMPARE(quint8(frame[0]), quint8(0xC9));
-            QCOMPARE(quint8(frame[4 + 1]), OutputLevels[static_cast<std::size_t>(2 + k)]); // GRB: red second
+            const quint8 red = quint8(frame[4 + 1]); // GRB: red second
+            QCOMPARE(red,
+                     columns[k] < 0 ? quint8(0) : OutputLevels[static_cast<std::size_t>(columns[k] + 1)]);
+            if (columns[k] < 0)
+                QCOMPARE(frame.mid(4, 48).count('\0'), 48);
         }
     }
 
