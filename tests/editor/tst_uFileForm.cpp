@@ -370,6 +370,37 @@ private slots:
         QCOMPARE(form->MarkEnd, 0);
     }
 
+    void showingAgainResetsOnlyTheMarker() {
+        TFakeHost host;
+        auto form = OpenShown(host);
+        form->ButPaint->setChecked(true);
+        form->ColorChooser->SetLevels(15, 8, 0);
+        form->ButBigClick();
+        Press(*form, At(*form, 4, 3), Qt::LeftButton); // DownRow 3
+        Release(*form, At(*form, 4, 3), Qt::LeftButton);
+        form->MarkStart = 2;
+        form->MarkEnd = 6;
+        form->hide();
+        form->show();
+        QCOMPARE(form->MarkStart, 0);
+        QCOMPARE(form->MarkEnd, 0);
+        QCOMPARE(form->DownRow, -1);
+        QVERIFY(form->ButPaint->isChecked());
+        QCOMPARE(form->Grid->CellSize(), 16);
+        QLineEdit* hex = form->ColorChooser->findChild<QLineEdit*>(QStringLiteral("HexColor"));
+        QCOMPARE(hex->text(), QStringLiteral("$F80"));
+
+        // The first key typed into the hex field after showing moves the sliders.
+        QApplication::setActiveWindow(form.get());
+        hex->setFocus();
+        hex->end(false);
+        QTest::keyClick(hex, Qt::Key_Backspace); // "$F8"
+        QCOMPARE(form->ColorChooser->Red(), 0);
+        QCOMPARE(form->ColorChooser->Green(), 15);
+        QCOMPARE(form->ColorChooser->Blue(), 8);
+        QCOMPARE(hex->text(), QStringLiteral("$0F8"));
+    }
+
     void lengthLabels_data() {
         QTest::addColumn<int>("frames");
         QTest::addColumn<int>("fps");
