@@ -160,7 +160,9 @@ void TMain::BuildControls() {
     FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileList->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
-                                           " border-bottom: 1px solid #d4d4d4; }"));
+                                           " border-bottom: 1px solid #d4d4d4; }"
+                                           "QTreeView::item:selected { background: palette(highlight);"
+                                           " color: palette(highlighted-text); }"));
 
     const auto button = [this](const QString& name, const QString& caption, int x) {
         auto* b = Named(new QPushButton(caption, this), name, caption);

@@ -104,7 +104,7 @@ void TMain::ButDeleteClick() {
 }
 
 void TMain::ButNewClick() {
-    if (m_newForm->exec() != 1)
+    if (FileList->topLevelItemCount() >= 32 || m_newForm->exec() != 1)
         return;
     try {
         TFileInfo info;

@@ -119,7 +119,7 @@ void TMain::edWorkSpaceChange() {
         chkAutoStart->setEnabled(true);
         cbPort->setEnabled(true);
         cbColorOrder->setEnabled(true);
-        ButNew->setEnabled(true);
+        ButNew->setEnabled(FileList->topLevelItemCount() < 32); // the play list holds at most 32 entries
         ButSaveAll->show();
     } else {
         edWorkSpace->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(255, 192, 192); }"));
@@ -225,6 +225,7 @@ IEntryEditor* TMain::AddEntry(TFileInfo info) {
             }
         });
     }
+    FileListSelectItem(); // the selected row's buttons follow the grown list (New stops at 32 entries)
     return editor;
 }
 
@@ -244,6 +245,7 @@ void TMain::RemoveEntries(int index) {
         delete FileList->takeTopLevelItem(row);
     }
     UpdateLedCountEnabled();
+    FileListSelectItem();
 }
 
 void TMain::UpdateLedCountEnabled() {

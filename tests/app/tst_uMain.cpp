@@ -390,6 +390,9 @@ void TstMain::selectionRulesAtTheLimits() {
     TMain& main = OpenWorkspace(ConfigWithEntries(entries));
     QCOMPARE(main.FileList->topLevelItemCount(), entries);
     QTRY_COMPARE(main.SelectedRow(), 0); // the first row of a freshly loaded workspace is selected
+    // Its buttons follow the whole list once loaded, not the single row present when it was selected.
+    QCOMPARE(main.ButNew->isEnabled(), entries < 32);
+    QCOMPARE(main.ButDown->isEnabled(), entries > 1);
     if (entries > 1)
         main.FileList->setCurrentItem(main.FileList->topLevelItem(row == 0 ? 1 : 0));
     main.FileList->setCurrentItem(main.FileList->topLevelItem(row));
