@@ -136,7 +136,10 @@ int EncodeFrame(const Cell* cells, int leds, const TWordOf& wordOf, std::uint8_t
 // so each costs no system call and no copy.
 class TReadAhead {
 public:
-    explicit TReadAhead(QFile& file) : m_file(file), m_block(BlockSize) {}
+    // The block is no larger than the file needs: small files cost no large zero-filled allocation.
+    TReadAhead(QFile& file, qint64 fileSize)
+        : m_file(file), m_block(std::clamp<std::size_t>(std::size_t(std::max<qint64>(fileSize, 0)) + 1,
+                                                        MinBlockSize, MaxBlockSize)) {}
 
     // The next `count` bytes (at most FrameBufferSize + HeaderSize), or nullptr when the file ends
     // or fails before them; Available() then tells how many there were.
@@ -151,7 +154,8 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    static constexpr std::size_t BlockSize = std::size_t(1) << 18;
+    static constexpr std::size_t MaxBlockSize = std::size_t(1) << 18;
+    static constexpr std::size_t MinBlockSize = 2 * std::size_t(FrameBufferSize);
 
     bool Fill(std::size_t count) {
         std::memmove(m_block.data(), m_block.data() + m_pos, m_end - m_pos);
@@ -159,7 +163,7 @@ private:
         m_pos = 0;
         while (m_end < count) {
             const qint64 got =
-                m_file.read(reinterpret_cast<char*>(m_block.data() + m_end), qint64(BlockSize - m_end));
+                m_file.read(reinterpret_cast<char*>(m_block.data() + m_end), qint64(m_block.size() - m_end));
             if (got <= 0) {
                 m_failed = got < 0;
                 return false;
@@ -192,7 +196,7 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) 
     result.Bytes = file.size();
     const TDecodeTables& tables = DecodeTables(colorOrder);
     const int leds = store.LedCount();
-    TReadAhead input(file);
+    TReadAhead input(file, result.Bytes);
     qint64 consumed = 0;
 
     try {
@@ -286,7 +290,10 @@ void SaveTp2(const QString& path, const TFrameStore& store, int colorOrder) {
     // Frames are built back to back into a chunk that goes out in one write when it cannot take
     // another frame: the same bytes as BuildFrame at brightness 100, in far fewer system calls.
     const auto words = std::make_unique<TCodeWords>(TLedWords(100, colorOrder));
-    constexpr std::size_t ChunkSize = std::size_t(1) << 20;
+    // At most 1 MiB, and no larger than the file needs, but always room for one whole frame.
+    const std::size_t fileBytes = std::size_t(store.FrameCount()) * std::size_t(3 * store.LedCount() + 5);
+    const std::size_t ChunkSize =
+        std::clamp<std::size_t>(fileBytes, 2 * std::size_t(FrameBufferSize), std::size_t(1) << 20);
     std::vector<std::uint8_t> chunk(ChunkSize);
     std::size_t used = 0;
     const auto flush = [&] {
