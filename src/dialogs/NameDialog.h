@@ -1,0 +1,63 @@
+#pragma once
+
+#include "dialogs/BalloonHint.h"
+#include "dialogs/FilenameEdit.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QPushButton;
+class QRect;
+
+// True when `fileNameWithExt` equals one of `names` ignoring case (the card's file system ignores case).
+bool FileNameTaken(const QStringList& names, const QString& fileNameWithExt);
+
+// What the New and Copy dialogs share: the name field with its ".TP2" label, Abort and OK, and the checks
+// OK makes on the name. The name is cleared at every opening.
+// exec() returns 1 (OK, after the name passed the checks) or 3 (Abort, also on Escape).
+class TNameDialog : public QDialog {
+    Q_OBJECT
+public:
+    // nameTaken(name + ".TP2") tells whether an entry already uses that file name; the caller compares
+    // ignoring case (see FileNameTaken).
+    void SetNameTaken(std::function<bool(const QString& fileNameWithExt)> nameTaken);
+    // The window the dialog opens centred over.
+    void SetMainWindow(QWidget* mainWindow);
+
+    int exec() override;
+
+    QString FileName() const; // with ".TP2"
+
+    TFilenameEdit* edFilename = nullptr;
+    QPushButton* ButAbort = nullptr;
+    QPushButton* ButOk = nullptr;
+
+    void FormShow();
+    void ButOkClick();
+    void edFilenameChange();
+
+    void done(int result) override; // removes a balloon this dialog showed
+    void reject() override;         // Escape: Abort
+
+protected:
+    // balloon: the main window's balloon, used for input errors.
+    TNameDialog(TBalloonHint* balloon, std::function<bool(const QString&)> nameTaken, QWidget* parent);
+
+    // Creates the "Filename" label, the name field and the ".TP2" label at the given places.
+    void AddNameField(const QRect& label, const QRect& field, const QRect& ext);
+    // Creates the button strip at `top` across the dialog's width, Abort then OK (the default) at its right
+    // end, and wires the buttons and the name field. Called after AddNameField and setFixedSize.
+    void AddButtons(int top);
+
+    // The concrete dialog's test responder bound to it; empty when none is set (see ExecOrRespond).
+    virtual std::function<int()> TestResponse() = 0;
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TBalloonHint* m_balloon = nullptr;
+    std::function<bool(const QString&)> m_nameTaken;
+    QWidget* m_mainWindow = nullptr;
+};
