@@ -287,6 +287,7 @@ void TMain::RunDeveloperMode() {
 
 void TMain::Startup() {
     Timer1->stop();
+    m_startupDone = true;
     GridClipboard.Enabled = false;
     SetWorkSpaceText(m_iniMain.ReadString(IniKeys::SecConfig, IniKeys::WorkSpace, QString()));
     if (edWorkSpace->text().isEmpty())
@@ -317,7 +318,9 @@ void TMain::FormClose() {
         RemoveEntries(-1);
     }
     m_iniMain.WriteInteger(IniKeys::SecConfig, IniKeys::Version, IniKeys::SettingsVersion);
-    m_iniMain.WriteString(IniKeys::SecConfig, IniKeys::WorkSpace, edWorkSpace->text());
+    // Closed before the start-up tick restored the remembered workspace: keep it rather than store "".
+    if (m_startupDone)
+        m_iniMain.WriteString(IniKeys::SecConfig, IniKeys::WorkSpace, edWorkSpace->text());
 }
 
 void TMain::ButExitClick() {

@@ -202,6 +202,7 @@ private:
     bool m_workspaceWritable = false;
     bool m_shownOnce = false;
     bool m_closed = false;
+    bool m_startupDone = false; // the start-up tick has restored the remembered workspace
     bool m_fillingRows = false;
     // Loading or "Save all" is running (they let the GUI process messages between steps): opening
     // another workspace and closing wait until it ends, so the running loop never loses its rows.

@@ -211,6 +211,17 @@ void TstMain::settingsRoundTripThroughStartAndClose() {
     main.ButExit->click();
     const QString text = QString::fromUtf8(ReadAll(m_settings));
     QVERIFY(text.contains(QStringLiteral("Other=kept\r\nWorkSpace=") + m_ws + QStringLiteral("\r\n")));
+    m_main.reset();
+
+    // Closed (a logout's SIGTERM) before the start-up tick restored it: the remembered workspace stays.
+    TMain::TOptions options;
+    options.SettingsPath = m_settings;
+    {
+        TMain early(options);
+        early.show();
+        early.close();
+    }
+    QVERIFY(QString::fromUtf8(ReadAll(m_settings)).contains(QStringLiteral("WorkSpace=") + m_ws));
 }
 
 void TstMain::developerModeNeedsCodeAndBuilderWindow_data() {
