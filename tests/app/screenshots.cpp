@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     // Marks frames 4 to 9, as a drag on the marker row would.
     editor->MarkStart = 4;
     editor->MarkEnd = 9;
-    editor->Grid->viewport()->update();
+    editor->Grid->SetMarker(4, 9);
+    editor->Grid->Refresh();
     QApplication::processEvents();
     editor->grab().save(out + QStringLiteral("/editor.png"));
     editor->hide();
