@@ -103,6 +103,15 @@ struct TCodeWords {
     std::uint32_t operator()(int code) const { return Words[code]; }
 };
 
+// The words files are written with (brightness 100), one table per channel placement, built on
+// first use.
+const TCodeWords& FileWords(int colorOrder) {
+    static const auto make = [](int order) { return std::make_unique<TCodeWords>(TLedWords(100, order)); };
+    static const std::unique_ptr<TCodeWords> grb = make(0);
+    static const std::unique_ptr<TCodeWords> rgb = make(1);
+    return ChannelOffsets(colorOrder).Red == ChannelOffsets(1).Red ? *rgb : *grb;
+}
+
 // Fills frame (>= 3 * leds + 5 bytes) with one TPM2 data frame of `cells`, or all off without cells.
 // Each LED is stored as one 4-byte write whose fourth byte the next LED or the block end overwrites.
 template <typename TWordOf>
@@ -289,7 +298,7 @@ void SaveTp2(const QString& path, const TFrameStore& store, int colorOrder) {
         throw TKelvornError(QStringLiteral("Unable to open File!"));
     // Frames are built back to back into a chunk that goes out in one write when it cannot take
     // another frame: the same bytes as BuildFrame at brightness 100, in far fewer system calls.
-    const auto words = std::make_unique<TCodeWords>(TLedWords(100, colorOrder));
+    const TCodeWords& words = FileWords(colorOrder);
     // At most 1 MiB, and no larger than the file needs, but always room for one whole frame.
     const std::size_t fileBytes = std::size_t(store.FrameCount()) * std::size_t(3 * store.LedCount() + 5);
     const std::size_t ChunkSize =
@@ -307,7 +316,7 @@ void SaveTp2(const QString& path, const TFrameStore& store, int colorOrder) {
     for (int frame = 0; frame < store.FrameCount(); ++frame) {
         if (ChunkSize - used < std::size_t(FrameBufferSize))
             flush();
-        used += std::size_t(EncodeFrame(store.Frame(frame), store.LedCount(), *words, chunk.data() + used));
+        used += std::size_t(EncodeFrame(store.Frame(frame), store.LedCount(), words, chunk.data() + used));
     }
     flush();
     if (!file.commit())
