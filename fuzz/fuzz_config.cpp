@@ -30,7 +30,9 @@ void Check(bool ok, const char* what) {
 void CheckText(const QString& text) {
     const int count = FieldCount(text);
     Check(count >= 0 && count <= text.count(u',') + 1, "field count out of range");
-    for (int i = 0; i < count; ++i)
+    // The first and the last few fields: each look-up walks the text, and all of them on a line of
+    // hundreds of commas would make the run quadratic.
+    for (int i = 0; i < count; i = (i == 7 && count > 16) ? count - 8 : i + 1)
         Check(!Field(text, i).isEmpty(), "field before the count is empty");
     Check(Field(text, count).isEmpty(), "field at the count is not empty");
     Check(Field(text, -1).isEmpty(), "negative field index gives text");

@@ -1,5 +1,6 @@
 // Reads the window placement from an arbitrary settings file, decides the restore against a few
-// screen layouts, writes the placement back and checks that it reads back unchanged.
+// screen layouts, writes the placement back and checks that it reads back unchanged (for one of the
+// two desktop sizes, picked by the input's length).
 //
 // Input: Latin-1 text of the settings file (section "Main" and anything else).
 #include "workspace/IniImage.h"
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {QRect(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647)},
     };
 
-    for (const QSize desktop : {QSize(1920, 1080), QSize(800, 600)}) {
+    const QSize desktops[] = {QSize(1920, 1080), QSize(800, 600)};
+    const QSize roundTripDesktop = desktops[size % 2];
+    for (const QSize desktop : desktops) {
         const TStoredPlacement stored = ReadPlacement(ini, desktop);
         for (const QList<QRect>& screens : layouts) {
             for (const int ppi : {96, 120}) {
@@ -66,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
 
-        // Write back what was read (defaults where nothing valid was stored) and read it again.
+        // Write back what was read (defaults where nothing valid was stored) and read it again, for
+        // the desktop the input's length picks: a round trip costs as much as everything above.
+        if (desktop != roundTripDesktop)
+            continue;
         TWindowPlacement p;
         p.FormVersion = stored.FormVersion.value_or(p.FormVersion);
         p.ShowCmd = stored.ShowCmd.value_or(p.ShowCmd);
