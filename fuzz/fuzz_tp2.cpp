@@ -171,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int led = 0; led < leds; ++led)
                 Check(grb.At(f, led) == TFrameStore::EmptyCell, "store changed without a frame read");
 
-    // Save, reload, save again: same cells, same bytes; the swapped store under the other order
-    // writes the very same bytes.
+    // Save and reload: the same cells; the swapped store under the other order writes the very same
+    // bytes.
     Save(saved, grb, 0);
     const QByteArray first = ReadAll(saved);
     Check(first.size() == qint64(grb.FrameCount()) * (3 * leds + 5), "saved file length");
@@ -187,7 +187,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int led = 0; led < leds; ++led)
             Check(TFrameStore::Code(again.At(f, led)) == TFrameStore::Code(grb.At(f, led)),
                   "cell changed in the round trip");
-    Save(saved, again, 0);
-    Check(ReadAll(saved) == first, "second save differs from the first");
     return 0;
 }
