@@ -26,8 +26,9 @@ void Check(bool ok, const char* what) {
 }
 
 // Field helpers: the fields before the count are non-empty, the one at the count is empty, and
-// an integer text survives formatting.
-void CheckText(const QString& text) {
+// an integer text survives formatting. `checkThrow`: also check the strict reader's error on a
+// non-integer (a thrown exception costs more than everything else here, so only for the first keys).
+void CheckText(const QString& text, bool checkThrow) {
     const int count = FieldCount(text);
     Check(count >= 0 && count <= text.count(u',') + 1, "field count out of range");
     // The first and the last few fields: each look-up walks the text, and all of them on a line of
@@ -41,6 +42,8 @@ void CheckText(const QString& text) {
         Check(StrToIntStrict(text) == *value && StrToIntDef(text, 7) == *value, "integer readers disagree");
     } else {
         Check(StrToIntDef(text, 7) == 7, "lenient reader accepted a non-integer");
+        if (!checkThrow)
+            return;
         try {
             StrToIntStrict(text);
             Fail("strict reader accepted a non-integer");
@@ -111,9 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString rendered = ini.ToText();
     Check(TIniImage::Parse(rendered).ToText() == rendered, "rendered image does not parse back to itself");
 
+    int checked = 0;
     for (const QString& section : ini.Sections())
         for (const QString& key : ini.SectionKeys(section))
-            CheckText(ini.ReadString(section, key, QString()));
+            CheckText(ini.ReadString(section, key, QString()), ++checked <= 4);
 
     const TRead first = ReadAllRules(ini);
     WriteConfig(ini, first.Params, first.Rows);
