@@ -35,6 +35,11 @@ struct TDecodeTables {
     std::array<Cell, 256> Third;
 };
 
+// Tables depend only on where red goes: "RGB", or "GRB" that every other order uses.
+bool RgbPlacement(int colorOrder) {
+    return ChannelOffsets(colorOrder).Red == ChannelOffsets(1).Red;
+}
+
 const TDecodeTables& DecodeTables(int colorOrder) {
     static const auto make = [](int order) {
         auto tables = std::make_unique<TDecodeTables>();
@@ -52,10 +57,9 @@ const TDecodeTables& DecodeTables(int colorOrder) {
         tables->Third = single[2];
         return tables;
     };
-    // There are two placements: "RGB", and "GRB" that every other order uses.
     static const std::unique_ptr<TDecodeTables> grb = make(0);
     static const std::unique_ptr<TDecodeTables> rgb = make(1);
-    return ChannelOffsets(colorOrder).Red == ChannelOffsets(1).Red ? *rgb : *grb;
+    return RgbPlacement(colorOrder) ? *rgb : *grb;
 }
 
 // byte0 + byte1 * 256 of the two bytes at p.
@@ -109,7 +113,7 @@ const TCodeWords& FileWords(int colorOrder) {
     static const auto make = [](int order) { return std::make_unique<TCodeWords>(TLedWords(100, order)); };
     static const std::unique_ptr<TCodeWords> grb = make(0);
     static const std::unique_ptr<TCodeWords> rgb = make(1);
-    return ChannelOffsets(colorOrder).Red == ChannelOffsets(1).Red ? *rgb : *grb;
+    return RgbPlacement(colorOrder) ? *rgb : *grb;
 }
 
 // Fills frame (>= 3 * leds + 5 bytes) with one TPM2 data frame of `cells`, or all off without cells.
