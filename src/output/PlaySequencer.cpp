@@ -1,7 +1,9 @@
 #include "output/PlaySequencer.h"
 
 #include "model/Errors.h"
-#include "output/uComm.h"
+#include "output/FrameSink.h"
+
+#include <QMetaObject>
 
 #include <algorithm>
 #include <exception>
@@ -37,14 +39,26 @@ TTickAction TPlaySequencer::Tick() {
     return {TTickAction::Kind::Silent, -1};
 }
 
-TPlayback::TPlayback(TComm& comm, QObject* parent) : QObject(parent), m_comm(comm) {
+TPlayback::TPlayback(TFrameSink& sink, QObject* parent) : QObject(parent), m_sink(&sink) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &TPlayback::PlayTimerTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TPlayback::Pump);
 }
 
-TPlayback::~TPlayback() = default;
+TPlayback::~TPlayback() {
+    // A job still on the worker calls back into this object: let it post its answer first (a posted
+    // answer is dropped with this object).
+    if (m_outstanding > 0)
+        m_sink->Worker().Run([] {});
+}
+
+void TPlayback::SetSink(TFrameSink& sink) {
+    if (&sink == m_sink)
+        return;
+    if (m_outstanding > 0)
+        m_sink->Worker().Run([] {});
+    m_sink = &sink;
+}
 
 void TPlayback::SetFrameBuilder(FrameBuilder builder) {
     m_frameBuilder = std::move(builder);
@@ -59,57 +73,177 @@ void TPlayback::SetReporter(Reporter reporter) {
 }
 
 void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, int loops, int framesPerSec) {
+    m_timer.stop();
+    ++m_run;
+    m_active = false;
     m_sequencer.Start(first, last, sendOff, useLoops ? loops : 1);
-    try {
-        m_comm.OpenPort();
-        m_timer.setInterval(PlayInterval(framesPerSec));
-    } catch (const TKelvornError& e) {
-        Fail(e.Message());
+    m_interval = PlayInterval(framesPerSec);
+
+    // Opening waits behind the frame on the line (of this or another playback of the sink); everything
+    // handed over before has run when it returns.
+    TFrameSink* sink = m_sink;
+    const QString target = sink->Target();
+    QString error;
+    sink->Worker().Run([sink, &target, &error] {
+        try {
+            sink->Open(target);
+        } catch (const TKelvornError& e) {
+            error = e.Message();
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        if (!error.isEmpty())
+            sink->Close();
+    });
+    m_inFlight = false;
+    m_closing = false;
+    m_ticks = 0;
+    m_lineFreeAt = 0;
+    m_sent = 0;
+    m_skipped = 0;
+    if (!error.isEmpty()) {
+        Fail(error);
         return;
     }
-    PlayTimerTimer();
+    m_active = true;
+    m_clock.start();
+    Pump();
 }
 
 void TPlayback::Stop() {
     m_timer.stop();
+    m_active = false;
+    ++m_run;
 }
 
-void TPlayback::PlayTimerTimer() {
-    m_timer.stop();
+double TPlayback::AchievedFps() const {
+    if (m_sent < 2 || m_lastSentAt <= m_firstSentAt)
+        return 0;
+    return (m_sent - 1) * 1e9 / double(m_lastSentAt - m_firstSentAt);
+}
+
+void TPlayback::Pump() {
+    if (!m_active || m_inFlight || m_closing)
+        return;
     try {
-        const TTickAction action = m_sequencer.Tick();
-        int column = -1;
-        int brightness = 0;
-        switch (action.What) {
-        case TTickAction::Kind::SendColumn:
-            column = action.Column;
-            brightness = m_brightnessSource ? m_brightnessSource() : 100;
-            break;
-        case TTickAction::Kind::SendOff:
-            break;
-        case TTickAction::Kind::Silent:
-            m_timer.start();
-            return;
-        case TTickAction::Kind::Finished:
-            m_comm.ClosePort();
-            emit finished();
+        const qint64 now = m_clock.elapsed();
+        const qint64 dueNow = now / m_interval + 1; // ticks whose time has come
+        if (m_ticks >= dueNow) {
+            m_timer.start(int(m_ticks * m_interval - now));
             return;
         }
-        const int length = m_frameBuilder ? m_frameBuilder(column, brightness, m_frameBuffer.data()) : 0;
-        m_comm.SendBuffer(m_frameBuffer.data(), std::clamp(length, 0, FrameBytes));
-        m_timer.start();
-        emit frameSent(column);
-    } catch (const TKelvornError& e) {
-        Fail(e.Message());
+        // Ticks whose successor fell due while the line was still busy are skipped.
+        const qint64 dueWhileBusy = m_lineFreeAt / m_interval + 1;
+        for (;;) {
+            const TTickAction action = m_sequencer.Tick();
+            ++m_ticks;
+            switch (action.What) {
+            case TTickAction::Kind::SendColumn:
+                if (m_ticks < dueWhileBusy) {
+                    ++m_skipped;
+                    continue;
+                }
+                SendFrame(action.Column);
+                break;
+            case TTickAction::Kind::SendOff:
+                SendFrame(-1);
+                break;
+            case TTickAction::Kind::Silent:
+                if (m_ticks < dueNow)
+                    continue;
+                break;
+            case TTickAction::Kind::Finished:
+                Finish();
+                return;
+            }
+            break;
+        }
+        if (m_active && !m_inFlight)
+            m_timer.start(int(std::max<qint64>(0, m_ticks * m_interval - m_clock.elapsed())));
     } catch (const std::exception& e) {
         // Nothing may escape into the event loop; any failure of a tick ends the playback.
+        TFrameSink* sink = m_sink;
+        sink->Worker().Run([sink] { sink->Close(); });
         Fail(QString::fromLocal8Bit(e.what()));
     }
 }
 
+void TPlayback::SendFrame(int column) {
+    const int brightness = column >= 0 ? (m_brightnessSource ? m_brightnessSource() : 100) : 0;
+    const int length = m_frameBuilder ? m_frameBuilder(column, brightness, m_frameBuffer.data()) : 0;
+    QByteArray frame(reinterpret_cast<const char*>(m_frameBuffer.data()), std::clamp(length, 0, FrameBytes));
+
+    TFrameSink* sink = m_sink;
+    const quint64 run = m_run;
+    const QElapsedTimer clock = m_clock;
+    m_inFlight = true;
+    ++m_outstanding;
+    sink->Worker().Post([this, sink, frame = std::move(frame), run, clock] {
+        QString error;
+        try {
+            sink->Send(reinterpret_cast<const std::uint8_t*>(frame.constData()), int(frame.size()));
+        } catch (const TKelvornError& e) {
+            error = e.Message();
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        if (!error.isEmpty())
+            sink->Close();
+        const qint64 freeAt = clock.elapsed();
+        QMetaObject::invokeMethod(
+            this, [this, run, error, freeAt] { FrameDone(run, error, freeAt); }, Qt::QueuedConnection);
+    });
+
+    const qint64 at = m_clock.nsecsElapsed();
+    if (m_sent == 0)
+        m_firstSentAt = at;
+    m_lastSentAt = at;
+    ++m_sent;
+    emit frameSent(column);
+}
+
+void TPlayback::FrameDone(quint64 run, const QString& error, qint64 lineFreeAtMs) {
+    --m_outstanding;
+    if (run != m_run)
+        return;
+    m_inFlight = false;
+    m_lineFreeAt = lineFreeAtMs;
+    if (!error.isEmpty()) {
+        Fail(error);
+        return;
+    }
+    m_timer.stop();
+    Pump();
+}
+
+void TPlayback::Finish() {
+    m_timer.stop();
+    m_closing = true;
+    TFrameSink* sink = m_sink;
+    const quint64 run = m_run;
+    ++m_outstanding;
+    sink->Worker().Post([this, sink, run] {
+        sink->Close();
+        QMetaObject::invokeMethod(
+            this, [this, run] { Closed(run); }, Qt::QueuedConnection);
+    });
+}
+
+void TPlayback::Closed(quint64 run) {
+    --m_outstanding;
+    if (run != m_run)
+        return;
+    m_closing = false;
+    m_active = false;
+    emit finished();
+}
+
 void TPlayback::Fail(const QString& message) {
     m_timer.stop();
-    m_comm.ClosePort();
+    m_active = false;
+    m_inFlight = false;
+    m_closing = false;
+    ++m_run;
     Report(message);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-class TComm;
+class TFrameSink;
 
 // Timer interval in milliseconds for a frame rate: 1000 div framesPerSec; rates below 1 play at 1 fps.
 int PlayInterval(int framesPerSec);
@@ -45,18 +46,26 @@ public:
     TTickAction Tick();
 };
 
-// One editor's live playback: a timer-driven TPlaySequencer writing frames to the shared TComm.
+// One editor's live playback: a TPlaySequencer on a wall-clock schedule, handing frames to a sink.
 //
-// Ticks never overlap: the timer is stopped when a tick starts and started again at its end, so the frame
-// period is the interval plus the time the tick took. Each frame is built when it is sent, with the
-// brightness of that moment. Every failure leaves the playback idle with the port closed before the
-// reporter is called, so a reporter may show a modal box (and queue its report) freely.
+// Tick k of a playback falls due `k * Interval()` after its start. The GUI thread decides each tick and
+// builds its frame (with the brightness of that moment); the sink's worker thread puts it on the line,
+// so a slow line never holds up the caller. A frame is handed over only when the line has finished the
+// one before: frames are never queued behind it. When the line comes free after the next tick fell due
+// already, the ticks that fell due while it was busy are decided without sending (counted in
+// FramesSkipped()) and only the latest goes out, so a playback takes its nominal time on a slow line
+// too. The all-off frame of Send OFF is never skipped.
 //
-// Callbacks (set before the first start; all run on the GUI thread, inside StartSending or a tick):
+// Every failure leaves the playback idle with the sink closed before the reporter is called, so a
+// reporter may show a modal box (and queue its report) freely. Opening happens on the worker while the
+// caller waits (after the frame on the line, if any): a failure to open is reported before StartSending
+// returns. Failures of a frame come back as a queued call.
+//
+// Callbacks (set before the first start; all run on the caller's thread):
 // - frame builder: writes one frame of `column` at `brightness` percent into `buffer` (FrameBytes bytes)
 //   and returns its length; column -1 or a column beyond the animation must give an all-off frame;
 // - brightness source: the entry's current brightness, read at every frame;
-// - reporter: receives "Com Error:\r\n" + the serial link's message.
+// - reporter: receives "Com Error:\r\n" + the sink's message.
 class TPlayback : public QObject {
     Q_OBJECT
 
@@ -67,44 +76,74 @@ public:
 
     static constexpr int FrameBytes = 1024;
 
-    explicit TPlayback(TComm& comm, QObject* parent = nullptr);
+    explicit TPlayback(TFrameSink& sink, QObject* parent = nullptr);
+    // Waits for a frame of this playback still on the line (at most the sink's write time-out).
     ~TPlayback() override;
+
+    // Where the next StartSending sends; a running playback keeps its sink until it is replaced.
+    void SetSink(TFrameSink& sink);
+    TFrameSink& Sink() const { return *m_sink; }
 
     void SetFrameBuilder(FrameBuilder builder);
     void SetBrightnessSource(BrightnessSource source);
     void SetReporter(Reporter reporter);
 
     // Replaces any running playback: sets the state (`loops` counts only with useLoops, else one pass),
-    // (re)opens the port, sets the interval from framesPerSec and runs the first tick at once.
+    // (re)opens the sink, sets the interval from framesPerSec and runs the first tick at once.
     // Send Range: (min marker, max marker, false, false, _, fps); Send All: (0, columns - 1, false, true,
     // Loops, fps); Send OFF: (1, 0, true, false, _, fps). Failures are reported, never thrown.
     void StartSending(int first, int last, bool sendOff, bool useLoops, int loops, int framesPerSec);
-    // Stops the timer without touching the port.
+    // Stops deciding ticks without touching the sink; a frame on the line still finishes.
     void Stop();
 
-    bool IsPlaying() const { return m_timer.isActive(); }
+    bool IsPlaying() const { return m_active; }
     const TPlaySequencer& Sequencer() const { return m_sequencer; }
-    int Interval() const { return m_timer.interval(); }
+    int Interval() const { return m_interval; }
+
+    // Figures of the current (or last) playback.
+    int FramesSent() const { return m_sent; }
+    int FramesSkipped() const { return m_skipped; }
+    // Frames handed to the line per second, from the first frame to the latest; 0 before the second.
+    double AchievedFps() const;
 
 signals:
-    // A frame went out: its column, or -1 for the all-off frame.
+    // A frame was handed to the line: its column, or -1 for the all-off frame.
     void frameSent(int column);
-    // The last pass ended normally and the port was closed.
+    // The last pass ended normally and the sink was closed.
     void finished();
-    // A start or tick failed; the playback is idle and the port closed. Emitted just before the reporter.
+    // A start or frame failed; the playback is idle and the sink closed. Emitted just before the reporter.
     void failed(const QString& fullText);
 
 private:
-    void PlayTimerTimer();
-    // Ends the playback (timer stopped, port closed), then reports.
+    // Decides what is due: sends the frame due now, or waits for the line or the next due time.
+    void Pump();
+    void SendFrame(int column);
+    void FrameDone(quint64 run, const QString& error, qint64 lineFreeAtMs);
+    void Finish();
+    void Closed(quint64 run);
+    // Ends the playback (the sink is closed already), then reports.
     void Fail(const QString& message);
     void Report(const QString& message);
 
-    TComm& m_comm;
+    TFrameSink* m_sink;
     TPlaySequencer m_sequencer;
     QTimer m_timer;
+    QElapsedTimer m_clock;
     FrameBuilder m_frameBuilder;
     BrightnessSource m_brightnessSource;
     Reporter m_reporter;
     std::array<std::uint8_t, FrameBytes> m_frameBuffer{};
+
+    int m_interval = 1000;
+    quint64 m_run = 0;       // counts the starts; answers of an earlier one are ignored
+    bool m_active = false;   // between a start and its end, failure or Stop
+    bool m_inFlight = false; // a frame of this run is on the line
+    bool m_closing = false;  // the last pass is over and the sink is being closed
+    int m_outstanding = 0;   // jobs handed to the worker whose answer has not arrived
+    qint64 m_ticks = 0;      // ticks decided in this run
+    qint64 m_lineFreeAt = 0; // when the line finished the last frame, ms after the start
+    int m_sent = 0;
+    int m_skipped = 0;
+    qint64 m_firstSentAt = 0;
+    qint64 m_lastSentAt = 0;
 };

@@ -73,6 +73,7 @@ TComm::TComm(QObject* parent) : QObject(parent) {
 }
 
 TComm::~TComm() {
+    EndWorker();
     ClosePort();
 }
 
@@ -80,77 +81,105 @@ void TComm::SetPortNameSource(std::function<QString()> source) {
     m_portNameSource = std::move(source);
 }
 
+QString TComm::Target() const {
+    return m_portNameSource ? m_portNameSource().trimmed() : QString();
+}
+
+void TComm::Open(const QString& target) {
+    OpenPortNamed(target.trimmed());
+}
+
 void TComm::OpenPort() {
+    OpenPortNamed(Target());
+}
+
+QString TComm::PortName() const {
+    QMutexLocker lock(&m_nameLock);
+    return m_portName;
+}
+
+void TComm::OpenPortNamed(const QString& name) {
     ClosePort();
-    const QString name = m_portNameSource ? m_portNameSource().trimmed() : QString();
     if (name.isEmpty())
         Fail(OpenStep, ENOENT, false);
 
-    m_port.setPortName(name);
-    m_port.setBaudRate(BaudRate);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    {
+        QMutexLocker lock(&m_nameLock);
+        m_portName = name;
+    }
+    m_port = std::make_unique<QSerialPort>();
+    QSerialPort& port = *m_port;
+    port.setPortName(name);
+    port.setBaudRate(BaudRate);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
     // Nothing is read, so the port is opened for writing only and never buffers incoming data.
     errno = 0;
-    if (!m_port.open(QIODevice::WriteOnly)) {
+    if (!port.open(QIODevice::WriteOnly)) {
         const int saved = errno;
-        Fail(OpenStep, OpenErrorNumber(saved, m_port.error()), true);
+        Fail(OpenStep, OpenErrorNumber(saved, port.error()), true);
     }
+    m_open = true;
 
     // The player must not see DTR or RTS asserted (either can reset a microcontroller board).
     for (int line = 0; line < 2; ++line) {
         errno = 0;
-        const bool done = line == 0 ? m_port.setDataTerminalReady(false) : m_port.setRequestToSend(false);
+        const bool done = line == 0 ? port.setDataTerminalReady(false) : port.setRequestToSend(false);
         const int saved = errno;
         if (!done && !LacksModemLines(saved))
-            Fail(SettingsStep, IoErrorNumber(saved, m_port.error()), true);
+            Fail(SettingsStep, IoErrorNumber(saved, port.error()), true);
     }
-    m_port.clearError();
+    port.clearError();
 }
 
 void TComm::ClosePort() {
-    if (m_port.isOpen())
-        m_port.close();
+    m_open = false;
+    if (m_port) {
+        if (m_port->isOpen())
+            m_port->close();
+        m_port.reset();
+    }
 }
 
 bool TComm::IsOpen() const {
-    return m_port.isOpen();
+    return m_open;
 }
 
 void TComm::SendBuffer(const std::uint8_t* buffer, int count) {
-    if (!m_port.isOpen())
+    if (!m_port || !m_port->isOpen())
         Fail(DiscardStep, 0, false);
+    QSerialPort& port = *m_port;
     errno = 0;
-    if (!m_port.clear(QSerialPort::AllDirections)) {
+    if (!port.clear(QSerialPort::AllDirections)) {
         const int saved = errno;
-        Fail(DiscardStep, IoErrorNumber(saved, m_port.error()), false);
+        Fail(DiscardStep, IoErrorNumber(saved, port.error()), false);
     }
     if (count <= 0)
         return;
 
     const QDeadlineTimer deadline(qint64(count) * 100 + 1000);
     errno = 0;
-    if (m_port.write(reinterpret_cast<const char*>(buffer), count) < 0) {
+    if (port.write(reinterpret_cast<const char*>(buffer), count) < 0) {
         const int saved = errno;
-        Fail(WriteStep, IoErrorNumber(saved, m_port.error()), false);
+        Fail(WriteStep, IoErrorNumber(saved, port.error()), false);
     }
-    while (m_port.bytesToWrite() > 0) {
+    while (port.bytesToWrite() > 0) {
         errno = 0;
-        if (m_port.waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
+        if (port.waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
             continue;
         const int saved = errno;
-        if (m_port.error() == QSerialPort::TimeoutError) {
-            m_port.clearError();
+        if (port.error() == QSerialPort::TimeoutError) {
+            port.clearError();
             return;
         }
-        Fail(WriteStep, IoErrorNumber(saved, m_port.error()), false);
+        Fail(WriteStep, IoErrorNumber(saved, port.error()), false);
     }
 
     // The write returns once the kernel holds the bytes; the next frame's discard would cut off what is
     // still on the wire, so wait until the output queue has drained (bounded by the same time-out).
-    const int fd = int(m_port.handle());
+    const int fd = int(port.handle());
     int queued = 0;
     while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && !deadline.hasExpired()) {
         // Line time of the queued bytes at 10 bit times each, at least 1 ms per poll.

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "output/FrameSink.h"
+
+#include <QMutex>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The program's one serial port: closed while nothing plays, opened by a playback when it starts and
 // written one frame at a time. Nothing is ever read from it and no line event is handled.
@@ -14,8 +19,9 @@
 // exclusive access. Every failure throws TKelvornError whose message names the failing step, followed by
 // " (Error: <errno>: <system text>)" when the system gives an error number, e.g.
 // "Unable to open com port (Error: 13: Permission denied)".
-// Only the GUI thread uses it.
-class TComm : public QObject {
+// The port object is created by the thread that opens it and used only by that thread until closed: a
+// playback's worker thread (see TFrameSink), or the one thread of a test or tool.
+class TComm : public QObject, public TFrameSink {
     Q_OBJECT
 
 public:
@@ -31,7 +37,7 @@ public:
     void OpenPort();
     // Closes the port if it is open; never fails.
     void ClosePort();
-    bool IsOpen() const;
+    bool IsOpen() const override;
 
     // Discards what is queued in both directions, writes `count` bytes and returns once they have left
     // the driver's output queue or the write time-out (100 ms per byte + 1000 ms) has run out; a write
@@ -39,13 +45,24 @@ public:
     void SendBuffer(const std::uint8_t* buffer, int count);
 
     // The name the port was last opened with (for diagnostics).
-    QString PortName() const { return m_port.portName(); }
+    QString PortName() const;
+
+    // --- TFrameSink: the port name from the source, opened and written as above.
+    QString Target() const override;
+    void Open(const QString& target) override;
+    void Send(const std::uint8_t* frame, int count) override { SendBuffer(frame, count); }
+    void Close() override { ClosePort(); }
+    TLineFigures Figures(int leds) const override { return SerialLineFigures(leds); }
 
     static constexpr qint32 BaudRate = 115200;
 
 private:
+    void OpenPortNamed(const QString& name);
     [[noreturn]] void Fail(const char* step, int error, bool closeFirst);
 
-    QSerialPort m_port;
+    std::unique_ptr<QSerialPort> m_port;
+    std::atomic<bool> m_open{false};
+    mutable QMutex m_nameLock;
+    QString m_portName;
     std::function<QString()> m_portNameSource;
 };

@@ -1,0 +1,55 @@
+#include "output/FrameSink.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+TLineFigures SerialLineFigures(int leds) {
+    TLineFigures figures;
+    figures.FrameBytes = 3 * leds + 5;
+    figures.FrameMs = figures.FrameBytes * 10 * 1000.0 / 115200;
+    figures.MaxFps = 1000.0 / figures.FrameMs;
+    return figures;
+}
+
+TOutputWorker::TOutputWorker() : m_thread(std::make_unique<QThread>()), m_context(new QObject) {
+    m_thread->setObjectName(QStringLiteral("KelvornOutput"));
+    m_context->moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+TOutputWorker::~TOutputWorker() {
+    // The quit is queued behind the jobs, so they all run first.
+    QThread* thread = m_thread.get();
+    QMetaObject::invokeMethod(
+        m_context, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    m_thread->wait();
+    delete m_context;
+}
+
+void TOutputWorker::Post(std::function<void()> job) {
+    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+}
+
+void TOutputWorker::Run(const std::function<void()>& job) {
+    if (QThread::currentThread() == m_thread.get()) {
+        job();
+        return;
+    }
+    QMetaObject::invokeMethod(m_context, job, Qt::BlockingQueuedConnection);
+}
+
+TFrameSink::~TFrameSink() = default;
+
+TOutputWorker& TFrameSink::Worker() {
+    if (!m_worker)
+        m_worker = std::make_unique<TOutputWorker>();
+    return *m_worker;
+}
+
+void TFrameSink::EndWorker() {
+    if (!m_worker)
+        return;
+    m_worker->Post([this] { Close(); });
+    m_worker.reset();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QObject;
+class QThread;
+
+// What one frame costs on a line: the bytes that leave per frame, the time they take and the highest
+// frame rate the line carries. A line without a limit worth counting has FrameMs and MaxFps 0.
+struct TLineFigures {
+    int FrameBytes = 0;
+    double FrameMs = 0;
+    double MaxFps = 0;
+};
+
+// Serial link at 115200 baud, 10 bit times per byte (start, 8 data, stop): 3 * leds + 5 bytes a frame.
+TLineFigures SerialLineFigures(int leds);
+
+// A thread of its own that runs jobs one after the other, in the order they were handed in. It owns
+// whatever its jobs create (a serial port, a socket): nothing else touches those objects.
+class TOutputWorker {
+public:
+    TOutputWorker();
+    // Runs what is queued, then ends the thread (waits at most for the job on the line).
+    ~TOutputWorker();
+    TOutputWorker(const TOutputWorker&) = delete;
+    TOutputWorker& operator=(const TOutputWorker&) = delete;
+
+    // Queues `job`; returns at once. Jobs must not throw.
+    void Post(std::function<void()> job);
+    // Queues `job` and waits until it (and everything queued before it) has run.
+    void Run(const std::function<void()>& job);
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QObject* m_context = nullptr; // lives in m_thread; jobs run as its queued calls
+};
+
+// Where live output goes. Open, Send and Close run on the sink's worker thread during a playback
+// (or on the one thread that uses the sink directly, as tests and tools may); Target and Figures
+// run on the thread that starts playbacks. Failures throw TKelvornError with a message naming the
+// failing step.
+class TFrameSink {
+public:
+    virtual ~TFrameSink();
+
+    // What Open connects to, read when a playback starts (a port name, a network target).
+    virtual QString Target() const = 0;
+    // Closes the sink if open, then opens it for `target`. On failure the sink stays closed.
+    virtual void Open(const QString& target) = 0;
+    // Puts one TPM2 data frame (C9 DA size-high size-low, LED bytes, 36) on the line; returns once it has
+    // left or the sink's write time-out has run out.
+    virtual void Send(const std::uint8_t* frame, int count) = 0;
+    // Closes the sink if it is open; never fails.
+    virtual void Close() = 0;
+    // Safe from any thread.
+    virtual bool IsOpen() const = 0;
+    // The line's figures for a strip of `leds` LEDs.
+    virtual TLineFigures Figures(int leds) const = 0;
+
+    // The thread that owns this sink's line; started on first use.
+    TOutputWorker& Worker();
+
+protected:
+    // Lets the job on the line end, closes the sink on the worker and ends the thread. Every derived
+    // destructor calls it first, while its members are still alive.
+    void EndWorker();
+
+private:
+    std::unique_ptr<TOutputWorker> m_worker;
+};

@@ -1,0 +1,376 @@
+#include "output/Tpm2Net.h"
+
+#include "model/Errors.h"
+#include "model/FrameStore.h"
+#include "model/Levels.h"
+#include "output/PlaySequencer.h"
+
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::uint8_t FrameStart = 0xC9;
+constexpr std::uint8_t NetStart = 0x9C;
+constexpr std::uint8_t DataFrame = 0xDA;
+constexpr std::uint8_t BlockEnd = 0x36;
+
+// A frame is never split further than this many packets; more is taken as garbage.
+constexpr int MaxParts = 64;
+constexpr int MaxFrameData = 65535;
+
+} // namespace
+
+std::optional<TNetTarget> ParseNetTarget(const QString& text, QString* error) {
+    auto fail = [error](const QString& message) -> std::optional<TNetTarget> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return fail(QStringLiteral("Enter a host name or address, e.g. 192.168.1.50 or led-strip.local"));
+    TNetTarget target;
+    QString portText;
+    if (trimmed.startsWith(QLatin1Char('['))) {
+        const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return fail(QStringLiteral("An IPv6 address in brackets needs its closing \"]\""));
+        target.Host = trimmed.mid(1, close - 1);
+        const QString rest = trimmed.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(QLatin1Char(':')))
+                return fail(QStringLiteral("Write the port after the address as [address]:port"));
+            portText = rest.mid(1);
+        }
+    } else if (trimmed.count(QLatin1Char(':')) > 1) {
+        target.Host = trimmed; // an IPv6 address without a port
+    } else if (const qsizetype colon = trimmed.indexOf(QLatin1Char(':')); colon >= 0) {
+        target.Host = trimmed.left(colon);
+        portText = trimmed.mid(colon + 1);
+    } else {
+        target.Host = trimmed;
+    }
+    if (target.Host.isEmpty())
+        return fail(QStringLiteral("Enter a host name or address before the port"));
+    for (const QChar c : target.Host) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+              c == QLatin1Char(':') || c == QLatin1Char('_') || c == QLatin1Char('%')))
+            return fail(QStringLiteral("\"%1\" is no host name or address").arg(target.Host));
+    }
+    if (target.Host.contains(QLatin1Char(':')) &&
+        QHostAddress(target.Host).protocol() != QHostAddress::IPv6Protocol)
+        return fail(QStringLiteral("\"%1\" is no IPv6 address").arg(target.Host));
+    if (!portText.isNull()) {
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return fail(
+                QStringLiteral("The port must be a number from 1 to 65535, not \"%1\"").arg(portText));
+        target.Port = std::uint16_t(port);
+    }
+    return target;
+}
+
+QString NetTargetText(const TNetTarget& target) {
+    const bool v6 = target.Host.contains(QLatin1Char(':'));
+    if (target.Port == Tpm2NetPort)
+        return target.Host;
+    return (v6 ? QLatin1Char('[') + target.Host + QLatin1Char(']') : target.Host) +
+           QStringLiteral(":%1").arg(target.Port);
+}
+
+int Tpm2NetPacketOf(const std::uint8_t* frame, int count, std::uint8_t* packet, int capacity) {
+    if (count < 5 || frame[0] != FrameStart || frame[1] != DataFrame)
+        return 0;
+    const int size = frame[2] * 256 + frame[3];
+    if (size + 5 != count || frame[count - 1] != BlockEnd || size + 7 > capacity)
+        return 0;
+    packet[0] = NetStart;
+    packet[1] = DataFrame;
+    packet[2] = frame[2];
+    packet[3] = frame[3];
+    packet[4] = 1; // packet number, counted from 1
+    packet[5] = 1; // number of packets
+    std::memcpy(packet + 6, frame + 4, std::size_t(size));
+    packet[size + 6] = BlockEnd;
+    return size + 7;
+}
+
+TLineFigures Tpm2NetLineFigures(int leds) {
+    TLineFigures figures;
+    figures.FrameBytes = 3 * leds + 7;
+    return figures;
+}
+
+// ---- Sender -------------------------------------------------------------------------------------------
+
+TTpm2NetSink::TTpm2NetSink() = default;
+
+TTpm2NetSink::~TTpm2NetSink() {
+    EndWorker();
+    Close();
+}
+
+void TTpm2NetSink::Fail(const QString& message) {
+    Close();
+    throw TKelvornError(message);
+}
+
+void TTpm2NetSink::Open(const QString& target) {
+    Close();
+    QString problem;
+    const std::optional<TNetTarget> parsed = ParseNetTarget(target, &problem);
+    if (!parsed)
+        Fail(QStringLiteral("Unable to use network target \"%1\": %2").arg(target.trimmed(), problem));
+    QHostAddress address(parsed->Host);
+    if (address.isNull()) {
+        const QHostInfo info = QHostInfo::fromName(parsed->Host);
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            Fail(QStringLiteral("Unable to find network target \"%1\" (%2)")
+                     .arg(parsed->Host, info.errorString()));
+        address = info.addresses().constFirst();
+        // A name with both kinds of address: IPv4 first, as most receivers listen there.
+        for (const QHostAddress& candidate : info.addresses())
+            if (candidate.protocol() == QHostAddress::IPv4Protocol) {
+                address = candidate;
+                break;
+            }
+    }
+    m_socket = std::make_unique<QUdpSocket>();
+    const QHostAddress any = address.protocol() == QHostAddress::IPv6Protocol
+                                 ? QHostAddress(QHostAddress::AnyIPv6)
+                                 : QHostAddress(QHostAddress::AnyIPv4);
+    if (!m_socket->bind(any, 0))
+        Fail(QStringLiteral("Unable to open a network socket (%1)").arg(m_socket->errorString()));
+    m_address = address;
+    m_port = parsed->Port;
+    m_open = true;
+}
+
+void TTpm2NetSink::Send(const std::uint8_t* frame, int count) {
+    if (!m_socket || !m_open)
+        Fail(QStringLiteral("Unable to send: the network target is not open"));
+    if (count <= 0)
+        return;
+    std::uint8_t packet[Tpm2NetPacketMax];
+    const int length = Tpm2NetPacketOf(frame, count, packet, Tpm2NetPacketMax);
+    if (length == 0)
+        Fail(QStringLiteral("Unable to send: no TPM2 data frame"));
+    const qint64 sent =
+        m_socket->writeDatagram(reinterpret_cast<const char*>(packet), length, m_address, m_port);
+    if (sent != length) {
+        // A receiver that is not (yet) listening is no failure of the line: UDP has no one to tell.
+        if (m_socket->error() == QAbstractSocket::ConnectionRefusedError)
+            return;
+        Fail(QStringLiteral("Unable to send to %1 (%2)")
+                 .arg(NetTargetText({m_address.toString(), m_port}), m_socket->errorString()));
+    }
+}
+
+void TTpm2NetSink::Close() {
+    m_open = false;
+    m_socket.reset();
+}
+
+// ---- Receiver ------------------------------------------------------------------------------------------
+
+TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram) {
+    TTpm2Datagram result;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(datagram.constData());
+    const qsizetype length = datagram.size();
+    if (length < 5 || bytes[1] != DataFrame || bytes[length - 1] != BlockEnd)
+        return result;
+    const int size = bytes[2] * 256 + bytes[3];
+    if (bytes[0] == FrameStart) {
+        if (length != size + 5)
+            return result;
+        result.What = TTpm2Datagram::Kind::Frame;
+        result.Data = datagram.mid(4, size);
+        return result;
+    }
+    if (bytes[0] != NetStart || length != size + 7)
+        return result;
+    result.Packet = bytes[4];
+    result.Packets = bytes[5];
+    if (result.Packet < 1 || result.Packets < 1 || result.Packet > result.Packets ||
+        result.Packets > MaxParts)
+        return result;
+    result.Data = datagram.mid(6, size);
+    result.What = result.Packets == 1 ? TTpm2Datagram::Kind::Frame : TTpm2Datagram::Kind::Part;
+    return result;
+}
+
+TTpm2NetReceiver::TTpm2NetReceiver(QObject* parent) : QObject(parent) {}
+
+TTpm2NetReceiver::~TTpm2NetReceiver() = default;
+
+bool TTpm2NetReceiver::Bind(QUdpSocket& socket, const QHostAddress& address, std::uint16_t port,
+                            QString* error) {
+    if (socket.bind(address, port)) {
+        connect(&socket, &QUdpSocket::readyRead, this, [this, s = &socket] { ReadPending(s); });
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("Unable to listen on port %1 (%2)").arg(port).arg(socket.errorString());
+    return false;
+}
+
+bool TTpm2NetReceiver::Listen(std::uint16_t port, bool loopbackOnly, QString* error) {
+    Close();
+    m_socket = std::make_unique<QUdpSocket>();
+    const QHostAddress v4 =
+        loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
+    if (!Bind(*m_socket, v4, port, error)) {
+        Close();
+        return false;
+    }
+    if (loopbackOnly) {
+        // The IPv6 loopback too, where the system has one; without it IPv4 alone serves.
+        auto socket6 = std::make_unique<QUdpSocket>();
+        if (Bind(*socket6, QHostAddress(QHostAddress::LocalHostIPv6), BoundPort(), nullptr))
+            m_socket6 = std::move(socket6);
+    }
+    return true;
+}
+
+bool TTpm2NetReceiver::Listen(const QHostAddress& address, std::uint16_t port, QString* error) {
+    Close();
+    m_socket = std::make_unique<QUdpSocket>();
+    if (!Bind(*m_socket, address, port, error)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void TTpm2NetReceiver::Close() {
+    m_socket.reset();
+    m_socket6.reset();
+    m_partial.clear();
+    m_nextPart = 0;
+}
+
+bool TTpm2NetReceiver::IsListening() const {
+    return m_socket != nullptr;
+}
+
+std::uint16_t TTpm2NetReceiver::BoundPort() const {
+    return m_socket ? m_socket->localPort() : 0;
+}
+
+void TTpm2NetReceiver::ReadPending(QUdpSocket* socket) {
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram(MaxFrameData + 7);
+        if (!datagram.isValid())
+            break;
+        Take(datagram.data());
+    }
+}
+
+void TTpm2NetReceiver::Take(const QByteArray& datagram) {
+    const TTpm2Datagram parsed = ParseTpm2Datagram(datagram);
+    switch (parsed.What) {
+    case TTpm2Datagram::Kind::Frame:
+        m_nextPart = 0;
+        m_partial.clear();
+        ++m_frames;
+        emit frameReceived(parsed.Data);
+        return;
+    case TTpm2Datagram::Kind::Part:
+        if (parsed.Packet == 1) {
+            m_partial = parsed.Data;
+            m_parts = parsed.Packets;
+            m_nextPart = 2;
+            return;
+        }
+        if (parsed.Packet == m_nextPart && parsed.Packets == m_parts) {
+            m_partial += parsed.Data;
+            if (m_partial.size() > MaxFrameData)
+                break;
+            if (parsed.Packet < m_parts) {
+                ++m_nextPart;
+                return;
+            }
+            m_nextPart = 0;
+            ++m_frames;
+            const QByteArray frame = std::exchange(m_partial, QByteArray());
+            emit frameReceived(frame);
+            return;
+        }
+        break;
+    case TTpm2Datagram::Kind::Malformed:
+        break;
+    }
+    m_nextPart = 0;
+    m_partial.clear();
+    ++m_malformed;
+    emit malformedReceived();
+}
+
+// ---- Recording -----------------------------------------------------------------------------------------
+
+void AppendLedBytes(TFrameStore& store, const QByteArray& ledBytes, int colorOrder) {
+    const int frame = store.FrameCount();
+    store.InsertFrames(frame, 1);
+    const TChannelOffsets off = ChannelOffsets(colorOrder);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(ledBytes.constData());
+    const int present = int(std::min<qsizetype>(ledBytes.size() / 3, store.LedCount()));
+    for (int led = 0; led < store.LedCount(); ++led) {
+        if (led >= present) {
+            store.Set(frame, led, TFrameStore::BlackCell());
+            continue;
+        }
+        const std::uint8_t* triple = bytes + 3 * led;
+        store.Set(frame, led,
+                  TFrameStore::MakeCell(ByteToLevel(triple[off.Red]), ByteToLevel(triple[off.Green]),
+                                        ByteToLevel(triple[off.Blue])));
+    }
+}
+
+TFrameRecorder::TFrameRecorder(TFrameStore& store, QObject* parent) : QObject(parent), m_store(store) {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TFrameRecorder::Tick);
+    connect(&m_receiver, &TTpm2NetReceiver::frameReceived, this, [this](const QByteArray& bytes) {
+        m_latest = bytes;
+        m_fresh = true;
+    });
+    connect(&m_receiver, &TTpm2NetReceiver::malformedReceived, this, &TFrameRecorder::changed);
+}
+
+bool TFrameRecorder::Start(std::uint16_t port, bool loopbackOnly, int colorOrder, int framesPerSec,
+                           QString* error) {
+    Stop();
+    if (!m_receiver.Listen(port, loopbackOnly, error))
+        return false;
+    m_colorOrder = colorOrder;
+    m_appended = 0;
+    m_fresh = false;
+    m_timer.start(PlayInterval(framesPerSec));
+    emit changed();
+    return true;
+}
+
+void TFrameRecorder::Stop() {
+    if (!m_receiver.IsListening())
+        return;
+    m_timer.stop();
+    // A frame that arrived after the last tick is kept.
+    Tick();
+    m_receiver.Close();
+    emit changed();
+}
+
+void TFrameRecorder::Tick() {
+    if (!m_fresh)
+        return;
+    m_fresh = false;
+    AppendLedBytes(m_store, m_latest, m_colorOrder);
+    ++m_appended;
+    emit changed();
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "output/FrameSink.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QUdpSocket;
+class TFrameStore;
+
+// TPM2.net: TPM2 frames over UDP (see docs/formats.md). A packet is
+//   9C DA <size hi> <size lo> <packet number> <number of packets> <LED bytes> 36
+// with packet numbers counted from 1. Up to 256 LEDs fit into one packet ("1 of 1", 775 bytes).
+constexpr std::uint16_t Tpm2NetPort = 65506;
+constexpr int Tpm2NetPacketMax = 1024 + 2;
+
+// A network target as the user writes it: "host", "host:port", an IPv6 address, or "[IPv6]:port".
+struct TNetTarget {
+    QString Host;
+    std::uint16_t Port = Tpm2NetPort;
+    friend bool operator==(const TNetTarget&, const TNetTarget&) = default;
+};
+
+// Parses `text`; nullopt (with `error` set to what to change) when it is no usable target.
+std::optional<TNetTarget> ParseNetTarget(const QString& text, QString* error = nullptr);
+// The canonical text of a target: the port is left out when it is the default one.
+QString NetTargetText(const TNetTarget& target);
+
+// Turns one TPM2 data frame (C9 DA size, LED bytes, 36) into the TPM2.net packet "1 of 1" carrying the
+// same LED bytes. Returns the packet length, 0 when `frame` is no data frame or does not fit `packet`.
+int Tpm2NetPacketOf(const std::uint8_t* frame, int count, std::uint8_t* packet, int capacity);
+
+// Bytes of the packet for `leds` LEDs; a network line sets no limit worth counting.
+TLineFigures Tpm2NetLineFigures(int leds);
+
+// Live output to one network receiver. Open resolves the target (on the worker thread: a slow name
+// look-up never holds up the editor's window) and creates the socket; Send sends one packet per frame.
+class TTpm2NetSink : public TFrameSink {
+public:
+    TTpm2NetSink();
+    ~TTpm2NetSink() override;
+
+    // The target text Open is given at the start of a playback.
+    void SetTarget(const QString& text) { m_target = text; }
+    QString Target() const override { return m_target; }
+    void Open(const QString& target) override;
+    void Send(const std::uint8_t* frame, int count) override;
+    void Close() override;
+    bool IsOpen() const override { return m_open; }
+    TLineFigures Figures(int leds) const override { return Tpm2NetLineFigures(leds); }
+
+private:
+    [[noreturn]] void Fail(const QString& message);
+
+    QString m_target;
+    std::unique_ptr<QUdpSocket> m_socket;
+    QHostAddress m_address;
+    std::uint16_t m_port = Tpm2NetPort;
+    std::atomic<bool> m_open{false};
+};
+
+// One received UDP datagram, as far as recording is concerned.
+struct TTpm2Datagram {
+    enum class Kind {
+        Frame,    // a whole frame: plain TPM2, or TPM2.net "1 of 1"
+        Part,     // TPM2.net packet Packet of Packets (Packets > 1)
+        Malformed // anything else: wrong header, sizes that disagree, wrong end byte
+    };
+    Kind What = Kind::Malformed;
+    QByteArray Data; // the LED bytes
+    int Packet = 1;
+    int Packets = 1;
+};
+
+TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram);
+
+// Listens for TPM2.net (and plain TPM2) datagrams and hands on every complete frame's LED bytes.
+// A frame split over several packets is put together when its packets arrive in order; anything
+// else is counted as malformed and dropped. Reading happens in the event loop of the receiver's thread.
+class TTpm2NetReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit TTpm2NetReceiver(QObject* parent = nullptr);
+    ~TTpm2NetReceiver() override;
+
+    // Starts listening on `port` of all interfaces, or of the loopback interface only (IPv4 and IPv6
+    // where the system has it). Returns false with `error` set when the port cannot be bound.
+    bool Listen(std::uint16_t port, bool loopbackOnly, QString* error);
+    // Listens on one address (tools: "record --tpm2net HOST:PORT").
+    bool Listen(const QHostAddress& address, std::uint16_t port, QString* error);
+    void Close();
+    bool IsListening() const;
+
+    int Frames() const { return m_frames; }
+    int Malformed() const { return m_malformed; }
+    // The port actually bound (when 0 was asked for, the one the system chose).
+    std::uint16_t BoundPort() const;
+
+signals:
+    void frameReceived(const QByteArray& ledBytes);
+    void malformedReceived();
+
+private:
+    void ReadPending(QUdpSocket* socket);
+    void Take(const QByteArray& datagram);
+    bool Bind(QUdpSocket& socket, const QHostAddress& address, std::uint16_t port, QString* error);
+
+    std::unique_ptr<QUdpSocket> m_socket;
+    std::unique_ptr<QUdpSocket> m_socket6;
+    QByteArray m_partial;
+    int m_nextPart = 0; // the packet number expected next of a split frame; 0 when none is pending
+    int m_parts = 0;
+    int m_frames = 0;
+    int m_malformed = 0;
+};
+
+// Appends one frame made of `ledBytes` (LED 0 first, in colour order `colorOrder`) to `store`, as a file's
+// frame is read: bytes become the nearest level at or below them, LEDs beyond the store are dropped,
+// LEDs the frame lacks are black.
+void AppendLedBytes(TFrameStore& store, const QByteArray& ledBytes, int colorOrder);
+
+// Records what another tool sends: frames received by a TTpm2NetReceiver are appended to a store at
+// the store's frame rate. On each tick of that rate the newest frame received since the previous
+// tick is appended; a faster sender is thinned out to the rate, a pause of the sender adds nothing.
+class TFrameRecorder : public QObject {
+    Q_OBJECT
+public:
+    TFrameRecorder(TFrameStore& store, QObject* parent = nullptr);
+
+    // Starts listening and appending; false with `error` set when the port cannot be bound.
+    bool Start(std::uint16_t port, bool loopbackOnly, int colorOrder, int framesPerSec, QString* error);
+    void Stop();
+    bool IsRecording() const { return m_receiver.IsListening(); }
+
+    int Appended() const { return m_appended; }
+    int Malformed() const { return m_receiver.Malformed(); }
+    const TTpm2NetReceiver& Receiver() const { return m_receiver; }
+
+signals:
+    // Frames were appended, or the figures changed.
+    void changed();
+
+private:
+    void Tick();
+
+    TFrameStore& m_store;
+    TTpm2NetReceiver m_receiver;
+    QTimer m_timer;
+    QByteArray m_latest;
+    bool m_fresh = false;
+    int m_colorOrder = 0;
+    int m_appended = 0;
+};

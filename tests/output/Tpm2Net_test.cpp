@@ -1,0 +1,222 @@
+#include "PtyPair.h"
+
+#include "model/FrameStore.h"
+#include "model/Levels.h"
+#include "model/Tp2File.h"
+#include "output/PlaySequencer.h"
+#include "output/Tpm2Net.h"
+
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// A receiver in the test, on an IPv4 or IPv6 loopback port the system picks.
+struct TUdpReceiver {
+    QUdpSocket Socket;
+    explicit TUdpReceiver(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
+        EnsureApp();
+        Socket.bind(address, 0);
+    }
+    bool Valid() const { return Socket.state() == QAbstractSocket::BoundState; }
+    quint16 Port() const { return Socket.localPort(); }
+    QByteArray Next() {
+        if (!Socket.hasPendingDatagrams() &&
+            !QTest::qWaitFor([&] { return Socket.hasPendingDatagrams(); }, 5000))
+            return {};
+        return Socket.receiveDatagram().data();
+    }
+};
+
+// LED i: red level i % 16, green 15 - i % 16, blue (3 * i) % 16.
+TFrameStore Pattern(int leds) {
+    TFrameStore store(leds, 1);
+    for (int led = 0; led < leds; ++led)
+        store.Set(0, led, TFrameStore::MakeCell(led % 16, 15 - led % 16, (3 * led) % 16));
+    return store;
+}
+
+// The packet for Pattern(leds), built here from the format rather than from the serial frame.
+QByteArray ExpectedPacket(int leds, int order, int brightness) {
+    const int size = 3 * leds;
+    QByteArray packet = Bytes({0x9C, 0xDA, size >> 8, size & 0xFF, 1, 1});
+    for (int led = 0; led < leds; ++led) {
+        const std::uint8_t r = LevelToByte(led % 16, brightness);
+        const std::uint8_t g = LevelToByte(15 - led % 16, brightness);
+        const std::uint8_t b = LevelToByte((3 * led) % 16, brightness);
+        packet += order == 1 ? Bytes({r, g, b}) : Bytes({g, r, b});
+    }
+    return packet + Bytes({0x36});
+}
+
+} // namespace
+
+TEST(TTpm2NetSink, PacketsCarryTheSerialFramesLedBytes) {
+    TUdpReceiver receiver;
+    ASSERT_TRUE(receiver.Valid());
+    TTpm2NetSink sink;
+    sink.SetTarget(QStringLiteral("127.0.0.1:%1").arg(receiver.Port()));
+    TPlayback playback(sink);
+    QSignalSpy finished(&playback, &TPlayback::finished);
+    TFrameStore store;
+    int order = 0;
+    playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
+        return BuildFrame(store, column, brightness, order, buffer);
+    });
+    int brightness = 100;
+    playback.SetBrightnessSource([&] { return brightness; });
+
+    for (int leds : {1, 170, 256})
+        for (int colorOrder : {0, 1})
+            for (int level : {100, 37}) {
+                SCOPED_TRACE(testing::Message()
+                             << leds << " LEDs, order " << colorOrder << ", " << level << "%");
+                store = Pattern(leds);
+                order = colorOrder;
+                brightness = level;
+                playback.StartSending(0, 0, false, false, 1, 50);
+                const QByteArray packet = receiver.Next();
+                EXPECT_EQ(packet.size(), 3 * leds + 7);
+                EXPECT_EQ(packet.toHex(' '), ExpectedPacket(leds, colorOrder, level).toHex(' '));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !playback.IsPlaying(); }, 5000));
+            }
+    // Loopback delivers at once: a second packet of a frame would be waiting by now.
+    EXPECT_FALSE(receiver.Socket.hasPendingDatagrams()) << "one packet per frame";
+
+    // Send OFF: one packet, every LED byte 0.
+    store = Pattern(256);
+    const int before = int(finished.count());
+    playback.StartSending(1, 0, true, false, 0, 50);
+    EXPECT_EQ(receiver.Next(), Bytes({0x9C, 0xDA, 0x03, 0x00, 1, 1}) + QByteArray(768, '\0') + Bytes({0x36}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == before + 1; }, 5000));
+    EXPECT_FALSE(sink.IsOpen());
+}
+
+TEST(TTpm2NetSink, ReachesIpv6LoopbackAndReportsBadTargets) {
+    TUdpReceiver receiver(QHostAddress(QHostAddress::LocalHostIPv6));
+    TTpm2NetSink sink;
+    TPlayback playback(sink);
+    TFrameStore store = Pattern(2);
+    playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
+        return BuildFrame(store, column, brightness, 1, buffer);
+    });
+    QStringList reports;
+    playback.SetReporter([&](const QString& text) { reports << text; });
+    if (receiver.Valid()) {
+        sink.SetTarget(QStringLiteral("[::1]:%1").arg(receiver.Port()));
+        playback.StartSending(0, 0, false, false, 1, 50);
+        EXPECT_EQ(receiver.Next(), ExpectedPacket(2, 1, 100));
+        EXPECT_TRUE(reports.isEmpty());
+    }
+
+    for (const char* target : {"", "host:99999", "[::1", "bad host", "127.0.0.1:x"}) {
+        SCOPED_TRACE(target);
+        reports.clear();
+        sink.SetTarget(QString::fromLatin1(target));
+        playback.StartSending(0, 0, false, false, 1, 50);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Com Error:\r\nUnable to use network target")))
+            << reports[0].toStdString();
+        EXPECT_FALSE(playback.IsPlaying());
+        EXPECT_FALSE(sink.IsOpen());
+    }
+}
+
+TEST(NetTarget, ParsesHostsAddressesAndPorts) {
+    struct Case {
+        const char* text;
+        const char* host; // nullptr: rejected
+        int port;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"192.168.1.50", "192.168.1.50", 65506},
+                                                     {" strip.local:7000 ", "strip.local", 7000},
+                                                     {"::1", "::1", 65506},
+                                                     {"[fe80::1%eth0]:65000", "fe80::1%eth0", 65000},
+                                                     {"[::1]", "::1", 65506},
+                                                     {"host:0", nullptr, 0},
+                                                     {":65506", nullptr, 0},
+                                                     {"a;rm -rf", nullptr, 0},
+                                                     {"1:2:zz", nullptr, 0}}) {
+        SCOPED_TRACE(c.text);
+        const auto target = ParseNetTarget(QString::fromLatin1(c.text));
+        ASSERT_EQ(target.has_value(), c.host != nullptr);
+        if (target) {
+            EXPECT_EQ(target->Host, QString::fromLatin1(c.host));
+            EXPECT_EQ(target->Port, c.port);
+            EXPECT_EQ(ParseNetTarget(NetTargetText(*target)), target) << "the text reads back";
+        }
+    }
+}
+
+TEST(TFrameRecorder, AppendsValidFramesAndCountsMalformedPackets) {
+    EnsureApp();
+    TFrameStore store(4, 1);
+    TFrameRecorder recorder(store);
+    QString error;
+    ASSERT_TRUE(recorder.Start(0, true, 0, 50, &error)) << error.toStdString();
+    const quint16 port = recorder.Receiver().BoundPort();
+    ASSERT_NE(port, 0);
+    QUdpSocket sender;
+
+    auto net = [](const QByteArray& data, int packet = 1, int packets = 1) {
+        const int size = int(data.size());
+        return Bytes({0x9C, 0xDA, size >> 8, size & 0xFF, packet, packets}) + data + Bytes({0x36});
+    };
+    // LED bytes under GRB: green 0xFF is level 15, red 0x10 and blue 0x60 their nearest levels below.
+    const QByteArray led = Bytes({0xFF, 0x10, 0x60});
+    const QByteArray six = QByteArray(1800, '\0').replace(0, 3, led);
+    struct Case {
+        const char* name;
+        QList<QByteArray> datagrams;
+        bool appends;
+    };
+    const QList<Case> cases = {
+        {"valid, 2 LEDs (padded with black)", {net(led + led)}, true},
+        {"plain TPM2 frame", {Bytes({0xC9, 0xDA, 0, 3}) + led + Bytes({0x36})}, true},
+        {"frame in two packets", {net(led, 1, 2), net(led, 2, 2)}, true},
+        {"600 LEDs (cut to 4)", {net(six)}, true},
+        {"wrong header", {Bytes({0x9C, 0xAA, 0, 3, 1, 1}) + led + Bytes({0x36})}, false},
+        {"short", {Bytes({0x9C, 0xDA, 0})}, false},
+        {"oversized", {net(led) + QByteArray(40, '\x01')}, false},
+        {"wrong end byte", {net(led).chopped(1) + Bytes({0x37})}, false},
+        {"second part alone", {net(led, 2, 2)}, false},
+    };
+    int appended = 0;
+    int malformed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray& datagram : c.datagrams)
+            ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port),
+                      datagram.size());
+        appended += c.appends ? 1 : 0;
+        malformed += c.appends ? 0 : 1;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return recorder.Appended() == appended && recorder.Malformed() == malformed; }, 5000));
+    }
+    recorder.Stop();
+    EXPECT_FALSE(recorder.IsRecording());
+
+    ASSERT_EQ(store.FrameCount(), 1 + 4);
+    const TFrameStore::Cell lit = TFrameStore::MakeCell(ByteToLevel(0x10), 15, ByteToLevel(0x60));
+    const TFrameStore::Cell black = TFrameStore::BlackCell();
+    const std::vector<std::vector<TFrameStore::Cell>> expected = {{lit, lit, black, black},
+                                                                  {lit, black, black, black},
+                                                                  {lit, lit, black, black},
+                                                                  {lit, black, black, black}};
+    for (int frame = 0; frame < 4; ++frame)
+        for (int l = 0; l < 4; ++l)
+            EXPECT_EQ(store.At(frame + 1, l), expected[frame][l]) << "frame " << frame << " LED " << l;
+}
