@@ -10,6 +10,8 @@
 #include "dialogs/uMessageBox.h"
 #include "dialogs/uNew.h"
 #include "dialogs/uSaveBar.h"
+#include "dialogs/NetTargetsDialog.h"
+#include "output/Tpm2Net.h"
 #include "output/uComm.h"
 #include "workspace/IniKeys.h"
 #include "workspace/Placement.h"
@@ -105,6 +107,17 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
     m_saveBar->SetMainWindow(this);
     m_framesNum = new TFramesNum(this);
     m_about = new TAbout(this);
+    m_netTargets = new TNetTargetsDialog(this);
+    for (int i = 1;; ++i) {
+        const QString target =
+            m_iniMain.ReadString(IniKeys::SecNetwork, IniKeys::TargetKeyStem + QString::number(i), QString());
+        if (target.isEmpty())
+            break;
+        m_netTargetList << target;
+    }
+    for (const QString& key : m_iniMain.SectionKeys(IniKeys::SecOutput))
+        m_entryOutputs.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key.toLatin1())),
+                              m_iniMain.ReadString(IniKeys::SecOutput, key, QString()));
 
     ConnectControls();
 }
@@ -206,6 +219,11 @@ void TMain::BuildControls() {
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(0, 466, 366, 2);
+    ButNetTargets = Named(new QPushButton(QStringLiteral("Network targets..."), this),
+                          QStringLiteral("ButNetTargets"), QStringLiteral("Network targets"));
+    ButNetTargets->setToolTip(QStringLiteral("Receivers of live output over the network (TPM2.net)"));
+    ButNetTargets->setGeometry(218, 387, 140, 25);
+
     ButAbout = Named(new QToolButton(this), QStringLiteral("ButAbout"), QStringLiteral("Info"));
     ButAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     ButAbout->setToolTip(QStringLiteral("Info"));
@@ -231,6 +249,7 @@ void TMain::ConnectControls() {
     connect(Timer1, &QTimer::timeout, this, &TMain::Startup);
     connect(ButExit, &QPushButton::clicked, this, &TMain::ButExitClick);
     connect(ButAbout, &QToolButton::clicked, this, &TMain::ButAboutClick);
+    connect(ButNetTargets, &QPushButton::clicked, this, &TMain::ButNetTargetsClick);
 
     // A typed path is opened once typing pauses, on Enter or on leaving the field, never per keystroke.
     m_typingTimer->setInterval(m_options.TypingPauseMs);
@@ -329,6 +348,52 @@ void TMain::ButExitClick() {
 
 void TMain::ButAboutClick() {
     m_about->exec();
+}
+
+void TMain::ButNetTargetsClick() {
+    m_netTargets->SetTargets(m_netTargetList);
+    if (m_netTargets->exec() == QDialog::Accepted)
+        SetNetworkTargets(m_netTargets->Targets());
+}
+
+void TMain::SetNetworkTargets(const QStringList& targets) {
+    m_netTargetList = targets;
+    m_iniMain.Update([&](TIniImage& image) {
+        image.EraseSection(IniKeys::SecNetwork);
+        for (int i = 0; i < targets.size(); ++i)
+            image.WriteString(IniKeys::SecNetwork, IniKeys::TargetKeyStem + QString::number(i + 1),
+                              targets[i]);
+    });
+}
+
+TFrameSink& TMain::OutputSink(const QString& output) {
+    if (output.isEmpty() || !m_netTargetList.contains(output))
+        return *m_comm;
+    std::unique_ptr<TTpm2NetSink>& sink = m_netSinks[output];
+    if (!sink) {
+        sink = std::make_unique<TTpm2NetSink>();
+        sink->SetTarget(output);
+    }
+    return *sink;
+}
+
+QString TMain::EntryOutput(const QString& filePath) const {
+    return m_entryOutputs.value(filePath);
+}
+
+void TMain::SetEntryOutput(const QString& filePath, const QString& output) {
+    if (m_entryOutputs.value(filePath) == output)
+        return;
+    if (output.isEmpty())
+        m_entryOutputs.remove(filePath);
+    else
+        m_entryOutputs.insert(filePath, output);
+    m_iniMain.Update([&](TIniImage& image) {
+        image.EraseSection(IniKeys::SecOutput);
+        for (auto it = m_entryOutputs.cbegin(); it != m_entryOutputs.cend(); ++it)
+            image.WriteString(IniKeys::SecOutput, QString::fromLatin1(it.key().toUtf8().toPercentEncoding()),
+                              it.value());
+    });
 }
 
 void TMain::BringToFront() {

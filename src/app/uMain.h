@@ -9,7 +9,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QHash>
+
 #include <functional>
+#include <map>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -27,7 +31,9 @@ class TCopyForm;
 class TDebug;
 class TFramesNum;
 class TMsgBox;
+class TNetTargetsDialog;
 class TNewForm;
+class TTpm2NetSink;
 class TSaveBar;
 
 // Drop-down list that asks its owner to refill it just before it opens.
@@ -77,6 +83,10 @@ public:
     TFramesNum& FramesNum() override { return *m_framesNum; }
     void UpdateListItem(const TFileInfo& info) override;
     void SetConfigChanged() override { ConfigChanged = true; }
+    QStringList NetworkTargets() const override { return m_netTargetList; }
+    TFrameSink& OutputSink(const QString& output) override;
+    QString EntryOutput(const QString& filePath) const override;
+    void SetEntryOutput(const QString& filePath, const QString& output) override;
 
     // --- Controls
     QLabel* LabWorkSpace = nullptr;
@@ -93,6 +103,7 @@ public:
     QSpinBox* edLedCount = nullptr;
     QComboBox* cbColorOrder = nullptr;
     TPortComboBox* cbPort = nullptr;
+    QPushButton* ButNetTargets = nullptr;
     QToolButton* ButAbout = nullptr;
     QPushButton* ButSaveAll = nullptr;
     QPushButton* ButExit = nullptr;
@@ -107,6 +118,7 @@ public:
     TNewForm& NewForm() { return *m_newForm; }
     TSaveBar& SaveBar() { return *m_saveBar; }
     TAbout& About() { return *m_about; }
+    TNetTargetsDialog& NetTargets() { return *m_netTargets; }
 
     // --- Settings (application settings file)
     TIniFile& IniMain() { return m_iniMain; }
@@ -121,6 +133,9 @@ public:
     void FormClose();
     void ButExitClick();
     void ButAboutClick();
+    // Edits the network targets of live output; the list is stored when the dialog is confirmed.
+    void ButNetTargetsClick();
+    void SetNetworkTargets(const QStringList& targets);
     // A later start of the program asked this one to come to the front.
     void BringToFront();
 
@@ -195,6 +210,11 @@ private:
     TSaveBar* m_saveBar = nullptr;
     TFramesNum* m_framesNum = nullptr;
     TAbout* m_about = nullptr;
+    TNetTargetsDialog* m_netTargets = nullptr;
+    QStringList m_netTargetList;
+    QHash<QString, QString> m_entryOutputs;
+    // One sender per network target used so far; kept until the end, as playbacks may still hold one.
+    std::map<QString, std::unique_ptr<TTpm2NetSink>> m_netSinks;
     QTimer* m_typingTimer = nullptr;
     QString m_programFolder;
     QString m_browseFolder;

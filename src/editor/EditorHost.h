@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct TFileInfo;
 struct TFrameClipboard;
 class TComm;
+class TFrameSink;
 class TMsgBox;
 class TFramesNum;
 
@@ -32,4 +34,19 @@ public:
     virtual void UpdateListItem(const TFileInfo& info) = 0;
     // Marks the player configuration as changed, so it is saved later.
     virtual void SetConfigChanged() = 0;
+
+    // --- Live output (application settings; never part of the player configuration)
+    // The network targets the user keeps, as "host" or "host:port" texts.
+    virtual QStringList NetworkTargets() const { return {}; }
+    // Where live output of `output` goes: "" is the serial port, anything else a network target.
+    virtual TFrameSink& OutputSink(const QString& output);
+    // The output chosen for the entry whose file is `filePath` ("" = the serial port).
+    virtual QString EntryOutput(const QString& filePath) const {
+        (void)filePath;
+        return {};
+    }
+    virtual void SetEntryOutput(const QString& filePath, const QString& output) {
+        (void)filePath;
+        (void)output;
+    }
 };

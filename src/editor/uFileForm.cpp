@@ -10,11 +10,14 @@
 #include "model/Errors.h"
 #include "model/FrameClipboard.h"
 #include "output/PlaySequencer.h"
+#include "output/Tpm2Net.h"
+#include "output/uComm.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -135,6 +139,7 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     middle->addWidget(BuildRightPanel());
     root->addLayout(middle, 1);
     root->addWidget(BuildParamsPanel());
+    root->addWidget(BuildOutputPanel());
     root->addWidget(BuildFooter());
 
     BuildPopupMenu();
@@ -162,6 +167,12 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     });
     m_playback->SetBrightnessSource([this] { return m_info.Brightness; });
     m_playback->SetReporter([this](const QString& text) { ReportComError(text); });
+    connect(m_playback.get(), &TPlayback::frameSent, this, [this] { ShowAchieved(true); });
+    connect(m_playback.get(), &TPlayback::finished, this, [this] { ShowAchieved(false); });
+    connect(m_playback.get(), &TPlayback::failed, this, [this] { ShowAchieved(false); });
+
+    m_recorder = std::make_unique<TFrameRecorder>(m_store);
+    connect(m_recorder.get(), &TFrameRecorder::changed, this, &TFileForm::RecorderChanged);
 }
 
 TFileForm::~TFileForm() {
@@ -317,6 +328,63 @@ QWidget* TFileForm::BuildFooter() {
     return footer;
 }
 
+QWidget* TFileForm::BuildOutputPanel() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("PanelOutput"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 2, 8, 2);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+
+    auto* outputCaption = new QLabel(QStringLiteral("Output"), panel);
+    cbOutput = new QComboBox(panel);
+    Name(cbOutput, QStringLiteral("cbOutput"), QStringLiteral("Output"));
+    cbOutput->setToolTip(
+        QStringLiteral("Where Send Range, Send All and Send OFF go: the serial port of the main "
+                       "window or a network target (Network targets... in the main window)"));
+    cbOutput->setMinimumWidth(150);
+    outputCaption->setBuddy(cbOutput);
+    LabLine = new QLabel(panel);
+    Name(LabLine, QStringLiteral("LabLine"), QStringLiteral("Line"));
+    LabRateWarning = new QLabel(panel);
+    Name(LabRateWarning, QStringLiteral("LabRateWarning"), QStringLiteral("Frame rate warning"));
+    LabRateWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
+    LabAchieved = new QLabel(panel);
+    Name(LabAchieved, QStringLiteral("LabAchieved"), QStringLiteral("Achieved rate"));
+    grid->addWidget(outputCaption, 0, 0);
+    grid->addWidget(cbOutput, 0, 1);
+    grid->addWidget(LabLine, 0, 2, 1, 4);
+    grid->addWidget(LabRateWarning, 1, 1, 1, 2);
+    grid->addWidget(LabAchieved, 1, 3, 1, 3);
+
+    ButRecord = new QPushButton(QStringLiteral("Record"), panel);
+    Name(ButRecord, QStringLiteral("ButRecord"), QStringLiteral("Record"));
+    ButRecord->setCheckable(true);
+    ButRecord->setToolTip(
+        QStringLiteral("Append the frames another program sends over TPM2.net (or plain TPM2 "
+                       "over UDP) to this animation, at its frame rate"));
+    edRecordPort = new QSpinBox(panel);
+    Name(edRecordPort, QStringLiteral("edRecordPort"), QStringLiteral("Record port"));
+    edRecordPort->setRange(1, 65535);
+    edRecordPort->setValue(Tpm2NetPort);
+    edRecordPort->setPrefix(QStringLiteral("UDP port "));
+    chkRecordLoopback = new QCheckBox(QStringLiteral("This computer only"), panel);
+    Name(chkRecordLoopback, QStringLiteral("chkRecordLoopback"), QStringLiteral("This computer only"));
+    chkRecordLoopback->setToolTip(
+        QStringLiteral("Listen on the loopback interface only, so other machines cannot send"));
+    LabRecorded = new QLabel(panel);
+    Name(LabRecorded, QStringLiteral("LabRecorded"), QStringLiteral("Recorded frames"));
+    grid->addWidget(ButRecord, 2, 0);
+    grid->addWidget(edRecordPort, 2, 1);
+    grid->addWidget(chkRecordLoopback, 2, 2);
+    grid->addWidget(LabRecorded, 2, 3, 1, 3);
+    grid->setColumnStretch(5, 1);
+
+    connect(cbOutput, &QComboBox::currentIndexChanged, this, [this] { cbOutputChange(); });
+    connect(ButRecord, &QPushButton::clicked, this, &TFileForm::ButRecordClick);
+    return panel;
+}
+
 QAction* TFileForm::AddPopItem(const char* name, const QString& caption, int tag,
                                void (TFileForm::*handler)(QAction*)) {
     QAction* action = PopupMenu1->addAction(caption);
@@ -368,6 +436,7 @@ void TFileForm::OpenEntry(TFileInfo info) {
     const QString folder = m_host.WorkspaceFolder();
     const QString onDisk = FindFileIgnoringCase(folder, m_info.FileName);
     m_info.FilePath = folder + QLatin1Char('/') + (onDisk.isEmpty() ? m_info.FileName : onDisk);
+    m_output = m_host.EntryOutput(m_info.FilePath);
     m_store.SetLedCount(m_host.LedCount());
     if (!onDisk.isEmpty()) {
         LoadFile();
@@ -433,16 +502,22 @@ void TFileForm::FormShow() {
     edBright->setValue(m_info.Brightness);
     edRepeat->setValue(m_info.Loops);
     chkStop->setChecked(m_info.StopAtEnd);
+    FillOutputList();
     MarkStart = 0;
     MarkEnd = 0;
     DownRow = -1;
     ColorChooser->TrackPosChange();
     Loading = false;
     ColorChooser->PaintColorPanels();
+    UpdateLineFigures();
     RepaintGrid();
 }
 
 void TFileForm::FormHide() {
+    if (m_recorder->IsRecording()) {
+        m_recorder->Stop();
+        ButRecord->setChecked(false);
+    }
     if (Modified)
         SaveFile();
     Modified = false;
@@ -480,6 +555,7 @@ void TFileForm::ParamsChanged() {
     m_info.Brightness = edBright->value();
     m_info.Loops = edRepeat->value();
     m_info.FramesPerSec = edFrames->value();
+    UpdateLineFigures();
     UpdateListItem();
     // The configuration holds the parameters: have it written when the workspace is left.
     m_host.SetConfigChanged();
@@ -642,6 +718,8 @@ void TFileForm::PopInsertFramesClick(QAction*) {
 // ---- Live output ------------------------------------------------------------------------------------
 
 void TFileForm::StartSending(int first, int last, bool sendOff, bool useLoops) {
+    m_playback->SetSink(m_host.OutputSink(m_output));
+    UpdateLineFigures();
     m_playback->StartSending(first, last, sendOff, useLoops, m_info.Loops, m_info.FramesPerSec);
 }
 
@@ -655,6 +733,98 @@ void TFileForm::ButRunClick() {
 
 void TFileForm::ButBlackClick() {
     StartSending(1, 0, true, false);
+}
+
+void TFileForm::FillOutputList() {
+    const bool loading = Loading;
+    Loading = true;
+    cbOutput->clear();
+    cbOutput->addItem(QStringLiteral("Serial port (main window)"), QString());
+    for (const QString& target : m_host.NetworkTargets())
+        cbOutput->addItem(QStringLiteral("TPM2.net: ") + target, target);
+    // A target removed from the list since falls back to the serial port.
+    const int index = cbOutput->findData(m_output);
+    cbOutput->setCurrentIndex(index < 0 ? 0 : index);
+    Loading = loading;
+}
+
+void TFileForm::cbOutputChange() {
+    if (Loading)
+        return;
+    m_output = cbOutput->currentData().toString();
+    m_host.SetEntryOutput(m_info.FilePath, m_output);
+    UpdateLineFigures();
+}
+
+void TFileForm::UpdateLineFigures() {
+    const TFrameSink& sink = m_host.OutputSink(m_output);
+    const int leds = m_host.LedCount();
+    const TLineFigures line = sink.Figures(leds);
+    const QLocale locale;
+    if (line.MaxFps > 0) {
+        LabLine->setText(
+            QStringLiteral("%1 LEDs: %2 bytes per frame, %3 ms on the line, at most %4 frames/s")
+                .arg(leds)
+                .arg(line.FrameBytes)
+                .arg(locale.toString(line.FrameMs, 'f', 1), locale.toString(line.MaxFps, 'f', 1)));
+    } else {
+        LabLine->setText(QStringLiteral("%1 LEDs: %2 bytes per packet; the network sets no limit")
+                             .arg(leds)
+                             .arg(line.FrameBytes));
+    }
+    const bool tooFast = line.MaxFps > 0 && m_info.FramesPerSec > line.MaxFps;
+    LabRateWarning->setText(tooFast
+                                ? QStringLiteral("%1 frames/s is more than the line carries: frames will be "
+                                                 "skipped")
+                                      .arg(m_info.FramesPerSec)
+                                : QString());
+    edFrames->setToolTip(tooFast ? LabRateWarning->text() : QString());
+}
+
+void TFileForm::ShowAchieved(bool playing) {
+    const QLocale locale;
+    QString text = playing ? QStringLiteral("Playing: ") : QStringLiteral("Last playback: ");
+    text += QStringLiteral("%1 frames").arg(m_playback->FramesSent());
+    if (m_playback->AchievedFps() > 0)
+        text += QStringLiteral(" at %1 frames/s").arg(locale.toString(m_playback->AchievedFps(), 'f', 1));
+    if (m_playback->FramesSkipped() > 0)
+        text += QStringLiteral(", %1 skipped (line too slow)").arg(m_playback->FramesSkipped());
+    LabAchieved->setText(text);
+}
+
+void TFileForm::ButRecordClick() {
+    if (m_recorder->IsRecording()) {
+        m_recorder->Stop();
+        ButRecord->setChecked(false);
+        return;
+    }
+    QString error;
+    if (!m_recorder->Start(std::uint16_t(edRecordPort->value()), chkRecordLoopback->isChecked(),
+                           m_host.ColorOrder(), m_info.FramesPerSec, &error)) {
+        ButRecord->setChecked(false);
+        m_host.MsgBox().ShowMsg(error +
+                                    QStringLiteral("\r\nChoose another port or close the program using it."),
+                                MsgKind::Error, QStringLiteral("ERROR"), MsgButton::Close, true, QString());
+        return;
+    }
+    ButRecord->setChecked(true);
+    edRecordPort->setEnabled(false);
+    chkRecordLoopback->setEnabled(false);
+}
+
+void TFileForm::RecorderChanged() {
+    const bool recording = m_recorder->IsRecording();
+    edRecordPort->setEnabled(!recording);
+    chkRecordLoopback->setEnabled(!recording);
+    QString text = QStringLiteral("%1 frames recorded").arg(m_recorder->Appended());
+    if (m_recorder->Malformed() > 0)
+        text += QStringLiteral(", %1 bad packets ignored").arg(m_recorder->Malformed());
+    LabRecorded->setText(text);
+    if (m_recorder->Appended() > 0) {
+        // Recorded frames are saved with the next hiding, like frames changed by a command.
+        Modified = true;
+        Grid->Refresh();
+    }
 }
 
 void TFileForm::ReportComError(const QString& text) {

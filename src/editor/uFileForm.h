@@ -15,14 +15,17 @@
 class IEditorHost;
 class TClampSpinBox;
 class TColorChooser;
+class TFrameRecorder;
 class TPlayback;
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QPainter;
 class QPushButton;
+class QSpinBox;
 class QToolBar;
 
 // The editor window of one entry: its animation as a grid of cells (one column per frame, one row per
@@ -96,6 +99,14 @@ public:
     void ButShowColClick();
     void ButRunClick();
     void ButBlackClick();
+    // Live output: the choice of output, the line's figures and the recording of received frames.
+    void cbOutputChange();
+    void UpdateLineFigures();
+    void ButRecordClick();
+    // Where this entry's live output goes: "" the serial port, else a network target.
+    QString Output() const { return m_output; }
+    TPlayback& Playback() { return *m_playback; }
+    TFrameRecorder& Recorder() { return *m_recorder; }
 
     // Controls, named as their objectName().
     QToolBar* ToolBar1 = nullptr;
@@ -116,6 +127,14 @@ public:
     TClampSpinBox* edBright = nullptr;
     QCheckBox* chkStop = nullptr;
     QPushButton* ButClose = nullptr;
+    QComboBox* cbOutput = nullptr;
+    QLabel* LabLine = nullptr;
+    QLabel* LabRateWarning = nullptr;
+    QLabel* LabAchieved = nullptr;
+    QPushButton* ButRecord = nullptr;
+    QSpinBox* edRecordPort = nullptr;
+    QCheckBox* chkRecordLoopback = nullptr;
+    QLabel* LabRecorded = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* PopCopy = nullptr;
     QAction* PopCut = nullptr;
@@ -137,6 +156,10 @@ private:
     QWidget* BuildRightPanel();
     QWidget* BuildParamsPanel();
     QWidget* BuildFooter();
+    QWidget* BuildOutputPanel();
+    void FillOutputList();
+    void ShowAchieved(bool playing);
+    void RecorderChanged();
     void BuildPopupMenu();
     QAction* AddPopItem(const char* name, const QString& caption, int tag,
                         void (TFileForm::*handler)(QAction*));
@@ -155,6 +178,8 @@ private:
     TFileInfo m_info;
     TFrameStore m_store{0, 5};
     std::unique_ptr<TPlayback> m_playback;
+    std::unique_ptr<TFrameRecorder> m_recorder;
+    QString m_output;
     QStringList m_pendingReports;
     bool m_reportRetryPending = false;
 };

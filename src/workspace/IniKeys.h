@@ -17,6 +17,11 @@ inline const QString SecConfig = QStringLiteral("CONFIG");
 inline const QString Version = QStringLiteral("Version");
 inline const QString WorkSpace = QStringLiteral("WorkSpace");
 constexpr int SettingsVersion = 14;
+// Live output: the network targets (Target1..TargetN) and each entry's chosen output, keyed by the
+// percent-encoded path of its file (absent: the serial port).
+inline const QString SecNetwork = QStringLiteral("NETWORK");
+inline const QString TargetKeyStem = QStringLiteral("Target");
+inline const QString SecOutput = QStringLiteral("OUTPUT");
 
 // Player configuration (_CONFIG_ in the workspace folder).
 inline const QString ConfigFileName = QStringLiteral("_CONFIG_");

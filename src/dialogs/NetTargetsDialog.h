@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The network receivers live output can go to: a list of "host", "host:port" or "[IPv6]:port" texts
+// (port 65506 when none is given). A text is added only when it names a usable target; the label
+// under the field says what to change otherwise.
+class TNetTargetsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TNetTargetsDialog(QWidget* parent = nullptr);
+
+    void SetTargets(const QStringList& targets);
+    QStringList Targets() const;
+
+    // Adds the field's text when it is a usable target not yet listed; returns whether it did.
+    bool AddTarget();
+    void RemoveSelected();
+
+    QListWidget* List = nullptr;
+    QLineEdit* edTarget = nullptr;
+    QPushButton* ButAdd = nullptr;
+    QPushButton* ButRemove = nullptr;
+    QLabel* LabProblem = nullptr;
+};

@@ -1,0 +1,8 @@
+#include "editor/EditorHost.h"
+
+#include "output/uComm.h"
+
+TFrameSink& IEditorHost::OutputSink(const QString& output) {
+    (void)output;
+    return Comm();
+}
