@@ -1,15 +1,27 @@
 // kelvorn_tool: inspects, converts and renders .TP2 animation files with the editor's own
 // reading and writing rules, for scripting the preparation of many cards.
 //
+// It also plays a file live through the editor's sequencer and sinks (serial port or TPM2.net) and
+// records frames another program sends over TPM2.net.
+//
 // Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
-// 3 output cannot be written.
+// 3 output cannot be written, 4 the serial port or network cannot be used.
 
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
+#include "output/FrameSink.h"
+#include "output/PlaySequencer.h"
+#include "output/Tpm2Net.h"
+#include "output/uComm.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostInfo>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -19,11 +31,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-enum ExitCode { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3 };
+enum ExitCode { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3, ExitLine = 4 };
 
 QTextStream& Out() {
     static QTextStream stream(stdout);
@@ -42,10 +59,56 @@ Commands:
   convert IN OUT [OPTIONS]  rewrite a .TP2 file for another LED count or colour order
   render IN OUT.png [OPTIONS]
                             draw the animation as a PNG picture (a column per frame)
+  play FILE (--serial DEVICE | --tpm2net HOST[:PORT]) [OPTIONS]
+                            play the animation live on a strip or a network receiver
+  record --tpm2net [HOST:]PORT OUT --leds N [--frames K | --seconds S]
+                            record the frames another program sends over TPM2.net
 
 Run "kelvorn_tool COMMAND --help" for the options of a command.
 Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
-3 output cannot be written.
+3 output cannot be written, 4 the serial port or network cannot be used.
+)";
+
+const char* const PlayHelp =
+    R"(Usage: kelvorn_tool play FILE (--serial DEVICE | --tpm2net HOST[:PORT]) [OPTIONS]
+
+Plays FILE as the editor's Send All does, on the same schedule: each frame falls due at its time,
+and when the line is still busy with a frame, the frames due meanwhile are skipped (and counted),
+so the animation keeps its duration on a slow line. Prints the line's figures first and the
+achieved rate at the end. Ctrl+C sends one all-off frame and ends with exit code 0.
+
+Options:
+  --serial DEVICE     serial port (e.g. /dev/ttyUSB0 or ttyUSB0), 115200 baud
+  --tpm2net HOST[:PORT]
+                      network receiver (TPM2.net over UDP, port 65506 unless given; [IPv6]:PORT)
+  --leds N            LED count 1..256 (default: the LEDs of FILE's first frame)
+  --order GRB|RGB     colour order of FILE and of the strip (default GRB)
+  --fps F             frames per second 1..50 (default 25)
+  --loops N           passes 0..255, 0 plays until interrupted (default 1)
+  --brightness P      brightness in percent 0..100 (default 100)
+  --range FIRST:LAST  play frames FIRST..LAST only (counted from 0; default all)
+
+Exit codes: 0 success or interrupted, 1 FILE unreadable or without a complete frame,
+2 wrong arguments, 4 the port or receiver cannot be used.
+)";
+
+const char* const RecordHelp =
+    R"(Usage: kelvorn_tool record --tpm2net [HOST:]PORT OUT --leds N [--frames K | --seconds S]
+
+Listens for TPM2.net packets (and plain TPM2 frames over UDP) and writes every frame received to
+OUT as a .TP2 file of N LEDs: longer frames are cut, shorter ones padded with black LEDs. A frame
+split over several packets is put together; malformed packets are counted and ignored. Recording
+ends after K frames, after S seconds, or on Ctrl+C; what was received is written in every case.
+
+Options:
+  --tpm2net [HOST:]PORT  address to listen on (default: all interfaces), e.g. 65506 or 127.0.0.1:65506
+  --leds N               LED count 1..256 of OUT
+  --order GRB|RGB        colour order of the received bytes and of OUT (default GRB)
+  --frames K             stop after K frames (1..1000000)
+  --seconds S            stop after S seconds (1..86400)
+
+Exit codes: 0 success, 1 no frame received, 2 wrong arguments, 3 OUT cannot be written,
+4 the port cannot be listened on.
 )";
 
 const char* const InfoHelp = R"(Usage: kelvorn_tool info FILE
@@ -325,6 +388,249 @@ int RunRender(const QStringList& rest) {
     return ExitOk;
 }
 
+// Ctrl+C and termination requests, turned into an event of the event loop through a pipe.
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Calls `handler` in the event loop when SIGINT or SIGTERM arrives.
+std::unique_ptr<QSocketNotifier> CatchInterrupt(std::function<void()> handler) {
+    if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    auto notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [handler = std::move(handler)] {
+        char buffer[16];
+        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        handler();
+    });
+    return notifier;
+}
+
+class TLineError {
+public:
+    explicit TLineError(QString message) : Message(std::move(message)) {}
+    QString Message;
+};
+
+QString Fixed(double value) {
+    return QString::number(value, 'f', 1);
+}
+
+int RunPlay(const QStringList& rest) {
+    const TArgs args =
+        ParseArgs(rest, {QStringLiteral("serial"), QStringLiteral("tpm2net"), QStringLiteral("leds"),
+                         QStringLiteral("order"), QStringLiteral("fps"), QStringLiteral("loops"),
+                         QStringLiteral("brightness"), QStringLiteral("range")});
+    if (args.Help) {
+        Out() << PlayHelp;
+        return ExitOk;
+    }
+    ExpectPositionals(args, {QStringLiteral("FILE")});
+    const bool serial = args.Options.contains(QStringLiteral("serial"));
+    const bool net = args.Options.contains(QStringLiteral("tpm2net"));
+    if (serial == net)
+        throw TUsageError(QStringLiteral("give either --serial DEVICE or --tpm2net HOST[:PORT]"));
+    const int order = OrderOption(args, QStringLiteral("order"), 0);
+    const int fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
+    const int loops = IntOption(args, QStringLiteral("loops"), 0, 255, 1);
+    const int brightness = IntOption(args, QStringLiteral("brightness"), 0, 100, 100);
+    IntOption(args, QStringLiteral("leds"), 1, 256, 0);
+    QString target;
+    if (net) {
+        QString problem;
+        const auto parsed = ParseNetTarget(args.Options.value(QStringLiteral("tpm2net")), &problem);
+        if (!parsed)
+            throw TUsageError(QStringLiteral("--tpm2net: %1").arg(problem));
+        target = NetTargetText(*parsed);
+    } else {
+        target = args.Options.value(QStringLiteral("serial"));
+        if (target.trimmed().isEmpty())
+            throw TUsageError(QStringLiteral("--serial needs a device, e.g. /dev/ttyUSB0"));
+    }
+    std::optional<std::pair<int, int>> range;
+    if (args.Options.contains(QStringLiteral("range"))) {
+        const QStringList parts = args.Options.value(QStringLiteral("range")).split(QLatin1Char(':'));
+        bool okFirst = false;
+        bool okLast = false;
+        const int first = parts.size() == 2 ? parts[0].toInt(&okFirst) : 0;
+        const int last = parts.size() == 2 ? parts[1].toInt(&okLast) : 0;
+        if (!okFirst || !okLast || first < 0 || last < first)
+            throw TUsageError(QStringLiteral("--range must be FIRST:LAST with 0 <= FIRST <= LAST, not \"%1\"")
+                                  .arg(args.Options.value(QStringLiteral("range"))));
+        range = {first, last};
+    }
+
+    const TFrameStore store = LoadForEditing(args.Positional[0], args, order);
+    const int first = range ? range->first : 0;
+    const int last = range ? range->second : store.FrameCount() - 1;
+    if (last >= store.FrameCount())
+        throw TUsageError(QStringLiteral("--range %1:%2 lies beyond the file's %3 frames (0..%4)")
+                              .arg(first)
+                              .arg(last)
+                              .arg(store.FrameCount())
+                              .arg(store.FrameCount() - 1));
+
+    std::unique_ptr<TFrameSink> sink;
+    if (serial) {
+        auto comm = std::make_unique<TComm>();
+        comm->SetPortNameSource([target] { return target; });
+        sink = std::move(comm);
+    } else {
+        auto udp = std::make_unique<TTpm2NetSink>();
+        udp->SetTarget(target);
+        sink = std::move(udp);
+    }
+    const TLineFigures line = sink->Figures(store.LedCount());
+    if (line.MaxFps > 0)
+        Out() << "line: " << line.FrameBytes << " bytes per frame, " << Fixed(line.FrameMs)
+              << " ms per frame, at most " << Fixed(line.MaxFps) << " frames/s\n";
+    else
+        Out() << "line: " << line.FrameBytes << " bytes per packet to " << target << ", no line limit\n";
+    if (line.MaxFps > 0 && fps > line.MaxFps)
+        Out() << "warning: " << fps << " frames/s is more than the line carries; frames will be skipped\n";
+    Out().flush();
+
+    TPlayback playback(*sink);
+    playback.SetFrameBuilder([&](int column, int level, std::uint8_t* buffer) {
+        return BuildFrame(store, column, level, order, buffer);
+    });
+    playback.SetBrightnessSource([brightness] { return brightness; });
+    QString failure;
+    playback.SetReporter([&](const QString& text) { failure = text; });
+
+    QEventLoop loop;
+    QObject::connect(&playback, &TPlayback::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&playback, &TPlayback::failed, &loop, &QEventLoop::quit);
+    int sent = 0;
+    int skipped = 0;
+    double achieved = 0;
+    bool interrupted = false;
+    QElapsedTimer clock;
+    const auto notifier = CatchInterrupt([&] {
+        if (interrupted)
+            return;
+        interrupted = true;
+        sent = playback.FramesSent();
+        skipped = playback.FramesSkipped();
+        achieved = playback.AchievedFps();
+        // One all-off frame, then the playback ends (and closes the line) by itself.
+        playback.StartSending(1, 0, true, false, 0, fps);
+    });
+    clock.start();
+    playback.StartSending(first, last, false, true, loops, fps);
+    if (playback.IsPlaying())
+        loop.exec();
+    if (!failure.isEmpty())
+        throw TLineError(failure.section(QStringLiteral("\r\n"), 1));
+    if (!interrupted) {
+        sent = playback.FramesSent();
+        skipped = playback.FramesSkipped();
+        achieved = playback.AchievedFps();
+    }
+    Out() << (interrupted ? "interrupted: all LEDs off\n" : "") << "sent: " << sent
+          << " frames, skipped: " << skipped << ", achieved: " << Fixed(achieved) << " frames/s of " << fps
+          << ", took " << Fixed(clock.elapsed() / 1000.0) << " s\n";
+    return ExitOk;
+}
+
+int RunRecord(const QStringList& rest) {
+    const TArgs args =
+        ParseArgs(rest, {QStringLiteral("tpm2net"), QStringLiteral("leds"), QStringLiteral("order"),
+                         QStringLiteral("frames"), QStringLiteral("seconds")});
+    if (args.Help) {
+        Out() << RecordHelp;
+        return ExitOk;
+    }
+    ExpectPositionals(args, {QStringLiteral("OUT")});
+    if (!args.Options.contains(QStringLiteral("tpm2net")))
+        throw TUsageError(QStringLiteral("give --tpm2net [HOST:]PORT to listen on"));
+    if (!args.Options.contains(QStringLiteral("leds")))
+        throw TUsageError(QStringLiteral("give --leds N, the LED count of the recording"));
+    const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
+    const int order = OrderOption(args, QStringLiteral("order"), 0);
+    if (args.Options.contains(QStringLiteral("frames")) && args.Options.contains(QStringLiteral("seconds")))
+        throw TUsageError(QStringLiteral("give --frames or --seconds, not both"));
+    const int maxFrames = IntOption(args, QStringLiteral("frames"), 1, 1000000, 0);
+    const int seconds = IntOption(args, QStringLiteral("seconds"), 1, 86400, 0);
+
+    // "[HOST:]PORT": a bare number is the port on all interfaces.
+    const QString where = args.Options.value(QStringLiteral("tpm2net")).trimmed();
+    QHostAddress address(QHostAddress::Any);
+    std::uint16_t port = 0;
+    bool ok = false;
+    const int bare = where.toInt(&ok);
+    if (ok) {
+        if (bare < 1 || bare > 65535)
+            throw TUsageError(QStringLiteral("--tpm2net: the port must be a number from 1 to 65535"));
+        port = std::uint16_t(bare);
+    } else {
+        QString problem;
+        const auto parsed = ParseNetTarget(where, &problem);
+        if (!parsed)
+            throw TUsageError(QStringLiteral("--tpm2net: %1").arg(problem));
+        port = parsed->Port;
+        address = QHostAddress(parsed->Host);
+        if (address.isNull()) {
+            const QHostInfo info = QHostInfo::fromName(parsed->Host);
+            if (info.addresses().isEmpty())
+                throw TLineError(QStringLiteral("cannot find %1 (%2)").arg(parsed->Host, info.errorString()));
+            address = info.addresses().constFirst();
+        }
+    }
+
+    TTpm2NetReceiver receiver;
+    QString error;
+    if (!receiver.Listen(address, port, &error))
+        throw TLineError(error);
+    TFrameStore store(leds, 1);
+    int frames = 0;
+    QEventLoop loop;
+    QObject::connect(&receiver, &TTpm2NetReceiver::frameReceived, [&](const QByteArray& bytes) {
+        if (maxFrames > 0 && frames >= maxFrames)
+            return;
+        AppendLedBytes(store, bytes, order);
+        if (++frames == 1)
+            store.RemoveFrames(0, 1); // the store's placeholder frame
+        if (maxFrames > 0 && frames >= maxFrames)
+            loop.quit();
+    });
+    const auto notifier = CatchInterrupt([&] { loop.quit(); });
+    QTimer stopTimer;
+    if (seconds > 0) {
+        QObject::connect(&stopTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        stopTimer.start(seconds * 1000);
+    }
+    const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol
+                              ? QStringLiteral("[%1]").arg(address.toString())
+                              : address.toString();
+    Out() << "listening on " << shown << ':' << receiver.BoundPort() << '\n';
+    Out().flush();
+    loop.exec();
+    receiver.Close();
+
+    Out() << "received: " << frames << " frames, " << receiver.Malformed() << " malformed packets ignored\n";
+    if (frames == 0)
+        throw TInputError(QStringLiteral("no frame received; nothing written to %1").arg(args.Positional[0]));
+    const QString out = args.Positional[0];
+    try {
+        SaveTp2(out, store, order);
+    } catch (const TKelvornError& e) {
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
+    }
+    Out() << "wrote " << store.FrameCount() << " frames of " << store.LedCount() << " LEDs to " << out
+          << '\n';
+    return ExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -348,10 +654,15 @@ int main(int argc, char** argv) {
             return RunConvert(args);
         if (command == QLatin1String("render"))
             return RunRender(args);
+        if (command == QLatin1String("play"))
+            return RunPlay(args);
+        if (command == QLatin1String("record"))
+            return RunRecord(args);
         throw TUsageError(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const TUsageError& e) {
         const bool known = command == QLatin1String("info") || command == QLatin1String("convert") ||
-                           command == QLatin1String("render");
+                           command == QLatin1String("render") || command == QLatin1String("play") ||
+                           command == QLatin1String("record");
         Err() << "kelvorn_tool: " << e.Message << "\nRun \"kelvorn_tool "
               << (known ? command + QLatin1Char(' ') : QString()) << "--help\" for usage.\n";
         return ExitUsage;
@@ -361,6 +672,9 @@ int main(int argc, char** argv) {
     } catch (const TOutputError& e) {
         Err() << "kelvorn_tool: " << e.Message << '\n';
         return ExitOutput;
+    } catch (const TLineError& e) {
+        Err() << "kelvorn_tool: " << e.Message << '\n';
+        return ExitLine;
     } catch (const TKelvornError& e) {
         Err() << "kelvorn_tool: " << e.Message() << '\n';
         return ExitInput;

@@ -1,16 +1,21 @@
 // One playback tick (build a frame from the animation and write it to the port) for a short and a
-// full-length strip, and the frame period a 50 fps playback achieves over 200 frames against its
-// 20 ms interval. The player is a pseudo-terminal whose other side a thread drains, so these figures
-// hold no line time: a real port at 115200 baud adds about 4.6 ms (16 LEDs) or 67 ms (256 LEDs) per
-// frame to each tick.
+// full-length strip, the frame period a 50 fps playback achieves over 200 frames against its
+// 20 ms interval, and the longest stall of the GUI thread's event loop while 256-LED frames are
+// played at 50 fps on a line that takes 67 ms per frame (the worker thread writes) compared with
+// writing on the GUI thread itself. The player is a pseudo-terminal whose other side a thread drains, so
+// these figures hold no line time: a real port at 115200 baud adds about 4.6 ms (16 LEDs) or 67 ms (256 LEDs)
+// per frame to each tick.
 
 #include "model/Tp2File.h"
+#include "output/FrameSink.h"
 #include "output/PlaySequencer.h"
 #include "output/uComm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -156,6 +161,86 @@ void BM_FramePeriod50Fps(benchmark::State& state) {
     state.counters["late_pct"] = (meanMs / PlayInterval(50) - 1) * 100;
 }
 BENCHMARK(BM_FramePeriod50Fps)->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A line without a port: each frame occupies it for the line time of 256 LEDs at 115200 baud.
+class TSlowSink : public TFrameSink {
+public:
+    ~TSlowSink() override { EndWorker(); }
+    QString Target() const override { return QStringLiteral("slow line"); }
+    void Open(const QString&) override { m_open = true; }
+    void Send(const std::uint8_t*, int) override { QThread::usleep(67100); }
+    void Close() override { m_open = false; }
+    bool IsOpen() const override { return m_open; }
+    TLineFigures Figures(int leds) const override { return SerialLineFigures(leds); }
+
+private:
+    std::atomic<bool> m_open{false};
+};
+
+// Runs the event loop for `ms` while a 1 ms timer measures the longest gap between two of its timeouts.
+double LongestStallMs(int ms) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    clock.start();
+    probe.start(1);
+    loop.exec();
+    // A gap of one timer period is no stall.
+    return std::max(0.0, double(longest) / 1e6 - 1.0);
+}
+
+// 256-LED frames at 50 fps for two seconds through TPlayback: the GUI thread builds and hands over.
+void BM_GuiStallWhilePlaying(benchmark::State& state) {
+    const TFrameStore store = Animation(256, 100);
+    TSlowSink sink;
+    TPlayback playback(sink);
+    playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
+        return BuildFrame(store, column, brightness, 0, buffer);
+    });
+    double stall = 0;
+    for (auto _ : state) {
+        playback.StartSending(0, store.FrameCount() - 1, false, true, 0, 50);
+        stall = LongestStallMs(2000);
+        playback.Stop();
+    }
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["sent"] = playback.FramesSent();
+    state.counters["skipped"] = playback.FramesSkipped();
+    state.counters["achieved_fps"] = playback.AchievedFps();
+}
+BENCHMARK(BM_GuiStallWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same frames written on the GUI thread itself, one per 20 ms timer tick: the stall a playback
+// without its worker thread causes.
+void BM_GuiStallWritingOnGuiThread(benchmark::State& state) {
+    const TFrameStore store = Animation(256, 100);
+    TSlowSink sink;
+    sink.Open(QString());
+    std::uint8_t buffer[FrameBufferSize];
+    int column = 0;
+    double stall = 0;
+    for (auto _ : state) {
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const int length = BuildFrame(store, column, 100, 0, buffer);
+            sink.Send(buffer, length);
+            column = (column + 1) % store.FrameCount();
+        });
+        tick.start(20);
+        stall = LongestStallMs(2000);
+    }
+    state.counters["longest_stall_ms"] = stall;
+}
+BENCHMARK(BM_GuiStallWritingOnGuiThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,9 @@
 #include "app/Platform.h"
 #include "app/uDebug.h"
 #include "app/uMain.h"
+#include "dialogs/NetTargetsDialog.h"
+#include "output/Tpm2Net.h"
+#include "output/uComm.h"
 #include "dialogs/BalloonHint.h"
 #include "dialogs/uCopy.h"
 #include "dialogs/uMessageBox.h"
@@ -80,6 +83,7 @@ private slots:
     void deleteEntry();
     void copyEntry();
     void newEntry();
+    void networkTargetsAndOutputsLiveInTheSettings();
 
 private:
     TMain& Start(const QByteArray& settings = {});
@@ -602,3 +606,33 @@ void TstMain::newEntry() {
 
 QTEST_MAIN(TstMain)
 #include "tst_uMain.moc"
+
+void TstMain::networkTargetsAndOutputsLiveInTheSettings() {
+    TMain& main = Start();
+    bool refused = false;
+    QTimer::singleShot(0, &main, [&main, &refused] {
+        TNetTargetsDialog& dialog = main.NetTargets();
+        dialog.edTarget->setText(QStringLiteral("not a host!"));
+        refused = !dialog.AddTarget() && !dialog.LabProblem->text().isEmpty();
+        for (const char* text : {"10.0.0.5:65506", "[::1]:7000", "10.0.0.5"}) {
+            dialog.edTarget->setText(QString::fromLatin1(text));
+            dialog.AddTarget();
+        }
+        dialog.accept();
+    });
+    main.ButNetTargets->click();
+    QVERIFY(refused);
+    const QStringList targets = {QStringLiteral("10.0.0.5"), QStringLiteral("[::1]:7000")};
+    QCOMPARE(main.NetworkTargets(), targets);
+    QVERIFY(&main.OutputSink(QStringLiteral("10.0.0.5")) != static_cast<TFrameSink*>(&main.Comm()));
+    QVERIFY(&main.OutputSink(QString()) == static_cast<TFrameSink*>(&main.Comm()));
+    QVERIFY(&main.OutputSink(QStringLiteral("removed.example")) == static_cast<TFrameSink*>(&main.Comm()));
+    const QString entry = m_ws + QStringLiteral("/ANIM=1.TP2");
+    main.SetEntryOutput(entry, QStringLiteral("[::1]:7000"));
+    m_main.reset();
+
+    TMain& again = Start();
+    QCOMPARE(again.NetworkTargets(), targets);
+    QCOMPARE(again.EntryOutput(entry), QStringLiteral("[::1]:7000"));
+    QCOMPARE(again.EntryOutput(m_ws + QStringLiteral("/OTHER.TP2")), QString());
+}

@@ -9,10 +9,17 @@
 #include "model/FrameClipboard.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
+#include "output/PlaySequencer.h"
+#include "output/Tpm2Net.h"
 #include "output/uComm.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QNetworkDatagram>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUdpSocket>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +61,17 @@ public:
         ++ListUpdates;
     }
     void SetConfigChanged() override { ++ConfigChanges; }
+    QStringList NetworkTargets() const override { return Targets; }
+    TFrameSink& OutputSink(const QString& output) override {
+        if (output.isEmpty())
+            return Comm_;
+        NetSink.SetTarget(output);
+        return NetSink;
+    }
+    QString EntryOutput(const QString& filePath) const override { return Outputs.value(filePath); }
+    void SetEntryOutput(const QString& filePath, const QString& output) override {
+        Outputs[filePath] = output;
+    }
 
     QString FilePath(const QString& name) const { return Dir.filePath(name); }
 
@@ -65,6 +83,9 @@ public:
     TComm Comm_;
     TMsgBox Box;
     TFramesNum Frames;
+    QStringList Targets;
+    QHash<QString, QString> Outputs;
+    TTpm2NetSink NetSink;
     QStringList ListTexts;
     int ListUpdates = 0;
     int ConfigChanges = 0;
@@ -630,6 +651,67 @@ private slots:
         other.close();
         QTRY_COMPARE(Messages.size(), 1);
         QVERIFY(Messages[0].startsWith(QStringLiteral("Com Error:")));
+    }
+
+    void liveOutputShowsTheLineAndGoesToTheChosenTarget() {
+        TFakeHost host;
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        const QString target = QStringLiteral("127.0.0.1:%1").arg(receiver.localPort());
+        host.Targets = {target};
+        host.Leds = 256;
+        auto form = OpenShown(host);
+
+        // The serial line for 256 LEDs carries 14.9 frames/s: 25 is too many, 10 is fine.
+        QVERIFY2(form->LabLine->text().contains(QStringLiteral("773 bytes per frame")),
+                 qPrintable(form->LabLine->text()));
+        QVERIFY(form->LabLine->text().contains(QLocale().toString(67.1, 'f', 1)));
+        QVERIFY(form->LabLine->text().contains(QLocale().toString(14.9, 'f', 1)));
+        QVERIFY(form->LabRateWarning->text().startsWith(
+            QStringLiteral("25 frames/s is more than the line carries")));
+        form->edFrames->setValue(10);
+        QVERIFY(form->LabRateWarning->text().isEmpty());
+
+        // The entry's choice is kept by the host; the network line shows its packet size.
+        QCOMPARE(form->cbOutput->count(), 2);
+        form->cbOutput->setCurrentIndex(1);
+        QCOMPARE(host.Outputs.value(form->Info().FilePath), target);
+        QVERIFY(form->LabLine->text().contains(QStringLiteral("775 bytes per packet")));
+        QVERIFY(form->LabRateWarning->text().isEmpty());
+        form->ButShowColClick();
+        QTRY_VERIFY(receiver.hasPendingDatagrams());
+        QCOMPARE(receiver.receiveDatagram().data().size(), 775);
+        QTRY_VERIFY(form->LabAchieved->text().startsWith(QStringLiteral("Last playback: 1 frames")));
+    }
+
+    void recordingAppendsReceivedFrames() {
+        TFakeHost host;
+        host.Leds = 3;
+        auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 2);
+        quint16 port = 0;
+        {
+            QUdpSocket probe;
+            QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+            port = probe.localPort();
+        }
+        form->edRecordPort->setValue(port);
+        form->chkRecordLoopback->setChecked(true);
+        form->ButRecord->click();
+        QVERIFY(form->Recorder().IsRecording());
+        QVERIFY(!form->edRecordPort->isEnabled());
+
+        QUdpSocket sender;
+        const QByteArray packet = QByteArray::fromHex("9cda00090101ff0000000000000000"
+                                                      "36");
+        sender.writeDatagram(packet, QHostAddress(QHostAddress::LocalHost), port);
+        sender.writeDatagram(QByteArray::fromHex("9cda0009"), QHostAddress(QHostAddress::LocalHost), port);
+        QTRY_COMPARE(form->Store().FrameCount(), 3);
+        QTRY_COMPARE(form->LabRecorded->text(), QStringLiteral("1 frames recorded, 1 bad packets ignored"));
+        QCOMPARE(TFrameStore::Code(form->Store().At(2, 0)), 0x0F0); // GRB: the first byte is green
+        form->ButRecord->click();
+        QVERIFY(!form->Recorder().IsRecording());
+        QVERIFY(form->Modified);
+        QVERIFY(Messages.isEmpty());
     }
 
     void shortcutsWhileTheGridHasFocus() {

@@ -2,18 +2,26 @@
 #include "model/Levels.h"
 #include "model/Tp2File.h"
 
+#include "../output/PtyPair.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QNetworkDatagram>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+
+#include <csignal>
 
 namespace {
 
@@ -195,7 +203,7 @@ TEST_F(KelvornTool, WrongArgumentsUnreadableInputAndUnwritableOutputFail) {
     };
     const Case cases[] = {
         {{}, 2, "Usage"},
-        {{QStringLiteral("play")}, 2, "unknown command"},
+        {{QStringLiteral("dance")}, 2, "unknown command"},
         {{QStringLiteral("info")}, 2, "missing FILE"},
         {{QStringLiteral("info"), QStringLiteral("A.TP2"), QStringLiteral("B.TP2")},
          2,
@@ -268,4 +276,177 @@ TEST_F(KelvornTool, EveryCommandHasHelp) {
     }
     EXPECT_TRUE(
         Tool({QStringLiteral("convert"), QStringLiteral("--help")}).Out.contains(QLatin1String("--leds")));
+}
+
+namespace {
+
+// Starts kelvorn_tool in `folder` without waiting, so the test can talk to it meanwhile.
+std::unique_ptr<QProcess> StartTool(const QString& folder, const QStringList& args) {
+    EnsureApp();
+    auto process = std::make_unique<QProcess>();
+    process->setWorkingDirectory(folder);
+    process->start(QStringLiteral(KELVORN_TOOL_PATH), args);
+    process->waitForStarted(10000);
+    return process;
+}
+
+// Waits (running the event loop) until the tool has ended; its exit code, -1 when it did not end.
+int WaitForExit(QProcess& process) {
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QByteArray NetPacket(const QByteArray& data) {
+    const auto size = static_cast<int>(data.size());
+    return Bytes({0x9C, 0xDA, size >> 8, size & 0xFF, 1, 1}) + data + Bytes({0x36});
+}
+
+QList<QByteArray> Datagrams(QUdpSocket& socket) {
+    QList<QByteArray> all;
+    while (socket.hasPendingDatagrams())
+        all << socket.receiveDatagram().data();
+    return all;
+}
+
+} // namespace
+
+TEST_F(KelvornTool, PlaySendsTheAnimationToASerialPortAndANetworkReceiver) {
+    // A.TP2 shows LED 0 red and LED 1 blue at level f; at 50 % each byte is the level's byte at 50 %.
+    TPtyPair pty;
+    auto serial =
+        StartTool(m_dir.path(), {QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--serial"),
+                                 pty.SlavePath(), QStringLiteral("--fps"), QStringLiteral("50"),
+                                 QStringLiteral("--brightness"), QStringLiteral("50")});
+    ASSERT_EQ(WaitForExit(*serial), 0) << serial->readAllStandardError().toStdString();
+    QByteArray expected;
+    for (int f = 0; f < 3; ++f)
+        expected += Frame(Bytes({0x00, LevelToByte(15, 50), 0x00, 0x00, 0x00, LevelToByte(f, 50)}));
+    EXPECT_EQ(Hex(pty.Bytes()), Hex(expected));
+    const QString out = QString::fromUtf8(serial->readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(QLatin1String("line: 11 bytes per frame, 1.0 ms per frame")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("sent: 3 frames, skipped: 0"))) << out.toStdString();
+
+    // Under RGB the same bytes read as LED 0 green; the range picks frames 1 and 2.
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    auto net = StartTool(m_dir.path(),
+                         {QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--tpm2net"),
+                          QStringLiteral("127.0.0.1:%1").arg(receiver.localPort()), QStringLiteral("--order"),
+                          QStringLiteral("RGB"), QStringLiteral("--range"), QStringLiteral("1:2")});
+    ASSERT_EQ(WaitForExit(*net), 0) << net->readAllStandardError().toStdString();
+    QList<QByteArray> packets = Datagrams(receiver);
+    ASSERT_EQ(packets.size(), 2);
+    for (int f = 1; f <= 2; ++f)
+        EXPECT_EQ(Hex(packets[f - 1]),
+                  Hex(NetPacket(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, LevelToByte(f, 100)}))));
+}
+
+TEST_F(KelvornTool, PlayInterruptedSendsAllOffAndSucceeds) {
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    auto play =
+        StartTool(m_dir.path(), {QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--tpm2net"),
+                                 QStringLiteral("127.0.0.1:%1").arg(receiver.localPort()),
+                                 QStringLiteral("--loops"), QStringLiteral("0")});
+    QList<QByteArray> packets;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            packets += Datagrams(receiver);
+            return packets.size() >= 4;
+        },
+        20000));
+    ::kill(pid_t(play->processId()), SIGINT);
+    ASSERT_EQ(WaitForExit(*play), 0) << play->readAllStandardError().toStdString();
+    packets += Datagrams(receiver);
+    EXPECT_EQ(Hex(packets.last()), Hex(NetPacket(QByteArray(6, '\0'))));
+    EXPECT_TRUE(QString::fromUtf8(play->readAllStandardOutput())
+                    .contains(QLatin1String("interrupted: all LEDs off")));
+}
+
+TEST_F(KelvornTool, RecordWritesTheFramesAnotherProgramSends) {
+    quint16 port = 0;
+    {
+        QUdpSocket probe; // a free port for the tool
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        port = probe.localPort();
+    }
+    auto record =
+        StartTool(m_dir.path(), {QStringLiteral("record"), QStringLiteral("--tpm2net"),
+                                 QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("OUT.TP2"),
+                                 QStringLiteral("--leds"), QStringLiteral("2"), QStringLiteral("--frames"),
+                                 QStringLiteral("2")});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += record->readAllStandardOutput();
+            return out.contains("listening on 127.0.0.1:") || record->state() == QProcess::NotRunning;
+        },
+        20000))
+        << record->readAllStandardError().toStdString();
+    QUdpSocket sender;
+    const QHostAddress local(QHostAddress::LocalHost);
+    // A malformed packet, a plain TPM2 frame of 1 LED (padded) and a TPM2.net frame of 3 LEDs (cut).
+    sender.writeDatagram(Bytes({0x9C, 0xDA, 0x00, 0x03, 1, 1, 0xFF, 0xFF, 0xFF, 0x00}), local, port);
+    sender.writeDatagram(Frame(Bytes({0xFF, 0x00, 0x00})), local, port);
+    sender.writeDatagram(NetPacket(Bytes({0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF})), local,
+                         port);
+    ASSERT_EQ(WaitForExit(*record), 0) << record->readAllStandardError().toStdString();
+    EXPECT_EQ(Hex(ReadFile(Path("OUT.TP2"))), Hex(Frame(Bytes({0xFF, 0x00, 0x00, 0x00, 0x00, 0x00})) +
+                                                  Frame(Bytes({0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00}))));
+    out += record->readAllStandardOutput();
+    EXPECT_TRUE(out.contains("received: 2 frames, 1 malformed packets ignored")) << out.toStdString();
+}
+
+TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
+    quint16 freePort = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        freePort = probe.localPort();
+    }
+    struct Case {
+        QStringList args;
+        int exit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("play"), QStringLiteral("A.TP2")}, 2, "--serial DEVICE or --tpm2net"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--tpm2net"),
+          QStringLiteral("a b")},
+         2,
+         "no host name"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--serial"), QStringLiteral("x"),
+          QStringLiteral("--range"), QStringLiteral("1:3")},
+         2,
+         "beyond the file's 3 frames"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--serial"),
+          QStringLiteral("/dev/kelvorn-no-such-port")},
+         4,
+         "Unable to open com port"},
+        {{QStringLiteral("record"), QStringLiteral("--tpm2net"), QStringLiteral("65506"),
+          QStringLiteral("OUT.TP2")},
+         2,
+         "--leds"},
+        {{QStringLiteral("record"), QStringLiteral("--tpm2net"), QStringLiteral("127.0.0.1:%1").arg(freePort),
+          QStringLiteral("OUT.TP2"), QStringLiteral("--leds"), QStringLiteral("4"),
+          QStringLiteral("--seconds"), QStringLiteral("1")},
+         1,
+         "no frame received"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.join(QLatin1Char(' ')).toStdString();
+        const TRun run = Tool(c.args);
+        EXPECT_EQ(run.Exit, c.exit) << name;
+        EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.message)))
+            << name << ": " << run.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path("OUT.TP2"))) << name;
+    }
+    for (const char* command : {"play", "record"})
+        EXPECT_TRUE(Tool({QString::fromLatin1(command), QStringLiteral("--help")})
+                        .Out.startsWith(QLatin1String("Usage: kelvorn_tool")));
 }
