@@ -55,8 +55,14 @@ TPlayback::~TPlayback() {
 void TPlayback::SetSink(TFrameSink& sink) {
     if (&sink == m_sink)
         return;
-    if (m_outstanding > 0)
-        m_sink->Worker().Run([] {});
+    TFrameSink* old = m_sink;
+    if (m_active || m_closing) {
+        // A playback moving to another output leaves nothing open behind it.
+        Stop();
+        old->Worker().Run([old] { old->Close(); });
+    } else if (m_outstanding > 0) {
+        old->Worker().Run([] {});
+    }
     m_sink = &sink;
 }
 
@@ -77,7 +83,7 @@ void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, i
     ++m_run;
     m_active = false;
     m_sequencer.Start(first, last, sendOff, useLoops ? loops : 1);
-    m_interval = PlayInterval(framesPerSec);
+    m_interval = std::max(1, PlayInterval(framesPerSec));
 
     // Opening waits behind the frame on the line (of this or another playback of the sink); everything
     // handed over before has run when it returns.
@@ -113,6 +119,8 @@ void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, i
 void TPlayback::Stop() {
     m_timer.stop();
     m_active = false;
+    m_inFlight = false;
+    m_closing = false;
     ++m_run;
 }
 
