@@ -198,6 +198,15 @@ double LongestStallMs(int ms) {
     return std::max(0.0, double(longest) / 1e6 - 1.0);
 }
 
+// The same probe with nothing playing: what the machine itself (scheduling, other load) adds.
+void BM_GuiStallIdle(benchmark::State& state) {
+    double stall = 0;
+    for (auto _ : state)
+        stall = LongestStallMs(2000);
+    state.counters["longest_stall_ms"] = stall;
+}
+BENCHMARK(BM_GuiStallIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // 256-LED frames at 50 fps for two seconds through TPlayback: the GUI thread builds and hands over.
 void BM_GuiStallWhilePlaying(benchmark::State& state) {
     const TFrameStore store = Animation(256, 100);
