@@ -1,26 +1,79 @@
+#include "app/CommandLine.h"
 #include "app/KelvornApplication.h"
 #include "app/SingleInstance.h"
 #include "app/TermSignals.h"
 #include "app/uMain.h"
+#include "workspace/SettingsName.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+// Answers the options that print and exit; they need no display, so no window system is touched.
+int RunConsoleOnly(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const TCommandLine line = ParseCommandLine(arguments, QDir::currentPath());
+    QString text;
+    switch (line.Action) {
+    case TCommandLine::TAction::Help:
+        text = CommandLineHelp();
+        break;
+    case TCommandLine::TAction::Version:
+        text = QStringLiteral("kelvorn_editor %1\n").arg(QStringLiteral(KELVORN_VERSION));
+        break;
+    case TCommandLine::TAction::SettingsPath:
+        text = QDir::toNativeSeparators(
+                   QFileInfo(TMain::SettingsPathFor(QCoreApplication::applicationFilePath()))
+                       .absoluteFilePath()) +
+               QLatin1Char('\n');
+        break;
+    case TCommandLine::TAction::Error:
+        std::fprintf(stderr, "kelvorn_editor: %s\nTry 'kelvorn_editor --help'.\n", qPrintable(line.Error));
+        return 2;
+    case TCommandLine::TAction::Run:
+        break;
+    }
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    if (WantsConsoleOnly(raw))
+        return RunConsoleOnly(argc, argv);
+
     TKelvornApplication app(argc, argv);
     QLocale::setDefault(QLocale::c()); // "." as the decimal separator everywhere
 
-    QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments(); // Qt's own options removed
     arguments.removeFirst();
+    const TCommandLine line = ParseCommandLine(arguments, QDir::currentPath());
+    if (line.Action == TCommandLine::TAction::Error) {
+        std::fprintf(stderr, "kelvorn_editor: %s\nTry 'kelvorn_editor --help'.\n", qPrintable(line.Error));
+        return 2;
+    }
 
-    // A later start only brings the running instance to the front; it never touches the settings file.
+    // A later start hands its argument to the running instance; it never touches the settings file.
     TSingleInstance instance(QCoreApplication::applicationFilePath());
-    if (!instance.Acquire(arguments))
+    if (!instance.Acquire(line.Arguments))
         return 0;
 
     TMain::TOptions options;
-    options.Arguments = arguments;
+    options.Arguments = line.Arguments;
+    options.DemoFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/kelvorn/demo");
     TMain mainWindow(options);
-    QObject::connect(&instance, &TSingleInstance::ActivationRequested, &mainWindow, &TMain::BringToFront);
+    QObject::connect(&instance, &TSingleInstance::ActivationRequested, &mainWindow, &TMain::OpenArguments);
 
     // SIGTERM and SIGINT close the program the way the close box does.
     TTermSignals signals_;

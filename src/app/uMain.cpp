@@ -87,7 +87,10 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
                                                                   : m_options.ExecutablePath;
     m_programFolder = QFileInfo(executable).absolutePath() + QLatin1Char('/');
     m_browseFolder = m_programFolder;
-    m_iniMain.Open(m_options.SettingsPath.isEmpty() ? SettingsFileName(executable) : m_options.SettingsPath);
+    const QString settingsPath =
+        m_options.SettingsPath.isEmpty() ? SettingsPathFor(executable) : m_options.SettingsPath;
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    m_iniMain.Open(settingsPath);
     QGuiApplication::setApplicationDisplayName(Title());
     setWindowTitle(QGuiApplication::applicationDisplayName());
 
@@ -120,6 +123,7 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
                               m_iniMain.ReadString(IniKeys::SecOutput, key, QString()));
 
     ConnectControls();
+    SetUpRecentMenu();
 }
 
 TMain::~TMain() {
@@ -308,6 +312,8 @@ void TMain::Startup() {
     Timer1->stop();
     m_startupDone = true;
     GridClipboard.Enabled = false;
+    if (OpenStartArgument())
+        return;
     SetWorkSpaceText(m_iniMain.ReadString(IniKeys::SecConfig, IniKeys::WorkSpace, QString()));
     if (edWorkSpace->text().isEmpty())
         BalloonHint->ShowAt(edWorkSpace, QStringLiteral("INFO"), TBalloonHint::Icon::Info,

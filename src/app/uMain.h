@@ -59,6 +59,8 @@ public:
         QString SettingsPath;
         // Command-line arguments after the program name.
         QStringList Arguments;
+        // Folder of the demo workspace opened at the first start (empty: no demo).
+        QString DemoFolder;
         // Pause after each step of loading and saving, so the progress stays visible.
         int StepPauseMs = 200;
         // Typing pause after which a typed workspace path is opened.
@@ -139,6 +141,18 @@ public:
     // A later start of the program asked this one to come to the front.
     void BringToFront();
 
+    // --- Command line, first run and recent workspaces
+    // The settings file the program at `executablePath` uses (beside it, or the user's folder).
+    static QString SettingsPathFor(const QString& executablePath);
+    // A later start handed over its arguments: comes to the front and opens the workspace folder or
+    // animation file named by the one argument.
+    void OpenArguments(const QStringList& arguments);
+    // Opens a workspace folder, or an animation file's folder and its entry's editor (offering to add
+    // the entry when the play list does not name the file).
+    void OpenPath(const QString& path);
+    // The last workspaces opened, the latest first (at most 8).
+    QStringList RecentWorkspaces();
+
     // --- Workspace (player configuration and entry list)
     bool ConfigChanged = false;
     QString SavedComPort;
@@ -199,6 +213,11 @@ private:
     void SetRowTexts(QTreeWidgetItem* item, const TFileInfo& info);
     void UpdateLedCountEnabled();
     void RunDeveloperMode();
+    // At the start-up tick: opens the path argument, or on the very first start the demo workspace.
+    // False when neither applies and the last workspace is to be opened.
+    bool OpenStartArgument();
+    void RememberWorkspace(const QString& folder);
+    void SetUpRecentMenu();
 
     TOptions m_options;
     TIniFile m_iniMain{TIniFile::TEncoding::Utf8, true, true};

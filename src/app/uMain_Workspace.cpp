@@ -121,6 +121,7 @@ void TMain::edWorkSpaceChange() {
         cbColorOrder->setEnabled(true);
         ButNew->setEnabled(FileList->topLevelItemCount() < 32); // the play list holds at most 32 entries
         ButSaveAll->show();
+        RememberWorkspace(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(text).absoluteFilePath())));
     } else {
         edWorkSpace->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(255, 192, 192); }"));
         BalloonHint->ShowAt(edWorkSpace, QStringLiteral("ERROR"), TBalloonHint::Icon::Error,

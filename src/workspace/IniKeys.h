@@ -22,6 +22,8 @@ constexpr int SettingsVersion = 14;
 inline const QString SecNetwork = QStringLiteral("NETWORK");
 inline const QString TargetKeyStem = QStringLiteral("Target");
 inline const QString SecOutput = QStringLiteral("OUTPUT");
+inline const QString SecRecent = QStringLiteral("Recent");
+inline const QString RecentKeyStem = QStringLiteral("Workspace"); // Workspace1 (latest) .. Workspace8
 
 // Player configuration (_CONFIG_ in the workspace folder).
 inline const QString ConfigFileName = QStringLiteral("_CONFIG_");

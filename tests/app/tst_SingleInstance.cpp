@@ -15,6 +15,7 @@ class TstSingleInstance : public QObject {
 private slots:
     void keyIgnoresCaseOfThePath();
     void secondStartHandsOverAndTermClosesFirst();
+    void secondStartHandsOverItsWorkspaceAndFile();
 };
 
 void TstSingleInstance::keyIgnoresCaseOfThePath() {
@@ -88,6 +89,56 @@ void TstSingleInstance::secondStartHandsOverAndTermClosesFirst() {
     QVERIFY2(text.contains(QStringLiteral("WorkSpace=") + workspace), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Version=14")));
     QVERIFY(text.contains(QStringLiteral("[Main]")));
+}
+
+void TstSingleInstance::secondStartHandsOverItsWorkspaceAndFile() {
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kvsingle-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString exe = dir.filePath(QStringLiteral("kelvorn_editor"));
+    QVERIFY(QFile::copy(QStringLiteral(KELVORN_EDITOR_PATH), exe));
+    for (const char* name : {"one", "two"}) {
+        const QString workspace = dir.filePath(QString::fromLatin1(name));
+        QVERIFY(QDir().mkpath(workspace));
+        QFile config(workspace + QStringLiteral("/_CONFIG_"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[PARAMETER]\r\nLedCount=4\r\n\r\n[PLAYER]\r\nfile_01=A.TP2,25,0,0,100\r\n\r\n");
+    }
+    const QString settings = dir.filePath(QStringLiteral("kelvorn.ini"));
+    const auto latestRecent = [&] {
+        QFile f(settings);
+        const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        const qsizetype at = text.indexOf(QStringLiteral("Workspace1="));
+        return at < 0 ? QString() : text.mid(at + 11).section(QStringLiteral("\r\n"), 0, 0);
+    };
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    const auto run = [&](QProcess& process, const QStringList& arguments, const QString& folder) {
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(exe, arguments);
+    };
+    QProcess first;
+    run(first, {dir.filePath(QStringLiteral("one"))}, QDir::rootPath());
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(latestRecent(), dir.filePath(QStringLiteral("one")), 10000);
+
+    // Relative to the second start's folder, not the running instance's.
+    const QList<QPair<QString, QString>> handOvers{{QStringLiteral("two"), QStringLiteral("two")},
+                                                   {QStringLiteral("one/a.tp2"), QStringLiteral("one")}};
+    for (const auto& [argument, opened] : handOvers) {
+        QProcess second;
+        run(second, {argument}, dir.path());
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(latestRecent(), dir.filePath(opened), 10000);
+    }
+    QCOMPARE(first.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstSingleInstance)

@@ -1,0 +1,293 @@
+// Opening from the command line, the first-run demo workspace and the recent workspaces, on the main
+// window offscreen with real temporary folders.
+#include "app/CommandLine.h"
+#include "app/KelvornApplication.h"
+#include "app/uMain.h"
+#include "dialogs/uMessageBox.h"
+#include "model/FrameStore.h"
+#include "model/Tp2File.h"
+#include "workspace/DemoWorkspace.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A workspace of 4 LEDs listing A.TP2 and B.TP2; the folder also holds C.TP2, which no entry names.
+void MakeWorkspace(const QString& folder) {
+    QVERIFY(QDir().mkpath(folder));
+    WriteAll(folder + QStringLiteral("/_CONFIG_"),
+             "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=1\r\n"
+             "file_01=A.TP2,25,0,0,100\r\nfile_02=B.TP2,25,0,0,100\r\n\r\n");
+    for (const char* name : {"A.TP2", "B.TP2", "C.TP2"}) {
+        TFrameStore store(4, 3);
+        SaveTp2(folder + QLatin1Char('/') + QString::fromLatin1(name), store, 0);
+    }
+}
+
+} // namespace
+
+class TstMainOpen : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void commandLine_data();
+    void commandLine();
+    void argumentOpensWorkspaceOrFile_data();
+    void argumentOpensWorkspaceOrFile();
+    void handedOverArgumentOpensInTheRunningWindow();
+    void firstStartOpensTheDemoWorkspace();
+    void recentWorkspacesKeepTheLastEight();
+
+private:
+    TMain& Start(const QStringList& arguments = {}, const QString& demoFolder = {});
+    QWidget* VisibleEditor() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_settings;
+    std::unique_ptr<TMain> m_main;
+    QStringList m_errors;
+    QStringList m_messages;
+    int m_answer = MsgResult::Close;
+};
+
+void TstMainOpen::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = m_dir->filePath(QStringLiteral("kelvorn.ini"));
+    m_errors.clear();
+    m_messages.clear();
+    m_answer = MsgResult::Close;
+    SetStandardErrorHandler([this](const QString& message) { m_errors << message; });
+    TMsgBox::SetTestResponder([this](TMsgBox& box) {
+        m_messages << box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
+        return m_answer;
+    });
+}
+
+void TstMainOpen::cleanup() {
+    m_main.reset();
+    TMsgBox::SetTestResponder({});
+    SetStandardErrorHandler({});
+}
+
+TMain& TstMainOpen::Start(const QStringList& arguments, const QString& demoFolder) {
+    TMain::TOptions options;
+    options.SettingsPath = m_settings;
+    options.StepPauseMs = 0;
+    options.Arguments = arguments;
+    options.DemoFolder = demoFolder;
+    m_main = std::make_unique<TMain>(options);
+    m_main->show();
+    [&] { QTRY_VERIFY(!m_main->Timer1->isActive()); }();
+    return *m_main;
+}
+
+QWidget* TstMainOpen::VisibleEditor() const {
+    for (int row = 0; row < m_main->FileList->topLevelItemCount(); ++row) {
+        if (m_main->EditorAt(row)->Window()->isVisible())
+            return m_main->EditorAt(row)->Window();
+    }
+    return nullptr;
+}
+
+void TstMainOpen::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("passed");
+    QTest::addColumn<bool>("console"); // answered before a display is opened
+    using A = TCommandLine::TAction;
+    QTest::newRow("none") << QStringList{} << int(A::Run) << QStringList{} << false;
+    QTest::newRow("existing folder made absolute")
+        << QStringList{"ws/../ws"} << int(A::Run) << QStringList{"@/ws"} << false;
+    QTest::newRow("missing file made absolute")
+        << QStringList{"nowhere/X.TP2"} << int(A::Run) << QStringList{"@/nowhere/X.TP2"} << false;
+    QTest::newRow("access code kept")
+        << QStringList{"3524613"} << int(A::Run) << QStringList{"3524613"} << false;
+    QTest::newRow("after --") << QStringList{"--", "--help"} << int(A::Run) << QStringList{"--help"} << false;
+    QTest::newRow("Qt's own option") << QStringList{"--platform=offscreen"} << int(A::Error) << QStringList{}
+                                     << false; // Qt takes it away before the second reading
+    QTest::newRow("help wins") << QStringList{"ws", "-h"} << int(A::Help) << QStringList{} << true;
+    QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << QStringList{} << true;
+    QTest::newRow("settings path") << QStringList{"--settings-path"} << int(A::SettingsPath) << QStringList{}
+                                   << true;
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << int(A::Error) << QStringList{} << true;
+    QTest::newRow("two paths") << QStringList{"ws", "other"} << int(A::Error) << QStringList{} << false;
+}
+
+void TstMainOpen::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QStringList, passed);
+    QFETCH(bool, console);
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("ws"))));
+    const TCommandLine line = ParseCommandLine(arguments, m_dir->path());
+    QCOMPARE(int(line.Action), action);
+    QCOMPARE(line.Error.isEmpty(), line.Action != TCommandLine::TAction::Error);
+    if (line.Action == TCommandLine::TAction::Run)
+        QCOMPARE(line.Arguments, passed.replaceInStrings(QStringLiteral("@"), m_dir->path()));
+    QCOMPARE(WantsConsoleOnly(arguments), console);
+}
+
+void TstMainOpen::argumentOpensWorkspaceOrFile_data() {
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("editorOf"); // entry whose editor is shown; empty: none
+    QTest::newRow("folder") << "" << int(MsgResult::Close) << 2 << "";
+    QTest::newRow("listed file, other case") << "b.tp2" << int(MsgResult::Close) << 2 << "B.TP2";
+    QTest::newRow("unlisted file added") << "C.TP2" << int(MsgResult::Yes) << 3 << "C.TP2";
+    QTest::newRow("unlisted file declined") << "C.TP2" << int(MsgResult::No) << 2 << "";
+}
+
+void TstMainOpen::argumentOpensWorkspaceOrFile() {
+    QFETCH(QString, argument);
+    QFETCH(int, answer);
+    QFETCH(int, rows);
+    QFETCH(QString, editorOf);
+    const QString remembered = m_dir->filePath(QStringLiteral("remembered"));
+    const QString ws = m_dir->filePath(QStringLiteral("ws"));
+    MakeWorkspace(remembered);
+    MakeWorkspace(ws);
+    WriteAll(m_settings, "[CONFIG]\r\nWorkSpace=" + remembered.toUtf8() + "\r\n\r\n");
+    m_answer = answer;
+
+    TMain& main = Start({argument.isEmpty() ? ws : ws + QLatin1Char('/') + argument});
+    QCOMPARE(main.WorkspaceFolder(), ws); // the argument, not the remembered workspace
+    QVERIFY(main.WorkspaceWritable());
+    QCOMPARE(main.FileList->topLevelItemCount(), rows);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    QCOMPARE(m_messages.size(), argument == QStringLiteral("C.TP2") ? 1 : 0); // the offer to add
+    QWidget* editor = VisibleEditor();
+    if (editorOf.isEmpty()) {
+        QVERIFY(!editor);
+        return;
+    }
+    QVERIFY(editor);
+    QCOMPARE(main.FileList->currentItem()->text(0), editorOf);
+    QVERIFY(main.EditorAt(main.FileList->indexOfTopLevelItem(main.FileList->currentItem()))->Window() ==
+            editor);
+    // An added entry is written to the play list when the window closes.
+    main.close();
+    QCOMPARE(ReadAll(ws + QStringLiteral("/_CONFIG_")).contains("file_03=C.TP2"), rows == 3);
+}
+
+void TstMainOpen::handedOverArgumentOpensInTheRunningWindow() {
+    const QString first = m_dir->filePath(QStringLiteral("first"));
+    const QString second = m_dir->filePath(QStringLiteral("second"));
+    MakeWorkspace(first);
+    MakeWorkspace(second);
+    TMain& main = Start({first});
+    QCOMPARE(main.WorkspaceFolder(), first);
+    main.showMinimized();
+
+    main.OpenArguments({second + QStringLiteral("/A.TP2")});
+    QVERIFY(!main.isMinimized()); // came to the front
+    QCOMPARE(main.WorkspaceFolder(), second);
+    QVERIFY(VisibleEditor());
+    // Arguments that name no path (the access code, none at all) only bring the window up.
+    main.OpenArguments({QStringLiteral("3524613")});
+    main.OpenArguments({});
+    QCOMPARE(main.WorkspaceFolder(), second);
+    // A folder that does not exist shows the usual red field.
+    main.OpenArguments({m_dir->filePath(QStringLiteral("gone/"))});
+    QVERIFY(!main.WorkspaceWritable());
+    QVERIFY(main.edWorkSpace->styleSheet().contains(QStringLiteral("255, 192, 192")));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TstMainOpen::firstStartOpensTheDemoWorkspace() {
+    const QString demo = m_dir->filePath(QStringLiteral("data/kelvorn/demo"));
+    {
+        TMain& main = Start({}, demo);
+        QCOMPARE(main.WorkspaceFolder(), QDir::toNativeSeparators(demo));
+        QVERIFY(main.WorkspaceWritable());
+        QCOMPARE(main.edLedCount->value(), DemoLedCount);
+        QStringList rows;
+        for (int row = 0; row < main.FileList->topLevelItemCount(); ++row)
+            rows << main.FileList->topLevelItem(row)->text(0);
+        QCOMPARE(rows, DemoFileNames());
+        // Every animation loads with frames for every LED and nothing left over.
+        for (const QString& name : DemoFileNames()) {
+            TFrameStore store;
+            const TTp2LoadResult result = LoadTp2(demo + QLatin1Char('/') + name, store, 0);
+            QVERIFY2(result.Frames > 1 && result.LedsInFirstFrame == DemoLedCount, qPrintable(name));
+            QCOMPARE(result.Trailing, 0);
+            QVERIFY(result.StopReason.isEmpty());
+        }
+        QVERIFY2(m_errors.isEmpty() && m_messages.isEmpty(), qPrintable((m_errors + m_messages).join(u'\n')));
+        main.close();
+        m_main.reset();
+    }
+    // Later starts open what was stored; a user's changes to the demo are not written over.
+    const QString rainbow = demo + QStringLiteral("/RAINBOW.TP2");
+    SaveTp2(rainbow, TFrameStore(DemoLedCount, 2), 0);
+    {
+        TMain& main = Start({}, demo);
+        QCOMPARE(main.WorkspaceFolder(), QDir::toNativeSeparators(demo));
+        TFrameStore store;
+        QCOMPARE(LoadTp2(rainbow, store, 0).Frames, 2);
+        main.edWorkSpace->clear();
+        main.close();
+        m_main.reset();
+    }
+    // A workspace field left empty stays empty: the demo is only for the very first start.
+    TMain& main = Start({}, demo);
+    QVERIFY(main.edWorkSpace->text().isEmpty());
+}
+
+void TstMainOpen::recentWorkspacesKeepTheLastEight() {
+    TMain& main = Start();
+    QStringList folders;
+    for (int i = 0; i < 10; ++i) {
+        folders << m_dir->filePath(QStringLiteral("ws%1").arg(i));
+        QVERIFY(QDir().mkpath(folders.back()));
+        main.SetWorkSpaceText(folders.back());
+    }
+    main.SetWorkSpaceText(folders[5]); // opened again: moves to the top, never listed twice
+    main.SetWorkSpaceText(m_dir->filePath(QStringLiteral("missing"))); // not opened: not listed
+    const QStringList expected{folders[5], folders[9], folders[8], folders[7],
+                               folders[6], folders[4], folders[3], folders[2]};
+    QCOMPARE(main.RecentWorkspaces(), expected);
+
+    // The list is kept in the settings file and offered under the browse button.
+    main.close();
+    m_main.reset();
+    TMain& again = Start();
+    QCOMPARE(again.RecentWorkspaces(), expected);
+    QCOMPARE(again.ButBrowse->popupMode(), QToolButton::MenuButtonPopup);
+    QMenu* menu = again.ButBrowse->menu();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QCOMPARE(menu->actions().size(), 8);
+    QCOMPARE(menu->actions().at(1)->data().toString(), folders[9]);
+    menu->actions().at(1)->trigger();
+    QCOMPARE(again.WorkspaceFolder(), folders[9]);
+    QCOMPARE(again.RecentWorkspaces().front(), folders[9]);
+}
+
+QTEST_MAIN(TstMainOpen)
+#include "tst_uMainOpen.moc"
