@@ -6,6 +6,7 @@
 #include "workspace/SettingsName.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
 
     TKelvornApplication app(argc, argv);
     QLocale::setDefault(QLocale::c()); // "." as the decimal separator everywhere
+    // The installed desktop entry and icon (the window system matches the window to them).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvorn.Kelvorn"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kelvorn.Kelvorn")));
 
     QStringList arguments = QCoreApplication::arguments(); // Qt's own options removed
     arguments.removeFirst();

@@ -13,7 +13,7 @@ work=$(mktemp -d /tmp/kvpkg.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 echo "== lintian"
-lintian --fail-on error --no-tag-display-limit --display-info "$deb" >"$work/lintian.txt" 2>&1
+lintian --fail-on error --tag-display-limit 0 --display-info "$deb" >"$work/lintian.txt" 2>&1
 rc=$?
 grep -v 'running with root privileges' "$work/lintian.txt"
 [ $rc -eq 0 ] || note "lintian reports errors"
@@ -68,13 +68,18 @@ until xwininfo -root -tree 2>/dev/null | grep -q '"Kelvorn v1.4"'; do
     [ $i -gt 150 ] && { echo "FAIL: the installed editor showed no window"; kill $pid; exit 1; }
     sleep 0.1
 done
-[ -f "$demo/_CONFIG_" ] || { echo "FAIL: the first start wrote no demo workspace"; kill $pid; exit 1; }
+i=0
+until [ -f "$demo/_CONFIG_" ]; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && { echo "FAIL: the first start wrote no demo workspace"; kill $pid; exit 1; }
+    sleep 0.1
+done
 kill -TERM $pid
 wait $pid || { echo "FAIL: the installed editor did not end cleanly"; exit 1; }
 echo "installed editor ok"
 INNER
     chmod +x "$work/inner.sh"
-    env -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" TMPDIR="$work" \
+    env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" TMPDIR="$work" \
         xvfb-run -a "$work/inner.sh" "$root/usr/bin/kelvorn_editor" "$home/data/kelvorn/demo" || fail=1
 else
     note "xvfb-run or xwininfo missing"
