@@ -10,12 +10,14 @@
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "model/Levels.h"
+#include "model/SafeFile.h"
 #include "model/Tp2File.h"
 #include "output/FrameSink.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,7 +27,6 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -33,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -128,7 +130,8 @@ const char* const ConvertHelp =
 
 Loads IN as the editor does with N LEDs under colour order --from, then saves OUT as the editor
 does under colour order --to. Frames with fewer LEDs get black LEDs, LEDs beyond N are dropped.
-OUT is replaced only once it is completely written; IN and OUT may be the same file.
+IN is read once as a stream, so it may be a pipe or FIFO. OUT must be a regular file (or missing);
+it is replaced only once it is completely written; IN and OUT may be the same file.
 
 Options:
   --leds N         LED count 1..256 (default: the LEDs of IN's first frame)
@@ -150,6 +153,9 @@ Options:
   --leds N          LED count 1..256 (default: the LEDs of IN's first frame)
   --order GRB|RGB   colour order IN was written in (default GRB)
   --cell PX         size of a cell in pixels, 1..100 (default 10)
+
+IN is read once as a stream, so it may be a pipe or FIFO. OUT.png must be a regular file (or
+missing) other than IN. A picture above 33554432 pixels (128 MiB) is refused before it is drawn.
 
 Exit codes: 0 success, 1 IN unreadable or without a complete frame, 2 wrong arguments,
 3 OUT.png cannot be written.
@@ -246,23 +252,58 @@ public:
     QString Message;
 };
 
-// The LED count of the first frame of `path`, or nullopt when the file does not start with a frame header.
-std::optional<int> FirstFrameLeds(const QString& path) {
-    QFile file(path);
+// Opens the input once, as a stream: a regular file, a pipe, a FIFO or a process substitution all work,
+// and nothing is read twice.
+void OpenInput(QFile& file, const QString& path) {
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TInputError(QStringLiteral("cannot read %1: Unable to open File!").arg(path));
+        throw TInputError(
+            QStringLiteral("cannot read %1: Unable to open File!\n%2").arg(path, file.errorString()));
+    struct stat st {};
+    if (::fstat(file.handle(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw TInputError(QStringLiteral("cannot read %1: it is a folder").arg(path));
+}
+
+// The LED count of the first frame of the open input, or nullopt when it does not start with a frame
+// header. The header's bytes are read and put back, so a pipe loses nothing.
+std::optional<int> FirstFrameLeds(QFile& file) {
     char header[4];
-    if (file.read(header, 4) != 4 || static_cast<std::uint8_t>(header[0]) != 0xC9 ||
+    qint64 got = 0;
+    while (got < 4) {
+        const qint64 n = file.read(header + got, 4 - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    for (qint64 i = got - 1; i >= 0; --i)
+        file.ungetChar(header[i]);
+    if (got != 4 || static_cast<std::uint8_t>(header[0]) != 0xC9 ||
         static_cast<std::uint8_t>(header[1]) != 0xDA)
         return std::nullopt;
     return (static_cast<std::uint8_t>(header[2]) * 256 + static_cast<std::uint8_t>(header[3])) / 3;
 }
 
-// Loads `path` as the editor does, with the --leds option or the first frame's LED count.
-TFrameStore LoadForEditing(const QString& path, const TArgs& args, int colorOrder) {
+// Refuses an output that is not a regular file (a FIFO, a device, a folder, a link to one) and, unless
+// the command rewrites in place, an output that is the input itself.
+void CheckOutput(const QString& out, const QFile& input, bool inPlace) {
+    const TFileCheck check = CheckFile(out);
+    if (!check.Problem.isEmpty())
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, check.Problem));
+    struct stat in {
+    }, target{};
+    if (!inPlace && check.Exists && ::fstat(input.handle(), &in) == 0 &&
+        ::stat(QFile::encodeName(check.Path).constData(), &target) == 0 && in.st_dev == target.st_dev &&
+        in.st_ino == target.st_ino)
+        throw TOutputError(
+            QStringLiteral("cannot write %1: it is the input file; give another output").arg(out));
+}
+
+// Loads the open input as the editor does, with the --leds option or the first frame's LED count.
+TFrameStore LoadForEditing(QFile& file, const TArgs& args, int colorOrder) {
+    const QString path = file.fileName();
     int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     if (leds == 0) {
-        const std::optional<int> first = FirstFrameLeds(path);
+        const std::optional<int> first = FirstFrameLeds(file);
         if (!first)
             throw TInputError(QStringLiteral("%1 holds no complete frame").arg(path));
         if (*first < 1)
@@ -274,7 +315,7 @@ TFrameStore LoadForEditing(const QString& path, const TArgs& args, int colorOrde
     TFrameStore store(leds, 1);
     TTp2LoadResult result;
     try {
-        result = LoadTp2(path, store, colorOrder);
+        result = LoadTp2(file, store, colorOrder);
     } catch (const TKelvornError& e) {
         throw TInputError(QStringLiteral("cannot read %1: %2").arg(path, e.Message()));
     }
@@ -291,11 +332,13 @@ int RunInfo(const QStringList& rest) {
     }
     ExpectPositionals(args, {QStringLiteral("FILE")});
     const QString path = args.Positional[0];
+    QFile file;
+    OpenInput(file, path);
     // A store without LEDs counts frames without holding their cells.
     TFrameStore store(0, 1);
     TTp2LoadResult result;
     try {
-        result = LoadTp2(path, store, 0);
+        result = LoadTp2(file, store, 0);
     } catch (const TKelvornError& e) {
         throw TInputError(QStringLiteral("cannot read %1: %2").arg(path, e.Message()));
     }
@@ -319,8 +362,11 @@ int RunConvert(const QStringList& rest) {
     const int from = OrderOption(args, QStringLiteral("from"), 0);
     const int to = OrderOption(args, QStringLiteral("to"), from);
     IntOption(args, QStringLiteral("leds"), 1, 256, 0); // wrong arguments before any file is touched
-    const TFrameStore store = LoadForEditing(args.Positional[0], args, from);
+    QFile input;
+    OpenInput(input, args.Positional[0]);
     const QString out = args.Positional[1];
+    CheckOutput(out, input, true);
+    const TFrameStore store = LoadForEditing(input, args, from);
     try {
         SaveTp2(out, store, to);
     } catch (const TKelvornError& e) {
@@ -332,17 +378,21 @@ int RunConvert(const QStringList& rest) {
 }
 
 constexpr int GridLine = 2;
+// The largest picture drawn: 32 Mi pixels, 128 MiB in memory.
+constexpr qint64 MaxRenderPixels = qint64(1) << 25;
 constexpr QRgb GridColor = 0xFFC0C0C0;
 
 QImage RenderGrid(const TFrameStore& store, int cell) {
     const qint64 pitch = cell + GridLine;
     const qint64 width = store.FrameCount() * pitch + GridLine;
     const qint64 height = store.LedCount() * pitch + GridLine;
-    constexpr qint64 MaxPixels = qint64(1) << 28;
-    if (width > 1'000'000 || height > 1'000'000 || width * height > MaxPixels)
-        throw TOutputError(QStringLiteral("a picture of %1 x %2 pixels is too large; use a smaller --cell")
-                               .arg(width)
-                               .arg(height));
+    if (width > 1'000'000 || height > 1'000'000 || width * height > MaxRenderPixels)
+        throw TOutputError(
+            QStringLiteral("a picture of %1 x %2 pixels is larger than the limit of %3 pixels; "
+                           "use a smaller --cell")
+                .arg(width)
+                .arg(height)
+                .arg(MaxRenderPixels));
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image.isNull())
         throw TOutputError(
@@ -378,12 +428,20 @@ int RunRender(const QStringList& rest) {
     const int order = OrderOption(args, QStringLiteral("order"), 0);
     const int cell = IntOption(args, QStringLiteral("cell"), 1, 100, 10);
     IntOption(args, QStringLiteral("leds"), 1, 256, 0);
-    const TFrameStore store = LoadForEditing(args.Positional[0], args, order);
-    const QImage image = RenderGrid(store, cell);
+    QFile input;
+    OpenInput(input, args.Positional[0]);
     const QString out = args.Positional[1];
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+    CheckOutput(out, input, false);
+    const TFrameStore store = LoadForEditing(input, args, order);
+    const QImage image = RenderGrid(store, cell);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw TOutputError(QStringLiteral("cannot write %1: the picture could not be encoded").arg(out));
+    const QString error = WriteFileSafely(out, png);
+    if (!error.isEmpty())
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, error));
     Out() << "wrote " << image.width() << " x " << image.height() << " pixels to " << out << '\n';
     return ExitOk;
 }

@@ -5,7 +5,6 @@
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 
-#include <QFileInfo>
 #include <QWidget>
 
 #ifdef KELVORN_HAVE_FILEFORM
@@ -27,6 +26,8 @@ public:
     std::array<int, 4> CustomColors() const override { return TFileForm::CustomColors(); }
     void SetCustomColors(const std::array<int, 4>& colors) override { TFileForm::SetCustomColors(colors); }
     void SaveFile() override { TFileForm::SaveFile(); }
+    QString FileProblem() const override { return TFileForm::FileProblem(); }
+    bool FileRefused() const override { return TFileForm::FileRefused(); }
 };
 
 #else
@@ -40,21 +41,30 @@ public:
         m_info = info;
         setWindowTitle(info.FileName);
         const QString folder = m_host.WorkspaceFolder();
-        const QString existing = FindFileIgnoringCase(folder, info.FileName);
-        m_info.FilePath = folder + QLatin1Char('/') + (existing.isEmpty() ? info.FileName : existing);
+        const TEntryFile file = ResolveEntryFile(folder, info.FileName);
+        m_info.FilePath = file.Path;
+        m_problem = file.Problem;
         m_store.SetLedCount(m_host.LedCount());
         m_store.SetFrameCount(25);
-        if (QFileInfo::exists(m_info.FilePath))
-            LoadTp2(m_info.FilePath, m_store, m_host.ColorOrder());
+        if (!m_problem.isEmpty())
+            return;
+        if (file.Exists)
+            LoadTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder);
         else
-            SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder());
+            SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder);
     }
     TFileInfo Info() const override { return m_info; }
     std::array<int, 4> CustomColors() const override { return m_colors; }
     void SetCustomColors(const std::array<int, 4>& colors) override { m_colors = colors; }
-    void SaveFile() override { SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder()); }
+    void SaveFile() override {
+        if (m_problem.isEmpty())
+            SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), m_host.WorkspaceFolder());
+    }
+    QString FileProblem() const override { return m_problem; }
+    bool FileRefused() const override { return !m_problem.isEmpty(); }
 
 private:
+    QString m_problem;
     IEditorHost& m_host;
     TFileInfo m_info;
     TFrameStore m_store{16, 25};

@@ -23,6 +23,12 @@ public:
     virtual void SetCustomColors(const std::array<int, 4>& colors) = 0;
     // Writes the animation file; reports its own errors.
     virtual void SaveFile() = 0;
+    // Why the entry's file cannot be used as it is ("... is not a regular file", "... holds no
+    // animation frame ..."); empty when it can.
+    virtual QString FileProblem() const { return {}; }
+    // The file is refused for good (a link out of the workspace, a special file): it is never created
+    // or written, and the editor does not open.
+    virtual bool FileRefused() const { return false; }
 };
 
 class IEditorHost;

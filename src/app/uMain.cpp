@@ -312,6 +312,10 @@ void TMain::Startup() {
     Timer1->stop();
     m_startupDone = true;
     GridClipboard.Enabled = false;
+    if (!m_iniMain.ReadError().isEmpty())
+        ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"),
+                    QStringLiteral("Unable to open File!\r\n%1\r\nSettings are not saved in this session.")
+                        .arg(m_iniMain.ReadError()));
     if (OpenStartArgument())
         return;
     SetWorkSpaceText(m_iniMain.ReadString(IniKeys::SecConfig, IniKeys::WorkSpace, QString()));
@@ -320,8 +324,18 @@ void TMain::Startup() {
                             QStringLiteral("Enter Workspace directory"), TBalloonHint::Anchor::BelowLeft);
 }
 
+bool HasLineBreak(const QString& text) {
+    for (const QChar c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028) ||
+            c == QChar(0x2029))
+            return true;
+    return false;
+}
+
 void TMain::closeEvent(QCloseEvent* event) {
     if (m_busy) {
+        // The running load or save stops at its next step (within a second); the close follows.
+        m_abortRequested = true;
         m_closePending = true;
         event->ignore();
         return;
@@ -338,13 +352,15 @@ void TMain::closeEvent(QCloseEvent* event) {
 
 void TMain::FormClose() {
     m_typingTimer->stop();
+    m_closing = true;
     if (!edWorkSpace->text().isEmpty()) {
         SaveConfig(true);
         RemoveEntries(-1);
     }
     m_iniMain.WriteInteger(IniKeys::SecConfig, IniKeys::Version, IniKeys::SettingsVersion);
     // Closed before the start-up tick restored the remembered workspace: keep it rather than store "".
-    if (m_startupDone)
+    // A path with a line break was never opened and cannot be stored as one line.
+    if (m_startupDone && !HasLineBreak(edWorkSpace->text()))
         m_iniMain.WriteString(IniKeys::SecConfig, IniKeys::WorkSpace, edWorkSpace->text());
 }
 

@@ -178,6 +178,8 @@ public:
     void FillPortList();
     void cbPortDropDown();
     void ButSaveAllClick();
+    // Reads the open workspace again from disk, dropping what is listed here unsaved.
+    void ReloadWorkspace();
 
     // --- Entry commands
     IEntryEditor* EditorAt(int row) const;
@@ -211,6 +213,8 @@ private:
     void Pause(int ms);
     bool NameTaken(const QString& fileNameWithExt) const;
     void SetRowTexts(QTreeWidgetItem* item, const TFileInfo& info);
+    // Marks a row whose file is refused or unreadable with the reason (icon, colour, tool tip).
+    void MarkRow(QTreeWidgetItem* item, const QString& problem);
     void UpdateLedCountEnabled();
     void RunDeveloperMode();
     // At the start-up tick: opens the path argument, or on the very first start the demo workspace.
@@ -247,4 +251,11 @@ private:
     // another workspace and closing wait until it ends, so the running loop never loses its rows.
     bool m_busy = false;
     bool m_closePending = false;
+    // Closing or a termination signal came during a load or save: it stops at the next step.
+    bool m_abortRequested = false;
+    bool m_closing = false; // FormClose is running
 };
+
+// True when a text holds a line break (CR, LF or another vertical separator), which a line of the
+// settings file cannot hold.
+bool HasLineBreak(const QString& text);

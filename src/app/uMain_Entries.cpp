@@ -76,6 +76,10 @@ void TMain::ShowEditor(int row) {
     IEntryEditor* editor = EditorAt(row);
     if (!editor)
         return;
+    if (editor->FileRefused()) {
+        ReportError(*m_msgBox, FileErrorPrefix, editor->FileProblem());
+        return;
+    }
     QWidget* window = editor->Window();
     window->show();
     window->raise();

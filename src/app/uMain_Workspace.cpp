@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QStyle>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -28,6 +29,10 @@
 
 namespace {
 constexpr int EditorRole = Qt::UserRole;
+// A configuration listing more entries than this is refused as a whole: the list is made for 32, and
+// loading hundreds of editors would take minutes and a lot of memory.
+constexpr int MaxLoadedEntries = 256;
+constexpr int PlayListEntries = 32;
 constexpr int StopColumn = 4;
 const QString ExtraPortsKey = QStringLiteral("ExtraPorts");
 } // namespace
@@ -104,7 +109,14 @@ void TMain::edWorkSpaceChange() {
     if (text.isEmpty())
         return;
 
-    if (QFileInfo(text).isDir()) {
+    if (HasLineBreak(text)) {
+        // The settings file could not store it as one line.
+        edWorkSpace->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(255, 192, 192); }"));
+        BalloonHint->ShowAt(edWorkSpace, QStringLiteral("ERROR"), TBalloonHint::Icon::Error,
+                            QStringLiteral("A workspace path cannot contain a line break!"),
+                            TBalloonHint::Anchor::BelowLeft);
+        ResetWorkspaceView();
+    } else if (QFileInfo(text).isDir()) {
         edWorkSpace->setStyleSheet(QString());
         BalloonHint->CancelHint();
         RemoveEntries(-1);
@@ -112,7 +124,8 @@ void TMain::edWorkSpaceChange() {
             TBusy busy(*this);
             LoadWorkspace();
         } catch (const TKelvornError& error) {
-            ShowStandardError(error.Message());
+            if (!m_abortRequested) // closing stopped the load: nobody is there to read why
+                ShowStandardError(error.Message());
             return;
         }
         FileList->setEnabled(true);
@@ -133,8 +146,21 @@ void TMain::edWorkSpaceChange() {
 void TMain::LoadWorkspace() {
     // Until the whole configuration has been read, nothing may be written back over it.
     m_workspaceWritable = false;
+    m_abortRequested = false;
+    IniWork.SetConfineToFolder(true);
     IniWork.Open(WorkspaceFolder() + QLatin1Char('/') + IniKeys::ConfigFileName);
+    if (!IniWork.ReadError().isEmpty())
+        throw TKelvornError(QStringLiteral("Unable to open File!\r\n%1\r\nThe workspace is not opened.")
+                                .arg(IniWork.ReadError()));
     TConfigReader reader(IniWork.Image());
+    const QStringList keys = reader.PlayerKeys();
+    const int entryCount = int(reader.EntryKeys().size());
+    if (entryCount > MaxLoadedEntries)
+        throw TKelvornError(QStringLiteral("%1 lists %2 entries; Kelvorn loads at most %3.\r\n"
+                                           "The workspace is not opened and nothing in it is changed.")
+                                .arg(QDir::toNativeSeparators(IniWork.Path()))
+                                .arg(entryCount)
+                                .arg(MaxLoadedEntries));
 
     SavedComPort = reader.ComPort();
     FillPortList();
@@ -149,7 +175,7 @@ void TMain::LoadWorkspace() {
     SavedAutostart = reader.Autostart();
     chkAutoStart->setChecked(SavedAutostart); // equal to SavedAutostart: not a change
 
-    const QStringList keys = reader.PlayerKeys();
+    QStringList notes;
     if (!keys.isEmpty()) {
         m_saveBar->Start(QStringLiteral("LOAD DATA"), keys.size(), QColor(0, 255, 0));
         m_saveBar->ShowCentred();
@@ -157,15 +183,31 @@ void TMain::LoadWorkspace() {
             TSaveBar* Bar;
             ~THide() { Bar->hide(); }
         } hideBar{m_saveBar};
+        // The progress stays visible for a list of up to 32 entries; a longer one takes no longer.
+        const int pause = entryCount > PlayListEntries ? m_options.StepPauseMs * PlayListEntries / entryCount
+                                                       : m_options.StepPauseMs;
+        QStringList loadedNames;
+        QStringList duplicates;
         for (int k = 0; k < keys.size(); ++k) {
             if (!IsEntryKey(keys[k]))
                 continue;
             const TFileInfo info = reader.Entry(keys[k]);
+            // Names that differ only in case are one file on the card: the first entry keeps it.
+            bool duplicate = false;
+            for (const QString& name : loadedNames)
+                duplicate = duplicate || name.compare(info.FileName, Qt::CaseInsensitive) == 0;
             IEntryEditor* editor = nullptr;
-            try {
-                editor = AddEntry(info);
-            } catch (const TKelvornError& error) {
-                ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"), error.Message());
+            if (duplicate) {
+                duplicates << info.FileName;
+            } else {
+                try {
+                    editor = AddEntry(info);
+                    loadedNames << info.FileName;
+                    if (!editor->FileProblem().isEmpty())
+                        notes << editor->FileProblem();
+                } catch (const TKelvornError& error) {
+                    ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"), error.Message());
+                }
             }
             // A colours value that is not a number stops the loading here, refused entry or not.
             const auto colors = reader.Colors(keys[k]);
@@ -173,11 +215,26 @@ void TMain::LoadWorkspace() {
                 editor->SetCustomColors(*colors);
             m_saveBar->SetInfo(info.FileName);
             m_saveBar->SetPosition(k + 1);
-            Pause(m_options.StepPauseMs);
+            Pause(pause);
+            if (m_abortRequested)
+                throw TKelvornError(QStringLiteral("Loading was stopped; the workspace is not written."));
         }
+        if (!duplicates.isEmpty())
+            notes.prepend(QStringLiteral("Entries naming a file already listed (names ignoring case) were "
+                                         "left out: %1")
+                              .arg(duplicates.join(QStringLiteral(", "))));
     }
+    if (entryCount > PlayListEntries)
+        notes.prepend(QStringLiteral("%1 lists %2 entries; the play list holds %3. No entry can be added "
+                                     "until the list is shorter.")
+                          .arg(QDir::toNativeSeparators(IniWork.Path()))
+                          .arg(entryCount)
+                          .arg(PlayListEntries));
     ConfigChanged = false;
     m_workspaceWritable = true;
+    if (!notes.isEmpty())
+        m_msgBox->ShowMsg(notes.join(QStringLiteral("\r\n")), MsgKind::Warning, QStringLiteral("LOAD DATA"),
+                          MsgButton::Close, true, QString());
 }
 
 void TMain::ResetWorkspaceView() {
@@ -216,6 +273,7 @@ IEntryEditor* TMain::AddEntry(TFileInfo info) {
         m_options.EditorFactory ? m_options.EditorFactory(*this, this) : CreateEditor(*this, this);
     item->setData(StopColumn, EditorRole, QVariant::fromValue(static_cast<void*>(editor)));
     editor->OpenEntry(info);
+    MarkRow(item, editor->FileProblem());
     UpdateLedCountEnabled();
 
     if (FileList->topLevelItemCount() == 1 && FileList->selectedItems().isEmpty()) {
@@ -228,6 +286,14 @@ IEntryEditor* TMain::AddEntry(TFileInfo info) {
     }
     FileListSelectItem(); // the selected row's buttons follow the grown list (New stops at 32 entries)
     return editor;
+}
+
+void TMain::MarkRow(QTreeWidgetItem* item, const QString& problem) {
+    const QSignalBlocker blocker(FileList);
+    item->setToolTip(0, problem);
+    item->setIcon(0, problem.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    item->setForeground(0, problem.isEmpty() ? FileList->palette().text() : QBrush(Qt::red));
+    item->setData(0, Qt::AccessibleDescriptionRole, problem);
 }
 
 IEntryEditor* TMain::EditorAt(int row) const {
@@ -299,8 +365,25 @@ bool TMain::SaveConfig(bool onlyIfChanged) {
     TIniImage image = IniWork.Image();
     WriteConfig(image, params, rows);
     IniWork.SetImage(image);
-    if (!IniWork.Save(true)) {
-        ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"), IniWork.ErrorString());
+    if (!IniWork.Save(true) && IniWork.ChangedOnDisk()) {
+        // Another program (or another Kelvorn) wrote the file since it was read here.
+        const int answer = m_msgBox->ShowMsg(
+            IniWork.ErrorString() +
+                QStringLiteral(" since Kelvorn read it.\r\nYes: overwrite it with the list here."
+                               "\r\nNo: keep the file on disk; the changes to the list here are not saved."),
+            MsgKind::Confirmation, QStringLiteral("CHANGED ON DISK"), MsgButton::Yes | MsgButton::No, true,
+            QString());
+        if (answer != MsgResult::Yes) {
+            ConfigChanged = false;
+            if (!m_closed && !m_closing)
+                QTimer::singleShot(0, this, [this] { ReloadWorkspace(); });
+            return false;
+        }
+        IniWork.Save(true, true);
+    }
+    if (!IniWork.ErrorString().isEmpty()) {
+        ReportError(*m_msgBox, QStringLiteral("File Error:\r\nError writing File!\r\n"),
+                    IniWork.ErrorString());
         return false;
     }
     ConfigChanged = false;
@@ -329,10 +412,19 @@ void TMain::cbPortDropDown() {
     cbPort->setCurrentIndex(index >= 0 ? index : (cbPort->count() > 0 ? 0 : -1));
 }
 
+void TMain::ReloadWorkspace() {
+    if (m_closed || m_closing || m_busy)
+        return;
+    m_workspaceWritable = false; // what is listed here is not written over the file on disk
+    m_handledWorkSpace.clear();
+    edWorkSpaceChange();
+}
+
 void TMain::ButSaveAllClick() {
     if (!m_workspaceWritable || m_busy)
         return;
     TBusy busy(*this);
+    m_abortRequested = false;
     const int rows = FileList->topLevelItemCount();
     m_saveBar->Start(QStringLiteral("SAVE DATA"), rows + 1, QColor(255, 0, 0));
     m_saveBar->ShowCentred();
@@ -352,5 +444,7 @@ void TMain::ButSaveAllClick() {
         if (IEntryEditor* editor = EditorAt(row))
             editor->SaveFile();
         Pause(m_options.StepPauseMs);
+        if (m_abortRequested)
+            return; // closing: every file written so far is whole, the others untouched
     }
 }

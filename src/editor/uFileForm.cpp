@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -434,11 +435,17 @@ void TFileForm::OpenEntry(TFileInfo info) {
     m_info = std::move(info);
     setWindowTitle(m_info.FileName);
     const QString folder = m_host.WorkspaceFolder();
-    const QString onDisk = FindFileIgnoringCase(folder, m_info.FileName);
-    m_info.FilePath = folder + QLatin1Char('/') + (onDisk.isEmpty() ? m_info.FileName : onDisk);
+    const TEntryFile file = ResolveEntryFile(folder, m_info.FileName);
+    m_info.FilePath = file.Path;
+    m_refusal = file.Problem;
+    m_unreadable.clear();
+    m_stamp = TFileStamp();
     m_output = m_host.EntryOutput(m_info.FilePath);
     m_store.SetLedCount(m_host.LedCount());
-    if (!onDisk.isEmpty()) {
+    if (!m_refusal.isEmpty()) {
+        // Never created, read or written: the entry stays listed, marked with the reason.
+        setWindowTitle(m_info.FileName + QStringLiteral(" (refused)"));
+    } else if (file.Exists) {
         LoadFile();
     } else {
         m_store.SetFrameCount(25);
@@ -448,20 +455,71 @@ void TFileForm::OpenEntry(TFileInfo info) {
     Grid->Refresh();
 }
 
+QString TFileForm::FileProblem() const {
+    return m_refusal.isEmpty() ? m_unreadable : m_refusal;
+}
+
 void TFileForm::LoadFile() {
+    m_unreadable.clear();
     try {
-        LoadTp2(m_info.FilePath, m_store, m_host.ColorOrder());
+        const TTp2LoadResult result =
+            LoadTp2(m_info.FilePath, m_store, m_host.ColorOrder(), m_host.WorkspaceFolder());
+        m_stamp = result.Stamp;
+        if (result.Frames == 0 && result.Bytes > 0)
+            m_unreadable = QStringLiteral("%1 holds no animation frame: %2")
+                               .arg(QDir::toNativeSeparators(m_info.FilePath), result.StopReason);
     } catch (const TKelvornError& e) {
+        m_unreadable = e.Message();
         ReportError(m_host.MsgBox(), FileErrorPrefix, e.Message());
     } catch (const std::exception& e) {
+        m_unreadable = QString::fromLocal8Bit(e.what());
         ReportError(m_host.MsgBox(), FileErrorPrefix, QString::fromLocal8Bit(e.what()));
     }
+    setWindowTitle(m_unreadable.isEmpty() ? m_info.FileName
+                                          : m_info.FileName + QStringLiteral(" (unreadable)"));
     Grid->Refresh();
 }
 
 void TFileForm::SaveFile() {
+    if (!m_refusal.isEmpty()) {
+        ReportError(m_host.MsgBox(), FileErrorPrefix, QStringLiteral("Error writing File!\r\n") + m_refusal);
+        return;
+    }
+    if (!m_unreadable.isEmpty()) {
+        // The file holds something this editor could not read: it is replaced only by frames the user
+        // edited, after asking.
+        if (!Modified)
+            return;
+        const int answer = m_host.MsgBox().ShowMsg(
+            m_unreadable + QStringLiteral("\r\nReplace it with the frames edited here?"),
+            MsgKind::Confirmation, QStringLiteral("SAVE"), MsgButton::Yes | MsgButton::No, true, QString());
+        if (answer != MsgResult::Yes)
+            return;
+    }
+    const QString folder = m_host.WorkspaceFolder();
+    const bool checkStamp = m_unreadable.isEmpty();
     try {
-        SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder());
+        try {
+            m_stamp = SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder,
+                              checkStamp ? &m_stamp : nullptr);
+        } catch (const TFileChangedError& e) {
+            const int answer = m_host.MsgBox().ShowMsg(
+                e.Message() +
+                    QStringLiteral(" since Kelvorn read it.\r\nYes: overwrite it with the frames here."
+                                   "\r\nNo: reload it from disk; the changes here are lost."),
+                MsgKind::Confirmation, QStringLiteral("CHANGED ON DISK"), MsgButton::Yes | MsgButton::No,
+                true, QString());
+            if (answer != MsgResult::Yes) {
+                LoadFile();
+                Modified = false;
+                RepaintGrid();
+                UpdateLengthLabels();
+                return;
+            }
+            m_stamp = SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder);
+        }
+        m_unreadable.clear();
+        setWindowTitle(m_info.FileName);
     } catch (const TKelvornError& e) {
         ReportError(m_host.MsgBox(), FileErrorPrefix, e.Message());
     } catch (const std::exception& e) {

@@ -45,11 +45,18 @@ public:
     // Takes over the entry: caption, file path (the workspace folder + the file's name as it exists on
     // disk, matched ignoring case), LED rows; loads the file, or creates 25 black frames and writes them.
     void OpenEntry(TFileInfo info);
-    // Reads the file at Info().FilePath into the grid; failures are reported, never passed on.
+    // Reads the file at Info().FilePath into the grid; failures are reported, never passed on. A file
+    // that cannot be read, or holds bytes but no frame, marks the entry unreadable.
     void LoadFile();
     // Writes every frame to Info().FilePath at full brightness; failures are reported, never passed on.
-    // Neither reads nor clears Modified.
+    // Neither reads nor clears Modified. A refused file is never written; an unreadable one only when
+    // Modified and the user confirms; a file changed on disk since it was read or written only when the
+    // user chooses to overwrite it (otherwise it is read again and Modified cleared).
     void SaveFile();
+    // Why the file is refused or unreadable; empty when neither.
+    QString FileProblem() const;
+    // The file is refused for good (not a regular file, a link out of the workspace).
+    bool FileRefused() const { return !m_refusal.isEmpty(); }
     // Fills FrameBuffer with one TPM2 data frame for `column` at `brightness` percent. A negative column
     // (or one beyond the last frame) yields an all-off frame. Never allocates; sets FrameLength.
     void BuildFrame(int column, int brightness);
@@ -176,6 +183,9 @@ private:
 
     IEditorHost& m_host;
     TFileInfo m_info;
+    QString m_refusal;    // the file is refused: never created, read or written
+    QString m_unreadable; // the file holds no frame this editor can read: not overwritten unasked
+    TFileStamp m_stamp;   // the file as last read or written
     TFrameStore m_store{0, 5};
     std::unique_ptr<TPlayback> m_playback;
     std::unique_ptr<TFrameRecorder> m_recorder;

@@ -15,3 +15,9 @@ public:
 private:
     QString m_message;
 };
+
+// A save refused because the file changed on disk since it was last read or written.
+class TFileChangedError : public TKelvornError {
+public:
+    using TKelvornError::TKelvornError;
+};

@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -150,7 +151,7 @@ int EncodeFrame(const Cell* cells, int leds, const TWordOf& wordOf, std::uint8_t
 class TReadAhead {
 public:
     // The block is no larger than the file needs: small files cost no large zero-filled allocation.
-    TReadAhead(QFile& file, qint64 fileSize)
+    TReadAhead(QIODevice& file, qint64 fileSize)
         : m_file(file), m_block(std::clamp<std::size_t>(std::size_t(std::max<qint64>(fileSize, 0)) + 1,
                                                         MinBlockSize, MaxBlockSize)) {}
 
@@ -165,6 +166,7 @@ public:
     }
     std::size_t Available() const { return m_end - m_pos; }
     bool Failed() const { return m_failed; }
+    qint64 BytesRead() const { return m_read; }
 
 private:
     static constexpr std::size_t MaxBlockSize = std::size_t(1) << 18;
@@ -182,15 +184,17 @@ private:
                 return false;
             }
             m_end += std::size_t(got);
+            m_read += got;
         }
         return true;
     }
 
-    QFile& m_file;
+    QIODevice& m_file;
     std::vector<std::uint8_t> m_block;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_failed = false;
+    qint64 m_read = 0;
 };
 
 } // namespace
@@ -200,13 +204,28 @@ int BuildFrame(const TFrameStore& store, int column, int brightness, int colorOr
     return EncodeFrame(cells, store.LedCount(), TLedWords(brightness, colorOrder), buffer);
 }
 
-TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw TKelvornError(QStringLiteral("Unable to open File!"));
+TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder, const QString& confineTo) {
+    QString error;
+    const TFileCheck check = CheckFile(path, confineTo);
+    if (!check.Problem.isEmpty())
+        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + check.Problem);
+    const int fd = OpenRegularForReading(check.Path, error, confineTo);
+    if (fd < 0)
+        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + error);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + file.errorString());
+    }
+    const TFileStamp stamp = StampOf(check.Path);
+    TTp2LoadResult result = LoadTp2(file, store, colorOrder);
+    result.Stamp = stamp;
+    return result;
+}
 
+TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder) {
     TTp2LoadResult result;
-    result.Bytes = file.size();
+    result.Bytes = file.isSequential() ? 0 : file.size() - file.pos();
     const TDecodeTables& tables = DecodeTables(colorOrder);
     const int leds = store.LedCount();
     TReadAhead input(file, result.Bytes);
@@ -292,14 +311,20 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder) 
 
     if (result.Frames > 0)
         store.ShrinkToFit();
+    if (file.isSequential())
+        result.Bytes = input.BytesRead();
     result.Trailing = std::max<qint64>(result.Bytes - consumed, 0);
     return result;
 }
 
-void SaveTp2(const QString& path, const TFrameStore& store, int colorOrder) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw TKelvornError(QStringLiteral("Unable to open File!"));
+TFileStamp SaveTp2(const QString& path, const TFrameStore& store, int colorOrder, const QString& confineTo,
+                   const TFileStamp* expected) {
+    TSafeFileWriter file;
+    if (!file.Open(path, confineTo, expected)) {
+        if (file.ChangedOnDisk())
+            throw TFileChangedError(file.Error());
+        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + file.Error());
+    }
     // Frames are built back to back into a chunk that goes out in one write when it cannot take
     // another frame: the same bytes as BuildFrame at brightness 100, in far fewer system calls.
     const TCodeWords& words = FileWords(colorOrder);
@@ -310,11 +335,8 @@ void SaveTp2(const QString& path, const TFrameStore& store, int colorOrder) {
     std::vector<std::uint8_t> chunk(ChunkSize);
     std::size_t used = 0;
     const auto flush = [&] {
-        if (used > 0 &&
-            file.write(reinterpret_cast<const char*>(chunk.data()), qint64(used)) != qint64(used)) {
-            file.cancelWriting();
-            throw TKelvornError(QStringLiteral("Error writing File!"));
-        }
+        if (used > 0 && !file.Write(chunk.data(), used))
+            throw TKelvornError(QStringLiteral("Error writing File!\r\n") + file.Error());
         used = 0;
     };
     for (int frame = 0; frame < store.FrameCount(); ++frame) {
@@ -323,8 +345,12 @@ void SaveTp2(const QString& path, const TFrameStore& store, int colorOrder) {
         used += std::size_t(EncodeFrame(store.Frame(frame), store.LedCount(), words, chunk.data() + used));
     }
     flush();
-    if (!file.commit())
-        throw TKelvornError(QStringLiteral("Error writing File!"));
+    if (!file.Commit()) {
+        if (file.ChangedOnDisk())
+            throw TFileChangedError(file.Error());
+        throw TKelvornError(QStringLiteral("Error writing File!\r\n") + file.Error());
+    }
+    return file.Stamp();
 }
 
 QString FindFileIgnoringCase(const QString& folder, const QString& fileName) {
@@ -338,4 +364,31 @@ QString FindFileIgnoringCase(const QString& folder, const QString& fileName) {
         if (name.compare(fileName, Qt::CaseInsensitive) == 0 && QFileInfo(dir.filePath(name)).isFile())
             return name;
     return {};
+}
+
+TEntryFile ResolveEntryFile(const QString& folder, const QString& fileName) {
+    TEntryFile entry;
+    entry.Path = folder + QLatin1Char('/') + fileName;
+    if (fileName.isEmpty())
+        return entry;
+    const QDir dir(folder);
+    QString name;
+    if (QFileInfo(dir.filePath(fileName)).exists() || QFileInfo(dir.filePath(fileName)).isSymLink()) {
+        name = fileName;
+    } else {
+        const QStringList names =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& candidate : names)
+            if (candidate.compare(fileName, Qt::CaseInsensitive) == 0) {
+                name = candidate;
+                break;
+            }
+    }
+    if (name.isEmpty())
+        return entry;
+    const TFileCheck check = CheckFile(folder + QLatin1Char('/') + name, folder);
+    entry.Path = check.Path;
+    entry.Exists = check.Exists;
+    entry.Problem = check.Problem;
+    return entry;
 }

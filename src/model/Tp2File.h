@@ -1,8 +1,11 @@
 #pragma once
 
 #include "model/FrameStore.h"
+#include "model/SafeFile.h"
 
 #include <QString>
+
+class QIODevice;
 
 #include <cstdint>
 
@@ -27,22 +30,44 @@ struct TTp2LoadResult {
     qint64 Bytes = 0;         // file size
     qint64 Trailing = 0;      // bytes after the last accepted frame
     QString StopReason;       // why reading stopped before the end of the file; empty when it reached it
+    TFileStamp Stamp;         // of the file as read (not for a device)
 };
 
 // Reads a .TP2 file into store. The store keeps its LED count; when at least one frame was read, the
 // store holds exactly the frames read (LEDs a frame lacks are black, LEDs beyond the store are
 // ignored), otherwise it is unchanged. Reading stops silently at the first frame with a bad header,
 // a data size + 1 above FrameBufferSize, or missing bytes; every complete frame before it is kept.
-// Throws TKelvornError("Unable to open File!") when the file cannot be opened.
-TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder);
+// Only a regular file is read (SafeFile.h; with `confineTo`, inside that folder). Throws
+// TKelvornError("Unable to open File!\r\n<file and reason>") when the file cannot be opened.
+TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder,
+                       const QString& confineTo = {});
+// The same from an open device, read once from its current position as a stream (a pipe works);
+// Bytes counts the bytes read.
+TTp2LoadResult LoadTp2(QIODevice& input, TFrameStore& store, int colorOrder);
 
-// Writes all frames of store at brightness 100. The new content goes to a temporary file in the
-// same folder that replaces `path` only when complete, so on any failure the old file stays intact.
-// Throws TKelvornError("Unable to open File!") when the file cannot be created,
-// TKelvornError("Error writing File!") when writing or replacing fails.
-void SaveTp2(const QString& path, const TFrameStore& store, int colorOrder);
+// Writes all frames of store at brightness 100 through a TSafeFileWriter: the new content replaces
+// `path` only when complete, so on any failure the old file stays intact; a file that is not a regular
+// file (or, with `confineTo`, a link out of that folder) is refused. With `expected`, a file whose
+// stamp differs is not written: TFileChangedError. Returns the stamp of the written file.
+// Throws TKelvornError("Unable to open File!\r\n<file and reason>") when the file cannot be created,
+// TKelvornError("Error writing File!\r\n<file and reason>") when writing or replacing fails.
+TFileStamp SaveTp2(const QString& path, const TFrameStore& store, int colorOrder,
+                   const QString& confineTo = {}, const TFileStamp* expected = nullptr);
 
 // The name under which `fileName` exists as a file in `folder`: fileName itself if that file exists,
 // else the first file (in name order) whose name matches ignoring case, else an empty string.
 // The player's card ignores case in names; this finds such a file on a case-sensitive file system.
 QString FindFileIgnoringCase(const QString& folder, const QString& fileName);
+
+// The file of a workspace entry as found on disk.
+struct TEntryFile {
+    QString Path; // the file to read and write: folder + name as on disk (a link's target), or
+                  // folder + fileName when there is no such file
+    bool Exists = false;
+    QString
+        Problem; // why the file is refused (not a regular file, link out of the folder); empty when usable
+};
+
+// Finds `fileName` in `folder` as FindFileIgnoringCase does, but among every kind of directory entry,
+// so that a link or a special file of that name is found and refused rather than replaced.
+TEntryFile ResolveEntryFile(const QString& folder, const QString& fileName);

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "workspace/IntText.h"
 
@@ -11,6 +10,7 @@ void TIniFile::Open(const QString& path) {
     m_path = path;
     m_open = true;
     m_error.clear();
+    m_changedOnDisk = false;
     ReadFile();
 }
 
@@ -18,34 +18,28 @@ void TIniFile::Close() {
     m_open = false;
     m_path.clear();
     m_image.Clear();
-    m_stampExists = false;
-    m_stampSize = -1;
-    m_stampTime = QDateTime();
+    m_stamp = TFileStamp();
+    m_readError.clear();
+    m_changedOnDisk = false;
+}
+
+QString TIniFile::ConfineFolder() const {
+    return m_confine ? QFileInfo(m_path).absolutePath() : QString();
 }
 
 void TIniFile::ReadFile() {
-    QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly))
-        m_image = TIniImage::Parse(Decode(file.readAll(), m_encoding));
-    else
-        m_image.Clear();
-    RememberStamp();
-}
-
-void TIniFile::RememberStamp() {
-    const QFileInfo info(m_path);
-    m_stampExists = info.exists();
-    m_stampTime = m_stampExists ? info.lastModified() : QDateTime();
-    m_stampSize = m_stampExists ? info.size() : -1;
+    const TReadResult read = ReadRegularFile(m_path, MaxFileBytes, ConfineFolder());
+    m_readError = read.Error;
+    if (!read.Error.isEmpty())
+        m_error = read.Error;
+    m_image = read.Error.isEmpty() ? TIniImage::Parse(Decode(read.Bytes, m_encoding)) : TIniImage();
+    m_stamp = read.Error.isEmpty() ? read.Stamp : StampOf(m_path);
 }
 
 void TIniFile::ReloadIfChanged() {
     if (!m_open || !m_reloadOnChange)
         return;
-    const QFileInfo info(m_path);
-    const bool exists = info.exists();
-    if (exists == m_stampExists &&
-        (!exists || (info.lastModified() == m_stampTime && info.size() == m_stampSize)))
+    if (StampOf(m_path) == m_stamp)
         return;
     ReadFile();
 }
@@ -95,10 +89,16 @@ const TIniImage& TIniFile::Image() {
     return m_image;
 }
 
-bool TIniFile::Save(bool createFolder) {
+bool TIniFile::Save(bool createFolder, bool overwriteChanged) {
     m_error.clear();
+    m_changedOnDisk = false;
     if (!m_open || m_path.isEmpty()) {
         m_error = QStringLiteral("No file name");
+        return false;
+    }
+    if (!m_readError.isEmpty()) {
+        // Never replace a file that was not read: it was refused, or its content would be lost.
+        m_error = m_readError;
         return false;
     }
     const QFileInfo info(m_path);
@@ -107,24 +107,13 @@ bool TIniFile::Save(bool createFolder) {
             QStringLiteral("Unable to create folder %1").arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
-    // Unbuffered: a write that falls short shows in write()'s result. Through the buffer, a short
-    // write happening in commit()'s final flush would go unnoticed and commit the truncated file.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        m_error = file.errorString();
+    const bool checkStamp = !m_reloadOnChange && !overwriteChanged;
+    TFileStamp written;
+    m_error = WriteFileSafely(m_path, Encode(m_image.ToText(), m_encoding), ConfineFolder(),
+                              checkStamp ? &m_stamp : nullptr, &m_changedOnDisk, &written);
+    if (!m_error.isEmpty())
         return false;
-    }
-    const QByteArray bytes = Encode(m_image.ToText(), m_encoding);
-    if (file.write(bytes) != bytes.size()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        m_error = file.errorString();
-        return false;
-    }
-    RememberStamp();
+    m_stamp = written;
     return true;
 }
 

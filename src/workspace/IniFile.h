@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/SafeFile.h"
 #include "workspace/IniImage.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -16,9 +16,18 @@
 //  - AutoFlush: every write is saved at once; a failing save is silent (ErrorString() tells why).
 // The application settings file uses both modes with UTF-8; the player configuration uses neither,
 // with Latin-1.
+//
+// The file is read and written under the rules of SafeFile.h: only a regular file of at most
+// MaxFileBytes is read; a file that was refused or could not be read is never written (ReadError()
+// says why). With ConfineToFolder a symbolic link is followed only to a regular file inside the file's
+// own folder. Without ReloadOnChange, Save() refuses when the file changed on disk since it was read
+// or written (ChangedOnDisk()), unless told to overwrite.
 class TIniFile {
 public:
     enum class TEncoding { Latin1, Utf8 };
+
+    // Largest file read: a configuration or settings file is a few kilobytes.
+    static constexpr qint64 MaxFileBytes = qint64(4) << 20;
 
     TIniFile() = default;
     TIniFile(TEncoding encoding, bool autoFlush, bool reloadOnChange)
@@ -37,6 +46,11 @@ public:
     void SetAutoFlush(bool on) { m_autoFlush = on; }
     bool ReloadOnChange() const { return m_reloadOnChange; }
     void SetReloadOnChange(bool on) { m_reloadOnChange = on; }
+    bool ConfineToFolder() const { return m_confine; }
+    void SetConfineToFolder(bool on) { m_confine = on; }
+    // Why the file was not read (refused, too large, unreadable), naming it; empty when it was read or
+    // is missing.
+    QString ReadError() const { return m_readError; }
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue);
     int ReadInteger(const QString& section, const QString& key, int defaultValue);
@@ -53,9 +67,11 @@ public:
     void SetImage(const TIniImage& image) { m_image = image; }
 
     // Writes the whole image to the file atomically. With createFolder the file's folder is created
-    // first if it is missing. On failure returns false, leaves the old file intact and sets ErrorString().
-    bool Save(bool createFolder = false);
+    // first if it is missing. On failure returns false, leaves the old file intact and sets ErrorString();
+    // ChangedOnDisk() tells when the file changed behind our back (overwriteChanged writes anyway).
+    bool Save(bool createFolder = false, bool overwriteChanged = false);
     QString ErrorString() const { return m_error; }
+    bool ChangedOnDisk() const { return m_changedOnDisk; }
 
     // The file's bytes for the image's text in this file's encoding, and back.
     static QByteArray Encode(const QString& text, TEncoding encoding);
@@ -64,17 +80,18 @@ public:
 private:
     void ReloadIfChanged();
     void ReadFile();
-    void RememberStamp();
     void FlushIfAuto();
+    QString ConfineFolder() const;
 
     TEncoding m_encoding = TEncoding::Utf8;
     bool m_autoFlush = false;
     bool m_reloadOnChange = false;
+    bool m_confine = false;
     bool m_open = false;
     QString m_path;
     TIniImage m_image;
-    QDateTime m_stampTime;
-    qint64 m_stampSize = -1;
-    bool m_stampExists = false;
+    TFileStamp m_stamp;
     QString m_error;
+    QString m_readError;
+    bool m_changedOnDisk = false;
 };

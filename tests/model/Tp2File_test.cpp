@@ -59,13 +59,16 @@ std::string Hex(const QByteArray& bytes) {
     return bytes.toHex(' ').toStdString();
 }
 
-// Expects `call` to throw TKelvornError with exactly `message`.
+// Expects `call` to throw TKelvornError with exactly `message` on its first line and the file's name
+// with the system's reason on the second.
 template <typename F> void ExpectError(F call, const char* message) {
     try {
         call();
         ADD_FAILURE() << "no error, expected " << message;
     } catch (const TKelvornError& e) {
-        EXPECT_EQ(e.Message().toStdString(), message);
+        const QStringList lines = e.Message().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.front().toStdString(), message);
+        EXPECT_EQ(lines.size(), 2) << e.Message().toStdString();
     }
 }
 
@@ -361,7 +364,8 @@ TEST(Tp2File, FailedSaveLeavesTheOldFileByteIdentical) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(message, "Error writing File!");
+    EXPECT_EQ(message.substr(0, message.find('\r')), "Error writing File!");
+    EXPECT_NE(message.find("KEEP.TP2"), std::string::npos) << message;
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("KEEP.TP2")});

@@ -125,9 +125,11 @@ QByteArray NewBytes(TKind kind, TSize size = TSize::New) {
 }
 
 void ExpectFailure(TKind kind, const QString& reported, const char* animationMessage) {
-    if (kind == TKind::Animation)
-        EXPECT_EQ(reported, QString::fromLatin1(animationMessage));
-    else
+    // The fixed text, then the file and the system's reason on a second line.
+    if (kind == TKind::Animation) {
+        EXPECT_EQ(reported.section(QStringLiteral("\r\n"), 0, 0), QString::fromLatin1(animationMessage));
+        EXPECT_FALSE(reported.section(QStringLiteral("\r\n"), 1).isEmpty()) << "no reason given";
+    } else
         EXPECT_FALSE(reported.isEmpty()) << "the failure was reported as success";
 }
 

@@ -19,6 +19,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 
 #include <csignal>
@@ -449,4 +450,82 @@ TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
     for (const char* command : {"play", "record"})
         EXPECT_TRUE(Tool({QString::fromLatin1(command), QStringLiteral("--help")})
                         .Out.startsWith(QLatin1String("Usage: kelvorn_tool")));
+}
+
+// The tool writes only regular files: a FIFO or a device node given as the output stays what it is,
+// and render never replaces its own input (convert rewrites in place on purpose).
+TEST_F(KelvornTool, OutputThatIsNotARegularFileOrIsTheInputIsRefused) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("PIPE")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), Path("NULL-LINK")));
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("PIPE")},
+         "is not a regular file"},
+        {{QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("PIPE")},
+         "is not a regular file"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("/dev/null")},
+         "is not a regular file"},
+        {{QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("NULL-LINK")},
+         "is not a regular file"},
+        {{QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2")}, "is the input file"},
+        {{QStringLiteral("render"), QStringLiteral("A.TP2"), Path("A.TP2")}, "is the input file"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.join(QLatin1Char(' ')).toStdString();
+        const TRun run = Tool(c.args);
+        EXPECT_EQ(run.Exit, 3) << name;
+        EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.message)))
+            << name << ": " << run.Err.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(Path("PIPE")).exists() && !QFileInfo(Path("PIPE")).isFile());
+    EXPECT_TRUE(QFileInfo(Path("NULL-LINK")).isSymLink());
+    EXPECT_EQ(ReadFile(Path("A.TP2")), m_a);
+
+    // Rewriting in place still works.
+    const TRun inPlace = Tool({QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2")});
+    EXPECT_EQ(inPlace.Exit, 0) << inPlace.Err.toStdString();
+    EXPECT_EQ(ReadFile(Path("A.TP2")), m_a);
+}
+
+// The input is read once, as a stream: a FIFO with a live writer and a process substitution (a pipe)
+// give the same result as the file itself, without --leds.
+TEST_F(KelvornTool, InputFromAPipeIsReadOnceAsAStream) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("IN-PIPE")).constData(), 0600), 0);
+    QProcess writer; // keeps the FIFO open while it trickles the file in
+    writer.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec > '%1'; head -c 5 '%2'; sleep 0.2; tail -c +6 '%2'")
+                                   .arg(Path("IN-PIPE"), Path("A.TP2"))});
+    const TRun fromFifo =
+        Tool({QStringLiteral("convert"), QStringLiteral("IN-PIPE"), QStringLiteral("OUT1.TP2")});
+    writer.waitForFinished();
+    EXPECT_EQ(fromFifo.Exit, 0) << fromFifo.Err.toStdString();
+    EXPECT_EQ(ReadFile(Path("OUT1.TP2")), m_a);
+
+    QProcess shell;
+    shell.setWorkingDirectory(m_dir.path());
+    shell.start(
+        QStringLiteral("/bin/bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral("'%1' convert <(cat A.TP2) OUT2.TP2").arg(QStringLiteral(KELVORN_TOOL_PATH))});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadFile(Path("OUT2.TP2")), m_a);
+}
+
+// A picture above the documented pixel count is refused before it is drawn.
+TEST_F(KelvornTool, RenderRefusesAPictureAboveThePixelLimit) {
+    TFrameStore store(256, 1500);
+    SaveTp2(Path("LONG.TP2"), store, 0);
+    const TRun run = Tool({QStringLiteral("render"), QStringLiteral("LONG.TP2"), QStringLiteral("OUT.png"),
+                           QStringLiteral("--cell"), QStringLiteral("20")});
+    EXPECT_EQ(run.Exit, 3);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("limit of 33554432 pixels"))) << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("OUT.png")));
+    const TRun small = Tool({QStringLiteral("render"), QStringLiteral("LONG.TP2"), QStringLiteral("OUT.png"),
+                             QStringLiteral("--cell"), QStringLiteral("2")});
+    EXPECT_EQ(small.Exit, 0) << small.Err.toStdString();
 }
