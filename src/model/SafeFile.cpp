@@ -39,6 +39,12 @@ QString RealFolder(const QString& folder) {
     return QFile::decodeName(buffer);
 }
 
+// A file that is gone changed nothing we could lose by writing it anew.
+bool ChangedSince(const QString& path, const TFileStamp& expected) {
+    const TFileStamp now = StampOf(path);
+    return now.Exists && now != expected;
+}
+
 bool IsInside(const QString& path, const QString& folder) {
     if (folder.isEmpty())
         return false;
@@ -219,7 +225,7 @@ bool TSafeFileWriter::Open(const QString& path, const QString& confineTo, const 
     m_checkStamp = expected != nullptr;
     if (expected)
         m_expected = *expected;
-    if (m_checkStamp && StampOf(m_target) != m_expected) {
+    if (m_checkStamp && ChangedSince(m_target, m_expected)) {
         m_changed = true;
         return Fail(QStringLiteral("%1 was changed on disk by another program").arg(Native(path)));
     }
@@ -267,7 +273,7 @@ bool TSafeFileWriter::TargetStillWritable() {
     struct stat st {};
     if (::lstat(Encoded(m_target).constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return Fail(QStringLiteral("%1 is not a regular file").arg(Native(m_path)));
-    if (m_checkStamp && StampOf(m_target) != m_expected) {
+    if (m_checkStamp && ChangedSince(m_target, m_expected)) {
         m_changed = true;
         return Fail(QStringLiteral("%1 was changed on disk by another program").arg(Native(m_path)));
     }

@@ -70,7 +70,8 @@ public:
 
     // Starts writing `path`. `expected`: the stamp the caller last saw of the file (nullptr: no
     // check). Returns false with Error() set when the target is refused or the temporary file cannot
-    // be made; ChangedOnDisk() when the file's stamp differs from `expected`.
+    // be made; ChangedOnDisk() when the file exists with a stamp other than `expected` (a file deleted
+    // meanwhile is simply written anew).
     bool Open(const QString& path, const QString& confineTo = {}, const TFileStamp* expected = nullptr);
     bool Write(const void* data, std::size_t size);
     // Flushes to disk, checks the target again (still a regular file or missing, stamp as expected)

@@ -112,7 +112,9 @@ TEST(TIniFile, AutoFlushWritesEachChangeAndReloadsExternalEdits) {
     EXPECT_EQ(ReadBytes(path), QByteArray("[Other]\r\nk=v\r\n\r\n[CONFIG]\r\nWorkSpace=\r\n\r\n"));
 }
 
-TEST(TIniFile, WithoutReloadTheOpenedImageIsWrittenBack) {
+// Without reload the opened image is the one written back, but never silently over a file another
+// program changed meanwhile: Save refuses until told to overwrite.
+TEST(TIniFile, WithoutReloadTheOpenedImageIsWrittenBackOnlyWhenTold) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("_CONFIG_"));
     WriteBytes(path, QByteArray("[PARAMETER]\r\nLedCount=60\r\n"));
@@ -121,8 +123,15 @@ TEST(TIniFile, WithoutReloadTheOpenedImageIsWrittenBack) {
     WriteBytes(path, QByteArray("[Foreign]\r\nx=1\r\n"));
     QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     ini.WriteString(QStringLiteral("PARAMETER"), QStringLiteral("ComPort"), QStringLiteral("ttyUSB0"));
-    ASSERT_TRUE(ini.Save());
+    EXPECT_FALSE(ini.Save());
+    EXPECT_TRUE(ini.ChangedOnDisk());
+    EXPECT_TRUE(ini.ErrorString().contains(QLatin1String("_CONFIG_ was changed on disk")));
+    EXPECT_EQ(ReadBytes(path), QByteArray("[Foreign]\r\nx=1\r\n"));
+    ASSERT_TRUE(ini.Save(false, true));
     EXPECT_EQ(ReadBytes(path), QByteArray("[PARAMETER]\r\nLedCount=60\r\nComPort=ttyUSB0\r\n\r\n"));
+    // Our own write is no change behind our back.
+    ini.WriteString(QStringLiteral("PARAMETER"), QStringLiteral("LedCount"), QStringLiteral("8"));
+    EXPECT_TRUE(ini.Save());
 }
 
 TEST(TIniFile, SaveFailureIsReportedAndOldFileKept) {
