@@ -527,7 +527,9 @@ int RunPlay(const QStringList& rest) {
         range = {first, last};
     }
 
-    const TFrameStore store = LoadForEditing(args.Positional[0], args, order);
+    QFile input;
+    OpenInput(input, args.Positional[0]);
+    const TFrameStore store = LoadForEditing(input, args, order);
     const int first = range ? range->first : 0;
     const int last = range ? range->second : store.FrameCount() - 1;
     if (last >= store.FrameCount())
@@ -619,6 +621,10 @@ int RunRecord(const QStringList& rest) {
         throw TUsageError(QStringLiteral("give --frames or --seconds, not both"));
     const int maxFrames = IntOption(args, QStringLiteral("frames"), 1, 1000000, 0);
     const int seconds = IntOption(args, QStringLiteral("seconds"), 1, 86400, 0);
+    // An output that can never be written is refused before anything is recorded.
+    const TFileCheck outCheck = CheckFile(args.Positional[0]);
+    if (!outCheck.Problem.isEmpty())
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(args.Positional[0], outCheck.Problem));
 
     // "[HOST:]PORT": a bare number is the port on all interfaces.
     const QString where = args.Options.value(QStringLiteral("tpm2net")).trimmed();
