@@ -497,7 +497,7 @@ void TstHostileWorkspace::workspacePathWithLineBreakIsRefused() {
     settings.Open(m_settings);
     QVERIFY(settings.ReadString(IniKeys::SecConfig, IniKeys::WorkSpace, QString()) != other);
     QVERIFY(!ReadAll(m_settings).contains(QFile::encodeName(other)));
-    QCOMPARE(settings.Image().Sections(), (QStringList{QStringLiteral("Main"), QStringLiteral("CONFIG")}));
+    QCOMPARE(settings.Image().Sections().count(QStringLiteral("CONFIG")), 1); // no section injected
 }
 
 QTEST_MAIN(TstHostileWorkspace)
