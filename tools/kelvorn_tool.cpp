@@ -5,7 +5,8 @@
 // records frames another program sends over TPM2.net.
 //
 // Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
-// 3 output cannot be written, 4 the serial port or network cannot be used.
+// 3 output cannot be written, 4 the serial port or network cannot be used (play, record) or the
+// card check found errors (check, write-card).
 
 #include "model/Errors.h"
 #include "model/FrameStore.h"
@@ -16,6 +17,8 @@
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "workspace/CardCheck.h"
+#include "workspace/CardWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,12 +28,16 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,7 +49,7 @@
 
 namespace {
 
-enum ExitCode { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3, ExitLine = 4 };
+enum ExitCode { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3, ExitLine = 4, ExitFindings = 4 };
 
 QTextStream& Out() {
     static QTextStream stream(stdout);
@@ -65,10 +72,14 @@ Commands:
                             play the animation live on a strip or a network receiver
   record --tpm2net [HOST:]PORT OUT --leds N [--frames K | --seconds S]
                             record the frames another program sends over TPM2.net
+  check WORKSPACE [--json]  check a workspace folder as the player will find it on the card
+  write-card WORKSPACE TARGET [OPTIONS]
+                            check the workspace, then copy it safely to a card
 
 Run "kelvorn_tool COMMAND --help" for the options of a command.
 Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
-3 output cannot be written, 4 the serial port or network cannot be used.
+3 output cannot be written, 4 the serial port or network cannot be used (play, record) or the
+check found errors (check, write-card).
 )";
 
 const char* const PlayHelp =
@@ -111,6 +122,39 @@ Options:
 
 Exit codes: 0 success, 1 no frame received, 2 wrong arguments, 3 OUT cannot be written,
 4 the port cannot be listened on.
+)";
+
+const char* const WriteCardHelp =
+    R"(Usage: kelvorn_tool write-card WORKSPACE TARGET [--remove-unlisted] [--dry-run] [--force]
+
+Checks WORKSPACE as "check" does; errors stop here unless --force is given. Then copies every
+file the play list names and _CONFIG_ (last) into the folder TARGET, usually the root of the
+mounted card. Each file is written under a temporary name, synced, read back and compared byte
+for byte, and only then renamed to its name, so the card never holds a cut file: after a failure
+or Ctrl+C every file on it is either as before or as written. Files that no entry lists are left
+alone.
+
+Options:
+  --remove-unlisted  also remove the files in TARGET that no entry lists
+  --dry-run          print what would be written and removed, write nothing
+  --force            write even when the check finds errors
+
+Exit codes: 0 written, 1 WORKSPACE is not a folder, 2 wrong arguments, 3 writing failed, was
+cancelled or TARGET is not a folder (the message names the file and the reason), 4 the check
+found errors and nothing was written.
+)";
+
+const char* const CheckHelp = R"(Usage: kelvorn_tool check WORKSPACE [--json]
+
+Checks the workspace folder as the player will find it on its card: _CONFIG_ (encoding, line
+ends, skipped keys, values out of range, entry count, duplicate names, autostart), every listed
+file (missing, not a short 8.3 name, empty, frames of another LED count, bad headers or block
+ends, trailing bytes, odd data sizes, no frames) and files that no entry lists. Prints the
+findings as a table (severity, entry, file, finding), then the frames, play time and bytes of
+every entry and of the play list. With --json it prints one JSON object instead.
+
+Exit codes: 0 no errors (warnings and notes may be present), 1 WORKSPACE is not a folder,
+2 wrong arguments, 4 the check found errors.
 )";
 
 const char* const InfoHelp = R"(Usage: kelvorn_tool info FILE
@@ -173,8 +217,9 @@ public:
     QString Message;
 };
 
-// Splits the arguments after the command into positionals and --name VALUE / --name=VALUE options.
-TArgs ParseArgs(const QStringList& args, const QStringList& valueOptions) {
+// Splits the arguments after the command into positionals, --name VALUE / --name=VALUE options and
+// --name flags.
+TArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flags = {}) {
     TArgs parsed;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -197,7 +242,9 @@ TArgs ParseArgs(const QStringList& args, const QStringList& valueOptions) {
                 throw TUsageError(QStringLiteral("option --%1 needs a value").arg(name));
             value = args[++i];
         }
-        if (!valueOptions.contains(name))
+        if (flags.contains(name) && eq >= 0)
+            throw TUsageError(QStringLiteral("option --%1 takes no value").arg(name));
+        if (!valueOptions.contains(name) && !flags.contains(name))
             throw TUsageError(QStringLiteral("unknown option --%1").arg(name));
         if (parsed.Options.contains(name))
             throw TUsageError(QStringLiteral("option --%1 given twice").arg(name));
@@ -695,6 +742,126 @@ int RunRecord(const QStringList& rest) {
     return ExitOk;
 }
 
+QString Cell(const QString& text, int width) {
+    return text.leftJustified(width, QLatin1Char(' '));
+}
+
+int RunCheck(const QStringList& rest) {
+    const TArgs args = ParseArgs(rest, {}, {QStringLiteral("json")});
+    if (args.Help) {
+        Out() << CheckHelp;
+        return ExitOk;
+    }
+    ExpectPositionals(args, {QStringLiteral("WORKSPACE")});
+    const bool json = args.Options.contains(QStringLiteral("json"));
+    const QString folder = args.Positional[0];
+    if (!QFileInfo(folder).isDir())
+        throw TInputError(QStringLiteral("%1 is not a folder").arg(folder));
+    const TCheckReport report = CheckWorkspace(folder);
+    if (json) {
+        Out() << QString::fromUtf8(QJsonDocument(ReportToJson(report)).toJson(QJsonDocument::Indented));
+        return report.HasErrors() ? ExitFindings : ExitOk;
+    }
+    int fileWidth = 4;
+    for (const TFinding& f : report.Findings)
+        fileWidth = std::max(fileWidth, int(f.File.size()));
+    for (const TEntryTotals& e : report.Entries)
+        fileWidth = std::max(fileWidth, int(e.FileName.size()));
+    fileWidth = std::min(fileWidth, 24) + 2;
+    if (!report.Findings.isEmpty()) {
+        Out() << Cell(QStringLiteral("SEVERITY"), 9) << Cell(QStringLiteral("ENTRY"), 6)
+              << Cell(QStringLiteral("FILE"), fileWidth) << "FINDING\n";
+        for (const TFinding& f : report.Findings)
+            Out() << Cell(SeverityName(f.Severity), 9)
+                  << Cell(f.Entry > 0 ? QString::number(f.Entry) : QStringLiteral("-"), 6)
+                  << Cell(f.File, fileWidth) << f.Text << '\n';
+        Out() << '\n';
+    }
+    if (!report.Entries.isEmpty()) {
+        Out() << Cell(QStringLiteral("ENTRY"), 6) << Cell(QStringLiteral("FILE"), fileWidth)
+              << "ON   FRAMES/S  LOOPS  FRAMES     BYTES        TIME\n";
+        for (const TEntryTotals& e : report.Entries)
+            Out() << Cell(QString::number(e.Position), 6) << Cell(e.FileName, fileWidth)
+                  << Cell(e.Enabled ? QStringLiteral("yes") : QStringLiteral("no"), 5)
+                  << Cell(QString::number(e.FramesPerSec), 10) << Cell(QString::number(e.Loops), 7)
+                  << Cell(QString::number(e.Frames), 11) << Cell(QString::number(e.Bytes), 13)
+                  << PlayTimeText(e.Seconds) << '\n';
+        Out() << '\n';
+    }
+    Out() << "play list: " << report.PlayFrames << " frames, " << PlayTimeText(report.PlaySeconds)
+          << " (one pass of every enabled entry)\n"
+          << "bytes used: " << report.BytesUsed << " (files no entry lists: " << report.UnlistedBytes << ")\n"
+          << report.Count(TSeverity::Error) << " errors, " << report.Count(TSeverity::Warning)
+          << " warnings, " << report.Count(TSeverity::Note) << " notes\n";
+    return report.HasErrors() ? ExitFindings : ExitOk;
+}
+
+std::atomic<TCardWriter*> RunningWriter{nullptr};
+
+extern "C" void CancelWriting(int) {
+    if (TCardWriter* writer = RunningWriter.load())
+        writer->Cancel();
+}
+
+int RunWriteCard(const QStringList& rest) {
+    const TArgs args = ParseArgs(
+        rest, {}, {QStringLiteral("remove-unlisted"), QStringLiteral("dry-run"), QStringLiteral("force")});
+    if (args.Help) {
+        Out() << WriteCardHelp;
+        return ExitOk;
+    }
+    ExpectPositionals(args, {QStringLiteral("WORKSPACE"), QStringLiteral("TARGET")});
+    const QString workspace = args.Positional[0];
+    const QString target = args.Positional[1];
+    if (!QFileInfo(workspace).isDir())
+        throw TInputError(QStringLiteral("%1 is not a folder").arg(workspace));
+    if (!QFileInfo(target).isDir())
+        throw TOutputError(QStringLiteral("%1 is not a folder").arg(target));
+
+    const TCheckReport check = CheckWorkspace(workspace);
+    if (check.HasErrors()) {
+        for (const TFinding& f : check.Findings)
+            if (f.Severity == TSeverity::Error)
+                Err() << "kelvorn_tool: error: " << f.File << ": " << f.Text << '\n';
+        if (!args.Options.contains(QStringLiteral("force"))) {
+            Err() << "kelvorn_tool: the check found " << check.Count(TSeverity::Error)
+                  << " errors; nothing written (--force writes anyway)\n";
+            return ExitFindings;
+        }
+    }
+    Out() << "target: " << target << ", " << TargetText(DescribeTarget(target)) << '\n';
+    Out().flush();
+
+    TWriteOptions options;
+    options.RemoveUnlisted = args.Options.contains(QStringLiteral("remove-unlisted"));
+    options.DryRun = args.Options.contains(QStringLiteral("dry-run"));
+    TCardWriter writer(workspace, target, options);
+    RunningWriter = &writer;
+    const auto previous = std::signal(SIGINT, CancelWriting);
+    const TWriteReport report = writer.Run();
+    std::signal(SIGINT, previous);
+    RunningWriter = nullptr;
+
+    if (options.DryRun) {
+        for (const TWriteStep& step : report.Plan)
+            Out() << (step.Kind == TWriteStep::TKind::Write ? "would write " : "would remove ") << step.Name
+                  << " (" << step.Bytes << " bytes)\n";
+        for (const QString& name : report.Skipped)
+            Out() << "would skip " << name << " (missing in the workspace)\n";
+        if (!report.Ok) {
+            Err() << "kelvorn_tool: " << report.Summary() << '\n';
+            return ExitOutput;
+        }
+        return ExitOk;
+    }
+    if (!report.Ok) {
+        Err() << "kelvorn_tool: " << report.Summary() << '\n';
+        return ExitOutput;
+    }
+    Out() << report.Summary() << '\n';
+    return ExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -722,11 +889,16 @@ int main(int argc, char** argv) {
             return RunPlay(args);
         if (command == QLatin1String("record"))
             return RunRecord(args);
+        if (command == QLatin1String("check"))
+            return RunCheck(args);
+        if (command == QLatin1String("write-card"))
+            return RunWriteCard(args);
         throw TUsageError(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const TUsageError& e) {
         const bool known = command == QLatin1String("info") || command == QLatin1String("convert") ||
                            command == QLatin1String("render") || command == QLatin1String("play") ||
-                           command == QLatin1String("record");
+                           command == QLatin1String("record") || command == QLatin1String("check") ||
+                           command == QLatin1String("write-card");
         Err() << "kelvorn_tool: " << e.Message << "\nRun \"kelvorn_tool "
               << (known ? command + QLatin1Char(' ') : QString()) << "--help\" for usage.\n";
         return ExitUsage;

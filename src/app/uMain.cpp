@@ -235,6 +235,14 @@ void TMain::BuildControls() {
     ButSaveAll = Named(new QPushButton(QStringLiteral("Save all"), this), QStringLiteral("ButSaveAll"),
                        QStringLiteral("Save all"));
     ButSaveAll->setGeometry(200, 477, 75, 25);
+    ButCheck = Named(new QPushButton(QStringLiteral("Check card"), this), QStringLiteral("ButCheck"),
+                     QStringLiteral("Check card"));
+    ButCheck->setToolTip(QStringLiteral("Check the saved workspace as the player will find it on the card"));
+    ButCheck->setGeometry(40, 477, 76, 25);
+    ButWriteCard = Named(new QPushButton(QStringLiteral("Write to card…"), this),
+                         QStringLiteral("ButWriteCard"), QStringLiteral("Write to card"));
+    ButWriteCard->setToolTip(QStringLiteral("Check the workspace and copy it safely to the player's card"));
+    ButWriteCard->setGeometry(120, 477, 76, 25);
     ButExit = Named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("ButExit"),
                     QStringLiteral("Exit"));
     ButExit->setGeometry(283, 477, 75, 25);
@@ -263,6 +271,8 @@ void TMain::ConnectControls() {
     connect(ButBrowse, &QToolButton::clicked, this, &TMain::ButBrowseClick);
     connect(cbPort, &TPortComboBox::DropDown, this, &TMain::cbPortDropDown);
     connect(ButSaveAll, &QPushButton::clicked, this, &TMain::ButSaveAllClick);
+    connect(ButCheck, &QPushButton::clicked, this, &TMain::ButCheckClick);
+    connect(ButWriteCard, &QPushButton::clicked, this, &TMain::ButWriteCardClick);
 
     connect(FileList, &QTreeWidget::itemChanged, this, &TMain::FileListItemClick);
     connect(FileList, &QTreeWidget::itemDoubleClicked, this, &TMain::FileListItemDblClick);

@@ -3,6 +3,7 @@
 #include "app/EntryEditor.h"
 #include "editor/EditorHost.h"
 #include "model/FrameClipboard.h"
+#include "workspace/CardCheck.h"
 #include "workspace/IniFile.h"
 
 #include <QComboBox>
@@ -26,6 +27,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAbout;
 class TBalloonHint;
+class TCheckForm;
 class TComm;
 class TCopyForm;
 class TDebug;
@@ -35,6 +37,7 @@ class TNetTargetsDialog;
 class TNewForm;
 class TTpm2NetSink;
 class TSaveBar;
+class TWriteCardForm;
 
 // Drop-down list that asks its owner to refill it just before it opens.
 class TPortComboBox : public QComboBox {
@@ -108,6 +111,8 @@ public:
     QPushButton* ButNetTargets = nullptr;
     QToolButton* ButAbout = nullptr;
     QPushButton* ButSaveAll = nullptr;
+    QPushButton* ButCheck = nullptr;
+    QPushButton* ButWriteCard = nullptr;
     QPushButton* ButExit = nullptr;
     TBalloonHint* BalloonHint = nullptr;
     QTimer* Timer1 = nullptr;
@@ -196,6 +201,16 @@ public:
     void ButDownClick();
     void chkAutoStartClick();
 
+    // --- Card (uMain_Card.cpp): checking the workspace as the player finds it, writing it to a card
+    // Checks the open workspace's folder as saved; shows the findings when `show` or when there are errors
+    // and `showErrors`.
+    TCheckReport CheckCard(bool show, bool showErrors);
+    void ButCheckClick();
+    void ButWriteCardClick();
+    // Created on first use.
+    TCheckForm& CheckForm();
+    TWriteCardForm& WriteCardForm();
+
 signals:
     // The main window closed: placement and settings are written, the entries removed.
     void Closed();
@@ -238,6 +253,8 @@ private:
     QHash<QString, QString> m_entryOutputs;
     // One sender per network target used so far; kept until the end, as playbacks may still hold one.
     std::map<QString, std::unique_ptr<TTpm2NetSink>> m_netSinks;
+    TCheckForm* m_checkForm = nullptr;
+    TWriteCardForm* m_writeCardForm = nullptr;
     QTimer* m_typingTimer = nullptr;
     QString m_programFolder;
     QString m_browseFolder;

@@ -135,6 +135,8 @@ void TMain::edWorkSpaceChange() {
         ButNew->setEnabled(FileList->topLevelItemCount() < 32); // the play list holds at most 32 entries
         ButSaveAll->show();
         RememberWorkspace(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(text).absoluteFilePath())));
+        ButCheck->show();
+        ButWriteCard->show();
     } else {
         edWorkSpace->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(255, 192, 192); }"));
         BalloonHint->ShowAt(edWorkSpace, QStringLiteral("ERROR"), TBalloonHint::Icon::Error,
@@ -246,6 +248,8 @@ void TMain::ResetWorkspaceView() {
                                          chkAutoStart, cbPort, edLedCount, cbColorOrder})
         control->setEnabled(false);
     ButSaveAll->hide();
+    ButCheck->hide();
+    ButWriteCard->hide();
     IniWork.Close();
     m_workspaceWritable = false;
 }
@@ -447,4 +451,6 @@ void TMain::ButSaveAllClick() {
         if (m_abortRequested)
             return; // closing: every file written so far is whole, the others untouched
     }
+    // What the player will find: shown only when it will not play as saved.
+    CheckCard(false, true);
 }

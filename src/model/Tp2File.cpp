@@ -146,58 +146,87 @@ int EncodeFrame(const Cell* cells, int leds, const TWordOf& wordOf, std::uint8_t
     return dataSize + 5;
 }
 
-// Hands out a file's bytes a header or a frame's data at a time, straight from a read-ahead block,
-// so each costs no system call and no copy.
-class TReadAhead {
-public:
-    // The block is no larger than the file needs: small files cost no large zero-filled allocation.
-    TReadAhead(QIODevice& file, qint64 fileSize)
-        : m_file(file), m_block(std::clamp<std::size_t>(std::size_t(std::max<qint64>(fileSize, 0)) + 1,
-                                                        MinBlockSize, MaxBlockSize)) {}
-
-    // The next `count` bytes (at most FrameBufferSize + HeaderSize), or nullptr when the file ends
-    // or fails before them; Available() then tells how many there were.
-    const std::uint8_t* Take(std::size_t count) {
-        if (m_end - m_pos < count && !Fill(count))
-            return nullptr;
-        const std::uint8_t* p = m_block.data() + m_pos;
-        m_pos += count;
-        return p;
-    }
-    std::size_t Available() const { return m_end - m_pos; }
-    bool Failed() const { return m_failed; }
-    qint64 BytesRead() const { return m_read; }
-
-private:
-    static constexpr std::size_t MaxBlockSize = std::size_t(1) << 18;
-    static constexpr std::size_t MinBlockSize = 2 * std::size_t(FrameBufferSize);
-
-    bool Fill(std::size_t count) {
-        std::memmove(m_block.data(), m_block.data() + m_pos, m_end - m_pos);
-        m_end -= m_pos;
-        m_pos = 0;
-        while (m_end < count) {
-            const qint64 got =
-                m_file.read(reinterpret_cast<char*>(m_block.data() + m_end), qint64(m_block.size() - m_end));
-            if (got <= 0) {
-                m_failed = got < 0;
-                return false;
-            }
-            m_end += std::size_t(got);
-            m_read += got;
-        }
-        return true;
-    }
-
-    QIODevice& m_file;
-    std::vector<std::uint8_t> m_block;
-    std::size_t m_pos = 0;
-    std::size_t m_end = 0;
-    bool m_failed = false;
-    qint64 m_read = 0;
-};
-
 } // namespace
+
+TTp2FrameReader::TTp2FrameReader(QIODevice& device, qint64 size)
+    : m_device(device),
+      // No larger than the file needs: small files cost no large zero-filled allocation.
+      m_block(std::clamp<std::size_t>(std::size_t(std::max<qint64>(size, 0)) + 1,
+                                      2 * std::size_t(FrameBufferSize), std::size_t(1) << 18)) {
+    if (size < 0)
+        m_block.resize(std::size_t(1) << 18);
+}
+
+const std::uint8_t* TTp2FrameReader::Take(std::size_t count) {
+    if (m_end - m_pos < count && !Fill(count))
+        return nullptr;
+    const std::uint8_t* p = m_block.data() + m_pos;
+    m_pos += count;
+    return p;
+}
+
+bool TTp2FrameReader::Fill(std::size_t count) {
+    std::memmove(m_block.data(), m_block.data() + m_pos, m_end - m_pos);
+    m_end -= m_pos;
+    m_pos = 0;
+    while (m_end < count) {
+        const qint64 got =
+            m_device.read(reinterpret_cast<char*>(m_block.data() + m_end), qint64(m_block.size() - m_end));
+        if (got <= 0) {
+            m_failed = got < 0;
+            return false;
+        }
+        m_end += std::size_t(got);
+        m_read += got;
+    }
+    return true;
+}
+
+const TTp2Frame* TTp2FrameReader::Next() {
+    if (!m_stopReason.isEmpty())
+        return nullptr;
+    const std::uint8_t* header = Take(HeaderSize);
+    if (header == nullptr) {
+        if (m_failed)
+            m_stopReason =
+                QStringLiteral("read error at byte %1: %2").arg(m_consumed).arg(m_device.errorString());
+        else if (m_end - m_pos > 0)
+            m_stopReason = QStringLiteral("incomplete frame header at byte %1 (%2 bytes)")
+                               .arg(m_consumed)
+                               .arg(m_end - m_pos);
+        return nullptr;
+    }
+    if (header[0] != BlockStart || header[1] != BlockTypeData) {
+        m_stopReason = QStringLiteral("no frame header at byte %1 (%2 %3 instead of C9 DA)")
+                           .arg(m_consumed)
+                           .arg(Hex(header[0]), Hex(header[1]));
+        return nullptr;
+    }
+    const int dataSize = header[2] * 256 + header[3];
+    if (dataSize + 1 > FrameBufferSize) {
+        m_stopReason = QStringLiteral("frame at byte %1 has data size %2, above the limit of %3")
+                           .arg(m_consumed)
+                           .arg(dataSize)
+                           .arg(FrameBufferSize - 1);
+        return nullptr;
+    }
+    const std::uint8_t* data = Take(std::size_t(dataSize) + 1);
+    if (data == nullptr) {
+        m_stopReason =
+            m_failed ? QStringLiteral("read error at byte %1: %2").arg(m_consumed).arg(m_device.errorString())
+                     : QStringLiteral("truncated frame at byte %1 (%2 of %3 bytes)")
+                           .arg(m_consumed)
+                           .arg(HeaderSize + (m_end - m_pos))
+                           .arg(HeaderSize + dataSize + 1);
+        return nullptr;
+    }
+    m_frame.Offset = m_consumed;
+    m_frame.DataSize = dataSize;
+    m_frame.Data = data;
+    m_frame.BlockEnd = data[dataSize];
+    m_consumed += HeaderSize + dataSize + 1;
+    return &m_frame;
+}
 
 int BuildFrame(const TFrameStore& store, int column, int brightness, int colorOrder, std::uint8_t* buffer) {
     const Cell* cells = column < 0 ? nullptr : store.Frame(column);
@@ -228,52 +257,16 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder) {
     result.Bytes = file.isSequential() ? 0 : file.size() - file.pos();
     const TDecodeTables& tables = DecodeTables(colorOrder);
     const int leds = store.LedCount();
-    TReadAhead input(file, result.Bytes);
-    qint64 consumed = 0;
+    TTp2FrameReader input(file, result.Bytes);
+    qint64 consumed = 0; // bytes of the accepted frames
 
     try {
-        for (;;) {
-            const std::uint8_t* header = input.Take(HeaderSize);
-            if (header == nullptr) {
-                if (input.Failed())
-                    result.StopReason =
-                        QStringLiteral("read error at byte %1: %2").arg(consumed).arg(file.errorString());
-                else if (input.Available() > 0)
-                    result.StopReason = QStringLiteral("incomplete frame header at byte %1 (%2 bytes)")
-                                            .arg(consumed)
-                                            .arg(input.Available());
-                break;
-            }
-            if (header[0] != BlockStart || header[1] != BlockTypeData) {
-                result.StopReason = QStringLiteral("no frame header at byte %1 (%2 %3 instead of C9 DA)")
-                                        .arg(consumed)
-                                        .arg(Hex(header[0]), Hex(header[1]));
-                break;
-            }
-            const int dataSize = header[2] * 256 + header[3];
-            if (dataSize + 1 > FrameBufferSize) {
-                result.StopReason = QStringLiteral("frame at byte %1 has data size %2, above the limit of %3")
-                                        .arg(consumed)
-                                        .arg(dataSize)
-                                        .arg(FrameBufferSize - 1);
-                break;
-            }
-            const std::uint8_t* data = input.Take(std::size_t(dataSize) + 1);
-            if (data == nullptr) {
-                result.StopReason =
-                    input.Failed()
-                        ? QStringLiteral("read error at byte %1: %2").arg(consumed).arg(file.errorString())
-                        : QStringLiteral("truncated frame at byte %1 (%2 of %3 bytes)")
-                              .arg(consumed)
-                              .arg(HeaderSize + input.Available())
-                              .arg(HeaderSize + dataSize + 1);
-                break;
-            }
+        while (const TTp2Frame* next = input.Next()) {
             if (result.Frames == INT_MAX) {
-                result.StopReason = QStringLiteral("too many frames at byte %1").arg(consumed);
+                result.StopReason = QStringLiteral("too many frames at byte %1").arg(next->Offset);
                 break;
             }
-
+            const int dataSize = next->DataSize;
             const int frame = result.Frames;
             if (frame == 0) {
                 result.LedsInFirstFrame = dataSize / 3;
@@ -283,7 +276,7 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder) {
                 // reservation never exceeds the file's size in cell memory, whatever the first
                 // frame claims.
                 const qint64 frameBytes = HeaderSize + dataSize + 1;
-                qint64 expected = 1 + (result.Bytes - consumed - frameBytes) / frameBytes;
+                qint64 expected = 1 + (result.Bytes - next->Offset - frameBytes) / frameBytes;
                 if (leds > 0)
                     expected = std::min(expected, std::max<qint64>(result.Bytes / (2 * leds), 1));
                 try {
@@ -297,18 +290,18 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder) {
 
             Cell* cells = store.Frame(frame);
             const int present = std::min(dataSize / 3, leds);
-            const std::uint8_t* p = data;
+            const std::uint8_t* p = next->Data;
             for (int i = 0; i < present; ++i, p += 3)
                 cells[i] = static_cast<Cell>(tables.FirstTwo[FirstTwoBytes(p)] | tables.Third[p[2]]);
             std::fill(cells + present, cells + leds, TFrameStore::BlackCell());
-
-            consumed += HeaderSize + dataSize + 1;
+            consumed = input.Consumed();
             ++result.Frames;
         }
     } catch (const std::bad_alloc&) {
         throw TKelvornError(QStringLiteral("Out of memory after %1 frames!").arg(result.Frames));
     }
-
+    if (result.StopReason.isEmpty())
+        result.StopReason = input.StopReason();
     if (result.Frames > 0)
         store.ShrinkToFit();
     if (file.isSequential())

@@ -8,6 +8,9 @@
 class QIODevice;
 
 #include <cstdint>
+#include <vector>
+
+class QIODevice;
 
 // TPM2 data frames and .TP2 animation files (see docs/formats.md).
 //
@@ -31,6 +34,48 @@ struct TTp2LoadResult {
     qint64 Trailing = 0;      // bytes after the last accepted frame
     QString StopReason;       // why reading stopped before the end of the file; empty when it reached it
     TFileStamp Stamp;         // of the file as read (not for a device)
+};
+
+// One TPM2 data frame as TTp2FrameReader hands it out.
+struct TTp2Frame {
+    qint64 Offset = 0;                  // byte offset of the frame's header in the file
+    int DataSize = 0;                   // data size from the header (3 bytes per LED, 0..FrameBufferSize - 1)
+    const std::uint8_t* Data = nullptr; // DataSize data bytes followed by the block end byte
+    std::uint8_t BlockEnd = 0;
+};
+
+// Walks the frames of a .TP2 stream one after the other, by the reading rules of LoadTp2, without
+// holding more than a bounded read-ahead block (at most 256 KiB) of the file. Every reader of .TP2
+// files goes through it, so they all stop at the same byte for the same reason.
+class TTp2FrameReader {
+public:
+    // `device` must be open for reading; `size` (its length, -1 when unknown) only sizes the block.
+    TTp2FrameReader(QIODevice& device, qint64 size);
+
+    // The next complete frame, valid until the next call; nullptr when reading stops: at the end
+    // of the stream (StopReason() empty), or at a bad header, an oversized data size, a cut frame
+    // or a read error (StopReason() says which, and where).
+    const TTp2Frame* Next();
+
+    const QString& StopReason() const { return m_stopReason; }
+    // Bytes of the complete frames handed out so far.
+    qint64 Consumed() const { return m_consumed; }
+    // Bytes read from the device so far (the size of a sequential device once reading stopped).
+    qint64 BytesRead() const { return m_read; }
+
+private:
+    const std::uint8_t* Take(std::size_t count);
+    bool Fill(std::size_t count);
+
+    QIODevice& m_device;
+    std::vector<std::uint8_t> m_block;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_failed = false;
+    qint64 m_consumed = 0;
+    qint64 m_read = 0;
+    TTp2Frame m_frame;
+    QString m_stopReason;
 };
 
 // Reads a .TP2 file into store. The store keeps its LED count; when at least one frame was read, the

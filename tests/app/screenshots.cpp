@@ -1,7 +1,9 @@
-// Renders the README's screenshots: the main window with the demo workspace, and the editor of its
-// first animation. Run through scripts/screenshots; writes PNG files into the folder given.
+// Renders the README's screenshots: the main window with the demo workspace, the editor of its
+// first animation, and the findings of a card check on a few faults. Run through scripts/screenshots;
+// writes PNG files into the folder given.
 
 #include "app/uMain.h"
+#include "dialogs/uCheck.h"
 #include "editor/uFileForm.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
@@ -59,6 +61,27 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     editor->grab().save(out + QStringLiteral("/editor.png"));
     editor->hide();
+
+    // A few faults for the card check: a frame for 30 LEDs and three stray bytes at the end of
+    // COMET.TP2, a file present only under another case, and a file no entry lists.
+    {
+        QFile comet(ws + QStringLiteral("/COMET.TP2"));
+        if (comet.open(QIODevice::Append)) {
+            QByteArray frame("\xC9\xDA\x00\x5A", 4);
+            frame += QByteArray(90, '\0') + QByteArray("\x36xyz", 4);
+            comet.write(frame);
+        }
+        QFile::rename(ws + QStringLiteral("/BREATHE.TP2"), ws + QStringLiteral("/breathe.tp2"));
+        QFile notes(ws + QStringLiteral("/NOTES.TXT"));
+        if (notes.open(QIODevice::WriteOnly))
+            notes.write("Card for the shop window\n");
+    }
+    main.ButCheckClick();
+    TCheckForm& check = main.CheckForm();
+    check.resize(820, 300);
+    QApplication::processEvents();
+    check.grab().save(out + QStringLiteral("/check.png"));
+    check.hide();
     main.close();
     std::printf("screenshots written to %s\n", qPrintable(out));
     return 0;

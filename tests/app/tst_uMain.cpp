@@ -11,6 +11,8 @@
 #include "dialogs/uCopy.h"
 #include "dialogs/uMessageBox.h"
 #include "dialogs/uNew.h"
+#include "dialogs/uCheck.h"
+#include "dialogs/uWriteCard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -84,6 +87,7 @@ private slots:
     void copyEntry();
     void newEntry();
     void networkTargetsAndOutputsLiveInTheSettings();
+    void checkCardAndWriteToCard();
 
 private:
     TMain& Start(const QByteArray& settings = {});
@@ -602,6 +606,67 @@ void TstMain::newEntry() {
     QCOMPARE(main.FileList->topLevelItem(1)->checkState(0), Qt::Checked);
     QCOMPARE(ReadAll(Ws(QStringLiteral("LOOSE.TP2"))), foreign);
     QVERIFY(main.ConfigChanged);
+}
+
+// "Save all" shows the findings only when there are errors; a finding opens its entry's editor;
+// "Write to card" stops at errors until the user insists, then copies the workspace.
+void TstMain::checkCardAndWriteToCard() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    QVERIFY(main.ButCheck->isVisible());
+    main.ButSaveAllClick();
+    QVERIFY(!main.findChild<TCheckForm*>() || !main.CheckForm().isVisible());
+
+    QTest::mouseClick(main.ButCheck, Qt::LeftButton);
+    TCheckForm& form = main.CheckForm();
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.FindingList->topLevelItemCount(), 1);
+    QCOMPARE(form.FindingList->topLevelItem(0)->text(3), QStringLiteral("No findings."));
+    QVERIFY(form.LabSummary->text().contains(QLatin1String("ready for the player")));
+    form.close();
+
+    // A name the card cannot hold: "Save all" writes it, then shows the error.
+    WriteAll(Ws(QStringLiteral("_CONFIG_")),
+             QByteArray(ConfigWithEntries(2)).replace("file_02=E02.TP2", "file_02=LONGNAME02.TP2"));
+    main.SetWorkSpaceText(QString());
+    main.SetWorkSpaceText(m_ws);
+    main.ButSaveAllClick();
+    QVERIFY(form.isVisible());
+    QTreeWidgetItem* error = form.FindingList->topLevelItem(0);
+    QCOMPARE(error->text(0), QStringLiteral("error"));
+    QCOMPARE(error->text(1), QStringLiteral("2"));
+    QCOMPARE(error->text(2), QStringLiteral("LONGNAME02.TP2"));
+    QVERIFY(!main.EditorAt(1)->Window()->isVisible());
+    const QRect rect = form.FindingList->visualItemRect(error);
+    // A double-click as the system delivers it: press, release, then the double-click event.
+    QTest::mouseClick(form.FindingList->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(form.FindingList->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_VERIFY(main.EditorAt(1)->Window()->isVisible());
+    main.EditorAt(1)->Window()->hide();
+    form.close();
+
+    const QString card = m_dir->filePath(QStringLiteral("card"));
+    QVERIFY(QDir().mkpath(card));
+    QTest::mouseClick(main.ButWriteCard, Qt::LeftButton);
+    TWriteCardForm& write = main.WriteCardForm();
+    QVERIFY(write.isVisible());
+    QVERIFY(!write.ButWrite->isEnabled());
+    write.edTarget->setText(card);
+    QVERIFY(write.LabTarget->text().contains(QLatin1String("free of")));
+    QVERIFY(write.ButWrite->isEnabled());
+    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    QVERIFY(write.chkWriteAnyway->isVisible());
+    QVERIFY(write.LabStatus->text().contains(QLatin1String("1 errors")));
+    QVERIFY(QDir(card).isEmpty());
+    QVERIFY(form.isVisible());
+
+    write.chkWriteAnyway->setChecked(true);
+    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    QTRY_VERIFY(!write.Writing());
+    QVERIFY2(write.LastReport().Ok, qPrintable(write.LastReport().Summary()));
+    QCOMPARE(write.Progress->value(), write.Progress->maximum());
+    QVERIFY(write.LabStatus->text().startsWith(QLatin1String("Done.")));
+    for (const char* name : {"_CONFIG_", "E01.TP2", "LONGNAME02.TP2"})
+        QCOMPARE(ReadAll(card + QLatin1Char('/') + QLatin1String(name)), ReadAll(Ws(QLatin1String(name))));
 }
 
 QTEST_MAIN(TstMain)

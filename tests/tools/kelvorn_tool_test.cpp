@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
@@ -270,7 +273,9 @@ TEST_F(KelvornTool, EveryCommandHasHelp) {
          {QStringList{QStringLiteral("--help")},
           QStringList{QStringLiteral("info"), QStringLiteral("--help")},
           QStringList{QStringLiteral("convert"), QStringLiteral("--help")},
-          QStringList{QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("-h")}}) {
+          QStringList{QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("-h")},
+          QStringList{QStringLiteral("check"), QStringLiteral("--help")},
+          QStringList{QStringLiteral("write-card"), QStringLiteral("--help")}}) {
         const TRun run = Tool(args);
         EXPECT_EQ(run.Exit, 0) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: kelvorn_tool"))) << run.Out.toStdString();
@@ -528,4 +533,57 @@ TEST_F(KelvornTool, RenderRefusesAPictureAboveThePixelLimit) {
     const TRun small = Tool({QStringLiteral("render"), QStringLiteral("LONG.TP2"), QStringLiteral("OUT.png"),
                              QStringLiteral("--cell"), QStringLiteral("2")});
     EXPECT_EQ(small.Exit, 0) << small.Err.toStdString();
+}
+
+// A workspace ws/ with A.TP2 listed (2 LEDs) and a card/ folder holding OLD.TP2.
+TEST_F(KelvornTool, CheckAndWriteCard) {
+    QDir(m_dir.path()).mkpath(QStringLiteral("ws"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("card"));
+    const QByteArray config =
+        "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=2\r\n\r\n[PLAYER]\r\n"
+        "autostart=1\r\nfile_01=A.TP2,25,0,0,100\r\n\r\n[CUSTOM]\r\ncolors_01=0,0,0,0\r\n\r\n";
+    WriteFile(Path("ws/_CONFIG_"), config);
+    WriteFile(Path("ws/A.TP2"), m_a);
+    WriteFile(Path("card/OLD.TP2"), m_a);
+
+    TRun run = Tool({QStringLiteral("check"), QStringLiteral("ws")});
+    EXPECT_EQ(run.Exit, 0) << run.Out.toStdString() << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QLatin1String("play list: 3 frames, 0:00.1"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains(QLatin1String("0 errors, 0 warnings, 0 notes"))) << run.Out.toStdString();
+
+    run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card"),
+                QStringLiteral("--dry-run"), QStringLiteral("--remove-unlisted")});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QLatin1String("would write A.TP2 (33 bytes)\nwould write _CONFIG_")));
+    EXPECT_TRUE(run.Out.contains(QLatin1String("would remove OLD.TP2"))) << run.Out.toStdString();
+    EXPECT_EQ(QDir(Path("card")).entryList(QDir::Files), QStringList{QStringLiteral("OLD.TP2")});
+
+    run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card")});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadFile(Path("card/A.TP2")), m_a);
+    EXPECT_EQ(ReadFile(Path("card/_CONFIG_")), config);
+    EXPECT_EQ(ReadFile(Path("card/OLD.TP2")), m_a);
+
+    // An error (a frame rate out of range) gives exit 4 and stops writing unless forced.
+    WriteFile(Path("ws/_CONFIG_"), QByteArray(config).replace("A.TP2,25", "A.TP2,99"));
+    run = Tool({QStringLiteral("check"), QStringLiteral("ws"), QStringLiteral("--json")});
+    EXPECT_EQ(run.Exit, 4);
+    const QJsonObject json = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    EXPECT_EQ(json.value(QStringLiteral("errors")).toInt(), 1);
+    const QJsonObject finding = json.value(QStringLiteral("findings")).toArray().at(0).toObject();
+    EXPECT_EQ(finding.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));
+    EXPECT_EQ(finding.value(QStringLiteral("entry")).toInt(), 1);
+    EXPECT_EQ(finding.value(QStringLiteral("file")).toString(), QStringLiteral("A.TP2"));
+
+    run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card")});
+    EXPECT_EQ(run.Exit, 4);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("frame rate 99"))) << run.Err.toStdString();
+    EXPECT_EQ(ReadFile(Path("card/_CONFIG_")), config);
+    run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card"),
+                QStringLiteral("--force")});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadFile(Path("card/_CONFIG_")), ReadFile(Path("ws/_CONFIG_")));
+
+    EXPECT_EQ(Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("nowhere")}).Exit, 3);
+    EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("nowhere")}).Exit, 1);
 }

@@ -1,0 +1,167 @@
+// Checks a workspace of 32 entries of FRAMES x 256 LEDs (65535 frames by default, 1.6 GB; set
+// KELVORN_BENCH_FRAMES for a smaller disk) and reads the same files with cat, in the same run.
+// "cold" runs drop the files' cached pages first (posix_fadvise), so both read from the device;
+// "warm" runs read from the page cache. peak_rss_growth_MB is how far the check raised the
+// process's peak memory above what it held before: one file alone would be 50.7 MB.
+#include "workspace/CardCheck.h"
+#include "workspace/IniFile.h"
+#include "workspace/PlayerConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Entries = 32;
+constexpr int Leds = 256;
+
+int Frames() {
+    const char* text = std::getenv("KELVORN_BENCH_FRAMES");
+    const int frames = text ? std::atoi(text) : 0;
+    return frames > 0 ? frames : 65535;
+}
+
+QString FileName(int i) {
+    return QStringLiteral("ANIM%1.TP2").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+// The workspace, written once per process without holding an animation in memory.
+class TWorkspace {
+public:
+    TWorkspace() {
+        const int frames = Frames();
+        std::vector<char> frame(3 * Leds + 5, 0);
+        frame[0] = char(0xC9);
+        frame[1] = char(0xDA);
+        frame[2] = char((3 * Leds) >> 8);
+        frame[3] = char((3 * Leds) & 0xFF);
+        frame.back() = 0x36;
+        std::vector<char> chunk;
+        for (int f = 0; f < 1024; ++f) {
+            frame[4 + f % (3 * Leds)] = char(f);
+            chunk.insert(chunk.end(), frame.begin(), frame.end());
+        }
+        QVector<TConfigRow> rows;
+        for (int i = 1; i <= Entries; ++i) {
+            QFile file(m_dir.filePath(FileName(i)));
+            if (!file.open(QIODevice::WriteOnly))
+                std::abort();
+            for (int done = 0; done < frames; done += 1024) {
+                const int n = std::min(1024, frames - done);
+                file.write(chunk.data(), qint64(n) * qint64(frame.size()));
+            }
+            rows.append(TConfigRow{FileName(i),
+                                   QStringLiteral("25"),
+                                   QStringLiteral("0"),
+                                   QStringLiteral("100%"),
+                                   QStringLiteral("NO"),
+                                   true,
+                                   {0, 0, 0, 0}});
+            m_bytes += file.size();
+        }
+        TIniImage image;
+        WriteConfig(image, TConfigParams{QString(), 0, Leds, true}, rows);
+        TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+        ini.Open(m_dir.filePath(QStringLiteral("_CONFIG_")));
+        ini.SetImage(image);
+        if (!ini.Save())
+            std::abort();
+    }
+
+    QString Path() const { return m_dir.path(); }
+    qint64 Bytes() const { return m_bytes; }
+
+    void DropCache() const {
+        for (int i = 1; i <= Entries; ++i) {
+            const int fd = ::open(QFile::encodeName(m_dir.filePath(FileName(i))).constData(), O_RDONLY);
+            if (fd >= 0) {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close(fd);
+            }
+        }
+    }
+
+    QStringList Files() const {
+        QStringList files;
+        for (int i = 1; i <= Entries; ++i)
+            files << m_dir.filePath(FileName(i));
+        return files;
+    }
+
+private:
+    QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/kelvorn-bench-XXXXXX")};
+    qint64 m_bytes = 0;
+};
+
+TWorkspace& Workspace() {
+    static TWorkspace workspace;
+    return workspace;
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_Check(benchmark::State& state) {
+    const TWorkspace& ws = Workspace();
+    const bool cold = state.range(0) != 0;
+    const long before = PeakRssKb();
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            ws.DropCache();
+            state.ResumeTiming();
+        }
+        const TCheckReport report = CheckWorkspace(ws.Path());
+        if (!report.Findings.isEmpty() || report.PlayFrames != qint64(Frames()) * Entries)
+            state.SkipWithError("unexpected findings");
+    }
+    state.SetBytesProcessed(state.iterations() * ws.Bytes());
+    state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024;
+}
+BENCHMARK(BM_Check)
+    ->ArgName("cold")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+void BM_Cat(benchmark::State& state) {
+    const TWorkspace& ws = Workspace();
+    const bool cold = state.range(0) != 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            ws.DropCache();
+            state.ResumeTiming();
+        }
+        QProcess cat;
+        cat.setStandardOutputFile(QStringLiteral("/dev/null"));
+        cat.start(QStringLiteral("cat"), ws.Files());
+        if (!cat.waitForFinished(-1) || cat.exitCode() != 0)
+            state.SkipWithError("cat failed");
+    }
+    state.SetBytesProcessed(state.iterations() * ws.Bytes());
+}
+BENCHMARK(BM_Cat)
+    ->ArgName("cold")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "dialogs/uWriteCard.h"
+
+#include "workspace/CardCheck.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QToolButton>
+
+TWriteCardForm::TWriteCardForm(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("WriteCardForm"));
+    setWindowTitle(QStringLiteral("Write to card"));
+    resize(520, 230);
+
+    auto* labTarget = new QLabel(QStringLiteral("Card folder (the root of the mounted card)"), this);
+    edTarget = new QLineEdit(this);
+    edTarget->setObjectName(QStringLiteral("edTarget"));
+    edTarget->setAccessibleName(QStringLiteral("Card folder"));
+    labTarget->setBuddy(edTarget);
+    ButBrowseTarget = new QToolButton(this);
+    ButBrowseTarget->setObjectName(QStringLiteral("ButBrowseTarget"));
+    ButBrowseTarget->setAccessibleName(QStringLiteral("Select card folder"));
+    ButBrowseTarget->setToolTip(QStringLiteral("Select card folder"));
+    ButBrowseTarget->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    LabTarget = new QLabel(this);
+    LabTarget->setObjectName(QStringLiteral("LabTarget"));
+    chkRemoveUnlisted = new QCheckBox(QStringLiteral("Remove files on the card that no entry lists"), this);
+    chkRemoveUnlisted->setObjectName(QStringLiteral("chkRemoveUnlisted"));
+    chkWriteAnyway = new QCheckBox(QStringLiteral("Write anyway, despite the errors of the check"), this);
+    chkWriteAnyway->setObjectName(QStringLiteral("chkWriteAnyway"));
+    chkWriteAnyway->hide();
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setRange(0, 1000);
+    Progress->setValue(0);
+    Progress->setTextVisible(false);
+    LabStatus = new QLabel(this);
+    LabStatus->setObjectName(QStringLiteral("LabStatus"));
+    LabStatus->setWordWrap(true);
+    LabStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ButWrite = new QPushButton(QStringLiteral("Write"), this);
+    ButWrite->setObjectName(QStringLiteral("ButWrite"));
+    ButCancel = new QPushButton(QStringLiteral("Close"), this);
+    ButCancel->setObjectName(QStringLiteral("ButCancel"));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(labTarget, 0, 0, 1, 2);
+    layout->addWidget(edTarget, 1, 0);
+    layout->addWidget(ButBrowseTarget, 1, 1);
+    layout->addWidget(LabTarget, 2, 0, 1, 2);
+    layout->addWidget(chkRemoveUnlisted, 3, 0, 1, 2);
+    layout->addWidget(chkWriteAnyway, 4, 0, 1, 2);
+    layout->addWidget(Progress, 5, 0, 1, 2);
+    layout->addWidget(LabStatus, 6, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ButWrite);
+    buttons->addWidget(ButCancel);
+    layout->addLayout(buttons, 7, 0, 1, 2);
+    layout->setRowStretch(6, 1);
+
+    connect(edTarget, &QLineEdit::textChanged, this, &TWriteCardForm::UpdateTarget);
+    connect(ButBrowseTarget, &QToolButton::clicked, this, [this] {
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Card folder"), edTarget->text());
+        if (!folder.isEmpty())
+            edTarget->setText(QDir::toNativeSeparators(folder));
+    });
+    connect(ButWrite, &QPushButton::clicked, this, &TWriteCardForm::ButWriteClick);
+    connect(ButCancel, &QPushButton::clicked, this, &TWriteCardForm::ButCancelClick);
+    UpdateTarget();
+}
+
+TWriteCardForm::~TWriteCardForm() {
+    if (m_thread) {
+        m_writer->Cancel();
+        m_thread->wait();
+    }
+}
+
+void TWriteCardForm::Prepare(const QString& workspace, std::function<TCheckReport()> check) {
+    m_workspace = workspace;
+    m_check = std::move(check);
+    chkWriteAnyway->setChecked(false);
+    chkWriteAnyway->hide();
+    Progress->setValue(0);
+    LabStatus->setText(QStringLiteral("Workspace %1").arg(QDir::toNativeSeparators(workspace)));
+    UpdateTarget();
+}
+
+void TWriteCardForm::UpdateTarget() {
+    const QString folder = edTarget->text().trimmed();
+    if (folder.isEmpty()) {
+        LabTarget->setText(QStringLiteral("Choose the folder of the mounted card."));
+        ButWrite->setEnabled(false);
+        return;
+    }
+    const TCardTarget target = DescribeTarget(folder);
+    if (!target.Valid) {
+        LabTarget->setText(QStringLiteral("Folder not found."));
+        ButWrite->setEnabled(false);
+        return;
+    }
+    QString text = TargetText(target);
+    if (target.RemovableKnown && !target.Removable)
+        text += QStringLiteral(" - not a removable card; is this the right folder?");
+    LabTarget->setText(text);
+    ButWrite->setEnabled(!Writing());
+}
+
+void TWriteCardForm::SetBusy(bool busy) {
+    ButWrite->setEnabled(!busy);
+    edTarget->setEnabled(!busy);
+    ButBrowseTarget->setEnabled(!busy);
+    chkRemoveUnlisted->setEnabled(!busy);
+    chkWriteAnyway->setEnabled(!busy);
+    ButCancel->setText(busy ? QStringLiteral("Cancel") : QStringLiteral("Close"));
+}
+
+void TWriteCardForm::ButWriteClick() {
+    if (Writing() || m_workspace.isEmpty())
+        return;
+    const QString target = edTarget->text().trimmed();
+    if (m_check) {
+        LabStatus->setText(QStringLiteral("Checking the workspace..."));
+        const TCheckReport report = m_check();
+        if (report.HasErrors() && !chkWriteAnyway->isChecked()) {
+            chkWriteAnyway->show();
+            LabStatus->setText(
+                QStringLiteral("The check found %1 errors (shown in \"Check card\"). Correct them, or "
+                               "tick \"Write anyway\" and press Write again.")
+                    .arg(report.Count(TSeverity::Error)));
+            emit CheckFailed();
+            return;
+        }
+    }
+    TWriteOptions options;
+    options.RemoveUnlisted = chkRemoveUnlisted->isChecked();
+    m_writer = std::make_unique<TCardWriter>(m_workspace, target, options);
+    m_writer->Progress = [this](qint64 done, qint64 total, const QString& file) {
+        const int value = total > 0 ? int(done * 1000 / total) : 0;
+        QMetaObject::invokeMethod(
+            this,
+            [this, value, file] {
+                Progress->setValue(value);
+                LabStatus->setText(QStringLiteral("Writing %1...").arg(file));
+            },
+            Qt::QueuedConnection);
+    };
+    Progress->setValue(0);
+    LabStatus->setText(QStringLiteral("Writing..."));
+    SetBusy(true);
+    TCardWriter* writer = m_writer.get();
+    m_thread = QThread::create([this, writer] { m_report = writer->Run(); });
+    connect(m_thread, &QThread::finished, this, &TWriteCardForm::WriteFinished);
+    m_thread->start();
+}
+
+void TWriteCardForm::WriteFinished() {
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    m_writer.reset();
+    SetBusy(false);
+    if (m_report.Ok)
+        Progress->setValue(Progress->maximum());
+    LabStatus->setText((m_report.Ok ? QStringLiteral("Done. ") : QString()) + m_report.Summary());
+    UpdateTarget();
+    emit Finished();
+}
+
+void TWriteCardForm::ButCancelClick() {
+    if (Writing()) {
+        m_writer->Cancel();
+        LabStatus->setText(QStringLiteral("Cancelling..."));
+        return;
+    }
+    close();
+}
+
+void TWriteCardForm::reject() {
+    if (Writing())
+        ButCancelClick();
+    else
+        QDialog::reject();
+}
+
+void TWriteCardForm::closeEvent(QCloseEvent* event) {
+    if (Writing()) {
+        ButCancelClick();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

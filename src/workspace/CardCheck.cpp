@@ -1,0 +1,579 @@
+#include "workspace/CardCheck.h"
+
+#include "model/Errors.h"
+#include "model/SafeFile.h"
+#include "model/Tp2File.h"
+#include "workspace/IniFile.h"
+#include "workspace/IniKeys.h"
+#include "workspace/IntText.h"
+#include "workspace/PlayerConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// Entries the player's play list holds at most.
+constexpr int MaxEntries = 32;
+// A configuration larger than this is refused, as when a workspace is opened.
+constexpr qint64 MaxConfigBytes = qint64(4) << 20;
+// The player counts frames in 16 bits.
+constexpr qint64 MaxFrames = 65535;
+
+QString Plural(qint64 n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+class TChecker {
+public:
+    explicit TChecker(const QString& folder) : m_dir(folder) { m_report.Folder = folder; }
+
+    TCheckReport Run() {
+        CheckConfig();
+        CheckEntries();
+        CheckUnlisted();
+        return std::move(m_report);
+    }
+
+private:
+    void Add(TSeverity severity, int entry, const QString& file, const QString& text) {
+        m_report.Findings.append(TFinding{severity, entry, file, text});
+    }
+    void Config(TSeverity severity, const QString& text) { Add(severity, 0, m_configName, text); }
+
+    // --- _CONFIG_
+
+    void CheckConfig() {
+        const QString name = IniKeys::ConfigFileName;
+        m_configName = name;
+        const QFileInfo exact(m_dir.filePath(name));
+        if (!exact.exists()) {
+            const QString other = FindFileIgnoringCase(m_dir.path(), name);
+            if (other.isEmpty()) {
+                Config(TSeverity::Error,
+                       QStringLiteral("missing: the player has no play list (\"Save all\" writes it)"));
+                return;
+            }
+            m_configName = other;
+            Config(TSeverity::Warning,
+                   QStringLiteral("named \"%1\": the card ignores case, but Kelvorn only opens \"%2\"")
+                       .arg(other, name));
+        } else if (!exact.isFile()) {
+            Config(TSeverity::Error, QStringLiteral("is not a regular file: the player cannot read it"));
+            return;
+        }
+        const TReadResult read = ReadRegularFile(m_dir.filePath(m_configName), MaxConfigBytes, m_dir.path());
+        if (!read.Error.isEmpty() || read.Missing) {
+            Config(TSeverity::Error, QStringLiteral("cannot be read: %1")
+                                         .arg(read.Missing ? QStringLiteral("vanished") : read.Error));
+            return;
+        }
+        const QByteArray& bytes = read.Bytes;
+        m_report.BytesUsed += bytes.size();
+        CheckEncoding(bytes);
+        const QString text = TIniFile::Decode(bytes, TIniFile::TEncoding::Latin1);
+        CheckLines(text);
+        CheckValues(TIniImage::Parse(text));
+    }
+
+    void CheckEncoding(const QByteArray& bytes) {
+        bool highBytes = false;
+        int loneLf = 0, loneCr = 0, nul = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes.at(i);
+            if (c == '\n' && (i == 0 || bytes.at(i - 1) != '\r'))
+                ++loneLf;
+            else if (c == '\r' && (i + 1 == bytes.size() || bytes.at(i + 1) != '\n'))
+                ++loneCr;
+            else if (c == '\0')
+                ++nul;
+            else if (static_cast<unsigned char>(c) >= 0x80)
+                highBytes = true;
+        }
+        if (highBytes) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString asUtf8 = utf8.decode(bytes);
+            if (!utf8.hasError())
+                Config(TSeverity::Warning,
+                       QStringLiteral("holds UTF-8 text; the player reads Latin-1, so \"%1\" reads as \"%2\"")
+                           .arg(FirstNonAscii(asUtf8), FirstNonAsciiLatin1(bytes)));
+        }
+        if (nul > 0)
+            Config(TSeverity::Warning,
+                   QStringLiteral("holds %1 (not text)").arg(Plural(nul, "NUL byte", "NUL bytes")));
+        if (loneLf + loneCr > 0)
+            Config(TSeverity::Warning,
+                   QStringLiteral("%1 without CR LF; Kelvorn writes CR LF as the player expects")
+                       .arg(Plural(loneLf + loneCr, "line ends", "lines end")));
+    }
+
+    // The first run of non-ASCII characters of a text, for showing a sample.
+    static QString FirstNonAscii(const QString& text) {
+        qsizetype i = 0;
+        while (i < text.size() && text.at(i).unicode() < 0x80)
+            ++i;
+        qsizetype end = i;
+        while (end < text.size() && text.at(end).unicode() >= 0x80 && end - i < 8)
+            ++end;
+        return text.mid(i, end - i);
+    }
+    static QString FirstNonAsciiLatin1(const QByteArray& bytes) {
+        return FirstNonAscii(TIniFile::Decode(bytes, TIniFile::TEncoding::Latin1));
+    }
+
+    // Walks the lines by the reading rules of TIniImage::Parse and reports what it skips or
+    // shadows: lines before the first section, lines without "=", repeated keys and sections.
+    void CheckLines(const QString& text) {
+        const QStringList known{IniKeys::SecParameter, IniKeys::SecPlayer, IniKeys::SecCustom};
+        QSet<QString> sections;
+        QSet<QString> keys;
+        bool inSection = false, shadowed = false;
+        int number = 0;
+        qsizetype pos = 0;
+        while (pos < text.size()) {
+            qsizetype end = pos;
+            while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+                ++end;
+            const QString line = Trim(text.mid(pos, end - pos));
+            pos = end;
+            if (pos < text.size() && text.at(pos) == u'\r') {
+                ++pos;
+                if (pos < text.size() && text.at(pos) == u'\n')
+                    ++pos;
+            } else if (pos < text.size()) {
+                ++pos;
+            }
+            ++number;
+            if (line.isEmpty() || line.startsWith(u';'))
+                continue;
+            if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
+                const QString name = Trim(line.mid(1, line.size() - 2));
+                const QString folded = name.toCaseFolded();
+                inSection = true;
+                shadowed = sections.contains(folded);
+                keys.clear();
+                if (shadowed)
+                    Config(TSeverity::Warning,
+                           QStringLiteral("line %1: section [%2] appears again; only the first one is read")
+                               .arg(number)
+                               .arg(name));
+                else if (!known.contains(name, Qt::CaseInsensitive))
+                    Config(
+                        TSeverity::Note,
+                        QStringLiteral("line %1: section [%2] is not read by Kelvorn").arg(number).arg(name));
+                sections.insert(folded);
+                continue;
+            }
+            if (!inSection) {
+                Config(TSeverity::Warning,
+                       QStringLiteral("line %1 stands before any section and is skipped").arg(number));
+                continue;
+            }
+            if (shadowed)
+                continue;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq < 0) {
+                Config(TSeverity::Warning, QStringLiteral("line %1 \"%2\" has no \"=\" and is skipped")
+                                               .arg(number)
+                                               .arg(line.left(40)));
+                continue;
+            }
+            const QString key = Trim(line.left(eq));
+            const QString folded = key.toCaseFolded();
+            if (keys.contains(folded))
+                Config(
+                    TSeverity::Warning,
+                    QStringLiteral("line %1: key \"%2\" appears again in its section; the first one counts")
+                        .arg(number)
+                        .arg(key));
+            keys.insert(folded);
+        }
+    }
+
+    static QString Trim(const QString& text) {
+        qsizetype first = 0, last = text.size();
+        while (first < last && text.at(first).unicode() <= 32)
+            ++first;
+        while (last > first && text.at(last - 1).unicode() <= 32)
+            --last;
+        return text.mid(first, last - first);
+    }
+
+    void CheckValues(const TIniImage& ini) {
+        using namespace IniKeys;
+        const TConfigReader reader(ini);
+
+        if (!ini.HasSection(SecParameter))
+            Config(TSeverity::Warning,
+                   QStringLiteral("has no [PARAMETER] section: 16 LEDs and colour order GRB are assumed"));
+        for (const QString& key : ini.SectionKeys(SecParameter))
+            if (key.compare(ComPort, Qt::CaseInsensitive) != 0 &&
+                key.compare(ColorOrder, Qt::CaseInsensitive) != 0 &&
+                key.compare(LedCount, Qt::CaseInsensitive) != 0)
+                Config(TSeverity::Note,
+                       QStringLiteral("key \"%1\" in [PARAMETER] is not read by Kelvorn").arg(key));
+
+        try {
+            const int leds = reader.LedCount();
+            if (leds < 1 || leds > 256)
+                Config(TSeverity::Error, QStringLiteral("LedCount %1 is outside 1..256").arg(leds));
+            else
+                m_ledCount = leds;
+        } catch (const TKelvornError& e) {
+            Config(TSeverity::Error, QStringLiteral("LedCount: %1; loading stops there").arg(e.Message()));
+        }
+        try {
+            const int order = reader.ColorOrder();
+            if (order != 0 && order != 1)
+                Config(TSeverity::Warning,
+                       QStringLiteral("ColorOrder %1 is neither 0 (GRB) nor 1 (RGB); the player uses GRB")
+                           .arg(order));
+        } catch (const TKelvornError& e) {
+            Config(TSeverity::Error, QStringLiteral("ColorOrder: %1; loading stops there").arg(e.Message()));
+        }
+
+        const QString autostart = ini.ReadString(SecPlayer, Autostart, QString());
+        if (ini.HasKey(SecPlayer, Autostart) && autostart != QStringLiteral("0") &&
+            autostart != QStringLiteral("1"))
+            Config(TSeverity::Note, QStringLiteral("autostart \"%1\" counts as on").arg(autostart));
+        for (const QString& key : reader.PlayerKeys())
+            if (!IsEntryKey(key) && key.compare(Autostart, Qt::CaseInsensitive) != 0)
+                Config(TSeverity::Warning,
+                       QStringLiteral("key \"%1\" in [PLAYER] is not an entry and is skipped (entry keys are "
+                                      "file_NN or _file_NN, in lower case)")
+                           .arg(key));
+
+        const QStringList entryKeys = reader.EntryKeys();
+        if (entryKeys.size() > MaxEntries)
+            Config(TSeverity::Error, QStringLiteral("lists %1 entries; the player holds at most %2")
+                                         .arg(entryKeys.size())
+                                         .arg(MaxEntries));
+        QHash<QString, int> firstByName;
+        bool anyEnabled = false;
+        int position = 0;
+        for (const QString& key : entryKeys) {
+            ++position;
+            const QString value = ini.ReadString(SecPlayer, key, QString());
+            const TFileInfo info = reader.Entry(key);
+            TEntryTotals totals;
+            totals.Position = position;
+            totals.FileName = info.FileName;
+            totals.Enabled = info.Enabled;
+            totals.FramesPerSec = info.FramesPerSec;
+            totals.Loops = info.Loops;
+            anyEnabled = anyEnabled || info.Enabled;
+            CheckEntryValue(position, key, value, info, reader);
+            if (IsPlainFileName(info.FileName)) {
+                const QString folded = info.FileName.toCaseFolded();
+                if (firstByName.contains(folded))
+                    Add(TSeverity::Error, position, info.FileName,
+                        QStringLiteral("is also listed by entry %1; the card holds one file of that name")
+                            .arg(firstByName.value(folded)));
+                else
+                    firstByName.insert(folded, position);
+            }
+            m_report.Entries.append(totals);
+        }
+        if (reader.Autostart() && !anyEnabled)
+            Config(TSeverity::Warning, QStringLiteral("autostart is on, but no entry is enabled to play"));
+    }
+
+    void CheckEntryValue(int position, const QString& key, const QString& value, const TFileInfo& info,
+                         const TConfigReader& reader) {
+        const auto add = [&](TSeverity severity, const QString& text) {
+            Add(severity, position, info.FileName.isEmpty() ? m_configName : info.FileName, text);
+        };
+        if (!IsPlainFileName(info.FileName)) {
+            add(TSeverity::Error,
+                QStringLiteral("%1: file name \"%2\" is refused (empty, \".\", \"..\" or a path)")
+                    .arg(key, info.FileName));
+            return;
+        }
+        if (FieldCount(value) != 5 || value.count(u',') != 4)
+            add(TSeverity::Warning,
+                QStringLiteral("%1 has %2 fields instead of 5 (name, frames/s, loops, stop, "
+                               "brightness)")
+                    .arg(key)
+                    .arg(value.count(u',') + 1));
+        struct TRange {
+            int Field;
+            const char* Name;
+            int Min, Max;
+            int Default;
+        };
+        static constexpr TRange ranges[] = {
+            {1, "frame rate", 1, 50, 25}, {2, "loops", 0, 255, 0}, {4, "brightness", 0, 100, 0}};
+        for (const TRange& r : ranges) {
+            const QString text = Field(value, r.Field);
+            const std::optional<int> number = ParseInt(text);
+            if (!number)
+                add(r.Field == 4 ? TSeverity::Error : TSeverity::Warning,
+                    QStringLiteral("%1 \"%2\" is not a number; Kelvorn reads %3")
+                        .arg(QLatin1String(r.Name), text)
+                        .arg(r.Default));
+            else if (*number < r.Min || *number > r.Max)
+                add(TSeverity::Error, QStringLiteral("%1 %2 is outside %3..%4")
+                                          .arg(QLatin1String(r.Name))
+                                          .arg(*number)
+                                          .arg(r.Min)
+                                          .arg(r.Max));
+        }
+        const QString stop = Field(value, 3);
+        if (stop != QStringLiteral("0") && stop != QStringLiteral("1"))
+            add(TSeverity::Note, QStringLiteral("stop field \"%1\" counts as stop at the end").arg(stop));
+        try {
+            if (const auto colors = reader.Colors(key)) {
+                for (int c : *colors)
+                    if (c < 0 || c > 4095) {
+                        add(TSeverity::Warning, QStringLiteral("custom colour %1 is outside 0..4095").arg(c));
+                        break;
+                    }
+            } else {
+                add(TSeverity::Note, QStringLiteral("no line %1 with four custom colours; they start black")
+                                         .arg(ColorsKeyForEntry(key)));
+            }
+        } catch (const TKelvornError& e) {
+            add(TSeverity::Error,
+                QStringLiteral("%1: %2; loading stops there").arg(ColorsKeyForEntry(key), e.Message()));
+        }
+    }
+
+    // --- Entry files
+
+    void CheckEntries() {
+        QSet<QString> counted;
+        for (TEntryTotals& entry : m_report.Entries) {
+            if (!IsPlainFileName(entry.FileName))
+                continue;
+            const QString folded = entry.FileName.toCaseFolded();
+            m_listed.insert(folded);
+            if (!IsShortFileName(entry.FileName))
+                Add(TSeverity::Error, entry.Position, entry.FileName,
+                    QStringLiteral(
+                        "is not a short 8.3 name (up to 8 letters or digits, a dot, up to 3 more); "
+                        "the player's card cannot hold it"));
+            else if (!entry.FileName.endsWith(QStringLiteral(".TP2"), Qt::CaseInsensitive))
+                Add(TSeverity::Warning, entry.Position, entry.FileName,
+                    QStringLiteral("does not end in .TP2"));
+            if (counted.contains(folded))
+                continue;
+            counted.insert(folded);
+            CheckFile(entry);
+        }
+        for (const TEntryTotals& entry : m_report.Entries) {
+            if (!entry.Enabled)
+                continue;
+            m_report.PlayFrames += entry.Frames;
+            m_report.PlaySeconds += entry.Seconds;
+        }
+    }
+
+    void CheckFile(TEntryTotals& entry) {
+        const auto add = [&](TSeverity severity, const QString& text) {
+            Add(severity, entry.Position, entry.FileName, text);
+        };
+        const QFileInfo exact(m_dir.filePath(entry.FileName));
+        QString name = entry.FileName;
+        if (!exact.exists()) {
+            name = FindFileIgnoringCase(m_dir.path(), entry.FileName);
+            if (name.isEmpty()) {
+                add(TSeverity::Error, QStringLiteral("is missing: the player skips or stops at this entry"));
+                return;
+            }
+            add(TSeverity::Warning,
+                QStringLiteral("exists only as \"%1\"; the card ignores case, but other computers may not")
+                    .arg(name));
+        } else if (!exact.isFile()) {
+            add(TSeverity::Error, QStringLiteral("is not a regular file"));
+            return;
+        }
+        QString error;
+        const int fd = OpenRegularForReading(m_dir.filePath(name), error, m_dir.path());
+        QFile file;
+        if (fd < 0 ||
+            !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            add(TSeverity::Error,
+                QStringLiteral("cannot be read: %1").arg(fd < 0 ? error : file.errorString()));
+            return;
+        }
+        const qint64 size = file.size();
+        entry.Bytes = size;
+        m_report.BytesUsed += size;
+        if (size == 0) {
+            add(TSeverity::Error, QStringLiteral("is empty: no frame to play"));
+            return;
+        }
+
+        TTp2FrameReader reader(file, size);
+        qint64 frames = 0, wrongLeds = 0, oddSizes = 0, badEnds = 0;
+        qint64 firstWrongLeds = -1, firstOdd = -1, firstBadEnd = -1;
+        int wrongLedCount = 0;
+        while (const TTp2Frame* frame = reader.Next()) {
+            if (m_ledCount > 0 && frame->DataSize / 3 != m_ledCount) {
+                if (wrongLeds++ == 0) {
+                    firstWrongLeds = frames;
+                    wrongLedCount = frame->DataSize / 3;
+                }
+            }
+            if (frame->DataSize % 3 != 0 && oddSizes++ == 0)
+                firstOdd = frames;
+            if (frame->BlockEnd != 0x36 && badEnds++ == 0)
+                firstBadEnd = frames;
+            ++frames;
+        }
+        entry.Frames = frames;
+        if (entry.FramesPerSec >= 1 && entry.FramesPerSec <= 50)
+            entry.Seconds = double(frames) / entry.FramesPerSec;
+
+        const QString& stop = reader.StopReason();
+        const qint64 rest = size - reader.Consumed();
+        if (stop.startsWith(QStringLiteral("read error"))) {
+            add(TSeverity::Error, QStringLiteral("cannot be read to the end: %1").arg(stop));
+            return;
+        }
+        if (frames == 0)
+            add(TSeverity::Error, QStringLiteral("holds no complete frame (%1)").arg(stop));
+        else if (!stop.isEmpty() && stop.startsWith(QStringLiteral("no frame header")))
+            add(TSeverity::Error, QStringLiteral("after frame %1, %2; the %3 after it are not played")
+                                      .arg(frames)
+                                      .arg(stop)
+                                      .arg(Plural(rest, "byte", "bytes")));
+        else if (!stop.isEmpty() && stop.startsWith(QStringLiteral("frame at byte")))
+            add(TSeverity::Error,
+                QStringLiteral("after frame %1, the %2; the rest is not played").arg(frames).arg(stop));
+        else if (rest > 0)
+            add(TSeverity::Warning, QStringLiteral("%1 after the last complete frame (%2)")
+                                        .arg(Plural(rest, "trailing byte", "trailing bytes"), stop));
+        if (wrongLeds > 0)
+            add(TSeverity::Error, QStringLiteral("%1 of %2 frames not for %3 LEDs (frame %4 holds %5)")
+                                      .arg(wrongLeds)
+                                      .arg(frames)
+                                      .arg(m_ledCount)
+                                      .arg(firstWrongLeds + 1)
+                                      .arg(wrongLedCount));
+        if (oddSizes > 0)
+            add(TSeverity::Warning,
+                QStringLiteral("%1 with a data size that is not a multiple of 3 (first: frame %2)")
+                    .arg(Plural(oddSizes, "frame", "frames"))
+                    .arg(firstOdd + 1));
+        if (badEnds > 0)
+            add(TSeverity::Warning, QStringLiteral("%1 not ending with the block end 36 (first: frame %2)")
+                                        .arg(Plural(badEnds, "frame", "frames"))
+                                        .arg(firstBadEnd + 1));
+        if (frames > MaxFrames)
+            add(TSeverity::Warning,
+                QStringLiteral("%1 frames, more than the player counts (%2)").arg(frames).arg(MaxFrames));
+    }
+
+    // --- Files no entry lists
+
+    void CheckUnlisted() {
+        const QFileInfoList files =
+            m_dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& info : files) {
+            const QString folded = info.fileName().toCaseFolded();
+            if (folded == m_configName.toCaseFolded() || m_listed.contains(folded))
+                continue;
+            m_report.UnlistedBytes += info.size();
+            Add(TSeverity::Note, 0, info.fileName(),
+                QStringLiteral("no entry lists it (%1)").arg(Plural(info.size(), "byte", "bytes")));
+        }
+    }
+
+    QDir m_dir;
+    TCheckReport m_report;
+    QString m_configName;
+    int m_ledCount = 0;     // 0 while unknown or invalid
+    QSet<QString> m_listed; // case-folded names of the listed files
+};
+
+} // namespace
+
+QString SeverityName(TSeverity severity) {
+    switch (severity) {
+    case TSeverity::Error:
+        return QStringLiteral("error");
+    case TSeverity::Warning:
+        return QStringLiteral("warning");
+    case TSeverity::Note:
+        return QStringLiteral("note");
+    }
+    return {};
+}
+
+int TCheckReport::Count(TSeverity severity) const {
+    int n = 0;
+    for (const TFinding& f : Findings)
+        n += f.Severity == severity;
+    return n;
+}
+
+TCheckReport CheckWorkspace(const QString& folder) {
+    return TChecker(folder).Run();
+}
+
+bool IsShortFileName(const QString& name) {
+    const qsizetype dot = name.indexOf(u'.');
+    const QStringView base = dot < 0 ? QStringView(name) : QStringView(name).left(dot);
+    const QStringView ext = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+    if (base.isEmpty() || base.size() > 8 || (dot >= 0 && (ext.isEmpty() || ext.size() > 3)))
+        return false;
+    static const QString special = QStringLiteral("!#$%&'()-@^_`{}~");
+    const auto valid = [](QStringView part) {
+        for (const QChar c : part) {
+            const char16_t u = c.unicode();
+            if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
+                  special.contains(c)))
+                return false;
+        }
+        return true;
+    };
+    return valid(base) && valid(ext);
+}
+
+QJsonObject ReportToJson(const TCheckReport& report) {
+    QJsonArray findings;
+    for (const TFinding& f : report.Findings)
+        findings.append(QJsonObject{{QStringLiteral("severity"), SeverityName(f.Severity)},
+                                    {QStringLiteral("entry"), f.Entry},
+                                    {QStringLiteral("file"), f.File},
+                                    {QStringLiteral("text"), f.Text}});
+    QJsonArray entries;
+    for (const TEntryTotals& e : report.Entries)
+        entries.append(QJsonObject{{QStringLiteral("position"), e.Position},
+                                   {QStringLiteral("file"), e.FileName},
+                                   {QStringLiteral("enabled"), e.Enabled},
+                                   {QStringLiteral("framesPerSec"), e.FramesPerSec},
+                                   {QStringLiteral("loops"), e.Loops},
+                                   {QStringLiteral("frames"), double(e.Frames)},
+                                   {QStringLiteral("bytes"), double(e.Bytes)},
+                                   {QStringLiteral("seconds"), e.Seconds}});
+    return QJsonObject{{QStringLiteral("folder"), report.Folder},
+                       {QStringLiteral("errors"), report.Count(TSeverity::Error)},
+                       {QStringLiteral("warnings"), report.Count(TSeverity::Warning)},
+                       {QStringLiteral("notes"), report.Count(TSeverity::Note)},
+                       {QStringLiteral("findings"), findings},
+                       {QStringLiteral("entries"), entries},
+                       {QStringLiteral("playFrames"), double(report.PlayFrames)},
+                       {QStringLiteral("playSeconds"), report.PlaySeconds},
+                       {QStringLiteral("bytesUsed"), double(report.BytesUsed)},
+                       {QStringLiteral("unlistedBytes"), double(report.UnlistedBytes)}};
+}
+
+QString PlayTimeText(double seconds) {
+    const qint64 tenths = qint64(seconds * 10 + 0.5);
+    return QStringLiteral("%1:%2.%3")
+        .arg(tenths / 600)
+        .arg((tenths / 10) % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
+}

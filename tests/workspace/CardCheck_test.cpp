@@ -1,0 +1,262 @@
+#include "model/FrameStore.h"
+#include "model/Tp2File.h"
+#include "workspace/CardCheck.h"
+#include "workspace/DemoWorkspace.h"
+#include "workspace/IniFile.h"
+#include "workspace/IniKeys.h"
+#include "workspace/PlayerConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray Frame(int dataSize, char end = 0x36) {
+    QByteArray frame;
+    frame.append(char(0xC9)).append(char(0xDA)).append(char(dataSize >> 8)).append(char(dataSize & 0xFF));
+    frame.append(QByteArray(dataSize, '\x11')).append(end);
+    return frame;
+}
+
+// A workspace as Kelvorn writes it: 4 LEDs, entries ANIM01.TP2 (10 frames, 25 frames/s, enabled),
+// RAIN.TP2 (5 frames, 10 frames/s, disabled) and STAR.TP2 (20 frames, 50 frames/s, enabled).
+class CardCheck : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        WriteWorkspace(
+            {{"ANIM01.TP2", 10, 25, true}, {"RAIN.TP2", 5, 10, false}, {"STAR.TP2", 20, 50, true}});
+    }
+
+    struct TEntry {
+        const char* Name;
+        int Frames;
+        int Fps;
+        bool Enabled;
+    };
+
+    void WriteWorkspace(const std::vector<TEntry>& entries, int leds = 4) {
+        TConfigParams params;
+        params.ComPort = QStringLiteral("ttyUSB0");
+        params.LedCount = leds;
+        QVector<TConfigRow> rows;
+        for (const TEntry& e : entries) {
+            rows.append(TConfigRow{QString::fromLatin1(e.Name),
+                                   QString::number(e.Fps),
+                                   QStringLiteral("0"),
+                                   QStringLiteral("100%"),
+                                   QStringLiteral("NO"),
+                                   e.Enabled,
+                                   {4095, 0, 0, 0}});
+            SaveTp2(Path(e.Name), TFrameStore(leds, e.Frames), 0);
+        }
+        TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+        ini.Open(Path(IniKeys::ConfigFileName));
+        TIniImage image;
+        WriteConfig(image, params, rows);
+        ini.SetImage(image);
+        ASSERT_TRUE(ini.Save());
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Path(const char* name) const { return Path(QString::fromLatin1(name)); }
+
+    // Replaces `from` by `to` in _CONFIG_.
+    void EditConfig(const char* from, const char* to) {
+        QByteArray bytes = ReadBytes(Path(IniKeys::ConfigFileName));
+        ASSERT_TRUE(bytes.contains(from)) << from;
+        WriteBytes(Path(IniKeys::ConfigFileName), bytes.replace(from, to));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+std::string Describe(const TCheckReport& report) {
+    std::string out;
+    for (const TFinding& f : report.Findings)
+        out += SeverityName(f.Severity).toStdString() + " entry " + std::to_string(f.Entry) + " " +
+               f.File.toStdString() + ": " + f.Text.toStdString() + "\n";
+    return out;
+}
+
+} // namespace
+
+TEST_F(CardCheck, WorkspaceWrittenByKelvornHasNoFindingsAndItsTotals) {
+    const TCheckReport report = CheckWorkspace(m_dir.path());
+    EXPECT_TRUE(report.Findings.isEmpty()) << Describe(report);
+    ASSERT_EQ(report.Entries.size(), 3);
+    EXPECT_EQ(report.Entries[0].Frames, 10);
+    EXPECT_EQ(report.Entries[0].Bytes, 10 * 17);
+    EXPECT_DOUBLE_EQ(report.Entries[0].Seconds, 0.4);
+    EXPECT_FALSE(report.Entries[1].Enabled);
+    // The disabled entry counts for the bytes but not for the play list.
+    EXPECT_EQ(report.PlayFrames, 30);
+    EXPECT_DOUBLE_EQ(report.PlaySeconds, 0.8);
+    EXPECT_EQ(report.BytesUsed, ReadBytes(Path(IniKeys::ConfigFileName)).size() + 35 * 17);
+    EXPECT_EQ(report.UnlistedBytes, 0);
+}
+
+TEST(CardCheckDemo, DemoWorkspacePassesTheCheck) {
+    QTemporaryDir dir;
+    WriteDemoWorkspace(dir.path());
+    const TCheckReport report = CheckWorkspace(dir.path());
+    EXPECT_TRUE(report.Findings.isEmpty()) << Describe(report);
+    EXPECT_EQ(report.Entries.size(), DemoFileNames().size());
+}
+
+// One small fault per case, each expected as one finding of that severity about that entry.
+TEST_F(CardCheck, EachKindOfFaultIsFound) {
+    using S = TSeverity;
+    struct TCase {
+        const char* Name;
+        std::function<void(CardCheck&)> Break;
+        S Severity;
+        int Entry;
+        const char* File;
+        const char* Text; // part of the explanation
+    };
+    const std::vector<TCase> cases{
+        // _CONFIG_
+        {"config missing", [](CardCheck& t) { QFile::remove(t.Path(IniKeys::ConfigFileName)); }, S::Error, 0,
+         "_CONFIG_", "missing"},
+        {"config in other case",
+         [](CardCheck& t) { QFile::rename(t.Path(IniKeys::ConfigFileName), t.Path("_config_")); }, S::Warning,
+         0, "_config_", "ignores case"},
+        {"config is a folder",
+         [](CardCheck& t) {
+             QFile::remove(t.Path(IniKeys::ConfigFileName));
+             QDir(t.m_dir.path()).mkdir(IniKeys::ConfigFileName);
+         },
+         S::Error, 0, "_CONFIG_", "not a regular file"},
+        {"config in UTF-8", [](CardCheck& t) { t.EditConfig("ComPort=ttyUSB0", "ComPort=tty\xc3\xa9"); },
+         S::Warning, 0, "_CONFIG_", "UTF-8"},
+        {"LF line ends",
+         [](CardCheck& t) {
+             QByteArray b = ReadBytes(t.Path(IniKeys::ConfigFileName));
+             WriteBytes(t.Path(IniKeys::ConfigFileName), b.replace("\r\n", "\n"));
+         },
+         S::Warning, 0, "_CONFIG_", "CR LF"},
+        {"line without =", [](CardCheck& t) { t.EditConfig("autostart=1", "autostart=1\r\nplay all"); },
+         S::Warning, 0, "_CONFIG_", "no \"=\""},
+        {"key twice", [](CardCheck& t) { t.EditConfig("autostart=1", "autostart=1\r\nAUTOSTART=0"); },
+         S::Warning, 0, "_CONFIG_", "appears again"},
+        {"entry key in upper case", [](CardCheck& t) { t.EditConfig("file_03", "FILE_03"); }, S::Warning, 0,
+         "_CONFIG_", "FILE_03"},
+        {"LED count out of range", [](CardCheck& t) { t.EditConfig("LedCount=4", "LedCount=300"); }, S::Error,
+         0, "_CONFIG_", "LedCount 300"},
+        {"LED count not a number", [](CardCheck& t) { t.EditConfig("LedCount=4", "LedCount=four"); },
+         S::Error, 0, "_CONFIG_", "not a valid integer"},
+        {"colour order", [](CardCheck& t) { t.EditConfig("ColorOrder=0", "ColorOrder=5"); }, S::Warning, 0,
+         "_CONFIG_", "ColorOrder 5"},
+        {"frame rate", [](CardCheck& t) { t.EditConfig("RAIN.TP2,10,", "RAIN.TP2,60,"); }, S::Error, 2,
+         "RAIN.TP2", "frame rate 60"},
+        {"loops", [](CardCheck& t) { t.EditConfig("RAIN.TP2,10,0,", "RAIN.TP2,10,256,"); }, S::Error, 2,
+         "RAIN.TP2", "loops 256"},
+        {"brightness", [](CardCheck& t) { t.EditConfig("STAR.TP2,50,0,0,100", "STAR.TP2,50,0,0,101"); },
+         S::Error, 3, "STAR.TP2", "brightness 101"},
+        {"brightness missing", [](CardCheck& t) { t.EditConfig("STAR.TP2,50,0,0,100", "STAR.TP2,50,0,0"); },
+         S::Error, 3, "STAR.TP2", "brightness \"\""},
+        {"colours not numbers",
+         [](CardCheck& t) { t.EditConfig("colors_02=4095,0,0,0", "colors_02=red,0,0,0"); }, S::Error, 2,
+         "RAIN.TP2", "colors_02"},
+        {"duplicate names", [](CardCheck& t) { t.EditConfig("STAR.TP2,50", "anim01.tp2,50"); }, S::Error, 3,
+         "anim01.tp2", "also listed by entry 1"},
+        {"file name with a path", [](CardCheck& t) { t.EditConfig("STAR.TP2,50", "../STAR.TP2,50"); },
+         S::Error, 3, "../STAR.TP2", "refused"},
+        {"more than 32 entries",
+         [](CardCheck& t) {
+             std::vector<TEntry> many(33, TEntry{"", 1, 25, true});
+             std::vector<QByteArray> names;
+             for (int i = 0; i < 33; ++i)
+                 names.push_back(QStringLiteral("A%1.TP2").arg(i).toLatin1());
+             for (int i = 0; i < 33; ++i)
+                 many[std::size_t(i)].Name = names[std::size_t(i)].constData();
+             t.WriteWorkspace(many);
+         },
+         S::Error, 0, "_CONFIG_", "at most 32"},
+        {"autostart without an enabled entry",
+         [](CardCheck& t) {
+             t.WriteWorkspace({{"ANIM01.TP2", 10, 25, false}});
+         },
+         S::Warning, 0, "_CONFIG_", "no entry is enabled"},
+        // Files
+        {"file missing", [](CardCheck& t) { QFile::remove(t.Path("RAIN.TP2")); }, S::Error, 2, "RAIN.TP2",
+         "missing"},
+        {"file only in other case",
+         [](CardCheck& t) { QFile::rename(t.Path("RAIN.TP2"), t.Path("rain.tp2")); }, S::Warning, 2,
+         "RAIN.TP2", "\"rain.tp2\""},
+        {"long name",
+         [](CardCheck& t) {
+             QFile::rename(t.Path("RAIN.TP2"), t.Path("RAINBOW01.TP2"));
+             t.EditConfig("RAIN.TP2", "RAINBOW01.TP2");
+         },
+         S::Error, 2, "RAINBOW01.TP2", "8.3"},
+        {"unlisted file", [](CardCheck& t) { WriteBytes(t.Path("OLD.TP2"), Frame(12)); }, S::Note, 0,
+         "OLD.TP2", "(17 bytes)"},
+        {"empty file", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), {}); }, S::Error, 3, "STAR.TP2",
+         "empty"},
+        {"frame of another LED count",
+         [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(15) + Frame(12)); }, S::Error, 3,
+         "STAR.TP2", "1 of 3 frames not for 4 LEDs (frame 2 holds 5)"},
+        {"no frame header", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + "garbage!"); },
+         S::Error, 3, "STAR.TP2", "no frame header at byte 17"},
+        {"no frame at all", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), "not a frame"); }, S::Error, 3,
+         "STAR.TP2", "no complete frame"},
+        {"oversized frame", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(1100)); },
+         S::Error, 3, "STAR.TP2", "above the limit"},
+        {"block end", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(12, 0)); },
+         S::Warning, 3, "STAR.TP2", "block end 36 (first: frame 2)"},
+        {"trailing bytes",
+         [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(12).left(10)); }, S::Warning, 3,
+         "STAR.TP2", "10 trailing bytes"},
+        {"odd data size",
+         [](CardCheck& t) {
+             t.EditConfig("LedCount=4", "LedCount=3");
+             WriteBytes(t.Path("ANIM01.TP2"), Frame(9));
+             WriteBytes(t.Path("RAIN.TP2"), Frame(9));
+             WriteBytes(t.Path("STAR.TP2"), Frame(9) + Frame(10));
+         },
+         S::Warning, 3, "STAR.TP2", "not a multiple of 3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        SetUp();
+        c.Break(*this);
+        const TCheckReport report = CheckWorkspace(m_dir.path());
+        bool found = false;
+        for (const TFinding& f : report.Findings)
+            found = found || (f.Severity == c.Severity && f.Entry == c.Entry &&
+                              f.File == QLatin1String(c.File) && f.Text.contains(QLatin1String(c.Text)));
+        EXPECT_TRUE(found) << "expected " << SeverityName(c.Severity).toStdString() << " entry " << c.Entry
+                           << " " << c.File << ": ..." << c.Text << "...\nfound:\n"
+                           << Describe(report);
+        EXPECT_EQ(report.HasErrors(), c.Severity == S::Error) << Describe(report);
+    }
+}
+
+TEST(CardCheckNames, ShortNames) {
+    for (const char* valid : {"A.TP2", "ANIM01.TP2", "rain.tp2", "12345678.ABC", "A_B-C~1.TP2", "NOEXT"})
+        EXPECT_TRUE(IsShortFileName(QString::fromLatin1(valid))) << valid;
+    for (const char* invalid : {"", ".TP2", "ANIMATION.TP2", "A.TPM2", "A B.TP2", "A+B.TP2", "A.B.TP2", "A.",
+                                "A,B.TP2", "\xc4.TP2"})
+        EXPECT_FALSE(IsShortFileName(QString::fromLatin1(invalid))) << invalid;
+}
