@@ -234,18 +234,18 @@ void TMain::BuildControls() {
     ButAbout->setGeometry(8, 476, 26, 26);
     ButSaveAll = Named(new QPushButton(QStringLiteral("Save all"), this), QStringLiteral("ButSaveAll"),
                        QStringLiteral("Save all"));
-    ButSaveAll->setGeometry(200, 477, 75, 25);
+    ButSaveAll->setGeometry(212, 477, 70, 25);
     ButCheck = Named(new QPushButton(QStringLiteral("Check card"), this), QStringLiteral("ButCheck"),
                      QStringLiteral("Check card"));
     ButCheck->setToolTip(QStringLiteral("Check the saved workspace as the player will find it on the card"));
-    ButCheck->setGeometry(40, 477, 76, 25);
+    ButCheck->setGeometry(40, 477, 74, 25);
     ButWriteCard = Named(new QPushButton(QStringLiteral("Write to card…"), this),
                          QStringLiteral("ButWriteCard"), QStringLiteral("Write to card"));
     ButWriteCard->setToolTip(QStringLiteral("Check the workspace and copy it safely to the player's card"));
-    ButWriteCard->setGeometry(120, 477, 76, 25);
+    ButWriteCard->setGeometry(118, 477, 90, 25);
     ButExit = Named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("ButExit"),
                     QStringLiteral("Exit"));
-    ButExit->setGeometry(283, 477, 75, 25);
+    ButExit->setGeometry(288, 477, 70, 25);
 
     BalloonHint = new TBalloonHint(this);
     BalloonHint->setObjectName(QStringLiteral("BalloonHint"));
