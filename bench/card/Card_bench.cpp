@@ -2,7 +2,8 @@
 // KELVORN_BENCH_FRAMES for a smaller disk) and reads the same files with cat, in the same run.
 // "cold" runs drop the files' cached pages first (posix_fadvise), so both read from the device;
 // "warm" runs read from the page cache. peak_rss_growth_MB is how far the check raised the
-// process's peak memory above what it held before: one file alone would be 50.7 MB.
+// process's peak memory above what it held before, peak_rss_MB the process's peak (Qt and the
+// benchmark included): one file alone would be 50.7 MB.
 #include "workspace/CardCheck.h"
 #include "workspace/IniFile.h"
 #include "workspace/PlayerConfig.h"
@@ -130,6 +131,7 @@ void BM_Check(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * ws.Bytes());
     state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024;
+    state.counters["peak_rss_MB"] = double(PeakRssKb()) / 1024;
 }
 BENCHMARK(BM_Check)
     ->ArgName("cold")
