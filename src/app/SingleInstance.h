@@ -25,7 +25,8 @@ public:
     bool Acquire(const QStringList& arguments);
 
 signals:
-    // A later start asked this instance to come to the front; its arguments have no effect.
+    // A later start asked this instance to come to the front and handed over its arguments (the main
+    // window opens the workspace or file they name).
     void ActivationRequested(const QStringList& arguments);
 
 private:
