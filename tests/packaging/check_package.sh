@@ -3,7 +3,8 @@
 # dependencies name the Qt libraries and the window-system plug-ins, the package unpacked into a
 # temporary root holds every desktop file (validated again there), and the installed programs start:
 # kelvorn_tool --help, kelvorn_editor --version/--help/--settings-path without a display, and the
-# editor under Xvfb with a fresh home, where its first start writes and opens the demo workspace.
+# editor under Xvfb with a fresh home, where its first start writes and opens the demo workspace,
+# which then passes the installed kelvorn_tool check.
 # Usage: check_package.sh kelvorn_<version>_<arch>.deb
 set -u
 deb=$(readlink -f "$1")
@@ -81,6 +82,9 @@ INNER
     chmod +x "$work/inner.sh"
     env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" TMPDIR="$work" \
         xvfb-run -a "$work/inner.sh" "$root/usr/bin/kelvorn_editor" "$home/data/kelvorn/demo" || fail=1
+    # The demo the installed editor wrote passes the installed card check.
+    run "$root/usr/bin/kelvorn_tool" check "$home/data/kelvorn/demo" >"$work/check.txt" ||
+        { cat "$work/check.txt"; note "the demo workspace fails kelvorn_tool check"; }
 else
     note "xvfb-run or xwininfo missing"
 fi
