@@ -349,34 +349,53 @@ void TstHostileWorkspace::entryCountLimits() {
 
 void TstHostileWorkspace::closingOrTerminationStopsALoadAtOnce_data() {
     QTest::addColumn<bool>("signal");
-    QTest::newRow("window closed") << false;
-    QTest::newRow("SIGTERM") << true;
+    QTest::addColumn<bool>("duringSave");
+    QTest::newRow("window closed during a load") << false << false;
+    QTest::newRow("SIGTERM during a load") << true << false;
+    QTest::newRow("SIGTERM during Save all") << true << true;
 }
 
 void TstHostileWorkspace::closingOrTerminationStopsALoadAtOnce() {
     QFETCH(bool, signal);
-    const QByteArray config = ConfigWithEntries(20);
+    QFETCH(bool, duringSave);
+    const int entries = duringSave ? 4 : 20;
+    const QByteArray config = ConfigWithEntries(entries);
     WriteAll(Ws(QStringLiteral("_CONFIG_")), config);
-    TMain& main = Start(500); // 20 entries at half a second each
+    TMain& main = Start(500); // half a second per entry
     TTermSignals signals_;
     QObject::connect(&signals_, &TTermSignals::Received, &main, &QWidget::close);
     bool closed = false;
     QObject::connect(&main, &TMain::Closed, [&] { closed = true; });
     QElapsedTimer clock;
-    QTimer::singleShot(700, &main, [&] {
-        clock.start();
-        if (signal)
-            ::raise(SIGTERM);
-        else
-            main.close();
-    });
-    main.SetWorkSpaceText(m_ws);
+    const auto stopIn = [&](int ms) {
+        QTimer::singleShot(ms, &main, [&] {
+            clock.start();
+            if (signal)
+                ::raise(SIGTERM);
+            else
+                main.close();
+        });
+    };
+    if (duringSave) {
+        main.SetWorkSpaceText(m_ws);
+        QCOMPARE(main.FileList->topLevelItemCount(), entries);
+        stopIn(700);
+        main.ButSaveAllClick();
+    } else {
+        stopIn(700);
+        main.SetWorkSpaceText(m_ws);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(main.FileList->topLevelItemCount() == 0);
     m_main.reset();
-    // The partly loaded list was never written over the configuration.
-    QCOMPARE(ReadAll(Ws(QStringLiteral("_CONFIG_"))), config);
+    if (!duringSave) // the partly loaded list was never written over the configuration
+        QCOMPARE(ReadAll(Ws(QStringLiteral("_CONFIG_"))), config);
+    for (const QString& name : QDir(m_ws).entryList({QStringLiteral("*.TP2")})) // every file whole
+        QCOMPARE(QFileInfo(Ws(name)).size(), qint64(25 * (3 * 4 + 5)));
+    const qsizetype files = QDir(m_ws).entryList(QDir::Files).size();
+    QVERIFY2(duringSave ? files == entries + 1 : files < 5,
+             qPrintable(QString::number(files))); // stopped early
     QVERIFY(m_errors.isEmpty());
 }
 
