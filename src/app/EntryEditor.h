@@ -2,6 +2,8 @@
 
 #include "model/FileInfo.h"
 
+#include <QString>
+
 #include <array>
 
 class QWidget;
@@ -21,14 +23,20 @@ public:
     // Colour codes of the four custom colour panels.
     virtual std::array<int, 4> CustomColors() const = 0;
     virtual void SetCustomColors(const std::array<int, 4>& colors) = 0;
-    // Writes the animation file; reports its own errors.
-    virtual void SaveFile() = 0;
+    // Writes the animation file; reports its own errors. True when nothing is left to write.
+    virtual bool SaveFile() = 0;
     // Why the entry's file cannot be used as it is ("... is not a regular file", "... holds no
     // animation frame ..."); empty when it can.
     virtual QString FileProblem() const { return {}; }
     // The file is refused for good (a link out of the workspace, a special file): it is never created
     // or written, and the editor does not open.
     virtual bool FileRefused() const { return false; }
+    // The frames changed since they were last written (a failed write leaves them changed).
+    virtual bool IsModified() const = 0;
+    // Writes the frames to another file (a recovery copy); returns the error text, empty when written.
+    virtual QString SaveCopy(const QString& path) const = 0;
+    // Forgets the changes: hiding or deleting the window no longer writes them.
+    virtual void DiscardChanges() = 0;
 };
 
 class IEditorHost;

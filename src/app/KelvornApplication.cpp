@@ -1,14 +1,20 @@
 #include "app/KelvornApplication.h"
 
+#include "dialogs/uMessageBox.h"
 #include "model/Errors.h"
 
 #include <QMessageBox>
+
+#include <cstdio>
 
 namespace {
 std::function<void(const QString&)> g_errorHandler;
 }
 
-TKelvornApplication::TKelvornApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TKelvornApplication::TKelvornApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Numbers are shown in the user's locale (digit grouping of counts); where a decimal point must be
+    // ".", the text is made with the C locale explicitly.
+}
 
 bool TKelvornApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -24,6 +30,10 @@ bool TKelvornApplication::notify(QObject* receiver, QEvent* event) {
 void ShowStandardError(const QString& message) {
     if (g_errorHandler) {
         g_errorHandler(message);
+        return;
+    }
+    if (ClosingDown()) { // ending on a signal: nobody is there to close a dialog
+        std::fprintf(stderr, "kelvorn: %s\n", qPrintable(message));
         return;
     }
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QIcon>
-#include <QLocale>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -54,7 +53,6 @@ int main(int argc, char** argv) {
         return RunConsoleOnly(argc, argv);
 
     TKelvornApplication app(argc, argv);
-    QLocale::setDefault(QLocale::c()); // "." as the decimal separator everywhere
     // The installed desktop entry and icon (the window system matches the window to them).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvorn.Kelvorn"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kelvorn.Kelvorn")));
@@ -79,9 +77,10 @@ int main(int argc, char** argv) {
     TMain mainWindow(options);
     QObject::connect(&instance, &TSingleInstance::ActivationRequested, &mainWindow, &TMain::OpenArguments);
 
-    // SIGTERM and SIGINT close the program the way the close box does.
+    // SIGTERM and SIGINT end the program in order: open modal windows count as cancelled, nothing is
+    // asked, and animations that cannot be written are kept as recovery copies.
     TTermSignals signals_;
-    QObject::connect(&signals_, &TTermSignals::Received, &mainWindow, &QWidget::close);
+    QObject::connect(&signals_, &TTermSignals::Received, &mainWindow, &TMain::Terminate);
     QObject::connect(&mainWindow, &TMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     mainWindow.show();

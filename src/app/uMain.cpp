@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,10 +33,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <cstdio>
 
 void TPortComboBox::showPopup() {
     emit DropDown();
@@ -326,6 +331,7 @@ void TMain::Startup() {
         ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"),
                     QStringLiteral("Unable to open File!\r\n%1\r\nSettings are not saved in this session.")
                         .arg(m_iniMain.ReadError()));
+    ReportRecoveredFiles();
     if (OpenStartArgument())
         return;
     SetWorkSpaceText(m_iniMain.ReadString(IniKeys::SecConfig, IniKeys::WorkSpace, QString()));
@@ -363,7 +369,9 @@ void TMain::closeEvent(QCloseEvent* event) {
 void TMain::FormClose() {
     m_typingTimer->stop();
     m_closing = true;
-    if (!edWorkSpace->text().isEmpty()) {
+    SavePendingAnimations();
+    // The open workspace is written and closed even when the field has been cleared meanwhile.
+    if (IniWork.IsOpen()) {
         SaveConfig(true);
         RemoveEntries(-1);
     }
@@ -372,6 +380,109 @@ void TMain::FormClose() {
     // A path with a line break was never opened and cannot be stored as one line.
     if (m_startupDone && !HasLineBreak(edWorkSpace->text()))
         m_iniMain.WriteString(IniKeys::SecConfig, IniKeys::WorkSpace, edWorkSpace->text());
+}
+
+namespace {
+const QString RecoveryListName = QStringLiteral("recovered.txt");
+}
+
+QString TMain::RecoveryFolder() const {
+    if (!m_options.RecoveryFolder.isEmpty())
+        return m_options.RecoveryFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/kelvorn/recovery");
+}
+
+void TMain::SavePendingAnimations() {
+    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+        IEntryEditor* editor = EditorAt(row);
+        if (!editor || !editor->IsModified())
+            continue;
+        const QString path = editor->Info().FilePath;
+        for (;;) {
+            if (editor->SaveFile()) { // reports its own failure, with the reason
+                editor->DiscardChanges();
+                break;
+            }
+            if (m_terminating) {
+                // Nobody can answer: the frames go to a recovery copy, named at the next start.
+                const QString folder = RecoveryFolder();
+                QDir().mkpath(folder);
+                const QString copy = folder + QLatin1Char('/') +
+                                     QStringLiteral("%1-%2").arg(QDateTime::currentDateTime().toString(
+                                                                     QStringLiteral("yyyyMMdd-HHmmss")),
+                                                                 QFileInfo(path).fileName());
+                const QString copyError = editor->SaveCopy(copy);
+                QFile list(folder + QLatin1Char('/') + RecoveryListName);
+                if (copyError.isEmpty() && list.open(QIODevice::Append | QIODevice::Text))
+                    list.write((copy + QStringLiteral("\t") + path + QLatin1Char('\n')).toUtf8());
+                std::fprintf(stderr, "kelvorn: %s could not be saved; %s\n", qPrintable(path),
+                             copyError.isEmpty()
+                                 ? qPrintable(QStringLiteral("its frames were kept in ") + copy)
+                                 : "no recovery copy could be written either");
+                editor->DiscardChanges();
+                break;
+            }
+            const int answer = m_msgBox->ShowMsg(
+                QStringLiteral("The animation could not be saved:\r\n%1\r\n\r\n"
+                               "Try again? \"No\" goes on without saving it: its changes are lost.")
+                    .arg(QDir::toNativeSeparators(path)),
+                MsgKind::Warning, QStringLiteral("NOT SAVED"), MsgButton::Yes | MsgButton::No, true,
+                QString());
+            if (answer != MsgResult::Yes) {
+                editor->DiscardChanges();
+                break;
+            }
+        }
+    }
+}
+
+void TMain::ReportRecoveredFiles() {
+    QFile list(RecoveryFolder() + QLatin1Char('/') + RecoveryListName);
+    if (!list.exists() || !list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QStringList lines;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2)
+            lines << QStringLiteral("%1\r\n    (was %2)")
+                         .arg(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]));
+        if (lines.size() >= 10)
+            break;
+    }
+    list.close();
+    list.remove(); // each copy is named once; the copies themselves stay until the user removes them
+    if (lines.isEmpty())
+        return;
+    m_msgBox->ShowMsg(QStringLiteral("Kelvorn was ended while animations could not be saved.\r\n"
+                                     "Their frames were kept in:\r\n%1\r\n\r\n"
+                                     "Copy a file back into its workspace to use it.")
+                          .arg(lines.join(QStringLiteral("\r\n"))),
+                      MsgKind::Information, QStringLiteral("RECOVERY"), MsgButton::Ok, false, QString());
+}
+
+void TMain::Terminate() {
+    if (m_closed)
+        return;
+    m_terminating = true;
+    SetClosingDown(true);
+    CloseModalWindowsThenClose();
+}
+
+void TMain::CloseModalWindowsThenClose() {
+    // Each modal window ends as cancelled; its caller's loop returns once this handler has returned,
+    // so the close waits for a turn of the event loop without any modal window.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        for (int guard = 0; modal && guard < 32; ++guard, modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(0);
+            else
+                modal->close();
+        }
+        QTimer::singleShot(0, this, &TMain::CloseModalWindowsThenClose);
+        return;
+    }
+    close();
 }
 
 void TMain::ButExitClick() {

@@ -68,6 +68,9 @@ public:
         int StepPauseMs = 200;
         // Typing pause after which a typed workspace path is opened.
         int TypingPauseMs = 700;
+        // Folder for recovery copies of animations that could not be saved when the program was ended
+        // by a signal (empty: "kelvorn/recovery" in the user's data folder).
+        QString RecoveryFolder;
         // Creates an entry's editor window (empty: the program's editor).
         std::function<IEntryEditor*(IEditorHost& host, QWidget* owner)> EditorFactory;
     };
@@ -145,6 +148,13 @@ public:
     void SetNetworkTargets(const QStringList& targets);
     // A later start of the program asked this one to come to the front.
     void BringToFront();
+    // A termination signal: ends every open modal window as cancelled, then closes the program in order
+    // without asking anything; animations that cannot be written go to recovery copies.
+    void Terminate();
+    // Writes every animation with unsaved changes. Where one cannot be written, asks whether to try
+    // again or to go on without it; while terminating, writes a recovery copy instead.
+    void SavePendingAnimations();
+    QString RecoveryFolder() const;
 
     // --- Command line, first run and recent workspaces
     // The settings file the program at `executablePath` uses (beside it, or the user's folder).
@@ -176,6 +186,9 @@ public:
     void ButBrowseClick();
     void LoadWorkspace();
     void ResetWorkspaceView();
+    // Enables what the open workspace allows: nothing without one, editing only when its configuration
+    // could not be read completely, everything otherwise.
+    void UpdateWorkspaceControls();
     IEntryEditor* AddEntry(TFileInfo info);
     void RemoveEntries(int index);
     // Returns true when the configuration was written or nothing needed writing.
@@ -237,6 +250,8 @@ private:
     bool OpenStartArgument();
     void RememberWorkspace(const QString& folder);
     void SetUpRecentMenu();
+    void CloseModalWindowsThenClose();
+    void ReportRecoveredFiles();
 
     TOptions m_options;
     TIniFile m_iniMain{TIniFile::TEncoding::Utf8, true, true};
@@ -259,6 +274,10 @@ private:
     QString m_programFolder;
     QString m_browseFolder;
     QString m_handledWorkSpace;
+    // Folder of the open configuration; empty while none is open.
+    QString m_workspaceFolder;
+    // Why the open configuration could not be read completely; empty when it was.
+    QString m_loadError;
     bool m_workspaceWritable = false;
     bool m_shownOnce = false;
     bool m_closed = false;
@@ -271,6 +290,7 @@ private:
     // Closing or a termination signal came during a load or save: it stops at the next step.
     bool m_abortRequested = false;
     bool m_closing = false; // FormClose is running
+    bool m_terminating = false;
 };
 
 // True when a text holds a line break (CR, LF or another vertical separator), which a line of the

@@ -5,6 +5,8 @@
 #include "dialogs/uMessageBox.h"
 #include "dialogs/uNew.h"
 #include "model/Errors.h"
+#include "model/Tp2File.h"
+#include "workspace/PlayerConfig.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,12 +66,14 @@ void TMain::FileListSelectItem() {
     if (row < 0)
         return; // a row becoming unselected changes nothing
     const int count = FileList->topLevelItemCount();
+    // Commands that change the play list need a configuration that can be written back.
+    const bool writable = m_workspaceWritable;
     ButEdit->setEnabled(true);
-    ButDelete->setEnabled(true);
-    ButCopy->setEnabled(true);
-    ButNew->setEnabled(count < 32);
-    ButUp->setEnabled(row > 0);
-    ButDown->setEnabled(row < count - 1);
+    ButDelete->setEnabled(writable);
+    ButCopy->setEnabled(writable && count < MaxEntries);
+    ButNew->setEnabled(writable && count < MaxEntries);
+    ButUp->setEnabled(writable && row > 0);
+    ButDown->setEnabled(writable && row < count - 1);
 }
 
 void TMain::ShowEditor(int row) {
@@ -81,6 +85,8 @@ void TMain::ShowEditor(int row) {
         return;
     }
     QWidget* window = editor->Window();
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
     window->raise();
     window->activateWindow();
@@ -98,17 +104,23 @@ void TMain::ButDeleteClick() {
     const int answer = m_msgBox->ShowMsg(
         QStringLiteral("Delete Entry?\r\n%1").arg(fileName), MsgKind::Confirmation, QStringLiteral("DELETE"),
         MsgButton::Yes | MsgButton::No, true, QStringLiteral("Also delete the data file?"));
-    if (answer != MsgResult::Yes)
+    // The user's answer, taken before anything else can show a message (removing the entry may report
+    // a failed save, and every message box call resets the shared check box).
+    const bool deleteFile = m_msgBox->CheckButChecked();
+    if (answer != MsgResult::Yes || !m_workspaceWritable)
         return;
-    const QString path = WorkspaceFolder() + QLatin1Char('/') + fileName;
+    const QString folder = WorkspaceFolder();
     RemoveEntries(row);
-    if (m_msgBox->CheckButChecked() && !QFile::remove(path))
-        ReportError(*m_msgBox, FileErrorPrefix, QStringLiteral("Can't delete file!"));
     ConfigChanged = true;
+    if (!deleteFile)
+        return;
+    const QString onDisk = FindFileIgnoringCase(folder, fileName);
+    if (onDisk.isEmpty() || !QFile::remove(folder + QLatin1Char('/') + onDisk))
+        ReportError(*m_msgBox, FileErrorPrefix, QStringLiteral("Can't delete file!"));
 }
 
 void TMain::ButNewClick() {
-    if (FileList->topLevelItemCount() >= 32 || m_newForm->exec() != 1)
+    if (!m_workspaceWritable || FileList->topLevelItemCount() >= MaxEntries || m_newForm->exec() != 1)
         return;
     try {
         TFileInfo info;
@@ -128,17 +140,23 @@ void TMain::ButNewClick() {
 void TMain::ButCopyClick() {
     const int row = SelectedRow();
     IEntryEditor* source = EditorAt(row);
-    if (!source)
+    if (!source || !m_workspaceWritable || FileList->topLevelItemCount() >= MaxEntries)
         return;
     if (m_copyForm->exec() != 1)
         return;
     try {
         const TFileInfo sourceInfo = source->Info();
         const QString targetName = m_copyForm->FileName();
-        const QString target = WorkspaceFolder() + QLatin1Char('/') + targetName;
-        const QString sourcePath =
-            WorkspaceFolder() + QLatin1Char('/') + FileList->topLevelItem(row)->text(0);
-        if (QFileInfo::exists(target) && !QFile::remove(target))
+        const QString folder = WorkspaceFolder();
+        // Both files as they exist on disk, whatever case the entries spell them in.
+        const QString sourceOnDisk = FindFileIgnoringCase(folder, FileList->topLevelItem(row)->text(0));
+        const QString targetOnDisk = FindFileIgnoringCase(folder, targetName);
+        const QString target =
+            folder + QLatin1Char('/') + (targetOnDisk.isEmpty() ? targetName : targetOnDisk);
+        const QString sourcePath = folder + QLatin1Char('/') + sourceOnDisk;
+        if (sourceOnDisk.isEmpty())
+            throw TKelvornError(QStringLiteral("Can't copy file!"));
+        if (!targetOnDisk.isEmpty() && !QFile::remove(target))
             throw TKelvornError(QStringLiteral("Can't copy file!"));
         if (!QFile::copy(sourcePath, target))
             throw TKelvornError(QStringLiteral("Can't copy file!"));

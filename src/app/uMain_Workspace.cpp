@@ -8,6 +8,7 @@
 #include "workspace/IniKeys.h"
 #include "workspace/NaturalOrder.h"
 #include "workspace/PlayerConfig.h"
+#include "model/Tp2File.h"
 
 #include "app/KelvornApplication.h"
 
@@ -32,7 +33,6 @@ constexpr int EditorRole = Qt::UserRole;
 // A configuration listing more entries than this is refused as a whole: the list is made for 32, and
 // loading hundreds of editors would take minutes and a lot of memory.
 constexpr int MaxLoadedEntries = 256;
-constexpr int PlayListEntries = 32;
 constexpr int StopColumn = 4;
 const QString ExtraPortsKey = QStringLiteral("ExtraPorts");
 } // namespace
@@ -59,6 +59,9 @@ int TMain::ColorOrder() const {
 }
 
 QString TMain::WorkspaceFolder() const {
+    // The folder of the open configuration, whatever the field shows meanwhile.
+    if (!m_workspaceFolder.isEmpty())
+        return m_workspaceFolder;
     QString folder = edWorkSpace->text();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
@@ -108,6 +111,7 @@ void TMain::edWorkSpaceChange() {
         SaveConfig(true);
     if (text.isEmpty())
         return;
+    SavePendingAnimations(); // before the entries of the workspace being left go
 
     if (HasLineBreak(text)) {
         // The settings file could not store it as one line.
@@ -120,20 +124,19 @@ void TMain::edWorkSpaceChange() {
         edWorkSpace->setStyleSheet(QString());
         BalloonHint->CancelHint();
         RemoveEntries(-1);
+        m_workspaceFolder.clear();
         try {
             TBusy busy(*this);
             LoadWorkspace();
         } catch (const TKelvornError& error) {
+            // What was loaded stays listed and editable; what would write the configuration is off.
+            m_loadError = error.Message();
+            UpdateWorkspaceControls();
             if (!m_abortRequested) // closing stopped the load: nobody is there to read why
                 ShowStandardError(error.Message());
             return;
         }
-        FileList->setEnabled(true);
-        chkAutoStart->setEnabled(true);
-        cbPort->setEnabled(true);
-        cbColorOrder->setEnabled(true);
-        ButNew->setEnabled(FileList->topLevelItemCount() < 32); // the play list holds at most 32 entries
-        ButSaveAll->show();
+        UpdateWorkspaceControls();
         RememberWorkspace(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(text).absoluteFilePath())));
         ButCheck->show();
         ButWriteCard->show();
@@ -149,25 +152,41 @@ void TMain::LoadWorkspace() {
     // Until the whole configuration has been read, nothing may be written back over it.
     m_workspaceWritable = false;
     m_abortRequested = false;
+    m_loadError.clear();
+    m_workspaceFolder = WorkspaceFolder();
+    const QString configPath = m_workspaceFolder + QLatin1Char('/') + IniKeys::ConfigFileName;
+    const bool configExisted = QFileInfo::exists(configPath);
     IniWork.SetConfineToFolder(true);
-    IniWork.Open(WorkspaceFolder() + QLatin1Char('/') + IniKeys::ConfigFileName);
-    if (!IniWork.ReadError().isEmpty())
-        throw TKelvornError(QStringLiteral("Unable to open File!\r\n%1\r\nThe workspace is not opened.")
-                                .arg(IniWork.ReadError()));
+    IniWork.Open(configPath);
+    if (!IniWork.ReadError().isEmpty()) {
+        const QString reason = IniWork.ReadError();
+        IniWork.Close(); // refused: the workspace is not opened at all
+        m_workspaceFolder.clear();
+        throw TKelvornError(
+            QStringLiteral("Unable to open File!\r\n%1\r\nThe workspace is not opened.").arg(reason));
+    }
     TConfigReader reader(IniWork.Image());
     const QStringList keys = reader.PlayerKeys();
     const int entryCount = int(reader.EntryKeys().size());
-    if (entryCount > MaxLoadedEntries)
+    if (entryCount > MaxLoadedEntries) {
+        const QString path = IniWork.Path();
+        IniWork.Close(); // refused as a whole: the workspace is not opened
+        m_workspaceFolder.clear();
         throw TKelvornError(QStringLiteral("%1 lists %2 entries; Kelvorn loads at most %3.\r\n"
                                            "The workspace is not opened and nothing in it is changed.")
-                                .arg(QDir::toNativeSeparators(IniWork.Path()))
+                                .arg(QDir::toNativeSeparators(path))
                                 .arg(entryCount)
                                 .arg(MaxLoadedEntries));
+    }
 
     SavedComPort = reader.ComPort();
     FillPortList();
     const int port = cbPort->findText(SavedComPort, Qt::MatchExactly | Qt::MatchCaseSensitive);
     cbPort->setCurrentIndex(port >= 0 ? port : (cbPort->count() > 0 ? 0 : -1));
+    // A folder without a configuration shows the first port; only a choice of the user is a change
+    // there, so that merely passing through a folder never creates a configuration in it.
+    if (!configExisted)
+        SavedComPort = cbPort->currentText();
 
     SavedColorOrder = reader.ColorOrder();
     cbColorOrder->setCurrentIndex(SavedColorOrder == 0 || SavedColorOrder == 1 ? SavedColorOrder : -1);
@@ -186,8 +205,8 @@ void TMain::LoadWorkspace() {
             ~THide() { Bar->hide(); }
         } hideBar{m_saveBar};
         // The progress stays visible for a list of up to 32 entries; a longer one takes no longer.
-        const int pause = entryCount > PlayListEntries ? m_options.StepPauseMs * PlayListEntries / entryCount
-                                                       : m_options.StepPauseMs;
+        const int pause =
+            entryCount > MaxEntries ? m_options.StepPauseMs * MaxEntries / entryCount : m_options.StepPauseMs;
         QStringList loadedNames;
         QStringList duplicates;
         for (int k = 0; k < keys.size(); ++k) {
@@ -226,12 +245,12 @@ void TMain::LoadWorkspace() {
                                          "left out: %1")
                               .arg(duplicates.join(QStringLiteral(", "))));
     }
-    if (entryCount > PlayListEntries)
+    if (entryCount > MaxEntries)
         notes.prepend(QStringLiteral("%1 lists %2 entries; the play list holds %3. No entry can be added "
                                      "until the list is shorter.")
                           .arg(QDir::toNativeSeparators(IniWork.Path()))
                           .arg(entryCount)
-                          .arg(PlayListEntries));
+                          .arg(MaxEntries));
     ConfigChanged = false;
     m_workspaceWritable = true;
     if (!notes.isEmpty())
@@ -239,7 +258,35 @@ void TMain::LoadWorkspace() {
                           MsgButton::Close, true, QString());
 }
 
+void TMain::UpdateWorkspaceControls() {
+    const bool open = IniWork.IsOpen();
+    const bool writable = open && m_workspaceWritable;
+    FileList->setEnabled(open);
+    chkAutoStart->setEnabled(writable);
+    cbPort->setEnabled(writable);
+    cbColorOrder->setEnabled(writable);
+    ButNew->setEnabled(writable && FileList->topLevelItemCount() < MaxEntries);
+    ButSaveAll->setVisible(open);
+    // Rows of a configuration that cannot be written back cannot be switched on or off either.
+    {
+        const QSignalBlocker blocker(FileList);
+        for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = FileList->topLevelItem(row);
+            item->setFlags(writable ? item->flags() | Qt::ItemIsUserCheckable
+                                    : item->flags() & ~Qt::ItemIsUserCheckable);
+        }
+    }
+    UpdateLedCountEnabled();
+    if (SelectedRow() < 0) {
+        for (QWidget* button : std::initializer_list<QWidget*>{ButEdit, ButDelete, ButCopy, ButUp, ButDown})
+            button->setEnabled(false);
+    }
+    FileListSelectItem();
+}
+
 void TMain::ResetWorkspaceView() {
+    m_workspaceFolder.clear();
+    m_loadError.clear();
     RemoveEntries(-1);
     chkAutoStart->setChecked(false);
     cbPort->setCurrentIndex(-1);
@@ -320,7 +367,7 @@ void TMain::RemoveEntries(int index) {
 }
 
 void TMain::UpdateLedCountEnabled() {
-    edLedCount->setEnabled(FileList->topLevelItemCount() == 0);
+    edLedCount->setEnabled(FileList->topLevelItemCount() == 0 && (m_workspaceWritable || !IniWork.IsOpen()));
 }
 
 void TMain::UpdateListItem(const TFileInfo& info) {
@@ -425,8 +472,22 @@ void TMain::ReloadWorkspace() {
 }
 
 void TMain::ButSaveAllClick() {
-    if (!m_workspaceWritable || m_busy)
+    if (m_busy || !IniWork.IsOpen())
         return;
+    if (!m_workspaceWritable) {
+        // The animations are the user's edits and are written; the configuration is not, since
+        // writing it would drop whatever its reading did not reach.
+        for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+            if (IEntryEditor* editor = EditorAt(row))
+                editor->SaveFile();
+        }
+        m_msgBox->ShowMsg(QStringLiteral("The animations were saved, but %1 was not written:\r\n"
+                                         "loading it stopped at an error (%2).\r\n"
+                                         "Correct the file and open the workspace again.")
+                              .arg(IniKeys::ConfigFileName, m_loadError),
+                          MsgKind::Warning, QStringLiteral("SAVE"), MsgButton::Close, true, QString());
+        return;
+    }
     TBusy busy(*this);
     m_abortRequested = false;
     const int rows = FileList->topLevelItemCount();

@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -184,8 +185,26 @@ void TMsgBox::ButtonClicked(int result) {
     done(result);
 }
 
+namespace {
+bool g_closingDown = false;
+}
+
+void SetClosingDown(bool closingDown) {
+    g_closingDown = closingDown;
+}
+
+bool ClosingDown() {
+    return g_closingDown;
+}
+
 int TMsgBox::ShowMsg(const QString& text, int kind, const QString& caption, int buttons, bool beep,
                      const QString& checkText) {
+    if (g_closingDown) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        CheckBut->setChecked(false);
+        return MsgResult::Close;
+    }
     if (MsgButtonCount(buttons) == 0)
         buttons = MsgButton::Close;
 

@@ -124,5 +124,10 @@ private:
     bool m_lastChecked = false; // check box state when the last call ended
 };
 
+// The program is ending on a termination signal: nobody is there to answer. While set, ShowMsg shows
+// nothing and answers "Close" at once (the text goes to standard error, so it is not lost).
+void SetClosingDown(bool closingDown);
+bool ClosingDown();
+
 // Reports a failure: prefix + message, kind 1, caption "ERROR", the "Close" button, with a beep.
 void ReportError(TMsgBox& box, const QString& prefix, const QString& message);

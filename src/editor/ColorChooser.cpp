@@ -136,10 +136,12 @@ void TColorChooser::SetCustomColors(const std::array<int, 4>& codes) {
 }
 
 void TColorChooser::TrackPosChange() {
-    const bool wasSetting = SettingHex;
-    SettingHex = true;
-    HexColor->SetValue(ColorCode(Red(), Green(), Blue()));
-    SettingHex = wasSetting;
+    if (!m_hexDriving) {
+        const bool wasSetting = SettingHex;
+        SettingHex = true;
+        HexColor->SetValue(ColorCode(Red(), Green(), Blue()));
+        SettingHex = wasSetting;
+    }
     ColorPanel->SetColor(ScreenQColor(Red(), Green(), Blue()));
 }
 
@@ -148,7 +150,12 @@ void TColorChooser::HexColorChange() {
         return;
     // One value for all three sliders: each slider that moves rewrites the field.
     const int value = HexColor->Value();
+    // The sliders move one after the other; the in-between codes must not be written into the field
+    // under the user's cursor. The field gets the final code once, as typed where it holds that value.
+    m_hexDriving = true;
     SetLevels((value >> 8) & 15, (value >> 4) & 15, value & 15);
+    m_hexDriving = false;
+    TrackPosChange();
 }
 
 void TColorChooser::ColorClick(TColorSwatch* panel) {

@@ -68,4 +68,5 @@ private:
     bool IsCustomPanel(const QObject* object) const;
 
     bool SettingHex = false;
+    bool m_hexDriving = false; // the hex field is setting the sliders
 };

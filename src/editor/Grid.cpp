@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 TGrid::TGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -132,6 +133,20 @@ QRgb ScreenColorOf(int code) {
 }
 } // namespace
 
+QRgb TGrid::BeyondColor(const QPalette& palette) {
+    // Lightness distance that reads as a different area at a glance.
+    constexpr int MinDistance = 48;
+    const int line = QColor(LineColor).lightness();
+    QColor color = palette.color(QPalette::Active, QPalette::Window);
+    int lightness = color.lightness();
+    if (std::abs(lightness - line) < MinDistance)
+        lightness = lightness >= line ? std::min(255, line + MinDistance) : line - MinDistance;
+    if (lightness < MinDistance)
+        lightness = MinDistance;
+    color.setHsl(color.hslHue(), color.hslSaturation(), lightness);
+    return color.rgb();
+}
+
 // One pixel row of the view between x0 and x1 (inclusive) for `looks` (columns c0..c1 in view order): cells,
 // their right-hand lines, and the area beyond the last column. `variant` picks the pixel row of the marker
 // square: none, its outline rows, or its inner rows.
@@ -192,7 +207,7 @@ void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
     const int cols = std::max(0, std::min(ColCount() - left, (view.width() + pitch - 1) / pitch));
     const int rows = std::max(0, std::min(RowCount() - top, (view.height() + pitch - 1) / pitch));
     const int cellsRight = cols * pitch;
-    const QRgb beyond = palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
+    const QRgb beyond = BeyondColor(palette());
     const QRgb face = palette().color(QPalette::Button).rgb();
     const int x0 = area.left();
     const int x1 = area.right();

@@ -27,6 +27,10 @@ public:
     static constexpr int MaxCellSize = 20;
     static constexpr int LineWidth = 2;
     static constexpr QRgb LineColor = qRgb(192, 192, 192);
+    // Colour of the area beyond the last frame and below the last LED: the window colour of `palette`,
+    // moved away from the grid lines and from black (an off LED) where it is close to either, so the
+    // end of the animation stands out in light and dark palettes alike.
+    static QRgb BeyondColor(const QPalette& palette);
 
     // How one cell looks: filled with Fill; with MarkerSquare a black square with a 1-pixel (64, 64, 64)
     // outline, inset 3 pixels on every side, is drawn over it.

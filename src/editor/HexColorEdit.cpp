@@ -30,13 +30,17 @@ int THexColorEdit::Value() const {
 }
 
 void THexColorEdit::SetValue(int value) {
-    const QString text =
-        QStringLiteral("$%1").arg(std::clamp(value, 0, 4095), MaxDigits, 16, QLatin1Char('0')).toUpper();
+    value = std::clamp(value, 0, 4095);
+    if (m_typing && Value() == value)
+        return; // the user's digits are on their way to a full code: do not move them under the cursor
+    m_typing = false;
+    const QString text = QStringLiteral("$%1").arg(value, MaxDigits, 16, QLatin1Char('0')).toUpper();
     if (text != this->text())
         setText(text);
 }
 
 void THexColorEdit::keyPressEvent(QKeyEvent* event) {
+    m_typing = false;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -53,16 +57,34 @@ void THexColorEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event); // editing and navigation keys, shortcuts
         return;
     }
-    if (typed.size() != 1 || !IsHexDigit(typed.at(0)) ||
-        DigitCount(text()) - DigitCount(selectedText()) + 1 > MaxDigits) {
+    if (typed.size() != 1 || !IsHexDigit(typed.at(0))) {
         QApplication::beep();
         event->accept();
         return;
     }
+    if (DigitCount(text()) - DigitCount(selectedText()) + 1 > MaxDigits) {
+        // Three digits and no room: overwrite the digit after the cursor, if there is one.
+        const int cursor = cursorPosition();
+        if (hasSelectedText() || cursor >= text().size() || !IsHexDigit(text().at(cursor))) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+        setSelection(cursor, 1);
+    }
+    m_typing = true;
     QKeyEvent upper(event->type(), event->key(), event->modifiers(), typed.toUpper(), event->isAutoRepeat(),
                     static_cast<quint16>(event->count()));
     QLineEdit::keyPressEvent(&upper);
     event->setAccepted(upper.isAccepted());
+}
+
+void THexColorEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (m_typing) {
+        m_typing = false;
+        SetValue(Value());
+    }
 }
 
 // Every change of the text, typed, pasted or set, ends here: a text that is not "$" and hexadecimal
@@ -77,7 +99,9 @@ void THexColorEdit::CheckText(const QString& text) {
     }
     const QString canonical = QLatin1Char('$') + (digits.isEmpty() ? QStringLiteral("0") : digits.toUpper());
     if (canonical != text) {
-        const int cursor = std::min(cursorPosition(), static_cast<int>(canonical.size()));
+        // The cursor stays behind the same digits: a "$" put in front moves it along.
+        const int digitsBefore = DigitCount(text.left(cursorPosition()));
+        const int cursor = std::min(1 + digitsBefore, static_cast<int>(canonical.size()));
         setText(canonical); // comes back here with the canonical text
         setCursorPosition(cursor);
         return;

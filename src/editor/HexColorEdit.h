@@ -3,9 +3,12 @@
 #include <QLineEdit>
 
 // The colour code field: "$" followed by up to three upper-case hexadecimal digits (value 0..4095).
-// Only hexadecimal digits can be typed (a..f become A..F), at most three; other keys, Enter and Escape
-// are refused with a beep. A text left without any digit becomes "$0". changed() is emitted only when
-// the text really changes, whether the user or SetValue changed it.
+// Only hexadecimal digits can be typed (a..f become A..F), at most three; a digit typed into three
+// digits without a selection overwrites the digit after the cursor. Other keys, Enter and Escape are
+// refused with a beep. A text left without any digit becomes "$0". changed() is emitted only when the
+// text really changes, whether the user or SetValue changed it. While the user types digits, the text
+// keeps what was typed ("$F" after one digit) so that the next digit follows it; leaving the field
+// shows the value in three digits.
 class THexColorEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -23,9 +26,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void CheckText(const QString& text);
 
-    QString m_text; // the last accepted text
+    QString m_text;        // the last accepted text
+    bool m_typing = false; // the last key typed a digit: SetValue keeps the text while its value holds
 };

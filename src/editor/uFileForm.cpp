@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -480,21 +481,21 @@ void TFileForm::LoadFile() {
     Grid->Refresh();
 }
 
-void TFileForm::SaveFile() {
+bool TFileForm::SaveFile() {
     if (!m_refusal.isEmpty()) {
         ReportError(m_host.MsgBox(), FileErrorPrefix, QStringLiteral("Error writing File!\r\n") + m_refusal);
-        return;
+        return false;
     }
     if (!m_unreadable.isEmpty()) {
         // The file holds something this editor could not read: it is replaced only by frames the user
         // edited, after asking.
         if (!Modified)
-            return;
+            return true;
         const int answer = m_host.MsgBox().ShowMsg(
             m_unreadable + QStringLiteral("\r\nReplace it with the frames edited here?"),
             MsgKind::Confirmation, QStringLiteral("SAVE"), MsgButton::Yes | MsgButton::No, true, QString());
         if (answer != MsgResult::Yes)
-            return;
+            return false;
     }
     const QString folder = m_host.WorkspaceFolder();
     const bool checkStamp = m_unreadable.isEmpty();
@@ -503,6 +504,8 @@ void TFileForm::SaveFile() {
             m_stamp = SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder,
                               checkStamp ? &m_stamp : nullptr);
         } catch (const TFileChangedError& e) {
+            if (ClosingDown())
+                return false; // nobody can choose: the frames here go to a recovery copy
             const int answer = m_host.MsgBox().ShowMsg(
                 e.Message() +
                     QStringLiteral(" since Kelvorn read it.\r\nYes: overwrite it with the frames here."
@@ -514,7 +517,7 @@ void TFileForm::SaveFile() {
                 Modified = false;
                 RepaintGrid();
                 UpdateLengthLabels();
-                return;
+                return true;
             }
             m_stamp = SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder);
         }
@@ -522,9 +525,23 @@ void TFileForm::SaveFile() {
         setWindowTitle(m_info.FileName);
     } catch (const TKelvornError& e) {
         ReportError(m_host.MsgBox(), FileErrorPrefix, e.Message());
+        return false;
     } catch (const std::exception& e) {
         ReportError(m_host.MsgBox(), FileErrorPrefix, QString::fromLocal8Bit(e.what()));
+        return false;
     }
+    return true;
+}
+
+QString TFileForm::TrySaveTo(const QString& path) const {
+    try {
+        SaveTp2(path, m_store, m_host.ColorOrder(), QFileInfo(path).absolutePath());
+    } catch (const TKelvornError& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+    return {};
 }
 
 void TFileForm::BuildFrame(int column, int brightness) {
@@ -576,9 +593,9 @@ void TFileForm::FormHide() {
         m_recorder->Stop();
         ButRecord->setChecked(false);
     }
-    if (Modified)
-        SaveFile();
-    Modified = false;
+    // A failed write keeps the change pending: the next hide, and closing the program, try again.
+    if (Modified && SaveFile())
+        Modified = false;
 }
 
 void TFileForm::ButCloseClick() {
@@ -638,10 +655,15 @@ void TFileForm::UpdateLengthLabels() {
     const int seconds = frames / fps;
     const QString framesText = QLocale().toString(static_cast<qlonglong>(frames));
     const QString timeText = QStringLiteral("%1:%2.%3").arg(seconds / 60).arg(seconds % 60).arg(frames % fps);
-    if (LabLengthFrames->text() != framesText)
+    // The accessible names carry the values too: a screen reader reads the name, not the text.
+    if (LabLengthFrames->text() != framesText) {
         LabLengthFrames->setText(framesText);
-    if (LabLengthTime->text() != timeText)
+        LabLengthFrames->setAccessibleName(QStringLiteral("Frames: ") + framesText);
+    }
+    if (LabLengthTime->text() != timeText) {
         LabLengthTime->setText(timeText);
+        LabLengthTime->setAccessibleName(QStringLiteral("Time: ") + timeText);
+    }
 }
 
 TFrameStore::Cell TFileForm::CurrentCell() const {

@@ -49,14 +49,19 @@ public:
     // that cannot be read, or holds bytes but no frame, marks the entry unreadable.
     void LoadFile();
     // Writes every frame to Info().FilePath at full brightness; failures are reported, never passed on.
-    // Neither reads nor clears Modified. A refused file is never written; an unreadable one only when
-    // Modified and the user confirms; a file changed on disk since it was read or written only when the
-    // user chooses to overwrite it (otherwise it is read again and Modified cleared).
-    void SaveFile();
+    // Returns true when nothing is left to write (written, or a reload chosen instead); false when the
+    // write failed, was declined or is refused. Neither reads nor clears Modified, except that a reload
+    // chosen instead clears it. A refused file is never written; an unreadable one only when Modified
+    // and the user confirms; a file changed on disk since it was read or written only when the user
+    // chooses to overwrite it (otherwise it is read again). While the program ends on a signal, nobody
+    // answers: such a write fails, and the changes are kept for a recovery copy.
+    bool SaveFile();
     // Why the file is refused or unreadable; empty when neither.
     QString FileProblem() const;
     // The file is refused for good (not a regular file, a link out of the workspace).
     bool FileRefused() const { return !m_refusal.isEmpty(); }
+    // Writes every frame to `path` (a copy outside the workspace); the error text, empty when written.
+    QString TrySaveTo(const QString& path) const;
     // Fills FrameBuffer with one TPM2 data frame for `column` at `brightness` percent. A negative column
     // (or one beyond the last frame) yields an all-off frame. Never allocates; sets FrameLength.
     void BuildFrame(int column, int brightness);
@@ -70,7 +75,8 @@ public:
     std::array<int, 4> CustomColors() const;
     void SetCustomColors(const std::array<int, 4>& colors);
 
-    // Frames changed by a frame command or by painting since the last automatic save.
+    // Frames changed by a frame command or by painting since they were last written; a failed write
+    // keeps it set, so the next hide (and closing the program) tries again.
     bool Modified = false;
     // The marker: the inclusive range between the two, either may be the larger.
     int MarkStart = 0;

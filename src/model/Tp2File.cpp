@@ -252,7 +252,7 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder, 
     return result;
 }
 
-TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder) {
+TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder, qint64 maxCellBytes) {
     TTp2LoadResult result;
     result.Bytes = file.isSequential() ? 0 : file.size() - file.pos();
     const TDecodeTables& tables = DecodeTables(colorOrder);
@@ -268,6 +268,19 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder) {
             }
             const int dataSize = next->DataSize;
             const int frame = result.Frames;
+            if (qint64(frame + 1) * leds * qint64(sizeof(Cell)) > maxCellBytes) {
+                const qint64 maxFrames = maxCellBytes / (qint64(leds) * qint64(sizeof(Cell)));
+                store.SetFrameCount(1);
+                store.ShrinkToFit();
+                store.FillFrames(0, 0, TFrameStore::BlackCell());
+                throw TKelvornError(
+                    QStringLiteral(
+                        "The animation is too large to load: it has more than %1 frames of %2 LEDs "
+                        "(at most %3 MiB of frames). The file was left as it is.")
+                        .arg(maxFrames)
+                        .arg(leds)
+                        .arg(double(maxCellBytes) / (1 << 20)));
+            }
             if (frame == 0) {
                 result.LedsInFirstFrame = dataSize / 3;
                 store.SetFrameCount(1);

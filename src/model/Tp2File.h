@@ -26,6 +26,11 @@ constexpr int FrameBufferSize = 1024;
 // Empty cells are black. Returns the frame length (3 * LedCount() + 5). Never allocates.
 int BuildFrame(const TFrameStore& store, int column, int brightness, int colorOrder, std::uint8_t* buffer);
 
+// Memory the frames of one animation may take when loaded (2 bytes per LED and frame): 256 MiB, eight
+// times a 65,535-frame animation of 256 LEDs. A file whose frames would take more is refused, so a
+// small file of empty frames (5 bytes each, expanded to the LED count) cannot exhaust memory.
+constexpr qint64 MaxLoadCellBytes = qint64(256) << 20;
+
 // What LoadTp2 found in a file.
 struct TTp2LoadResult {
     int Frames = 0;           // complete frames accepted
@@ -83,12 +88,15 @@ private:
 // ignored), otherwise it is unchanged. Reading stops silently at the first frame with a bad header,
 // a data size + 1 above FrameBufferSize, or missing bytes; every complete frame before it is kept.
 // Only a regular file is read (SafeFile.h; with `confineTo`, inside that folder). Throws
-// TKelvornError("Unable to open File!\r\n<file and reason>") when the file cannot be opened.
+// TKelvornError("Unable to open File!\r\n<file and reason>") when the file cannot be opened, and a
+// TKelvornError naming the limit when the frames would take more than maxCellBytes; the store then
+// holds one black frame.
 TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder,
                        const QString& confineTo = {});
 // The same from an open device, read once from its current position as a stream (a pipe works);
 // Bytes counts the bytes read.
-TTp2LoadResult LoadTp2(QIODevice& input, TFrameStore& store, int colorOrder);
+TTp2LoadResult LoadTp2(QIODevice& input, TFrameStore& store, int colorOrder,
+                       qint64 maxCellBytes = MaxLoadCellBytes);
 
 // Writes all frames of store at brightness 100 through a TSafeFileWriter: the new content replaces
 // `path` only when complete, so on any failure the old file stays intact; a file that is not a regular

@@ -14,11 +14,13 @@
 
 namespace {
 
-// Step names of the three operations; each failure message starts with one of them.
+// Step names of the operations; each failure message starts with one of them and says what failed in
+// terms of the port, followed by the system's error number and text where there is one.
 constexpr const char* OpenStep = "Unable to open com port";
-constexpr const char* SettingsStep = "SetCommState function failed";
-constexpr const char* DiscardStep = "PurgeComm function failed";
-constexpr const char* WriteStep = "WriteFile function failed";
+constexpr const char* SettingsStep = "Unable to set up the com port";
+constexpr const char* ClosedStep = "The com port is not open (it was closed by another window)";
+constexpr const char* DiscardStep = "Unable to discard the com port's buffers";
+constexpr const char* WriteStep = "Unable to write to the com port";
 
 QString StepMessage(const char* step, int error) {
     QString text = QString::fromLatin1(step);
@@ -149,7 +151,7 @@ bool TComm::IsOpen() const {
 
 void TComm::SendBuffer(const std::uint8_t* buffer, int count) {
     if (!m_port || !m_port->isOpen())
-        Fail(DiscardStep, 0, false);
+        Fail(ClosedStep, 0, false);
     QSerialPort& port = *m_port;
     errno = 0;
     if (!port.clear(QSerialPort::AllDirections)) {

@@ -149,10 +149,6 @@ bool TIniImage::HasSection(const QString& section) const {
     return FindSection(section) != nullptr;
 }
 
-void TIniImage::EraseSectionsStartingWith(const QString& prefix, Qt::CaseSensitivity cs) {
-    std::erase_if(m_sections, [&](const TSection& s) { return s.Name.startsWith(prefix, cs); });
-}
-
 void TIniImage::EraseSection(const QString& section) {
     std::erase_if(m_sections, [&](const TSection& s) { return SameName(s.Name, section); });
 }

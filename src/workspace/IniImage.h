@@ -29,7 +29,6 @@ public:
     QStringList Sections() const;
     bool HasSection(const QString& section) const;
     // Removes every section whose name begins with `prefix`.
-    void EraseSectionsStartingWith(const QString& prefix, Qt::CaseSensitivity cs = Qt::CaseSensitive);
     void EraseSection(const QString& section);
     void Clear();
     bool IsEmpty() const { return m_sections.empty(); }

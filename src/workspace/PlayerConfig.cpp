@@ -76,10 +76,11 @@ void WriteConfig(TIniImage& ini, const TConfigParams& params, const QVector<TCon
     ini.WriteString(SecParameter, ComPort, params.ComPort);
     ini.WriteString(SecParameter, ColorOrder, QString::number(params.ColorOrder));
     ini.WriteString(SecParameter, LedCount, QString::number(params.LedCount));
-    // Ignoring case, like every lookup: a "[player]" section that stayed would take the new entries
-    // in place while its old ones lived on, and deleted entries would return at the next load.
-    ini.EraseSectionsStartingWith(SecCustom, Qt::CaseInsensitive);
-    ini.EraseSectionsStartingWith(SecPlayer, Qt::CaseInsensitive);
+    // Exactly these two sections, ignoring case like every lookup: a "[player]" section that stayed
+    // would take the new entries in place while its old ones lived on, and deleted entries would
+    // return at the next load. Sections that merely start with the same letters are someone else's.
+    ini.EraseSection(SecCustom);
+    ini.EraseSection(SecPlayer);
     ini.WriteString(SecPlayer, Autostart, params.Autostart ? QStringLiteral("1") : QStringLiteral("0"));
     int position = 0;
     for (const TConfigRow& row : rows) {

@@ -14,6 +14,9 @@
 // Rules of the player configuration _CONFIG_: comma-separated fields, entry and colours keys,
 // entry values, and writing and reading the configuration on a TIniImage.
 
+// The play list holds at most this many entries; every command that adds one stops there.
+constexpr int MaxEntries = 32;
+
 // Field `index` (from 0) of a comma-separated text; empty if there is no such field.
 QString Field(const QString& text, int index);
 // Number of fields from the first up to, not including, the first empty one:

@@ -1,7 +1,9 @@
 // An error escaping an event handler is shown in the standard error dialog and the program runs on.
 #include "app/KelvornApplication.h"
+#include "app/uMain.h"
 #include "model/Errors.h"
 
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -9,7 +11,15 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LC_ALL", "en_US.UTF-8");
     TKelvornApplication app(argc, argv);
+    // Counts read in the user's digit grouping; the version keeps "." whatever the locale.
+    if (QLocale().toString(qlonglong(75534)) != QStringLiteral("75,534") ||
+        TMain::Title() != QStringLiteral("Kelvorn v1.4")) {
+        std::fprintf(stderr, "FAIL: numbers %s, title %s\n", qPrintable(QLocale().toString(qlonglong(75534))),
+                     qPrintable(TMain::Title()));
+        return 1;
+    }
     QStringList shown;
     SetStandardErrorHandler([&](const QString& message) { shown << message; });
     bool ranOn = false;

@@ -2,6 +2,7 @@
 // saving a workspace, and the entry commands.
 #include "app/KelvornApplication.h"
 #include "app/Platform.h"
+#include "app/TermSignals.h"
 #include "app/uDebug.h"
 #include "app/uMain.h"
 #include "dialogs/NetTargetsDialog.h"
@@ -13,6 +14,7 @@
 #include "dialogs/uNew.h"
 #include "dialogs/uCheck.h"
 #include "dialogs/uWriteCard.h"
+#include "editor/uFileForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +32,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -88,8 +91,20 @@ private slots:
     void newEntry();
     void networkTargetsAndOutputsLiveInTheSettings();
     void checkCardAndWriteToCard();
+    void deleteWithUntickedBoxNeverDeletesAfterAFailedSave();
+    void failedAutomaticSaveStaysPending();
+    void terminationWritesRecoveryCopiesNamedAtNextStart();
+    void entryCommandsWorkInTheOpenWorkspace();
+    void copyAndDeleteFindTheFileIgnoringCase();
+    void passingThroughAFolderNeverCreatesItsConfiguration();
+    void failedLoadAfterAnotherEnablesOnlyWhatWorks();
+    void copyStopsAtTheEntryLimit();
+    void terminationSignalDuringAModalBoxEndsInOrder();
+    void editRestoresAMinimisedEditor();
 
 private:
+    // The editor window of row `row`, its frames marked as changed.
+    TFileForm& ChangedEditor(TMain& main, int row);
     TMain& Start(const QByteArray& settings = {});
     TMain& OpenWorkspace(const QByteArray& config);
     QString Ws(const QString& name = {}) const {
@@ -135,6 +150,7 @@ TMain& TstMain::Start(const QByteArray& settings) {
     options.SettingsPath = m_settings;
     options.StepPauseMs = 0;
     options.TypingPauseMs = 300;
+    options.RecoveryFolder = m_dir->filePath(QStringLiteral("recovery"));
     m_main = std::make_unique<TMain>(options);
     m_main->show();
     [&] { QTRY_VERIFY(!m_main->Timer1->isActive()); }();
@@ -416,7 +432,8 @@ void TstMain::selectionRulesAtTheLimits() {
         main.FileList->setCurrentItem(main.FileList->topLevelItem(row == 0 ? 1 : 0));
     main.FileList->setCurrentItem(main.FileList->topLevelItem(row));
     QCOMPARE(main.SelectedRow(), row);
-    QVERIFY(main.ButEdit->isEnabled() && main.ButDelete->isEnabled() && main.ButCopy->isEnabled());
+    QVERIFY(main.ButEdit->isEnabled() && main.ButDelete->isEnabled());
+    QCOMPARE(main.ButCopy->isEnabled(), newEnabled); // Copy stops at the limit as New does
     QCOMPARE(main.ButNew->isEnabled(), newEnabled);
     QCOMPARE(main.ButUp->isEnabled(), upEnabled);
     QCOMPARE(main.ButDown->isEnabled(), downEnabled);
@@ -589,6 +606,10 @@ void TstMain::newEntry() {
     TNewForm::SetTestResponder([](TNewForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("lo-o.se1"));
         [&] { QCOMPARE(form.edFilename->text(), QStringLiteral("LOOSE1")); }();
+        // Letters that upper-casing, the configuration's Latin-1 or a FAT short name would not keep.
+        form.edFilename->clear();
+        form.edFilename->insert(QString::fromUtf8("\u00b5a\u00e9\u00ff\u00df1"));
+        [&] { QCOMPARE(form.edFilename->text(), QStringLiteral("A1")); }();
         form.edFilename->clear();
         QTest::keyClicks(form.edFilename, QStringLiteral("loose"));
         form.edFrames->setValue(7);
@@ -667,6 +688,228 @@ void TstMain::checkCardAndWriteToCard() {
     QVERIFY(write.LabStatus->text().startsWith(QLatin1String("Done.")));
     for (const char* name : {"_CONFIG_", "E01.TP2", "LONGNAME02.TP2"})
         QCOMPARE(ReadAll(card + QLatin1Char('/') + QLatin1String(name)), ReadAll(Ws(QLatin1String(name))));
+}
+
+TFileForm& TstMain::ChangedEditor(TMain& main, int row) {
+    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(row)->Window());
+    form->Store().Set(0, 0, TFrameStore::MakeCell(15, 0, 0));
+    form->Modified = true;
+    return *form;
+}
+
+void TstMain::deleteWithUntickedBoxNeverDeletesAfterAFailedSave() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    TFileForm& form = ChangedEditor(main, 0);
+    form.show();
+    // Removing the entry hides its editor, whose save fails and reports: that report re-ticks the box.
+    QVERIFY(QFile::remove(Ws(QStringLiteral("E01.TP2"))));
+    QVERIFY(QDir().mkdir(Ws(QStringLiteral("E01.TP2"))));
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    m_answer = [](TMsgBox& box) {
+        auto* check = box.findChild<QCheckBox*>(QStringLiteral("CheckBut"));
+        if (!check->isVisible())
+            return MsgResult::Close; // the save report
+        check->setChecked(false);
+        return MsgResult::Yes;
+    };
+    main.ButDelete->click();
+    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QCOMPARE(m_messages.size(), 2); // the question and the failed save; no attempt to delete
+    QVERIFY2(m_messages[1].contains(QStringLiteral("Unable to open File!")), qPrintable(m_messages[1]));
+}
+
+void TstMain::failedAutomaticSaveStaysPending() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(1));
+    const QString file = Ws(QStringLiteral("E01.TP2"));
+    TFileForm& form = ChangedEditor(main, 0);
+    form.show();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkdir(file));
+    form.hide();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(file), qPrintable(m_messages[0])); // names the file
+    QVERIFY(form.Modified);
+    // The next hide tries again, and succeeds once the file can be written.
+    QVERIFY(QDir().rmdir(file));
+    form.show();
+    form.hide();
+    QVERIFY(!form.Modified);
+    QCOMPARE(ReadAll(file).size(), 25 * (4 * 3 + 5));
+
+    // At close: asked, with the file named; "Yes" tries again.
+    ChangedEditor(main, 0);
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkdir(file));
+    m_messages.clear();
+    int questions = 0;
+    m_answer = [&](TMsgBox& box) {
+        if (box.windowTitle() != QStringLiteral("NOT SAVED"))
+            return MsgResult::Close; // the report of the failed write
+        if (++questions == 1)
+            return MsgResult::Yes; // still failing: asked again
+        [&] { QVERIFY(QDir().rmdir(file)); }();
+        return MsgResult::Yes;
+    };
+    main.close();
+    QCOMPARE(questions, 2);
+    const QStringList asked = m_messages.filter(QStringLiteral("could not be saved"));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked[0].contains(file), qPrintable(asked[0]));
+    const QByteArray saved = ReadAll(file);
+    QCOMPARE(saved.size(), 25 * (4 * 3 + 5));
+    QVERIFY(saved.mid(5, 3) != QByteArray(3, '\0')); // the changed LED 0 of frame 0
+}
+
+void TstMain::terminationWritesRecoveryCopiesNamedAtNextStart() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(1));
+    const QString file = Ws(QStringLiteral("E01.TP2"));
+    ChangedEditor(main, 0);
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkdir(file));
+    QSignalSpy closed(&main, &TMain::Closed);
+    main.Terminate();
+    QTRY_COMPARE(closed.count(), 1);
+    SetClosingDown(false);
+    QVERIFY(m_messages.isEmpty()); // nobody was asked
+    const QDir recovery(m_dir->filePath(QStringLiteral("recovery")));
+    const QStringList copies = recovery.entryList({QStringLiteral("*-E01.TP2")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(ReadAll(recovery.filePath(copies[0])).size(), 25 * (4 * 3 + 5));
+
+    // The next start names the copy once.
+    QVERIFY(QDir().rmdir(file));
+    m_main.reset();
+    Start();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(recovery.filePath(copies[0])), qPrintable(m_messages[0]));
+    m_main.reset();
+    m_messages.clear();
+    Start();
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TstMain::entryCommandsWorkInTheOpenWorkspace() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(1));
+    main.SetWorkSpaceText(QString()); // the field is cleared: the list stays open
+    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    TNewForm::SetTestResponder([](TNewForm& form) {
+        QTest::keyClicks(form.edFilename, QStringLiteral("fresh"));
+        form.ButOk->click();
+        return -1;
+    });
+    main.ButNew->click();
+    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QVERIFY(QFileInfo(Ws(QStringLiteral("FRESH.TP2"))).isFile());
+    QVERIFY(!QFileInfo::exists(QDir::root().filePath(QStringLiteral("FRESH.TP2"))));
+    main.close();
+    QVERIFY(ReadAll(Ws(QStringLiteral("_CONFIG_"))).contains("file_02=FRESH.TP2,"));
+}
+
+void TstMain::copyAndDeleteFindTheFileIgnoringCase() {
+    WriteAll(Ws(QStringLiteral("_CONFIG_")), "[PARAMETER]\r\nLedCount=4\r\n\r\n[PLAYER]\r\n"
+                                             "file_01=ANIM.TP2,25,0,0,100\r\n\r\n");
+    WriteAll(Ws(QStringLiteral("anim.tp2")),
+             QByteArray("\xc9\xda\x00\x0c", 4) + QByteArray(12, '\x11') + "\x36");
+    TMain& main = OpenWorkspace(QByteArray());
+    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    TCopyForm::SetTestResponder([](TCopyForm& form) {
+        QTest::keyClicks(form.edFilename, QStringLiteral("copy1"));
+        form.ButOk->click();
+        return -1;
+    });
+    main.ButCopy->click();
+    QCOMPARE(ReadAll(Ws(QStringLiteral("COPY1.TP2"))), ReadAll(Ws(QStringLiteral("anim.tp2"))));
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    m_answer = [](TMsgBox&) { return MsgResult::Yes; }; // box left ticked: delete the file too
+    main.ButDelete->click();
+    QVERIFY(!QFileInfo::exists(Ws(QStringLiteral("anim.tp2"))));
+    QCOMPARE(m_messages.size(), 1); // the question only
+}
+
+void TstMain::passingThroughAFolderNeverCreatesItsConfiguration() {
+    // A listed port: a folder without a configuration shows it, which is no change of the user's.
+    TMain& main = Start("[CONFIG]\r\nExtraPorts=/dev/ttyKELVORN0\r\n");
+    const QString inner = Ws(QStringLiteral("inner"));
+    QVERIFY(QDir().mkpath(inner));
+    WriteAll(inner + QStringLiteral("/_CONFIG_"), ConfigWithEntries(1));
+    main.SetWorkSpaceText(m_ws);
+    QCOMPARE(main.cbPort->currentText(), QStringLiteral("/dev/ttyKELVORN0"));
+    main.SetWorkSpaceText(inner);
+    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QVERIFY(!QFileInfo::exists(Ws(QStringLiteral("_CONFIG_"))));
+    // A change the user makes there does create it.
+    main.SetWorkSpaceText(m_ws);
+    main.chkAutoStart->click();
+    main.close();
+    QVERIFY(QFileInfo::exists(Ws(QStringLiteral("_CONFIG_"))));
+}
+
+void TstMain::failedLoadAfterAnotherEnablesOnlyWhatWorks() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    QTRY_VERIFY(main.ButNew->isEnabled() && main.ButCopy->isEnabled());
+    const QString broken = Ws(QStringLiteral("broken"));
+    QVERIFY(QDir().mkpath(broken));
+    const QByteArray config = "[PARAMETER]\r\nLedCount=4\r\n\r\n[PLAYER]\r\nfile_01=A.TP2,25,0,0,100\r\n"
+                              "\r\n[CUSTOM]\r\ncolors_01=1,2,x,4\r\n\r\n";
+    WriteAll(broken + QStringLiteral("/_CONFIG_"), config);
+    main.SetWorkSpaceText(broken);
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    QVERIFY(main.ButEdit->isEnabled());
+    for (QWidget* off : std::initializer_list<QWidget*>{main.ButNew, main.ButCopy, main.ButDelete,
+                                                        main.chkAutoStart, main.cbPort, main.cbColorOrder})
+        QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    QVERIFY(!(main.FileList->topLevelItem(0)->flags() & Qt::ItemIsUserCheckable));
+    main.ButSaveAll->click();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(QStringLiteral("_CONFIG_ was not written")), qPrintable(m_messages[0]));
+    main.close();
+    QCOMPARE(ReadAll(broken + QStringLiteral("/_CONFIG_")), config);
+}
+
+void TstMain::copyStopsAtTheEntryLimit() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(32));
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(3));
+    QVERIFY(!main.ButCopy->isEnabled());
+    bool asked = false;
+    TCopyForm::SetTestResponder([&](TCopyForm&) {
+        asked = true;
+        return 0;
+    });
+    main.ButCopyClick();
+    QVERIFY(!asked);
+    QCOMPARE(main.FileList->topLevelItemCount(), 32);
+}
+
+void TstMain::terminationSignalDuringAModalBoxEndsInOrder() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    TTermSignals signals_;
+    connect(&signals_, &TTermSignals::Received, &main, &TMain::Terminate);
+    QSignalSpy closed(&main, &TMain::Closed);
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    main.ConfigChanged = true;     // a change to write at the end
+    TMsgBox::SetTestResponder({}); // the real modal loop: the question stays open until the signal
+    QTimer::singleShot(50, [] { std::raise(SIGTERM); });
+    main.ButDelete->click(); // returns once the signal has cancelled the question
+    QTRY_COMPARE(closed.count(), 1);
+    SetClosingDown(false);
+    QVERIFY(QFileInfo(Ws(QStringLiteral("E01.TP2"))).isFile());
+    QVERIFY(ReadAll(Ws(QStringLiteral("_CONFIG_"))).contains("file_01=E01.TP2,"));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TstMain::editRestoresAMinimisedEditor() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(1));
+    QWidget* editor = main.EditorAt(0)->Window();
+    main.ShowEditor(0);
+    editor->showMinimized();
+    QTRY_VERIFY(editor->isMinimized());
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    main.ButEdit->click();
+    QTRY_VERIFY(!editor->isMinimized());
+    QVERIFY(editor->isVisible());
 }
 
 QTEST_MAIN(TstMain)

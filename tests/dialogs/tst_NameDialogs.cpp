@@ -81,8 +81,9 @@ void TstNameDialogs::typing_data() {
                                              << "ABCDEFGH";
     QTest::newRow("full: insert in the middle refused") << "ABCDEFGH" << 2 << "z"
                                                         << "ABCDEFGH";
-    QTest::newRow("accented letters count")
-        << "" << 0 << QString::fromUtf8("\u00e9t\u00e91") << "\u00c9T\u00c91";
+    // Only what stays itself when upper-cased, fits Latin-1 and is a FAT short-name character.
+    QTest::newRow("letters beyond A to Z dropped")
+        << "" << 0 << QString::fromUtf8("\u00e9t\u00b5\u00e91") << "T1";
     QTest::newRow("space and underscore dropped") << "" << 0 << "a b_c"
                                                   << "ABC";
     QTest::newRow("insert at the cursor") << "AC" << 1 << "b"

@@ -101,6 +101,25 @@ private slots:
         QCOMPARE(Levels(), (QList<int>{0, 15, 0}));
         QCOMPARE(Hex(), QStringLiteral("$0F0"));
 
+        // Three digits typed over the whole text give that colour, digit by digit as typed.
+        hex->selectAll();
+        QTest::keyClicks(hex, QStringLiteral("f00"));
+        QCOMPARE(Hex(), QStringLiteral("$F00"));
+        QCOMPARE(Levels(), (QList<int>{15, 0, 0}));
+        // A digit typed at the cursor into three digits overwrites the one after the cursor.
+        hex->setCursorPosition(2);
+        QTest::keyClick(hex, Qt::Key_A);
+        QCOMPARE(Hex(), QStringLiteral("$FA0"));
+        QCOMPARE(Levels(), (QList<int>{15, 10, 0}));
+        // A code left unfinished shows in three digits once the field is left.
+        hex->selectAll();
+        QTest::keyClick(hex, Qt::Key_C);
+        QCOMPARE(Hex(), QStringLiteral("$C"));
+        QCOMPARE(Levels(), (QList<int>{0, 0, 12}));
+        hex->clearFocus();
+        QCOMPARE(Hex(), QStringLiteral("$00C"));
+        hex->setFocus();
+
         // One edit that changes all three digits sets all three sliders from the one value.
         Chooser().SetLevels(0, 0, 0);
         hex->selectAll();

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAccessible>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
@@ -348,16 +349,38 @@ private slots:
         Release(*form, At(*form, 4, 0), Qt::LeftButton);
         const QImage image = form->Grid->viewport()->grab().toImage();
         const QPalette palette = form->Grid->palette();
-        const QMap<QString, QRgb> colours{
-            {"F80", qRgb(255, 136, 0)},
-            {"black", qRgb(0, 0, 0)},
-            {"light red", qRgb(255, 192, 192)},
-            {"outline", qRgb(64, 64, 64)},
-            {"face", palette.color(QPalette::Button).rgb()},
-            {"silver", qRgb(192, 192, 192)},
-            {"grey", palette.color(QPalette::Disabled, QPalette::WindowText).rgb()}};
+        const QMap<QString, QRgb> colours{{"F80", qRgb(255, 136, 0)},
+                                          {"black", qRgb(0, 0, 0)},
+                                          {"light red", qRgb(255, 192, 192)},
+                                          {"outline", qRgb(64, 64, 64)},
+                                          {"face", palette.color(QPalette::Button).rgb()},
+                                          {"silver", qRgb(192, 192, 192)},
+                                          {"grey", TGrid::BeyondColor(palette)}};
         QVERIFY(image.rect().contains(pixel));
         QCOMPARE(QColor(image.pixel(pixel)).name(), QColor(colours.value(what)).name());
+    }
+
+    void endOfTheGridStandsOut_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("default") << QApplication::palette();
+        QPalette dark(QColor(53, 53, 53), QColor(53, 53, 53));
+        QTest::newRow("dark") << dark;
+        QTest::newRow("window as the lines") << QPalette(QColor(200, 200, 200), QColor(190, 190, 190));
+        QTest::newRow("black window") << QPalette(QColor(0, 0, 0), QColor(0, 0, 0));
+    }
+    void endOfTheGridStandsOut() {
+        QFETCH(QPalette, palette);
+        TFakeHost host;
+        auto form = OpenShown(host);
+        form->Grid->setPalette(palette);
+        const QImage image = form->Grid->viewport()->grab().toImage();
+        const int beyond = QColor(image.pixel(10 * 17 + 3, 17 + 5)).lightness();
+        const int below = QColor(image.pixel(5, 17 * 17 + 3)).lightness();
+        for (int lightness : {beyond, below}) {
+            QVERIFY2(std::abs(lightness - QColor(TGrid::LineColor).lightness()) >= 40,
+                     qPrintable(QString::number(lightness)));
+            QVERIFY2(lightness >= 40, qPrintable(QString::number(lightness))); // not an off LED
+        }
     }
 
     void zoomLimits() {
@@ -453,6 +476,11 @@ private slots:
         form.show();
         QTRY_COMPARE(form.LabLengthFrames->text(), framesText);
         QTRY_COMPARE(form.LabLengthTime->text(), timeText);
+        // What a screen reader is given holds the values as well.
+        QAccessibleInterface* framesLabel = QAccessible::queryAccessibleInterface(form.LabLengthFrames);
+        QAccessibleInterface* timeLabel = QAccessible::queryAccessibleInterface(form.LabLengthTime);
+        QCOMPARE(framesLabel->text(QAccessible::Name), QStringLiteral("Frames: ") + framesText);
+        QCOMPARE(timeLabel->text(QAccessible::Name), QStringLiteral("Time: ") + timeText);
     }
 
     void parameterLimitsAndListTexts() {

@@ -317,6 +317,37 @@ TEST(Tp2File, AcceptsMoreFramesThanA16BitCounterHolds) {
     EXPECT_EQ(store.At(65535, 0), TFrameStore::MakeCell(0, 0, 65535 % 16));
 }
 
+TEST(Tp2File, FramesBeyondTheMemoryLimitAreRefusedWhateverTheFileSize) {
+    // Empty frames (5 bytes each) grow to the store's LED count. Under a 1 MiB limit, 2,049 of them
+    // (10 KB) are refused at 256 LEDs, with the limit named; at 16 LEDs they are well within it. (The
+    // program's limit, 256 MiB, works the same way: a 2.6 MB file of such frames is refused.)
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("EMPTY.TP2"));
+    constexpr qint64 limit = qint64(1) << 20;
+    WriteFile(path, Frame(QByteArray()).repeated(2049));
+    const auto load = [&](TFrameStore& store) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return LoadTp2(file, store, 0, limit);
+    };
+    TFrameStore store(256, 5);
+    try {
+        load(store);
+        ADD_FAILURE() << "no error";
+    } catch (const TKelvornError& e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  "The animation is too large to load: it has more than 2048 frames "
+                  "of 256 LEDs (at most 1 MiB of frames). The file was left as it is.");
+    }
+    EXPECT_EQ(store.FrameCount(), 1);
+    EXPECT_EQ(store.At(0, 255), TFrameStore::BlackCell());
+    EXPECT_LT(store.CellBytes(), std::size_t(4096));
+
+    TFrameStore small(16, 5);
+    EXPECT_EQ(load(small).Frames, 2049);
+    EXPECT_EQ(MaxLoadCellBytes, qint64(256) << 20);
+}
+
 TEST(Tp2File, UnreadableFileThrowsAndKeepsTheStore) {
     QTemporaryDir dir;
     for (const QString& path : {dir.filePath(QStringLiteral("MISSING.TP2")), dir.path()}) {

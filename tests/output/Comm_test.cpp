@@ -54,7 +54,8 @@ TEST(TComm, OpenConfiguresLineAndWritesBytes) {
     comm.ClosePort();
     EXPECT_FALSE(comm.IsOpen());
     comm.ClosePort();
-    EXPECT_EQ(FailureOf([&] { comm.SendBuffer(bytes, 3); }), QStringLiteral("PurgeComm function failed"));
+    EXPECT_EQ(FailureOf([&] { comm.SendBuffer(bytes, 3); }),
+              QStringLiteral("The com port is not open (it was closed by another window)"));
 }
 
 TEST(TComm, ModemLinesInactiveWhileOpen) {
@@ -144,8 +145,8 @@ TEST(TComm, WriteToVanishedPeerFails) {
     pty.CloseMaster();
     const std::uint8_t bytes[] = {1, 2, 3};
     const QString message = FailureOf([&] { comm.SendBuffer(bytes, 3); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("WriteFile function failed (Error: ")) ||
-                message.startsWith(QStringLiteral("PurgeComm function failed (Error: ")))
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Unable to write to the com port (Error: ")) ||
+                message.startsWith(QStringLiteral("Unable to discard the com port's buffers (Error: ")))
         << message.toStdString();
     EXPECT_TRUE(comm.IsOpen()) << "a failed send leaves closing to the caller";
 }

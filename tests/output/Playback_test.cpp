@@ -228,8 +228,9 @@ TEST(TPlayback, PeerGoneMidPlaybackEndsIdleWithPortClosed) {
 
     ASSERT_EQ(rig.Reports.size(), 1u);
     const QString& text = rig.Reports[0].Text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Com Error:\r\nWriteFile function failed (Error: ")) ||
-                text.startsWith(QStringLiteral("Com Error:\r\nPurgeComm function failed (Error: ")))
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Com Error:\r\nUnable to write to the com port (Error: ")) ||
+        text.startsWith(QStringLiteral("Com Error:\r\nUnable to discard the com port's buffers (Error: ")))
         << text.toStdString();
     EXPECT_FALSE(rig.Reports[0].PlayingAtReport);
     EXPECT_FALSE(rig.Reports[0].OpenAtReport);
@@ -255,7 +256,8 @@ TEST(TPlayback, PortClosedByAnotherWindowStopsThisOne) {
 
     EXPECT_EQ(otherFinished.count(), 1);
     ASSERT_EQ(rig.Reports.size(), 1u);
-    EXPECT_EQ(rig.Reports[0].Text, QStringLiteral("Com Error:\r\nPurgeComm function failed"));
+    EXPECT_EQ(rig.Reports[0].Text,
+              QStringLiteral("Com Error:\r\nThe com port is not open (it was closed by another window)"));
     EXPECT_FALSE(rig.Playback->IsPlaying());
     EXPECT_FALSE(rig.Comm.IsOpen());
     for (int column : rig.WireColumns())

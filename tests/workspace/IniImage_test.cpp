@@ -68,14 +68,12 @@ TEST(TIniImage, WritesInPlaceAppendsKeysAndSections) {
               QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("new")}));
 }
 
-TEST(TIniImage, ErasesSectionsByCaseSensitivePrefix) {
+TEST(TIniImage, ErasesEverySectionOfTheNameIgnoringCaseButNoLongerName) {
     TIniImage ini = TIniImage::Parse(
         QStringLiteral("[PLAYER]\na=1\n[KEEP]\nk=1\n[PLAYERS]\nb=1\n[player]\nc=1\n[CUSTOM]\nd=1\n"));
-    ini.EraseSectionsStartingWith(QStringLiteral("PLAYER"));
+    ini.EraseSection(QStringLiteral("Player"));
     EXPECT_EQ(ini.Sections(),
-              QStringList({QStringLiteral("KEEP"), QStringLiteral("player"), QStringLiteral("CUSTOM")}));
-    EXPECT_TRUE(ini.HasSection(QStringLiteral("Player")));
-    EXPECT_FALSE(ini.HasSection(QStringLiteral("PLAYERS")));
+              QStringList({QStringLiteral("KEEP"), QStringLiteral("PLAYERS"), QStringLiteral("CUSTOM")}));
 }
 
 TEST(TIniFile, MissingFileIsEmptyAndSaveCreatesIt) {

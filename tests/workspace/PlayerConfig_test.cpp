@@ -69,6 +69,7 @@ TEST(WriteConfig, NewFileIsByteExact) {
 }
 
 TEST(WriteConfig, KeepsOtherSectionsAndRewritesPlayerAndCustomAtTheEnd) {
+    // "[Customx]" only starts like CUSTOM: it is another section and stays.
     TIniImage ini =
         TIniImage::Parse(QStringLiteral("[General]\r\nfoo=bar\r\n"
                                         "[player]\r\nautostart=1\r\nfile_01=OLD.TP2,1,1,1,1\r\n"
@@ -81,14 +82,16 @@ TEST(WriteConfig, KeepsOtherSectionsAndRewritesPlayerAndCustomAtTheEnd) {
     EXPECT_EQ(ini.ToText(), QStringLiteral("[General]\r\nfoo=bar\r\n\r\n"
                                            "[parameter]\r\nComPort=COM7\r\nBaud=9600\r\nLedCount=256\r\n"
                                            "ColorOrder=-1\r\n\r\n"
+                                           "[Customx]\r\ncolors_09=1,1,1,1\r\n\r\n"
                                            "[Tail]\r\nx=1\r\n\r\n"
                                            "[PLAYER]\r\nautostart=0\r\nfile_01=A.TP2,50,255,1,0\r\n\r\n"
                                            "[CUSTOM]\r\ncolors_01=1,2,3,4\r\n\r\n"));
 
     // No rows: PLAYER holds only autostart and there is no CUSTOM section.
     WriteConfig(ini, ExampleParams, {});
-    EXPECT_EQ(ini.Sections(), QStringList({QStringLiteral("General"), QStringLiteral("parameter"),
-                                           QStringLiteral("Tail"), QStringLiteral("PLAYER")}));
+    EXPECT_EQ(ini.Sections(),
+              QStringList({QStringLiteral("General"), QStringLiteral("parameter"), QStringLiteral("Customx"),
+                           QStringLiteral("Tail"), QStringLiteral("PLAYER")}));
     EXPECT_EQ(ini.SectionKeys(QStringLiteral("PLAYER")), QStringList({QStringLiteral("autostart")}));
 }
 
