@@ -343,7 +343,12 @@ void TMain::MarkRow(QTreeWidgetItem* item, const QString& problem) {
     const QSignalBlocker blocker(FileList);
     item->setToolTip(0, problem);
     item->setIcon(0, problem.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    item->setForeground(0, problem.isEmpty() ? FileList->palette().text() : QBrush(Qt::red));
+    // Without a problem the row keeps the view's own text colour (a brush taken from the palette here
+    // would freeze the disabled grey of a list that is still loading).
+    if (problem.isEmpty())
+        item->setData(0, Qt::ForegroundRole, QVariant());
+    else
+        item->setForeground(0, QBrush(Qt::red));
     item->setData(0, Qt::AccessibleDescriptionRole, problem);
 }
 

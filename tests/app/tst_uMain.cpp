@@ -101,6 +101,7 @@ private slots:
     void copyStopsAtTheEntryLimit();
     void terminationSignalDuringAModalBoxEndsInOrder();
     void editRestoresAMinimisedEditor();
+    void loadedRowsKeepTheListsTextColour();
 
 private:
     // The editor window of row `row`, its frames marked as changed.
@@ -910,6 +911,12 @@ void TstMain::editRestoresAMinimisedEditor() {
     main.ButEdit->click();
     QTRY_VERIFY(!editor->isMinimized());
     QVERIFY(editor->isVisible());
+}
+
+void TstMain::loadedRowsKeepTheListsTextColour() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(3));
+    for (int row = 0; row < 3; ++row) // no colour of its own: not the grey of the list while it loaded
+        QVERIFY(!main.FileList->topLevelItem(row)->data(0, Qt::ForegroundRole).isValid());
 }
 
 QTEST_MAIN(TstMain)
