@@ -75,6 +75,8 @@ Commands:
   check WORKSPACE [--json]  check a workspace folder as the player will find it on the card
   write-card WORKSPACE TARGET [OPTIONS]
                             check the workspace, then copy it safely to a card
+  generate KIND OUT.TP2 --leds N --frames F [--PARAM VALUE ...]
+                            make an animation with a generator (chase, rainbow, fire, ...)
 
 Run "kelvorn_tool COMMAND --help" for the options of a command.
 Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
@@ -864,6 +866,8 @@ int RunWriteCard(const QStringList& rest) {
 
 } // namespace
 
+int RunGenerate(const QStringList& args); // ToolGenerate.cpp
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
@@ -893,6 +897,8 @@ int main(int argc, char** argv) {
             return RunCheck(args);
         if (command == QLatin1String("write-card"))
             return RunWriteCard(args);
+        if (command == QLatin1String("generate"))
+            return RunGenerate(args);
         throw TUsageError(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const TUsageError& e) {
         const bool known = command == QLatin1String("info") || command == QLatin1String("convert") ||

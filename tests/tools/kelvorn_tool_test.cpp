@@ -1,3 +1,4 @@
+#include "generate/Generators.h"
 #include "model/FrameStore.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
@@ -586,4 +587,85 @@ TEST_F(KelvornTool, CheckAndWriteCard) {
 
     EXPECT_EQ(Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("nowhere")}).Exit, 3);
     EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("nowhere")}).Exit, 1);
+}
+
+TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
+    // A 4-LED chase over 8 frames in RGB order: frame f lights LED f % 4 red, the rest black.
+    TRun run = Tool({QStringLiteral("generate"), QStringLiteral("chase"), QStringLiteral("CHASE.TP2"),
+                     QStringLiteral("--leds"), QStringLiteral("4"), QStringLiteral("--frames=8"),
+                     QStringLiteral("--color"), QStringLiteral("F00"), QStringLiteral("--length"),
+                     QStringLiteral("1"), QStringLiteral("--order"), QStringLiteral("RGB")});
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QStringLiteral("wrote 8 frames of 4 LEDs to CHASE.TP2\n"));
+    QByteArray expected;
+    for (int f = 0; f < 8; ++f) {
+        QByteArray leds(12, '\0');
+        leds[(f % 4) * 3] = char(0xFF);
+        expected += Frame(leds);
+    }
+    EXPECT_EQ(Hex(ReadFile(Path("CHASE.TP2"))), Hex(expected));
+
+    // Every kind with its defaults and a seed gives the library's frames.
+    for (const Generate::TGeneratorSpec& spec : Generate::Generators()) {
+        run = Tool({QStringLiteral("generate"), spec.Kind, QStringLiteral("OUT.TP2"),
+                    QStringLiteral("--leds"), QStringLiteral("7"), QStringLiteral("--frames"),
+                    QStringLiteral("5"), QStringLiteral("--dither"), QStringLiteral("diffusion")});
+        ASSERT_EQ(run.Exit, 0) << spec.Kind.toStdString() << run.Err.toStdString();
+        Generate::TParamValues values{{QStringLiteral("dither"), QStringLiteral("diffusion")}};
+        ASSERT_EQ(Generate::ResolveParams(spec, values), QString());
+        TFrameStore written(7, 1);
+        LoadTp2(Path("OUT.TP2"), written, 0);
+        const TFrameStore expectedStore = Generate::Run(spec, values, 7, 5);
+        ASSERT_EQ(written.FrameCount(), 5);
+        for (int f = 0; f < 5; ++f)
+            for (int i = 0; i < 7; ++i)
+                EXPECT_EQ(TFrameStore::Code(written.At(f, i)), TFrameStore::Code(expectedStore.At(f, i)))
+                    << spec.Kind.toStdString() << " frame " << f << " LED " << i;
+    }
+
+    struct TBad {
+        QStringList Args;
+        int Exit;
+        const char* Message;
+    };
+    const QString g = QStringLiteral("generate");
+    const QString out = QStringLiteral("X.TP2");
+    const QString leds = QStringLiteral("--leds=3");
+    const QString frames = QStringLiteral("--frames=3");
+    const TBad bad[] = {
+        {{g}, 2, "missing KIND"},
+        {{g, QStringLiteral("plasma"), out, leds, frames},
+         2,
+         "unknown generator \"plasma\"; the kinds are solid"},
+        {{g, QStringLiteral("solid")}, 2, "missing OUT.TP2"},
+        {{g, QStringLiteral("solid"), out, frames}, 2, "give --leds N"},
+        {{g, QStringLiteral("solid"), out, leds}, 2, "give --frames F"},
+        {{g, QStringLiteral("solid"), out, QStringLiteral("--leds=257"), frames}, 2, "--leds must be"},
+        {{g, QStringLiteral("solid"), out, leds, QStringLiteral("--frames=0")}, 2, "--frames must be"},
+        {{g, QStringLiteral("solid"), out, leds, frames, QStringLiteral("--color=red")},
+         2,
+         "color must be a colour"},
+        {{g, QStringLiteral("solid"), out, leds, frames, QStringLiteral("--seed=1")},
+         2,
+         "no parameter \"seed\""},
+        {{g, QStringLiteral("solid"), out, leds, frames, QStringLiteral("--order=BGR")},
+         2,
+         "--order must be"},
+        {{g, QStringLiteral("solid"), out, leds, frames, QStringLiteral("--color")}, 2, "needs a value"},
+        {{g, QStringLiteral("solid"), QStringLiteral("."), leds, frames}, 3, "cannot write ."},
+    };
+    for (const TBad& b : bad) {
+        run = Tool(b.Args);
+        EXPECT_EQ(run.Exit, b.Exit) << b.Args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.Err.contains(QLatin1String(b.Message))) << run.Err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Path("X.TP2")));
+
+    run = Tool({g, QStringLiteral("--help")});
+    EXPECT_EQ(run.Exit, 0);
+    for (const Generate::TGeneratorSpec& spec : Generate::Generators())
+        EXPECT_TRUE(run.Out.contains(QStringLiteral("  %1: ").arg(spec.Kind))) << spec.Kind.toStdString();
+    run = Tool({g, QStringLiteral("fire"), QStringLiteral("--help")});
+    EXPECT_TRUE(run.Out.contains(QLatin1String("--cooling")));
+    EXPECT_FALSE(run.Out.contains(QLatin1String("--spacing")));
 }
