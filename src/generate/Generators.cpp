@@ -103,16 +103,6 @@ float ChaseShare(const TChase& p, int leds, long long q, int i) {
 TRgbFrames::TRgbFrames(int leds, int frames)
     : Leds(leds), Frames(frames), Values(std::size_t(leds) * std::size_t(frames) * 3, 0.f) {}
 
-float LevelByte(float level) {
-    if (!(level > 0.f))
-        return 0.f;
-    if (level >= 15.f)
-        return 255.f;
-    const int low = int(level);
-    const float t = level - float(low);
-    return float(OutputLevels[low]) + (float(OutputLevels[low + 1]) - float(OutputLevels[low])) * t;
-}
-
 TRgbFrames Render(const TSolid& p, int leds, int frames) {
     TRgbFrames out(leds, frames);
     const TByteColor c = Bytes(p.Color);
@@ -143,13 +133,23 @@ TRgbFrames Render(const TGradient& p, int leds, int frames) {
 
 TRgbFrames Render(const TTween& p, int leds, int frames) {
     TRgbFrames out(leds, frames);
+    // Levels of both ends, channel by channel.
+    std::vector<float> from(std::size_t(leds) * 3), step(std::size_t(leds) * 3);
     for (int i = 0; i < leds; ++i) {
         const int a = i < int(p.First.size()) ? TFrameStore::Code(p.First[i]) : 0;
         const int b = i < int(p.Last.size()) ? TFrameStore::Code(p.Last[i]) : 0;
-        for (int f = 0; f < frames; ++f) {
-            const float t = frames > 1 ? float(f) / float(frames - 1) : 0.f;
-            Put(out.Led(f, i), LevelMix(a, b, t));
+        const int la[3] = {CodeRed(a), CodeGreen(a), CodeBlue(a)};
+        const int lb[3] = {CodeRed(b), CodeGreen(b), CodeBlue(b)};
+        for (int k = 0; k < 3; ++k) {
+            from[std::size_t(i) * 3 + k] = float(la[k]);
+            step[std::size_t(i) * 3 + k] = float(lb[k] - la[k]);
         }
+    }
+    for (int f = 0; f < frames; ++f) {
+        const float t = frames > 1 ? float(f) / float(frames - 1) : 0.f;
+        float* led = out.Led(f, 0);
+        for (std::size_t k = 0; k < from.size(); ++k)
+            led[k] = LevelByte(from[k] + step[k] * t);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FrameStore.h"
+#include "model/Levels.h"
 #include "model/Quantize.h"
 
 #include <QList>
@@ -142,7 +143,15 @@ TFrameStore Quantize(const TRgbFrames& rgb, TDither dither);
 
 // The output byte of a fractional level (0..15): linear between the bytes of the two levels around it,
 // so the nearest level of the result is the rounded level (halves round down).
-float LevelByte(float level);
+inline float LevelByte(float level) {
+    if (!(level > 0.f))
+        return 0.f;
+    if (level >= 15.f)
+        return 255.f;
+    const int low = int(level);
+    const float a = float(OutputLevels[low]);
+    return a + (float(OutputLevels[low + 1]) - a) * (level - float(low));
+}
 
 // --- Parameter descriptions, shared by the Generate dialog and `kelvorn_tool generate` ---
 

@@ -1,0 +1,62 @@
+// Every generator on 256 LEDs x 10,000 frames with its default parameters, from parameters to
+// quantised cells (what the Generate dialog and kelvorn_tool generate do), once without dithering and
+// once with error diffusion, the slowest quantisation; and the frame tools on the same size.
+
+#include "generate/FrameTools.h"
+#include "generate/Generators.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Leds = 256;
+constexpr int Frames = 10000;
+
+void BM_Generate(benchmark::State& state, const QString& kind, const QString& dither) {
+    const Generate::TGeneratorSpec& spec = *Generate::FindGenerator(kind);
+    Generate::TParamValues values{{QStringLiteral("dither"), dither}};
+    Generate::ResolveParams(spec, values);
+    for (auto _ : state) {
+        TFrameStore store = Generate::Run(spec, values, Leds, Frames);
+        benchmark::DoNotOptimize(store.Frame(Frames - 1));
+    }
+    state.SetItemsProcessed(state.iterations() * Leds * Frames);
+}
+
+TFrameStore Painted() {
+    const Generate::TGeneratorSpec& spec = *Generate::FindGenerator(QStringLiteral("rainbow"));
+    Generate::TParamValues values;
+    Generate::ResolveParams(spec, values);
+    return Generate::Run(spec, values, Leds, Frames);
+}
+
+template <typename F> void BM_Tool(benchmark::State& state, F tool) {
+    TFrameStore store = Painted();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tool(store));
+    state.SetItemsProcessed(state.iterations() * Leds * Frames);
+}
+
+const int Registered = [] {
+    for (const Generate::TGeneratorSpec& spec : Generate::Generators())
+        for (const char* dither : {"none", "diffusion"})
+            benchmark::RegisterBenchmark(("Generate/" + spec.Kind.toStdString() + "/" + dither).c_str(),
+                                         BM_Generate, spec.Kind, QLatin1String(dither))
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+    auto tool = [](const char* name, auto f) {
+        benchmark::RegisterBenchmark(name, [f](benchmark::State& s) {
+            BM_Tool(s, f);
+        })->Unit(benchmark::kMillisecond);
+    };
+    tool("Tool/reverse", [](TFrameStore& s) { return FrameTools::Reverse(s, 0, Frames - 1); });
+    tool("Tool/mirror", [](TFrameStore& s) { return FrameTools::Mirror(s, 0, Frames - 1); });
+    tool("Tool/rotate", [](TFrameStore& s) { return FrameTools::ShiftLeds(s, 0, Frames - 1, 5, true); });
+    tool("Tool/time-shift", [](TFrameStore& s) { return FrameTools::ShiftTime(s, 0, Frames - 1, 1); });
+    tool("Tool/brightness", [](TFrameStore& s) { return FrameTools::ScaleBrightness(s, 0, Frames - 1, 90); });
+    tool("Tool/replace",
+         [](TFrameStore& s) { return FrameTools::ReplaceColor(s, 0, Frames - 1, 0xF00, 0x0F0); });
+    return 0;
+}();
+
+} // namespace
