@@ -115,6 +115,7 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
     m_saveBar->SetMainWindow(this);
     m_framesNum = new TFramesNum(this);
     m_about = new TAbout(this);
+    SetAskUser(m_options.AskUser);
     m_netTargets = new TNetTargetsDialog(this);
     for (int i = 1;; ++i) {
         const QString target =
@@ -328,9 +329,9 @@ void TMain::Startup() {
     m_startupDone = true;
     GridClipboard.Enabled = false;
     if (!m_iniMain.ReadError().isEmpty())
-        ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"),
-                    QStringLiteral("Unable to open File!\r\n%1\r\nSettings are not saved in this session.")
-                        .arg(m_iniMain.ReadError()));
+        ReportFileError(
+            *m_msgBox, QStringLiteral("Unable to open File!\r\n%1\r\nSettings are not saved in this session.")
+                           .arg(m_iniMain.ReadError()));
     ReportRecoveredFiles();
     if (OpenStartArgument())
         return;
@@ -537,6 +538,13 @@ void TMain::SetEntryOutput(const QString& filePath, const QString& output) {
             image.WriteString(IniKeys::SecOutput, QString::fromLatin1(it.key().toUtf8().toPercentEncoding()),
                               it.value());
     });
+}
+
+void TMain::SetAskUser(IAskUser* ask) {
+    m_msgBox->SetAskUser(ask);
+    m_newForm->SetAskUser(ask);
+    m_copyForm->SetAskUser(ask);
+    m_framesNum->SetAskUser(ask);
 }
 
 void TMain::BringToFront() {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+class IAskUser;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -71,6 +72,8 @@ public:
         // Folder for recovery copies of animations that could not be saved when the program was ended
         // by a signal (empty: "kelvorn/recovery" in the user's data folder).
         QString RecoveryFolder;
+        // Who answers the program's questions instead of the user (null: the user); see IAskUser.
+        IAskUser* AskUser = nullptr;
         // Creates an entry's editor window (empty: the program's editor).
         std::function<IEntryEditor*(IEditorHost& host, QWidget* owner)> EditorFactory;
     };
@@ -129,6 +132,8 @@ public:
     TSaveBar& SaveBar() { return *m_saveBar; }
     TAbout& About() { return *m_about; }
     TNetTargetsDialog& NetTargets() { return *m_netTargets; }
+    // Hands `ask` to the message box, the name dialogs and the frame-count dialog (null: the user answers).
+    void SetAskUser(IAskUser* ask);
 
     // --- Settings (application settings file)
     TIniFile& IniMain() { return m_iniMain; }

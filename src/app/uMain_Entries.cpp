@@ -19,7 +19,6 @@
 
 namespace {
 constexpr int CheckStateSeenRole = Qt::UserRole;
-const QString FileErrorPrefix = QStringLiteral("File Error:\r\n");
 } // namespace
 
 int TMain::SelectedRow() const {
@@ -81,7 +80,7 @@ void TMain::ShowEditor(int row) {
     if (!editor)
         return;
     if (editor->FileRefused()) {
-        ReportError(*m_msgBox, FileErrorPrefix, editor->FileProblem());
+        ReportFileError(*m_msgBox, editor->FileProblem());
         return;
     }
     QWidget* window = editor->Window();
@@ -116,7 +115,7 @@ void TMain::ButDeleteClick() {
         return;
     const QString onDisk = FindFileIgnoringCase(folder, fileName);
     if (onDisk.isEmpty() || !QFile::remove(folder + QLatin1Char('/') + onDisk))
-        ReportError(*m_msgBox, FileErrorPrefix, QStringLiteral("Can't delete file!"));
+        ReportFileError(*m_msgBox, QStringLiteral("Can't delete file!"));
 }
 
 void TMain::ButNewClick() {
@@ -133,7 +132,7 @@ void TMain::ButNewClick() {
         AddEntry(info);
         ConfigChanged = true;
     } catch (const TKelvornError& error) {
-        ReportError(*m_msgBox, FileErrorPrefix, error.Message());
+        ReportFileError(*m_msgBox, error.Message());
     }
 }
 
@@ -170,7 +169,7 @@ void TMain::ButCopyClick() {
         AddEntry(info);
         ConfigChanged = true;
     } catch (const TKelvornError& error) {
-        ReportError(*m_msgBox, FileErrorPrefix, error.Message());
+        ReportFileError(*m_msgBox, error.Message());
     }
 }
 

@@ -227,7 +227,7 @@ void TMain::LoadWorkspace() {
                     if (!editor->FileProblem().isEmpty())
                         notes << editor->FileProblem();
                 } catch (const TKelvornError& error) {
-                    ReportError(*m_msgBox, QStringLiteral("File Error:\r\n"), error.Message());
+                    ReportFileError(*m_msgBox, error.Message());
                 }
             }
             // A colours value that is not a number stops the loading here, refused entry or not.
@@ -438,8 +438,7 @@ bool TMain::SaveConfig(bool onlyIfChanged) {
         IniWork.Save(true, true);
     }
     if (!IniWork.ErrorString().isEmpty()) {
-        ReportError(*m_msgBox, QStringLiteral("File Error:\r\nError writing File!\r\n"),
-                    IniWork.ErrorString());
+        ReportFileError(*m_msgBox, QStringLiteral("Error writing File!\r\n") + IniWork.ErrorString());
         return false;
     }
     ConfigChanged = false;

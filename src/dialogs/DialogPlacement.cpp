@@ -16,12 +16,12 @@ void CentreOver(QWidget* window, const QWidget* over) {
     window->move(CentredOver(over->frameGeometry(), window->size()));
 }
 
-int ExecOrRespond(QDialog& dialog, const std::function<int()>& responder) {
-    if (!responder)
+int ExecOrRespond(QDialog& dialog, const std::function<int()>& answer) {
+    if (!answer)
         return dialog.QDialog::exec();
     dialog.setResult(0);
     dialog.show();
-    int result = responder();
+    int result = answer();
     if (result == -1)
         result = dialog.isVisible() ? 3 : dialog.result();
     if (dialog.isVisible())

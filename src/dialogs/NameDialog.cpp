@@ -1,5 +1,6 @@
 #include "dialogs/NameDialog.h"
 
+#include "dialogs/AskUser.h"
 #include "dialogs/DialogPlacement.h"
 
 #include <QFrame>
@@ -80,7 +81,10 @@ QString TNameDialog::FileName() const {
 
 int TNameDialog::exec() {
     CentreOver(this, m_mainWindow);
-    return ExecOrRespond(*this, TestResponse());
+    std::function<int()> answer;
+    if (m_ask != nullptr)
+        answer = [this] { return m_ask->AnswerName(*this); };
+    return ExecOrRespond(*this, answer);
 }
 
 void TNameDialog::showEvent(QShowEvent* event) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class IAskUser;
 class QPushButton;
 class QRect;
 
@@ -25,6 +26,8 @@ public:
     void SetNameTaken(std::function<bool(const QString& fileNameWithExt)> nameTaken);
     // The window the dialog opens centred over.
     void SetMainWindow(QWidget* mainWindow);
+    // Who answers instead of the modal loop (null: the user).
+    void SetAskUser(IAskUser* ask) { m_ask = ask; }
 
     int exec() override;
 
@@ -51,13 +54,11 @@ protected:
     // end, and wires the buttons and the name field. Called after AddNameField and setFixedSize.
     void AddButtons(int top);
 
-    // The concrete dialog's test responder bound to it; empty when none is set (see ExecOrRespond).
-    virtual std::function<int()> TestResponse() = 0;
-
     void showEvent(QShowEvent* event) override;
 
 private:
     TBalloonHint* m_balloon = nullptr;
     std::function<bool(const QString&)> m_nameTaken;
     QWidget* m_mainWindow = nullptr;
+    IAskUser* m_ask = nullptr;
 };

@@ -3,15 +3,6 @@
 #include <QPushButton>
 #include <QRect>
 
-namespace {
-
-std::function<int(TCopyForm&)>& Responder() {
-    static std::function<int(TCopyForm&)> responder;
-    return responder;
-}
-
-} // namespace
-
 TCopyForm::TCopyForm(TBalloonHint* balloon, std::function<bool(const QString&)> nameTaken, QWidget* parent)
     : TNameDialog(balloon, std::move(nameTaken), parent) {
     setObjectName(QStringLiteral("CopyForm"));
@@ -22,14 +13,4 @@ TCopyForm::TCopyForm(TBalloonHint* balloon, std::function<bool(const QString&)> 
     AddButtons(64);
     setTabOrder(edFilename, ButOk);
     setTabOrder(ButOk, ButAbort);
-}
-
-void TCopyForm::SetTestResponder(std::function<int(TCopyForm&)> responder) {
-    Responder() = std::move(responder);
-}
-
-std::function<int()> TCopyForm::TestResponse() {
-    if (!Responder())
-        return {};
-    return [this] { return Responder()(*this); };
 }

@@ -13,10 +13,4 @@ public:
     explicit TCopyForm(TBalloonHint* balloon,
                        std::function<bool(const QString& fileNameWithExt)> nameTaken = {},
                        QWidget* parent = nullptr);
-
-    // Tests: called instead of the modal loop with the dialog shown (see ExecOrRespond).
-    static void SetTestResponder(std::function<int(TCopyForm&)> responder);
-
-protected:
-    std::function<int()> TestResponse() override;
 };

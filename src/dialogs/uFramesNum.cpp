@@ -1,20 +1,12 @@
 #include "dialogs/uFramesNum.h"
 
+#include "dialogs/AskUser.h"
 #include "dialogs/DialogPlacement.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-
-namespace {
-
-std::function<int(TFramesNum&)>& Responder() {
-    static std::function<int(TFramesNum&)> responder;
-    return responder;
-}
-
-} // namespace
 
 TFramesNum::TFramesNum(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -58,10 +50,6 @@ TFramesNum::TFramesNum(QWidget* parent)
     });
 }
 
-void TFramesNum::SetTestResponder(std::function<int(TFramesNum&)> responder) {
-    Responder() = std::move(responder);
-}
-
 void TFramesNum::SetInfo(const QString& text) {
     LabInfo->setText(text);
     LabInfo->setAccessibleName(text);
@@ -81,10 +69,10 @@ void TFramesNum::PlaceOver(const QWidget* window) {
 int TFramesNum::exec() {
     edCount->setFocus(Qt::OtherFocusReason);
     edCount->selectAll();
-    std::function<int()> respond;
-    if (Responder())
-        respond = [this] { return Responder()(*this); };
-    return ExecOrRespond(*this, respond);
+    std::function<int()> answer;
+    if (m_ask != nullptr)
+        answer = [this] { return m_ask->AnswerFrameCount(*this); };
+    return ExecOrRespond(*this, answer);
 }
 
 void TFramesNum::reject() {

@@ -2,8 +2,7 @@
 
 #include <QDialog>
 
-#include <functional>
-
+class IAskUser;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -26,11 +25,14 @@ public:
     int exec() override;
     void reject() override; // Escape: Abort
 
-    // Tests: called instead of the modal loop with the dialog shown (see ExecOrRespond).
-    static void SetTestResponder(std::function<int(TFramesNum&)> responder);
+    // Who answers instead of the modal loop (null: the user).
+    void SetAskUser(IAskUser* ask) { m_ask = ask; }
 
     QLabel* LabInfo = nullptr;
     QSpinBox* edCount = nullptr; // 1..9999
     QPushButton* ButAbort = nullptr;
     QPushButton* ButOk = nullptr;
+
+private:
+    IAskUser* m_ask = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "dialogs/uMessageBox.h"
 
+#include "dialogs/AskUser.h"
 #include "dialogs/DialogPlacement.h"
+#include "model/Errors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,11 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-std::function<int(TMsgBox&)>& Responder() {
-    static std::function<int(TMsgBox&)> responder;
-    return responder;
-}
 
 constexpr int ImgLeft = 16;
 constexpr int ImgTop = 16;
@@ -164,10 +161,6 @@ TMsgBox::TMsgBox(QWidget* parent)
 
 TMsgBox::~TMsgBox() = default;
 
-void TMsgBox::SetTestResponder(std::function<int(TMsgBox&)> responder) {
-    Responder() = std::move(responder);
-}
-
 void TMsgBox::SetMainWindow(QWidget* mainWindow) {
     m_mainWindow = mainWindow;
 }
@@ -213,6 +206,7 @@ int TMsgBox::ShowMsg(const QString& text, int kind, const QString& caption, int 
     if (m_active) {
         TMsgBox nested(parentWidget());
         nested.SetMainWindow(m_mainWindow);
+        nested.SetAskUser(m_ask);
         return nested.ShowMsg(text, kind, caption, buttons, beep, checkText);
     }
     m_active = true;
@@ -273,10 +267,10 @@ int TMsgBox::ShowMsg(const QString& text, int kind, const QString& caption, int 
     Buttons.first()->setFocus(Qt::OtherFocusReason);
     m_result = 0;
     int result;
-    if (Responder()) {
+    if (m_ask != nullptr) {
         show();
         Buttons.first()->setFocus(Qt::OtherFocusReason);
-        const int answered = Responder()(*this);
+        const int answered = m_ask->AnswerMessage(*this);
         result = answered == -1 ? m_result : answered;
         if (isVisible())
             done(result);
@@ -294,4 +288,24 @@ int TMsgBox::ShowMsg(const QString& text, int kind, const QString& caption, int 
 
 void ReportError(TMsgBox& box, const QString& prefix, const QString& message) {
     box.ShowMsg(prefix + message, MsgKind::Error, QStringLiteral("ERROR"), MsgButton::Close, true, QString());
+}
+
+void ReportFileError(TMsgBox& box, const QString& message) {
+    ReportError(box, QStringLiteral("File Error:\r\n"), message);
+}
+
+bool RunReportingFileErrors(TMsgBox& box, const std::function<void()>& work, QString* failure) {
+    QString message;
+    try {
+        work();
+        return true;
+    } catch (const TKelvornError& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    ReportFileError(box, message);
+    if (failure != nullptr)
+        *failure = message;
+    return false;
 }

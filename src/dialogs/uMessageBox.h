@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class IAskUser;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -96,10 +97,10 @@ public:
     // The window the box centres itself over (left/top raised to 0). Without one it centres on the screen.
     void SetMainWindow(QWidget* mainWindow);
 
-    // Tests: called instead of the modal loop, with the box shown and fully built (buttons "But1"...,
-    // focus on "But1"). Returns the result to give back, or -1 after clicking a button itself.
-    // An empty function restores the modal loop.
-    static void SetTestResponder(std::function<int(TMsgBox&)> responder);
+    // Who answers instead of the modal loop (null: the user). It is called with the box shown and fully
+    // built (buttons "But1"..., focus on "But1").
+    void SetAskUser(IAskUser* ask) { m_ask = ask; }
+    IAskUser* AskUser() const { return m_ask; }
 
     // Last computed layout (what the current or last call used).
     const TMsgBoxLayout& Layout() const { return m_layout; }
@@ -117,6 +118,7 @@ private:
     QVector<QPushButton*> Buttons;
 
     QWidget* m_mainWindow = nullptr;
+    IAskUser* m_ask = nullptr;
     TMsgBoxLayout m_layout;
     int m_iconIndex = -1;
     int m_result = 0;
@@ -131,3 +133,9 @@ bool ClosingDown();
 
 // Reports a failure: prefix + message, kind 1, caption "ERROR", the "Close" button, with a beep.
 void ReportError(TMsgBox& box, const QString& prefix, const QString& message);
+
+// Reports a failure of file work: ReportError with the prefix "File Error:" and a line break.
+void ReportFileError(TMsgBox& box, const QString& message);
+// Runs `work`; a failure it throws (TKelvornError or another exception) is reported with ReportFileError.
+// Returns true when `work` ran through; otherwise the failure's message goes to *failure when given.
+bool RunReportingFileErrors(TMsgBox& box, const std::function<void()>& work, QString* failure = nullptr);

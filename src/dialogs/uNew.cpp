@@ -7,11 +7,6 @@
 
 namespace {
 
-std::function<int(TNewForm&)>& Responder() {
-    static std::function<int(TNewForm&)> responder;
-    return responder;
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -69,10 +64,6 @@ TNewForm::TNewForm(TBalloonHint* balloon, std::function<bool(const QString&)> na
     setTabOrder(ButOk, ButAbort);
 }
 
-void TNewForm::SetTestResponder(std::function<int(TNewForm&)> responder) {
-    Responder() = std::move(responder);
-}
-
 int TNewForm::FramesPerSec() const {
     return edFrames->value();
 }
@@ -84,10 +75,4 @@ int TNewForm::Brightness() const {
 }
 bool TNewForm::StopAtEnd() const {
     return chkStop->isChecked();
-}
-
-std::function<int()> TNewForm::TestResponse() {
-    if (!Responder())
-        return {};
-    return [this] { return Responder()(*this); };
 }

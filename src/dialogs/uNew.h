@@ -24,14 +24,8 @@ public:
     int Brightness() const;
     bool StopAtEnd() const;
 
-    // Tests: called instead of the modal loop with the dialog shown (see ExecOrRespond).
-    static void SetTestResponder(std::function<int(TNewForm&)> responder);
-
     QSpinBox* edFrames = nullptr; // 1..50, starts at 25
     QSpinBox* edRepeat = nullptr; // 0..255, starts at 1
     QSpinBox* edBright = nullptr; // 0..100 %, starts at 100
     QCheckBox* chkStop = nullptr;
-
-protected:
-    std::function<int()> TestResponse() override;
 };

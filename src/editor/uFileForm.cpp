@@ -44,8 +44,6 @@
 
 namespace {
 
-const QString FileErrorPrefix = QStringLiteral("File Error:\r\n");
-
 // Toolbar pictures, drawn once per window.
 enum class TIcon { Select, Paint, Pick, Smaller, Bigger, SendRange, SendAll, SendOff };
 
@@ -462,20 +460,17 @@ QString TFileForm::FileProblem() const {
 
 void TFileForm::LoadFile() {
     m_unreadable.clear();
-    try {
-        const TTp2LoadResult result =
-            LoadTp2(m_info.FilePath, m_store, m_host.ColorOrder(), m_host.WorkspaceFolder());
-        m_stamp = result.Stamp;
-        if (result.Frames == 0 && result.Bytes > 0)
-            m_unreadable = QStringLiteral("%1 holds no animation frame: %2")
-                               .arg(QDir::toNativeSeparators(m_info.FilePath), result.StopReason);
-    } catch (const TKelvornError& e) {
-        m_unreadable = e.Message();
-        ReportError(m_host.MsgBox(), FileErrorPrefix, e.Message());
-    } catch (const std::exception& e) {
-        m_unreadable = QString::fromLocal8Bit(e.what());
-        ReportError(m_host.MsgBox(), FileErrorPrefix, QString::fromLocal8Bit(e.what()));
-    }
+    RunReportingFileErrors(
+        m_host.MsgBox(),
+        [this] {
+            const TTp2LoadResult result =
+                LoadTp2(m_info.FilePath, m_store, m_host.ColorOrder(), m_host.WorkspaceFolder());
+            m_stamp = result.Stamp;
+            if (result.Frames == 0 && result.Bytes > 0)
+                m_unreadable = QStringLiteral("%1 holds no animation frame: %2")
+                                   .arg(QDir::toNativeSeparators(m_info.FilePath), result.StopReason);
+        },
+        &m_unreadable);
     setWindowTitle(m_unreadable.isEmpty() ? m_info.FileName
                                           : m_info.FileName + QStringLiteral(" (unreadable)"));
     Grid->Refresh();
@@ -483,7 +478,7 @@ void TFileForm::LoadFile() {
 
 bool TFileForm::SaveFile() {
     if (!m_refusal.isEmpty()) {
-        ReportError(m_host.MsgBox(), FileErrorPrefix, QStringLiteral("Error writing File!\r\n") + m_refusal);
+        ReportFileError(m_host.MsgBox(), QStringLiteral("Error writing File!\r\n") + m_refusal);
         return false;
     }
     if (!m_unreadable.isEmpty()) {
@@ -499,13 +494,16 @@ bool TFileForm::SaveFile() {
     }
     const QString folder = m_host.WorkspaceFolder();
     const bool checkStamp = m_unreadable.isEmpty();
-    try {
+    bool saved = true;
+    const bool ran = RunReportingFileErrors(m_host.MsgBox(), [&] {
         try {
             m_stamp = SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder,
                               checkStamp ? &m_stamp : nullptr);
         } catch (const TFileChangedError& e) {
-            if (ClosingDown())
-                return false; // nobody can choose: the frames here go to a recovery copy
+            if (ClosingDown()) {
+                saved = false; // nobody can choose: the frames here go to a recovery copy
+                return;
+            }
             const int answer = m_host.MsgBox().ShowMsg(
                 e.Message() +
                     QStringLiteral(" since Kelvorn read it.\r\nYes: overwrite it with the frames here."
@@ -517,20 +515,14 @@ bool TFileForm::SaveFile() {
                 Modified = false;
                 RepaintGrid();
                 UpdateLengthLabels();
-                return true;
+                return;
             }
             m_stamp = SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder);
         }
         m_unreadable.clear();
         setWindowTitle(m_info.FileName);
-    } catch (const TKelvornError& e) {
-        ReportError(m_host.MsgBox(), FileErrorPrefix, e.Message());
-        return false;
-    } catch (const std::exception& e) {
-        ReportError(m_host.MsgBox(), FileErrorPrefix, QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    return true;
+    });
+    return ran && saved;
 }
 
 QString TFileForm::TrySaveTo(const QString& path) const {

@@ -10,6 +10,7 @@
 #include "model/Tp2File.h"
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
+#include "TestAnswers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,6 +122,7 @@ private:
     QStringList m_errors;
     QStringList m_messages;
     std::function<int(const QString&)> m_answer;
+    TTestAnswers m_answers;
 };
 
 void TstHostileWorkspace::init() {
@@ -134,7 +136,7 @@ void TstHostileWorkspace::init() {
     m_messages.clear();
     m_answer = nullptr;
     SetStandardErrorHandler([this](const QString& message) { m_errors << message; });
-    TMsgBox::SetTestResponder([this](TMsgBox& box) {
+    m_answers.Set<TMsgBox>([this](TMsgBox& box) {
         const QString text = box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
         m_messages << text;
         return m_answer ? m_answer(text) : MsgResult::Close;
@@ -143,13 +145,14 @@ void TstHostileWorkspace::init() {
 
 void TstHostileWorkspace::cleanup() {
     m_main.reset();
-    TMsgBox::SetTestResponder({});
+    m_answers = TTestAnswers();
     SetStandardErrorHandler({});
 }
 
 TMain& TstHostileWorkspace::Start(int stepPauseMs) {
     TMain::TOptions options;
     options.SettingsPath = m_settings;
+    options.AskUser = &m_answers;
     options.StepPauseMs = stepPauseMs;
     options.TypingPauseMs = 300;
     m_main = std::make_unique<TMain>(options);

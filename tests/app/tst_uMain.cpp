@@ -15,6 +15,7 @@
 #include "dialogs/uCheck.h"
 #include "dialogs/uWriteCard.h"
 #include "editor/uFileForm.h"
+#include "TestAnswers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,6 +120,7 @@ private:
     QStringList m_errors;   // standard error dialog
     QStringList m_messages; // message box texts
     std::function<int(TMsgBox&)> m_answer;
+    TTestAnswers m_answers;
 };
 
 void TstMain::init() {
@@ -130,7 +132,7 @@ void TstMain::init() {
     m_messages.clear();
     m_answer = nullptr;
     SetStandardErrorHandler([this](const QString& message) { m_errors << message; });
-    TMsgBox::SetTestResponder([this](TMsgBox& box) {
+    m_answers.Set<TMsgBox>([this](TMsgBox& box) {
         m_messages << box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
         return m_answer ? m_answer(box) : MsgResult::Close;
     });
@@ -138,9 +140,7 @@ void TstMain::init() {
 
 void TstMain::cleanup() {
     m_main.reset();
-    TNewForm::SetTestResponder({});
-    TCopyForm::SetTestResponder({});
-    TMsgBox::SetTestResponder({});
+    m_answers = TTestAnswers();
     SetStandardErrorHandler({});
 }
 
@@ -149,6 +149,7 @@ TMain& TstMain::Start(const QByteArray& settings) {
         WriteAll(m_settings, settings);
     TMain::TOptions options;
     options.SettingsPath = m_settings;
+    options.AskUser = &m_answers;
     options.StepPauseMs = 0;
     options.TypingPauseMs = 300;
     options.RecoveryFolder = m_dir->filePath(QStringLiteral("recovery"));
@@ -241,6 +242,7 @@ void TstMain::settingsRoundTripThroughStartAndClose() {
     // Closed (a logout's SIGTERM) before the start-up tick restored it: the remembered workspace stays.
     TMain::TOptions options;
     options.SettingsPath = m_settings;
+    options.AskUser = &m_answers;
     {
         TMain early(options);
         early.show();
@@ -266,6 +268,7 @@ void TstMain::developerModeNeedsCodeAndBuilderWindow() {
     QDir::setCurrent(m_dir->path());
     TMain::TOptions options;
     options.SettingsPath = m_settings;
+    options.AskUser = &m_answers;
     options.Arguments = arguments;
     m_main = std::make_unique<TMain>(options);
     m_main->show();
@@ -551,7 +554,7 @@ void TstMain::copyEntry() {
 
     // A name that an entry has (compared ignoring case) is refused with a balloon; Abort changes nothing.
     main.ConfigChanged = false;
-    TCopyForm::SetTestResponder([&](TCopyForm& form) {
+    m_answers.Set<TCopyForm>([&](TCopyForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("other"));
         form.ButOk->click();
         [&] {
@@ -567,7 +570,7 @@ void TstMain::copyEntry() {
     QVERIFY(!main.ConfigChanged);
     QVERIFY(!main.BalloonHint->IsShowing());
 
-    TCopyForm::SetTestResponder([](TCopyForm& form) {
+    m_answers.Set<TCopyForm>([](TCopyForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("copy1"));
         form.ButOk->click();
         return -1;
@@ -590,7 +593,7 @@ void TstMain::newEntry() {
     WriteAll(Ws(QStringLiteral("LOOSE.TP2")), foreign);
 
     // Abort, and a name an entry already has, change nothing.
-    TNewForm::SetTestResponder([&](TNewForm& form) {
+    m_answers.Set<TNewForm>([&](TNewForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("e01"));
         form.ButOk->click();
         [&] {
@@ -604,7 +607,7 @@ void TstMain::newEntry() {
     QCOMPARE(main.FileList->topLevelItemCount(), 1);
     QVERIFY(!main.ConfigChanged);
 
-    TNewForm::SetTestResponder([](TNewForm& form) {
+    m_answers.Set<TNewForm>([](TNewForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("lo-o.se1"));
         [&] { QCOMPARE(form.edFilename->text(), QStringLiteral("LOOSE1")); }();
         // Letters that upper-casing, the configuration's Latin-1 or a FAT short name would not keep.
@@ -793,7 +796,7 @@ void TstMain::entryCommandsWorkInTheOpenWorkspace() {
     TMain& main = OpenWorkspace(ConfigWithEntries(1));
     main.SetWorkSpaceText(QString()); // the field is cleared: the list stays open
     QCOMPARE(main.FileList->topLevelItemCount(), 1);
-    TNewForm::SetTestResponder([](TNewForm& form) {
+    m_answers.Set<TNewForm>([](TNewForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("fresh"));
         form.ButOk->click();
         return -1;
@@ -814,7 +817,7 @@ void TstMain::copyAndDeleteFindTheFileIgnoringCase() {
     TMain& main = OpenWorkspace(QByteArray());
     QCOMPARE(main.FileList->topLevelItemCount(), 1);
     main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
-    TCopyForm::SetTestResponder([](TCopyForm& form) {
+    m_answers.Set<TCopyForm>([](TCopyForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("copy1"));
         form.ButOk->click();
         return -1;
@@ -875,7 +878,7 @@ void TstMain::copyStopsAtTheEntryLimit() {
     main.FileList->setCurrentItem(main.FileList->topLevelItem(3));
     QVERIFY(!main.ButCopy->isEnabled());
     bool asked = false;
-    TCopyForm::SetTestResponder([&](TCopyForm&) {
+    m_answers.Set<TCopyForm>([&](TCopyForm&) {
         asked = true;
         return 0;
     });
@@ -890,8 +893,8 @@ void TstMain::terminationSignalDuringAModalBoxEndsInOrder() {
     connect(&signals_, &TTermSignals::Received, &main, &TMain::Terminate);
     QSignalSpy closed(&main, &TMain::Closed);
     main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
-    main.ConfigChanged = true;     // a change to write at the end
-    TMsgBox::SetTestResponder({}); // the real modal loop: the question stays open until the signal
+    main.ConfigChanged = true; // a change to write at the end
+    main.SetAskUser(nullptr);  // the real modal loop: the question stays open until the signal
     QTimer::singleShot(50, [] { std::raise(SIGTERM); });
     main.ButDelete->click(); // returns once the signal has cancelled the question
     QTRY_COMPARE(closed.count(), 1);

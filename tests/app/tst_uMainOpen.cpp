@@ -7,6 +7,7 @@
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 #include "workspace/DemoWorkspace.h"
+#include "TestAnswers.h"
 
 #include <QAction>
 #include <QDir>
@@ -73,6 +74,7 @@ private:
     QStringList m_errors;
     QStringList m_messages;
     int m_answer = MsgResult::Close;
+    TTestAnswers m_answers;
 };
 
 void TstMainOpen::init() {
@@ -82,7 +84,7 @@ void TstMainOpen::init() {
     m_messages.clear();
     m_answer = MsgResult::Close;
     SetStandardErrorHandler([this](const QString& message) { m_errors << message; });
-    TMsgBox::SetTestResponder([this](TMsgBox& box) {
+    m_answers.Set<TMsgBox>([this](TMsgBox& box) {
         m_messages << box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
         return m_answer;
     });
@@ -90,13 +92,14 @@ void TstMainOpen::init() {
 
 void TstMainOpen::cleanup() {
     m_main.reset();
-    TMsgBox::SetTestResponder({});
+    m_answers = TTestAnswers();
     SetStandardErrorHandler({});
 }
 
 TMain& TstMainOpen::Start(const QStringList& arguments, const QString& demoFolder) {
     TMain::TOptions options;
     options.SettingsPath = m_settings;
+    options.AskUser = &m_answers;
     options.StepPauseMs = 0;
     options.Arguments = arguments;
     options.DemoFolder = demoFolder;

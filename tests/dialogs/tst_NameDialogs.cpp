@@ -2,6 +2,7 @@
 #include "dialogs/FilenameEdit.h"
 #include "dialogs/uCopy.h"
 #include "dialogs/uNew.h"
+#include "TestAnswers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,6 +53,7 @@ private:
 
     std::unique_ptr<QWidget> m_main;
     TBalloonHint* m_balloon = nullptr;
+    TTestAnswers m_answers;
 };
 
 void TstNameDialogs::init() {
@@ -63,8 +65,7 @@ void TstNameDialogs::init() {
 }
 
 void TstNameDialogs::cleanup() {
-    TNewForm::SetTestResponder({});
-    TCopyForm::SetTestResponder({});
+    m_answers = TTestAnswers();
     m_main.reset();
     m_balloon = nullptr;
 }
@@ -189,6 +190,7 @@ void TstNameDialogs::balloonSurvivesTheDialogItPointedInto() {
 template <class TForm> void TstNameDialogs::RunNameChecks() {
     const QStringList entries = {QStringLiteral("abc.tp2"), QStringLiteral("OTHER.TP2")};
     TForm form(m_balloon, [&](const QString& name) { return FileNameTaken(entries, name); });
+    form.SetAskUser(&m_answers);
     form.SetMainWindow(m_main.get());
 
     struct Seen {
@@ -211,7 +213,7 @@ template <class TForm> void TstNameDialogs::RunNameChecks() {
     QString startText = QStringLiteral("?");
     QWidget* focused = nullptr;
 
-    TForm::SetTestResponder([&](TForm& f) {
+    m_answers.Set<TForm>([&](TForm& f) {
         startText = f.edFilename->text();
         focused = f.focusWidget();
         f.ButOk->click();
@@ -240,7 +242,7 @@ template <class TForm> void TstNameDialogs::RunNameChecks() {
     QVERIFY(!m_balloon->IsShowing()); // Abort took the balloon away
 
     // Reopened: the name starts empty again; a free name closes with OK.
-    TForm::SetTestResponder([&](TForm& f) {
+    m_answers.Set<TForm>([&](TForm& f) {
         startText = f.edFilename->text();
         QTest::keyClicks(f.edFilename, QStringLiteral("abcd"));
         QTest::keyClick(f.edFilename, Qt::Key_Return);
@@ -252,7 +254,7 @@ template <class TForm> void TstNameDialogs::RunNameChecks() {
     QVERIFY(!m_balloon->IsShowing());
 
     // Escape counts as Abort.
-    TForm::SetTestResponder([&](TForm& f) {
+    m_answers.Set<TForm>([&](TForm& f) {
         QTest::keyClick(f.edFilename, Qt::Key_Escape);
         return -1;
     });
@@ -275,6 +277,7 @@ void TstNameDialogs::copyForm() {
 
 void TstNameDialogs::newFormKeepsParametersAndRunsModally() {
     TNewForm form(m_balloon, [](const QString&) { return false; });
+    form.SetAskUser(&m_answers);
     QCOMPARE(form.edFrames->value(), 25);
     QCOMPARE(form.edRepeat->value(), 1);
     QCOMPARE(form.edBright->text(), QStringLiteral("100%"));
@@ -295,7 +298,7 @@ void TstNameDialogs::newFormKeepsParametersAndRunsModally() {
     QCOMPARE(form.FileName(), QStringLiteral("X1.TP2"));
 
     // Second use: the parameters are still there.
-    TNewForm::SetTestResponder([](TNewForm& f) {
+    m_answers.Set<TNewForm>([](TNewForm& f) {
         f.ButAbort->click();
         return -1;
     });

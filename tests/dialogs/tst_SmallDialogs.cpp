@@ -1,5 +1,6 @@
 #include "dialogs/uFramesNum.h"
 #include "dialogs/uSaveBar.h"
+#include "TestAnswers.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -10,14 +11,18 @@
 class TstSmallDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { TFramesNum::SetTestResponder({}); }
+    void cleanup() { m_answers = TTestAnswers(); }
     void framesNumKeepsTheLastCount();
     void framesNumPlacedOverAWindow();
     void saveBar();
+
+private:
+    TTestAnswers m_answers;
 };
 
 void TstSmallDialogs::framesNumKeepsTheLastCount() {
     TFramesNum dialog;
+    dialog.SetAskUser(&m_answers);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("FRAMES"));
     QCOMPARE(dialog.size(), QSize(193, 87));
     QCOMPARE(dialog.edCount->minimum(), 1);
@@ -38,7 +43,7 @@ void TstSmallDialogs::framesNumKeepsTheLastCount() {
     };
     for (const Case& c : cases) {
         int offered = -1;
-        TFramesNum::SetTestResponder([&](TFramesNum& d) {
+        m_answers.Set<TFramesNum>([&](TFramesNum& d) {
             offered = d.edCount->value();
             if (!c.typed.isEmpty()) {
                 d.edCount->selectAll();

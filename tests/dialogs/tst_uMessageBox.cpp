@@ -1,5 +1,6 @@
 #include "dialogs/DialogPlacement.h"
 #include "dialogs/uMessageBox.h"
+#include "TestAnswers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +12,7 @@
 class TstMsgBox : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { TMsgBox::SetTestResponder({}); }
+    void cleanup() { m_answers = TTestAnswers(); }
 
     void layout_data();
     void layout();
@@ -25,6 +26,9 @@ private slots:
     void reportError();
     void callWhileShowingKeepsTheFirstBox();
     void iconColours();
+
+private:
+    TTestAnswers m_answers;
 };
 
 using IntList = QList<int>;
@@ -92,11 +96,12 @@ void TstMsgBox::buttons() {
     QFETCH(int, press);
 
     TMsgBox box;
+    box.SetAskUser(&m_answers);
     QStringList seen;
     QStringList names;
     QString focused;
     QList<QRect> rects;
-    TMsgBox::SetTestResponder([&](TMsgBox& b) {
+    m_answers.Set<TMsgBox>([&](TMsgBox& b) {
         for (int k = 1;; ++k) {
             auto* button = b.findChild<QPushButton*>(QStringLiteral("But%1").arg(k));
             if (button == nullptr)
@@ -147,13 +152,14 @@ void TstMsgBox::captionsAndIcons() {
     QFETCH(int, labelLeft);
 
     TMsgBox box;
+    box.SetAskUser(&m_answers);
     QString title;
     bool imgVisible = false;
     QRect imgRect;
     QPoint labelPos;
     QSize size;
     QString labelText;
-    TMsgBox::SetTestResponder([&](TMsgBox& b) {
+    m_answers.Set<TMsgBox>([&](TMsgBox& b) {
         title = b.windowTitle();
         auto* img = b.findChild<QLabel*>(QStringLiteral("Img"));
         imgVisible = img->isVisible();
@@ -177,6 +183,7 @@ void TstMsgBox::captionsAndIcons() {
 
 void TstMsgBox::checkBoxStartsCheckedAndOutlivesTheCall() {
     TMsgBox box;
+    box.SetAskUser(&m_answers);
     const QString text = QStringLiteral("Delete Entry?\r\nABC.TP2");
     const QString check = QStringLiteral("Also delete the data file?");
     QCheckBox* checkBut = box.findChild<QCheckBox*>(QStringLiteral("CheckBut"));
@@ -197,7 +204,7 @@ void TstMsgBox::checkBoxStartsCheckedAndOutlivesTheCall() {
         bool shownChecked = false;
         bool shownVisible = false;
         QRect rect;
-        TMsgBox::SetTestResponder([&](TMsgBox& b) {
+        m_answers.Set<TMsgBox>([&](TMsgBox& b) {
             shownChecked = checkBut->isChecked();
             shownVisible = checkBut->isVisible();
             rect = checkBut->geometry();
@@ -217,8 +224,9 @@ void TstMsgBox::checkBoxStartsCheckedAndOutlivesTheCall() {
 
 void TstMsgBox::onlyAButtonCloses() {
     TMsgBox box;
+    box.SetAskUser(&m_answers);
     bool stillOpen = false;
-    TMsgBox::SetTestResponder([&](TMsgBox& b) {
+    m_answers.Set<TMsgBox>([&](TMsgBox& b) {
         QTest::keyClick(&b, Qt::Key_Escape);
         b.close();
         stillOpen = b.isVisible();
@@ -267,10 +275,11 @@ void TstMsgBox::modalLoopAndCentring() {
 
 void TstMsgBox::reportError() {
     TMsgBox box;
+    box.SetAskUser(&m_answers);
     QString title;
     QString text;
     QStringList captions;
-    TMsgBox::SetTestResponder([&](TMsgBox& b) {
+    m_answers.Set<TMsgBox>([&](TMsgBox& b) {
         title = b.windowTitle();
         text = b.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
         for (auto* button : b.findChildren<QPushButton*>())
@@ -286,10 +295,11 @@ void TstMsgBox::reportError() {
 
 void TstMsgBox::callWhileShowingKeepsTheFirstBox() {
     TMsgBox box;
+    box.SetAskUser(&m_answers);
     int nestedResult = 0;
     QString nestedTitle;
     QStringList outerButtons;
-    TMsgBox::SetTestResponder([&](TMsgBox& b) {
+    m_answers.Set<TMsgBox>([&](TMsgBox& b) {
         if (&b != &box) { // the error report raised while the question is open
             nestedTitle = b.windowTitle();
             return 2;

@@ -12,6 +12,7 @@
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "TestAnswers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,11 +42,16 @@
 
 namespace {
 
+// Answers the questions of every editor's message box and frame-count dialog.
+TTestAnswers Answers;
+
 // The main window's side of an editor, with real shared pieces and a temporary workspace.
 class TFakeHost : public IEditorHost {
 public:
     TFakeHost() {
         Comm_.SetPortNameSource([this] { return PortName; });
+        Box.SetAskUser(&Answers);
+        Frames.SetAskUser(&Answers);
     }
 
     int LedCount() const override { return Leds; }
@@ -151,15 +157,14 @@ class TestFileForm : public QObject {
 
 private slots:
     void init() {
-        TMsgBox::SetTestResponder([this](TMsgBox& box) {
+        Answers.Set<TMsgBox>([this](TMsgBox& box) {
             Messages << box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
             return MsgResult::Close;
         });
         Messages.clear();
     }
     void cleanup() {
-        TMsgBox::SetTestResponder({});
-        TFramesNum::SetTestResponder({});
+        Answers = TTestAnswers();
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
     }
@@ -581,7 +586,7 @@ private slots:
         // Insert frames before the marker, through the frame-count dialog.
         host.Frames.edCount->setValue(2);
         QString question;
-        TFramesNum::SetTestResponder([&](TFramesNum& dialog) {
+        Answers.Set<TFramesNum>([&](TFramesNum& dialog) {
             question = dialog.LabInfo->text();
             return 1;
         });
@@ -593,7 +598,7 @@ private slots:
         QCOMPARE(Code(target->Store(), 1, 16), 0x009);
         QCOMPARE(Code(target->Store(), 2, 16), 0x009);
         QCOMPARE(target->MarkStart, 1);
-        TFramesNum::SetTestResponder([](TFramesNum&) { return 3; });
+        Answers.Set<TFramesNum>([](TFramesNum&) { return 3; });
         target->PopAppendFrames->trigger();
         QCOMPARE(target->Store().FrameCount(), 9);
     }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dialogs/AskUser.h"
+#include "dialogs/NameDialog.h"
+#include "dialogs/uCopy.h"
+#include "dialogs/uFramesNum.h"
+#include "dialogs/uMessageBox.h"
+#include "dialogs/uNew.h"
+
+#include <QLabel>
+#include <QStringList>
+
+#include <functional>
+#include <type_traits>
+
+// Answers the program's questions in tests. Every message box text is recorded in Messages; each kind of
+// question is answered by its function, or without one: Close for a message, Abort for the dialogs.
+class TTestAnswers : public IAskUser {
+public:
+    std::function<int(TMsgBox&)> Message;
+    std::function<int(TNewForm&)> New;
+    std::function<int(TCopyForm&)> Copy;
+    std::function<int(TFramesNum&)> FrameCount;
+    QStringList Messages;
+
+    int AnswerMessage(TMsgBox& box) override {
+        Messages << box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
+        return Message ? Message(box) : MsgResult::Close;
+    }
+    int AnswerName(TNameDialog& dialog) override {
+        if (auto* form = qobject_cast<TNewForm*>(&dialog))
+            return New ? New(*form) : 3;
+        if (auto* form = qobject_cast<TCopyForm*>(&dialog))
+            return Copy ? Copy(*form) : 3;
+        return 3;
+    }
+    int AnswerFrameCount(TFramesNum& dialog) override { return FrameCount ? FrameCount(dialog) : 3; }
+
+    // Sets the answer of one kind of dialog (TMsgBox, TNewForm, TCopyForm or TFramesNum); empty: the default.
+    template <class TDialog> void Set(std::function<int(TDialog&)> answer) {
+        if constexpr (std::is_same_v<TDialog, TMsgBox>)
+            Message = std::move(answer);
+        else if constexpr (std::is_same_v<TDialog, TNewForm>)
+            New = std::move(answer);
+        else if constexpr (std::is_same_v<TDialog, TCopyForm>)
+            Copy = std::move(answer);
+        else
+            FrameCount = std::move(answer);
+    }
+
+    // The text of the message box's last message (empty when none was asked).
+    QString LastMessage() const { return Messages.isEmpty() ? QString() : Messages.last(); }
+};
