@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a .TP2 file into frame stores of varied LED counts under both colour orders,
-// checks what was read against an independent walk over the frame headers, then saves and reloads.
+// checks what was read against an independent walk over the frame headers, then writes and reads back,
+// all in memory.
 //
 // Input: byte 0 picks the LED count (255 stands for 256), the rest is the file.
 #include "model/Errors.h"
@@ -7,17 +8,13 @@
 #include "model/Levels.h"
 #include "model/Tp2File.h"
 
+#include <QBuffer>
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,36 +28,6 @@ using Cell = TFrameStore::Cell;
 void Check(bool ok, const char* what) {
     if (!ok)
         Fail(what);
-}
-
-// Scratch folder on a RAM disk when there is one: every run writes and reads several files.
-const QTemporaryDir& Scratch() {
-    static const QTemporaryDir dir = [] {
-        const QString base =
-            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        return QTemporaryDir(base + QStringLiteral("/kelvorn-fuzz-tp2-XXXXXX"));
-    }();
-    if (!dir.isValid())
-        Fail("no scratch folder");
-    return dir;
-}
-
-void WriteAll(const QString& path, const std::uint8_t* data, std::size_t size) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Check(fd >= 0, "cannot create input file");
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        Check(n > 0, "cannot write input file");
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    Check(file.open(QIODevice::ReadOnly), "cannot read saved file");
-    return file.readAll();
 }
 
 // The frames a reader must accept: complete C9 DA frames from the start whose data and block end
@@ -94,20 +61,26 @@ TExpected Walk(const std::uint8_t* file, std::size_t size) {
     return e;
 }
 
-TTp2LoadResult Load(const QString& path, TFrameStore& store, int order) {
+TTp2LoadResult Load(const QByteArray& bytes, TFrameStore& store, int order) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    Check(buffer.open(QIODevice::ReadOnly), "cannot open the input buffer");
     try {
-        return LoadTp2(path, store, order);
+        return LoadTp2(buffer, store, order);
     } catch (const TKelvornError&) {
-        Fail("LoadTp2 threw on a readable file");
+        Fail("LoadTp2 threw on a readable buffer");
     }
 }
 
-void Save(const QString& path, const TFrameStore& store, int order) {
+QByteArray Save(const TFrameStore& store, int order) {
+    QBuffer buffer;
+    Check(buffer.open(QIODevice::WriteOnly), "cannot open the output buffer");
     try {
-        SaveTp2(path, store, order);
+        WriteTp2(buffer, store, order);
     } catch (const TKelvornError&) {
-        Fail("SaveTp2 threw on a writable folder");
+        Fail("WriteTp2 threw on a buffer");
     }
+    return buffer.data();
 }
 
 } // namespace
@@ -119,11 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* file = data + 1;
     const std::size_t fileSize = size - 1;
 
-    const QDir dir(Scratch().path());
-    const QString input = dir.filePath(QStringLiteral("IN.TP2"));
-    const QString saved = dir.filePath(QStringLiteral("OUT.TP2"));
-    const QString savedOther = dir.filePath(QStringLiteral("OUT2.TP2"));
-    WriteAll(input, file, fileSize);
+    const QByteArray input(reinterpret_cast<const char*>(file), qsizetype(fileSize));
 
     constexpr int InitialFrames = 5;
     TFrameStore grb(leds, InitialFrames);
@@ -173,14 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Save and reload: the same cells; the swapped store under the other order writes the very same
     // bytes.
-    Save(saved, grb, 0);
-    const QByteArray first = ReadAll(saved);
+    const QByteArray first = Save(grb, 0);
     Check(first.size() == qint64(grb.FrameCount()) * (3 * leds + 5), "saved file length");
-    Save(savedOther, rgb, 1);
-    Check(ReadAll(savedOther) == first, "saving under the other order gives other bytes");
+    Check(Save(rgb, 1) == first, "saving under the other order gives other bytes");
 
     TFrameStore again(leds, 1);
-    const TTp2LoadResult back = Load(saved, again, 0);
+    const TTp2LoadResult back = Load(first, again, 0);
     Check(back.Frames == grb.FrameCount() && back.Trailing == 0 && back.StopReason.isEmpty(),
           "saved file does not read back whole");
     for (int f = 0; f < grb.FrameCount(); ++f)

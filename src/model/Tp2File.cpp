@@ -323,16 +323,14 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder, qint
     return result;
 }
 
-TFileStamp SaveTp2(const QString& path, const TFrameStore& store, int colorOrder, const QString& confineTo,
-                   const TFileStamp* expected) {
-    TSafeFileWriter file;
-    if (!file.Open(path, confineTo, expected)) {
-        if (file.ChangedOnDisk())
-            throw TFileChangedError(file.Error());
-        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + file.Error());
-    }
-    // Frames are built back to back into a chunk that goes out in one write when it cannot take
-    // another frame: the same bytes as BuildFrame at brightness 100, in far fewer system calls.
+namespace {
+
+// Encodes all frames of store at brightness 100 back to back into a chunk that goes out through `write`
+// in one call when it cannot take another frame: the same bytes as BuildFrame, in far fewer system calls.
+// `write` returns false on failure, which ends the writing with TKelvornError("Error writing File!\r\n" +
+// the text `error` then gives).
+template <typename TWrite, typename TError>
+void WriteFrames(const TFrameStore& store, int colorOrder, const TWrite& write, const TError& error) {
     const TCodeWords& words = FileWords(colorOrder);
     // At most 1 MiB, and no larger than the file needs, but always room for one whole frame.
     const std::size_t fileBytes = std::size_t(store.FrameCount()) * std::size_t(3 * store.LedCount() + 5);
@@ -341,8 +339,8 @@ TFileStamp SaveTp2(const QString& path, const TFrameStore& store, int colorOrder
     std::vector<std::uint8_t> chunk(ChunkSize);
     std::size_t used = 0;
     const auto flush = [&] {
-        if (used > 0 && !file.Write(chunk.data(), used))
-            throw TKelvornError(QStringLiteral("Error writing File!\r\n") + file.Error());
+        if (used > 0 && !write(chunk.data(), used))
+            throw TKelvornError(QStringLiteral("Error writing File!\r\n") + error());
         used = 0;
     };
     for (int frame = 0; frame < store.FrameCount(); ++frame) {
@@ -351,6 +349,30 @@ TFileStamp SaveTp2(const QString& path, const TFrameStore& store, int colorOrder
         used += std::size_t(EncodeFrame(store.Frame(frame), store.LedCount(), words, chunk.data() + used));
     }
     flush();
+}
+
+} // namespace
+
+void WriteTp2(QIODevice& output, const TFrameStore& store, int colorOrder) {
+    WriteFrames(
+        store, colorOrder,
+        [&](const std::uint8_t* data, std::size_t size) {
+            return output.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+        },
+        [&] { return output.errorString(); });
+}
+
+TFileStamp SaveTp2(const QString& path, const TFrameStore& store, int colorOrder, const QString& confineTo,
+                   const TFileStamp* expected) {
+    TSafeFileWriter file;
+    if (!file.Open(path, confineTo, expected)) {
+        if (file.ChangedOnDisk())
+            throw TFileChangedError(file.Error());
+        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + file.Error());
+    }
+    WriteFrames(
+        store, colorOrder, [&](const std::uint8_t* data, std::size_t size) { return file.Write(data, size); },
+        [&] { return file.Error(); });
     if (!file.Commit()) {
         if (file.ChangedOnDisk())
             throw TFileChangedError(file.Error());

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "model/FrameBuffer.h"
 #include "model/FrameStore.h"
 #include "model/SafeFile.h"
 
 #include <QString>
-
-class QIODevice;
 
 #include <cstdint>
 #include <vector>
@@ -16,10 +15,6 @@ class QIODevice;
 //
 // A .TP2 file is nothing but the TPM2 data frames of the animation's frames, back to back, with the
 // LED bytes at full brightness in the strip's colour order. Colour order: 1 = "RGB", anything else "GRB".
-
-// Size of a frame buffer: the largest frame built is 773 bytes (256 LEDs), and the reader accepts
-// frames whose data plus block end fit into it.
-constexpr int FrameBufferSize = 1024;
 
 // Fills buffer (>= FrameBufferSize bytes) with one TPM2 data frame of `column` at `brightness`
 // percent (clamped to 0..100); a negative column or a column beyond the store gives all LEDs off.
@@ -98,7 +93,10 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder,
 TTp2LoadResult LoadTp2(QIODevice& input, TFrameStore& store, int colorOrder,
                        qint64 maxCellBytes = MaxLoadCellBytes);
 
-// Writes all frames of store at brightness 100 through a TSafeFileWriter: the new content replaces
+// Writes all frames of store at brightness 100 to an open device, from its current position. Throws
+// TKelvornError("Error writing File!\r\n<device error>") when the device takes less than it is given.
+void WriteTp2(QIODevice& output, const TFrameStore& store, int colorOrder);
+// The same into a file through a TSafeFileWriter: the new content replaces
 // `path` only when complete, so on any failure the old file stays intact; a file that is not a regular
 // file (or, with `confineTo`, a link out of that folder) is refused. With `expected`, a file whose
 // stamp differs is not written: TFileChangedError. Returns the stamp of the written file.

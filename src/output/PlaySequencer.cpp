@@ -179,7 +179,8 @@ void TPlayback::Pump() {
 void TPlayback::SendFrame(int column) {
     const int brightness = column >= 0 ? (m_brightnessSource ? m_brightnessSource() : 100) : 0;
     const int length = m_frameBuilder ? m_frameBuilder(column, brightness, m_frameBuffer.data()) : 0;
-    QByteArray frame(reinterpret_cast<const char*>(m_frameBuffer.data()), std::clamp(length, 0, FrameBytes));
+    QByteArray frame(reinterpret_cast<const char*>(m_frameBuffer.data()),
+                     std::clamp(length, 0, FrameBufferSize));
 
     TFrameSink* sink = m_sink;
     const quint64 run = m_run;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FrameBuffer.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -62,7 +64,7 @@ public:
 // returns. Failures of a frame come back as a queued call.
 //
 // Callbacks (set before the first start; all run on the caller's thread):
-// - frame builder: writes one frame of `column` at `brightness` percent into `buffer` (FrameBytes bytes)
+// - frame builder: writes one frame of `column` at `brightness` percent into `buffer` (FrameBufferSize bytes)
 //   and returns its length; column -1 or a column beyond the animation must give an all-off frame;
 // - brightness source: the entry's current brightness, read at every frame;
 // - reporter: receives "Com Error:\r\n" + the sink's message.
@@ -73,8 +75,6 @@ public:
     using FrameBuilder = std::function<int(int column, int brightness, std::uint8_t* buffer)>;
     using BrightnessSource = std::function<int()>;
     using Reporter = std::function<void(const QString& fullText)>;
-
-    static constexpr int FrameBytes = 1024;
 
     explicit TPlayback(TFrameSink& sink, QObject* parent = nullptr);
     // Waits for a frame of this playback still on the line (at most the sink's write time-out).
@@ -132,7 +132,7 @@ private:
     FrameBuilder m_frameBuilder;
     BrightnessSource m_brightnessSource;
     Reporter m_reporter;
-    std::array<std::uint8_t, FrameBytes> m_frameBuffer{};
+    std::array<std::uint8_t, FrameBufferSize> m_frameBuffer{};
 
     int m_interval = 1000;
     quint64 m_run = 0;       // counts the starts; answers of an earlier one are ignored

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FrameBuffer.h"
 #include "output/FrameSink.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ class TFrameStore;
 //   9C DA <size hi> <size lo> <packet number> <number of packets> <LED bytes> 36
 // with packet numbers counted from 1. Up to 256 LEDs fit into one packet ("1 of 1", 775 bytes).
 constexpr std::uint16_t Tpm2NetPort = 65506;
-constexpr int Tpm2NetPacketMax = 1024 + 2;
+constexpr int Tpm2NetPacketMax = FrameBufferSize + 2;
 
 // A network target as the user writes it: "host", "host:port", an IPv6 address, or "[IPv6]:port".
 struct TNetTarget {
