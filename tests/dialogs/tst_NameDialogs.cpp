@@ -277,7 +277,6 @@ void TstNameDialogs::copyForm() {
 
 void TstNameDialogs::newFormKeepsParametersAndRunsModally() {
     TNewForm form(m_balloon, [](const QString&) { return false; });
-    form.SetAskUser(&m_answers);
     QCOMPARE(form.edFrames->value(), 25);
     QCOMPARE(form.edRepeat->value(), 1);
     QCOMPARE(form.edBright->text(), QStringLiteral("100%"));
@@ -298,6 +297,7 @@ void TstNameDialogs::newFormKeepsParametersAndRunsModally() {
     QCOMPARE(form.FileName(), QStringLiteral("X1.TP2"));
 
     // Second use: the parameters are still there.
+    form.SetAskUser(&m_answers);
     m_answers.Set<TNewForm>([](TNewForm& f) {
         f.ButAbort->click();
         return -1;
