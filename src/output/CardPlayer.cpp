@@ -1,0 +1,127 @@
+#include "output/CardPlayer.h"
+
+#include <algorithm>
+
+void TCardPlayer::SetEntries(std::vector<TCardEntry> entries) {
+    m_entries = std::move(entries);
+    Start();
+}
+
+int TCardPlayer::NextPlayable(int after) const {
+    const int count = int(m_entries.size());
+    for (int step = 1; step <= count; ++step) {
+        const int i = ((after + step) % count + count) % count;
+        if (Playable(m_entries[std::size_t(i)]))
+            return i;
+    }
+    return -1;
+}
+
+int TCardPlayer::PreviousPlayable(int before) const {
+    for (int i = before - 1; i >= 0; --i)
+        if (Playable(m_entries[std::size_t(i)]))
+            return i;
+    return -1;
+}
+
+void TCardPlayer::Start() {
+    m_entry = m_entries.empty() ? -1 : NextPlayable(-1);
+    m_pass = 1;
+    m_frame = 0;
+    m_finished = m_entry < 0;
+}
+
+bool TCardPlayer::JumpTo(int entry) {
+    return Seek(entry, 0);
+}
+
+bool TCardPlayer::Seek(int entry, int frame) {
+    if (entry < 0 || entry >= int(m_entries.size()) || !Playable(m_entries[std::size_t(entry)]))
+        return false;
+    m_entry = entry;
+    m_pass = 1;
+    m_frame = std::clamp(frame, 0, m_entries[std::size_t(entry)].Frames - 1);
+    m_finished = false;
+    return true;
+}
+
+TCardStep TCardPlayer::Current() const {
+    if (m_finished || m_entry < 0)
+        return {};
+    const TCardEntry& e = m_entries[std::size_t(m_entry)];
+    TCardStep step;
+    step.What = TCardStep::TKind::Show;
+    step.Entry = m_entry;
+    step.Frame = m_frame;
+    step.Pass = m_pass;
+    step.DurationMs = 1000.0 / std::max(1, e.FramesPerSec);
+    step.Brightness = std::clamp(e.Brightness, 0, 100);
+    return step;
+}
+
+TCardStep TCardPlayer::Tick() {
+    if (m_finished || m_entry < 0)
+        return {};
+    const TCardEntry& e = m_entries[std::size_t(m_entry)];
+    if (++m_frame < e.Frames)
+        return Current();
+    m_frame = 0;
+    ++m_pass;
+    if (e.Loops <= 0 || m_pass <= e.Loops)
+        return Current();
+    // The entry's last pass is over.
+    if (e.StopAtEnd) {
+        // The last frame stays shown; stepping back returns to it.
+        m_frame = e.Frames - 1;
+        m_pass = e.Loops;
+        m_finished = true;
+        return {};
+    }
+    m_entry = NextPlayable(m_entry);
+    m_pass = 1;
+    return Current();
+}
+
+TCardStep TCardPlayer::StepBack() {
+    if (m_entry < 0)
+        return {};
+    if (m_finished) {
+        m_finished = false;
+        return Current();
+    }
+    if (m_frame > 0) {
+        --m_frame;
+        return Current();
+    }
+    if (m_pass > 1) {
+        --m_pass;
+        m_frame = m_entries[std::size_t(m_entry)].Frames - 1;
+        return Current();
+    }
+    const int previous = PreviousPlayable(m_entry);
+    if (previous < 0)
+        return Current();
+    const TCardEntry& e = m_entries[std::size_t(previous)];
+    m_entry = previous;
+    m_pass = std::max(1, e.Loops);
+    m_frame = e.Frames - 1;
+    return Current();
+}
+
+std::vector<TCardSegment> TCardPlayer::ListPass() const {
+    std::vector<TCardSegment> segments;
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        const TCardEntry& e = m_entries[std::size_t(i)];
+        if (!Playable(e))
+            continue;
+        TCardSegment segment;
+        segment.Entry = i;
+        segment.Endless = e.Loops <= 0;
+        segment.Passes = std::max(1, e.Loops);
+        segment.Frames = e.Frames;
+        segments.push_back(segment);
+        if (segment.Endless || e.StopAtEnd)
+            break;
+    }
+    return segments;
+}

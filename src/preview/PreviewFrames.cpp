@@ -1,0 +1,153 @@
+#include "preview/PreviewFrames.h"
+
+#include "model/Errors.h"
+#include "preview/GifWriter.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+void LedFrameOf(const TFrameStore& store, int frame, int brightness, TLedFrame& into) {
+    const int leds = store.LedCount();
+    into.Rgb.assign(std::size_t(leds) * 3, 0);
+    const TFrameStore::Cell* cells = store.Frame(frame);
+    if (!cells)
+        return;
+    for (int led = 0; led < leds; ++led) {
+        const TFrameStore::Cell c = cells[led];
+        std::uint8_t* rgb = &into.Rgb[std::size_t(led) * 3];
+        rgb[0] = LevelToByte(TFrameStore::Red(c), brightness);
+        rgb[1] = LevelToByte(TFrameStore::Green(c), brightness);
+        rgb[2] = LevelToByte(TFrameStore::Blue(c), brightness);
+    }
+}
+
+TLedFrame LedFrameOf(const TFrameStore& store, int frame, int brightness) {
+    TLedFrame result;
+    LedFrameOf(store, frame, brightness, result);
+    return result;
+}
+
+TLedFrame LedFrameOfTpm2(const std::uint8_t* frame, int count, int colorOrder) {
+    TLedFrame result;
+    if (!frame || count < 5 || frame[0] != 0xC9 || frame[1] != 0xDA)
+        return result;
+    const int size = std::min(frame[2] * 256 + frame[3], count - 4);
+    const int leds = size / 3;
+    const TChannelOffsets at = ChannelOffsets(colorOrder);
+    result.Rgb.resize(std::size_t(leds) * 3);
+    for (int led = 0; led < leds; ++led) {
+        const std::uint8_t* in = frame + 4 + led * 3;
+        std::uint8_t* out = &result.Rgb[std::size_t(led) * 3];
+        out[0] = in[at.Red];
+        out[1] = in[at.Green];
+        out[2] = in[at.Blue];
+    }
+    return result;
+}
+
+qint64 ClipsFrameCount(const std::vector<TPreviewClip>& clips) {
+    qint64 frames = 0;
+    for (const TPreviewClip& clip : clips)
+        if (clip.Store)
+            frames += clip.FrameCount();
+    return frames;
+}
+
+namespace {
+
+// Calls `draw(frameOfStore, clip)` for every frame of the clips in order.
+template <typename Draw> void ForEachFrame(const std::vector<TPreviewClip>& clips, Draw draw) {
+    for (const TPreviewClip& clip : clips) {
+        if (!clip.Store)
+            continue;
+        for (int pass = 0; pass < clip.Passes; ++pass)
+            for (int f = clip.First; f <= clip.Last; ++f)
+                draw(f, clip);
+    }
+}
+
+void CheckSomething(qint64 frames, int leds) {
+    if (frames <= 0)
+        throw TKelvornError(QStringLiteral("there is no frame to export"));
+    if (leds < 1)
+        throw TKelvornError(QStringLiteral("there is no LED to show; set the LED count first"));
+}
+
+} // namespace
+
+QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look) {
+    const qint64 frames = ClipsFrameCount(clips);
+    CheckSomething(frames, leds);
+    const QSize size = TPreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
+    if (qint64(size.width()) * size.height() * frames > MaxGifPixels)
+        throw TKelvornError(
+            QStringLiteral("a GIF of %1 frames of %2 x %3 pixels is larger than the limit of %4 "
+                           "pixels; export fewer frames or use smaller LEDs")
+                .arg(frames)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(MaxGifPixels));
+    std::vector<double> durations;
+    durations.reserve(std::size_t(frames));
+    ForEachFrame(clips, [&](int, const TPreviewClip& clip) {
+        durations.push_back(1000.0 / std::max(1, clip.FramesPerSec));
+    });
+    const std::vector<int> delays = CentisecondDelays(durations);
+
+    TPreviewRenderer renderer;
+    renderer.SetLayout(look.Layout);
+    renderer.SetLedColors(look.LedColors);
+    TGifEncoder gif(size);
+    TLedFrame ledFrame;
+    QImage image;
+    std::size_t k = 0;
+    ForEachFrame(clips, [&](int f, const TPreviewClip& clip) {
+        LedFrameOf(*clip.Store, f, clip.Brightness, ledFrame);
+        renderer.Render(ledFrame, leds, size, image);
+        gif.Add(image, delays[k++]);
+    });
+    return gif.Finish();
+}
+
+QImage PreviewSheet(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look, int columns) {
+    const qint64 frames = ClipsFrameCount(clips);
+    CheckSomething(frames, leds);
+    const QSize size = TPreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
+    const TLayoutSize places = LayoutSize(look.Layout, leds);
+    if (columns <= 0)
+        columns = places.Rows == 1 || places.Columns == 1
+                      ? 1
+                      : int(std::ceil(std::sqrt(double(std::min<qint64>(frames, 1 << 20)))));
+    if (places.Columns == 1 && places.Rows > 1 && columns == 1)
+        columns = int(std::min<qint64>(frames, 1 << 20)); // columns of LEDs side by side
+    const qint64 rows = (frames + columns - 1) / columns;
+    const qint64 width = qint64(columns) * size.width();
+    const qint64 height = rows * size.height();
+    if (width > 1'000'000 || height > 1'000'000 || width * height > MaxSheetPixels)
+        throw TKelvornError(QStringLiteral("a sheet of %1 x %2 pixels is larger than the limit of %3 pixels; "
+                                           "export fewer frames or use smaller LEDs")
+                                .arg(width)
+                                .arg(height)
+                                .arg(MaxSheetPixels));
+    QImage sheet(int(width), int(height), QImage::Format_RGB32);
+    if (sheet.isNull())
+        throw TKelvornError(
+            QStringLiteral("not enough memory for a sheet of %1 x %2 pixels").arg(width).arg(height));
+    sheet.fill(TPreviewRenderer::Background);
+    TPreviewRenderer renderer;
+    renderer.SetLayout(look.Layout);
+    renderer.SetLedColors(look.LedColors);
+    TLedFrame ledFrame;
+    QImage image;
+    QPainter painter(&sheet);
+    qint64 k = 0;
+    ForEachFrame(clips, [&](int f, const TPreviewClip& clip) {
+        LedFrameOf(*clip.Store, f, clip.Brightness, ledFrame);
+        renderer.Render(ledFrame, leds, size, image);
+        painter.drawImage(int(k % columns) * size.width(), int(k / columns) * size.height(), image);
+        ++k;
+    });
+    return sheet;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/FrameStore.h"
+#include "preview/PreviewRender.h"
+#include "preview/StripLayout.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+// The frame of `store` at `frame` as the strip receives it at `brightness` percent (an all-off frame
+// for a frame outside the store).
+TLedFrame LedFrameOf(const TFrameStore& store, int frame, int brightness);
+void LedFrameOf(const TFrameStore& store, int frame, int brightness, TLedFrame& into);
+// The LED bytes of a TPM2 data frame (C9 DA size-high size-low, bytes, 36) sent in colour order
+// `colorOrder` (0 GRB, 1 RGB); an incomplete trailing LED is dropped, anything not a data frame gives
+// no LEDs.
+TLedFrame LedFrameOfTpm2(const std::uint8_t* frame, int count, int colorOrder);
+
+// A run of frames of one animation, as a preview export shows it.
+struct TPreviewClip {
+    const TFrameStore* Store = nullptr;
+    int First = 0;
+    int Last = -1; // inclusive
+    int FramesPerSec = 25;
+    int Brightness = 100;
+    int Passes = 1;
+    int FrameCount() const { return Last < First ? 0 : (Last - First + 1) * Passes; }
+};
+
+// How an exported preview looks.
+struct TPreviewLook {
+    TStripLayout Layout;
+    bool LedColors = true;
+    int Pitch = 12; // pixels per LED place
+};
+
+// Frames of all clips together.
+qint64 ClipsFrameCount(const std::vector<TPreviewClip>& clips);
+
+// The largest exports: a GIF's frames together and a PNG sheet hold at most this many pixels.
+inline constexpr qint64 MaxGifPixels = qint64(1) << 31;
+inline constexpr qint64 MaxSheetPixels = qint64(1) << 25;
+
+// An animated GIF of the clips drawn as the preview draws them, each frame lasting 1 / FramesPerSec
+// (delays from CentisecondDelays, so the whole lasts the clips' duration to a centisecond). Throws
+// TKelvornError (nothing to show, too large, giflib failed).
+QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look);
+
+// Every frame of the clips drawn as the preview draws it, in a sheet `columns` frames wide (0: a
+// square-ish sheet; a single row or column of LEDs gives one frame per sheet row), frame after frame
+// left to right, top to bottom. Throws TKelvornError (nothing to show, larger than MaxSheetPixels).
+QImage PreviewSheet(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look,
+                    int columns = 0);

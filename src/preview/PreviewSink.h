@@ -1,0 +1,81 @@
+#pragma once
+
+#include "output/FrameSink.h"
+#include "preview/PreviewRender.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <mutex>
+
+// Live output into the preview window instead of a strip: takes the frames a playback sends and keeps
+// the latest for the window, which is told through frameReceived (queued to the sink's thread of
+// creation; several frames arriving before the window got round to one are told once).
+//
+// With the line limit on, every frame takes as long as it would on the serial line, so the playback
+// skips frames exactly as it does on a real strip at 115200 baud; its Figures are the serial line's.
+// Without it the preview sets no limit.
+class TPreviewSink : public QObject, public TFrameSink {
+    Q_OBJECT
+public:
+    static const QString TargetName;
+
+    explicit TPreviewSink(QObject* parent = nullptr);
+    ~TPreviewSink() override;
+
+    // Colour order of the frames sent (0 GRB, 1 RGB); any thread.
+    void SetColorOrder(int colorOrder) { m_colorOrder = colorOrder; }
+    void SetLineLimit(bool limited) { m_lineLimit = limited; }
+    bool LineLimit() const { return m_lineLimit; }
+
+    QString Target() const override { return TargetName; }
+    void Open(const QString& target) override;
+    void Send(const std::uint8_t* frame, int count) override;
+    void Close() override;
+    bool IsOpen() const override { return m_open; }
+    TLineFigures Figures(int leds) const override;
+
+    // Takes a frame without the line's time (for a sink that feeds the preview beside another line).
+    void Show(const std::uint8_t* frame, int count);
+    // The latest frame received; any thread.
+    TLedFrame LatestFrame() const;
+    // Frames received since the sink was made.
+    int FramesReceived() const { return m_received; }
+
+signals:
+    void frameReceived();
+
+private:
+    std::atomic<int> m_colorOrder{0};
+    std::atomic<bool> m_lineLimit{false};
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_notifyPending{false};
+    std::atomic<int> m_received{0};
+    mutable std::mutex m_mutex;
+    TLedFrame m_latest;
+};
+
+// Sends every frame to `line` (on the line's own worker) and shows it in `preview` as well: live output
+// on the strip and in the preview window at once. The line sets the pace and the figures; its failures
+// are the sink's failures.
+class TTeeSink : public TFrameSink {
+public:
+    TTeeSink(TFrameSink& line, TPreviewSink& preview) : m_line(line), m_preview(preview) {}
+    ~TTeeSink() override;
+
+    TFrameSink& Line() const { return m_line; }
+
+    QString Target() const override { return m_line.Target(); }
+    void Open(const QString& target) override;
+    void Send(const std::uint8_t* frame, int count) override;
+    void Close() override;
+    bool IsOpen() const override { return m_line.IsOpen(); }
+    TLineFigures Figures(int leds) const override { return m_line.Figures(leds); }
+
+private:
+    // Runs `step` on the line's worker; its failure is thrown here.
+    void OnLine(const std::function<void()>& step);
+
+    TFrameSink& m_line;
+    TPreviewSink& m_preview;
+};

@@ -1,0 +1,140 @@
+#include "model/Errors.h"
+#include "model/FrameStore.h"
+#include "preview/GifWriter.h"
+#include "preview/LedColors.h"
+#include "preview/PreviewFrames.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// The frames of a GIF as Qt's reader gives them, with their delays in milliseconds.
+struct TReadBack {
+    std::vector<QImage> Frames;
+    std::vector<int> DelaysMs;
+    int LoopCount = 0;
+};
+
+TReadBack ReadGif(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    TReadBack result;
+    QImage image;
+    while (reader.read(&image)) {
+        result.Frames.push_back(image.convertToFormat(QImage::Format_RGB32));
+        result.DelaysMs.push_back(reader.nextImageDelay());
+    }
+    result.LoopCount = reader.loopCount();
+    return result;
+}
+
+} // namespace
+
+// At rates whose frame time is no whole number of centiseconds, rounding each frame alone drifts (at
+// 30 fps by 3.3 cs per 10 frames); the delays accumulate instead, so the whole lasts the animation's
+// duration to a centisecond, every frame within a centisecond of its own time.
+TEST(GifExport, DelaysDoNotDrift) {
+    for (const int fps : {7, 25, 30}) {
+        TFrameStore store(4, 100);
+        store.FillFrames(0, 99, TFrameStore::MakeCell(15, 0, 0));
+        TPreviewClip clip{&store, 0, 99, fps, 100, 1};
+        const TReadBack gif = ReadGif(PreviewGif({clip}, 4, TPreviewLook{}));
+        ASSERT_EQ(gif.Frames.size(), 100u) << fps;
+        const int totalMs = std::accumulate(gif.DelaysMs.begin(), gif.DelaysMs.end(), 0);
+        const double exactMs = 100 * 1000.0 / fps;
+        EXPECT_LE(std::abs(totalMs - exactMs), 10.0) << fps << " fps: " << totalMs << " ms";
+        double elapsed = 0;
+        for (std::size_t k = 0; k < gif.DelaysMs.size(); ++k) {
+            elapsed += gif.DelaysMs[k];
+            EXPECT_LE(std::abs(elapsed - (k + 1) * 1000.0 / fps), 5.0) << fps << " fps, frame " << k;
+        }
+    }
+    // Frames of different rates (a card) add up the same way.
+    const std::vector<int> mixed = CentisecondDelays({1000.0 / 7, 1000.0 / 7, 1000.0 / 30, 1000.0 / 30});
+    EXPECT_EQ(std::accumulate(mixed.begin(), mixed.end(), 0),
+              int(std::lround((2000.0 / 7 + 2000.0 / 30) / 10)));
+}
+
+// A small fixture drawn with hard edges (one pixel per LED place, no margin blending at that size) and
+// read back by Qt's reader: every LED shows its display-curve colour, with the background around it.
+TEST(GifExport, ReadBackGivesTheDrawnPixels) {
+    TFrameStore store(3, 2);
+    store.Set(0, 0, TFrameStore::MakeCell(15, 0, 0));
+    store.Set(0, 1, TFrameStore::MakeCell(1, 1, 1));
+    store.Set(0, 2, TFrameStore::MakeCell(0, 0, 0));
+    store.Set(1, 0, TFrameStore::MakeCell(0, 15, 8));
+    TPreviewLook look;
+    look.Pitch = 10;
+    const TReadBack gif = ReadGif(PreviewGif({TPreviewClip{&store, 0, 1, 10, 100, 1}}, 3, look));
+    ASSERT_EQ(gif.Frames.size(), 2u);
+    EXPECT_EQ(gif.LoopCount, -1); // endless
+    const QImage& first = gif.Frames[0];
+    EXPECT_EQ(first.size(), QSize(50, 30)); // 3 places and a margin of one on each side, 10 pixels each
+    // Centres of the three LED places, and a corner of the margin.
+    const int lit = LedScreenIntensity(1);
+    EXPECT_EQ(first.pixel(15, 15), qRgb(255, 0, 0));
+    EXPECT_EQ(first.pixel(25, 15), qRgb(lit, lit, lit));
+    EXPECT_EQ(first.pixel(35, 15), TPreviewRenderer::OffLed);
+    EXPECT_EQ(first.pixel(1, 1), TPreviewRenderer::Background);
+    EXPECT_EQ(gif.Frames[1].pixel(15, 15), qRgb(0, 255, LedScreenIntensity(25)));
+    EXPECT_EQ(gif.DelaysMs, (std::vector<int>{100, 100}));
+
+    // Flat colours show the grid's colour of each level instead.
+    look.LedColors = false;
+    const TReadBack flat = ReadGif(PreviewGif({TPreviewClip{&store, 0, 0, 10, 100, 1}}, 3, look));
+    ASSERT_EQ(flat.Frames.size(), 1u);
+    EXPECT_EQ(flat.Frames[0].pixel(25, 15), qRgb(17, 17, 17));
+}
+
+// More colours than a GIF palette holds: each pixel is drawn as a palette colour close to its own.
+TEST(GifExport, ManyColoursMapToTheNearest) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
+    TGifEncoder encoder(image.size());
+    encoder.Add(image, 4);
+    const TReadBack gif = ReadGif(encoder.Finish());
+    ASSERT_EQ(gif.Frames.size(), 1u);
+    int worst = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QRgb a = image.pixel(x, y), b = gif.Frames[0].pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 48);
+}
+
+TEST(GifExport, SheetAndRefusals) {
+    TFrameStore store(2, 5);
+    store.Set(3, 1, TFrameStore::MakeCell(0, 0, 15));
+    TPreviewLook look;
+    look.Pitch = 4;
+    // A strip: one frame per sheet row, the frames top to bottom.
+    const QImage sheet = PreviewSheet({TPreviewClip{&store, 0, 4, 25, 100, 1}}, 2, look);
+    EXPECT_EQ(sheet.size(), QSize(16, 5 * 12));
+    EXPECT_EQ(sheet.pixel(10, 3 * 12 + 6), qRgb(0, 0, 255));
+    EXPECT_EQ(sheet.pixel(10, 2 * 12 + 6), TPreviewRenderer::OffLed);
+
+    EXPECT_THROW(PreviewGif({}, 2, look), TKelvornError);
+    EXPECT_THROW(PreviewGif({TPreviewClip{&store, 0, 4, 25, 100, 1}}, 0, look), TKelvornError);
+    TFrameStore huge(256, 2000);
+    look.Pitch = 100;
+    EXPECT_THROW(PreviewSheet({TPreviewClip{&huge, 0, 1999, 25, 100, 1}}, 256, look), TKelvornError);
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv); // Qt's image plug-ins
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
