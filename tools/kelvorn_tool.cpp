@@ -77,6 +77,8 @@ Commands:
                             check the workspace, then copy it safely to a card
   generate KIND OUT.TP2 --leds N --frames F [--PARAM VALUE ...]
                             make an animation with a generator (chase, rainbow, fire, ...)
+  preview IN OUT.gif|OUT.png [--leds N] [--fps F] [--layout strip|matrix:WxH]
+                            draw the strip as the preview window does, as animated GIF or sheet
 
 Run "kelvorn_tool COMMAND --help" for the options of a command.
 Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
@@ -866,7 +868,8 @@ int RunWriteCard(const QStringList& rest) {
 
 } // namespace
 
-int RunGenerate(const QStringList& args); // ToolGenerate.cpp
+int RunGenerate(const QStringList& args);       // ToolGenerate.cpp
+int RunPreviewCommand(const QStringList& args); // ToolPreview.cpp
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -899,6 +902,8 @@ int main(int argc, char** argv) {
             return RunWriteCard(args);
         if (command == QLatin1String("generate"))
             return RunGenerate(args);
+        if (command == QLatin1String("preview"))
+            return RunPreviewCommand(args);
         throw TUsageError(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const TUsageError& e) {
         const bool known = command == QLatin1String("info") || command == QLatin1String("convert") ||

@@ -81,7 +81,8 @@ QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TP
     const qint64 frames = ClipsFrameCount(clips);
     CheckSomething(frames, leds);
     const QSize size = TPreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
-    if (qint64(size.width()) * size.height() * frames > MaxGifPixels)
+    if (qint64(size.width()) * size.height() > MaxSheetPixels ||
+        qint64(size.width()) * size.height() * frames > MaxGifPixels)
         throw TKelvornError(
             QStringLiteral("a GIF of %1 frames of %2 x %3 pixels is larger than the limit of %4 "
                            "pixels; export fewer frames or use smaller LEDs")

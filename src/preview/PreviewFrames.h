@@ -40,8 +40,9 @@ struct TPreviewLook {
 // Frames of all clips together.
 qint64 ClipsFrameCount(const std::vector<TPreviewClip>& clips);
 
-// The largest exports: a GIF's frames together and a PNG sheet hold at most this many pixels.
-inline constexpr qint64 MaxGifPixels = qint64(1) << 31;
+// The largest exports: a GIF's frames together, and a PNG sheet or one GIF frame, hold at most this
+// many pixels.
+inline constexpr qint64 MaxGifPixels = qint64(1) << 30;
 inline constexpr qint64 MaxSheetPixels = qint64(1) << 25;
 
 // An animated GIF of the clips drawn as the preview draws them, each frame lasting 1 / FramesPerSec

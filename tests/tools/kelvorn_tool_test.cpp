@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -269,6 +270,64 @@ TEST_F(KelvornTool, WrongArgumentsUnreadableInputAndUnwritableOutputFail) {
     EXPECT_EQ(ReadFile(Path("A.TP2")), m_a);
 }
 
+// The strip as the preview window draws it: an animated GIF at the given rate in the given layout,
+// and a sheet of all frames; wrong arguments, unreadable input and unwritable output as elsewhere.
+TEST_F(KelvornTool, PreviewWritesGifAndSheet) {
+    const TRun run = Tool({QStringLiteral("preview"), QStringLiteral("A.TP2"), QStringLiteral("A.gif"),
+                           QStringLiteral("--fps"), QStringLiteral("30"), QStringLiteral("--layout"),
+                           QStringLiteral("column"), QStringLiteral("--pitch"), QStringLiteral("10")});
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+    QImageReader reader(Path("A.gif"));
+    std::vector<QImage> frames;
+    int totalMs = 0;
+    QImage image;
+    while (reader.read(&image)) {
+        frames.push_back(image);
+        totalMs += reader.nextImageDelay();
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(totalMs, 100); // 3 frames at 30 fps: 3 + 3 + 4 centiseconds
+    // A column of 2 LEDs, LED 0 at the bottom: red at full level below the off LED of frame 0.
+    EXPECT_EQ(frames[0].size(), QSize(30, 40));
+    EXPECT_EQ(frames[0].pixel(15, 25), qRgb(255, 0, 0));
+    EXPECT_NE(frames[2].pixel(15, 15), frames[0].pixel(15, 15)); // LED 1 lit blue in frame 2
+
+    const TRun sheet = Tool({QStringLiteral("preview"), QStringLiteral("A.TP2"), QStringLiteral("A.png"),
+                             QStringLiteral("--layout=strip"), QStringLiteral("--pitch=4")});
+    ASSERT_EQ(sheet.Exit, 0) << sheet.Err.toStdString();
+    EXPECT_EQ(QImage(Path("A.png")).size(), QSize(16, 3 * 12));
+
+    struct Case {
+        QStringList Args;
+        int Exit;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("A.TP2"), QStringLiteral("OUT.gif"), QStringLiteral("--layout"),
+          QStringLiteral("ring")},
+         2,
+         "no layout"},
+        {{QStringLiteral("A.TP2"), QStringLiteral("OUT.gif"), QStringLiteral("--fps"), QStringLiteral("0")},
+         2,
+         "--fps"},
+        {{QStringLiteral("A.TP2"), QStringLiteral("OUT.bmp")}, 2, ".gif"},
+        {{QStringLiteral("TEXT.TP2"), QStringLiteral("OUT.gif")}, 1, "no complete frame"},
+        {{QStringLiteral("A.TP2"), QStringLiteral("NOFOLDER/OUT.gif")}, 3, "cannot write"},
+        {{QStringLiteral("A.TP2"), QStringLiteral("A.gif"), QStringLiteral("--layout"),
+          QStringLiteral("matrix:256x256"), QStringLiteral("--pitch"), QStringLiteral("64")},
+         3,
+         "larger than the limit"},
+    };
+    for (const Case& c : cases) {
+        const TRun bad = Tool(QStringList{QStringLiteral("preview")} + c.Args);
+        const std::string name = c.Args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(bad.Exit, c.Exit) << name;
+        EXPECT_TRUE(bad.Err.contains(QString::fromLatin1(c.Message)))
+            << name << ": " << bad.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path("OUT.gif"))) << name;
+    }
+}
+
 TEST_F(KelvornTool, EveryCommandHasHelp) {
     for (const QStringList& args :
          {QStringList{QStringLiteral("--help")},
@@ -276,7 +335,8 @@ TEST_F(KelvornTool, EveryCommandHasHelp) {
           QStringList{QStringLiteral("convert"), QStringLiteral("--help")},
           QStringList{QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("-h")},
           QStringList{QStringLiteral("check"), QStringLiteral("--help")},
-          QStringList{QStringLiteral("write-card"), QStringLiteral("--help")}}) {
+          QStringList{QStringLiteral("write-card"), QStringLiteral("--help")},
+          QStringList{QStringLiteral("preview"), QStringLiteral("--help")}}) {
         const TRun run = Tool(args);
         EXPECT_EQ(run.Exit, 0) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: kelvorn_tool"))) << run.Out.toStdString();

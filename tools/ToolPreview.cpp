@@ -1,0 +1,213 @@
+// kelvorn_tool preview: draws an animation as the preview window shows the strip and writes it as an
+// animated GIF or a PNG sheet.
+
+#include "model/Errors.h"
+#include "model/FrameStore.h"
+#include "model/SafeFile.h"
+#include "model/Tp2File.h"
+#include "preview/PreviewFrames.h"
+#include "preview/StripLayout.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMap>
+#include <QStringList>
+#include <QTextStream>
+
+#include <sys/stat.h>
+
+namespace {
+
+enum { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3 };
+
+const char* const PreviewHelp =
+    R"(Usage: kelvorn_tool preview IN OUT.gif|OUT.png [OPTIONS]
+
+Draws IN as the editor's preview window shows the strip: round LEDs on a dark background, laid out
+as a strip, a column or a matrix, in LED colours (each output byte through the display curve, so
+level 1 is visibly lit). OUT.gif is an animated GIF that loops, each frame lasting 1/F s (delays
+in centiseconds without drift, the whole within a centisecond of the animation); OUT.png is a
+sheet of all frames (a strip: one frame per row, top to bottom).
+
+Options:
+  --leds N            LED count 1..256 (default: the LEDs of IN's first frame)
+  --fps F             frames per second 1..50 (default 25)
+  --layout L          strip, column or matrix:WxH, optionally followed by ,tl ,tr ,bl or ,br
+                      (LED 0's corner), ,h or ,v (rows or columns first) and ,zigzag or ,rows
+                      (serpentine or not), e.g. matrix:16x16,bl,h,zigzag (default strip)
+  --order GRB|RGB     colour order IN was written in (default GRB)
+  --brightness P      brightness in percent 0..100 (default 100)
+  --colors led|flat   LED colours, or the grid's flat colours (default led)
+  --pitch PX          pixels per LED place, 2..64 (default 12)
+
+A GIF above 1073741824 pixels in all frames, or a sheet or GIF frame above 33554432 pixels, is
+refused before it is drawn. OUT must be a regular file (or missing) other than IN.
+
+Exit codes: 0 success, 1 IN unreadable or without a complete frame, 2 wrong arguments,
+3 OUT cannot be written.
+)";
+
+struct TFailure {
+    int Code;
+    QString Message;
+};
+
+QTextStream& Out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& Err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int IntValue(const QMap<QString, QString>& options, const QString& name, int min, int max, int fallback) {
+    if (!options.contains(name))
+        return fallback;
+    bool ok = false;
+    const int value = options.value(name).toInt(&ok);
+    if (!ok || value < min || value > max)
+        throw TFailure{ExitUsage, QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
+                                      .arg(name)
+                                      .arg(min)
+                                      .arg(max)
+                                      .arg(options.value(name))};
+    return value;
+}
+
+int Run(const QStringList& args) {
+    static const QStringList valueOptions = {QStringLiteral("leds"),       QStringLiteral("fps"),
+                                             QStringLiteral("layout"),     QStringLiteral("order"),
+                                             QStringLiteral("brightness"), QStringLiteral("colors"),
+                                             QStringLiteral("pitch")};
+    QStringList positional;
+    QMap<QString, QString> options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            Out() << PreviewHelp;
+            return ExitOk;
+        }
+        if (!arg.startsWith(QLatin1String("--"))) {
+            positional << arg;
+            continue;
+        }
+        QString name = arg.mid(2);
+        QString value;
+        const qsizetype eq = name.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            value = name.mid(eq + 1);
+            name.truncate(eq);
+        } else if (valueOptions.contains(name)) {
+            if (i + 1 >= args.size())
+                throw TFailure{ExitUsage, QStringLiteral("option --%1 needs a value").arg(name)};
+            value = args[++i];
+        }
+        if (!valueOptions.contains(name))
+            throw TFailure{ExitUsage, QStringLiteral("unknown option --%1").arg(name)};
+        if (options.contains(name))
+            throw TFailure{ExitUsage, QStringLiteral("option --%1 given twice").arg(name)};
+        options.insert(name, value);
+    }
+    if (positional.size() < 2)
+        throw TFailure{ExitUsage,
+                       positional.isEmpty() ? QStringLiteral("missing IN") : QStringLiteral("missing OUT")};
+    if (positional.size() > 2)
+        throw TFailure{ExitUsage, QStringLiteral("unexpected argument \"%1\"").arg(positional[2])};
+    const QString in = positional[0], out = positional[1];
+    const bool gif = out.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
+    if (!gif && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        throw TFailure{
+            ExitUsage,
+            QStringLiteral("OUT must end in .gif (animation) or .png (sheet), not \"%1\"").arg(out)};
+
+    int leds = IntValue(options, QStringLiteral("leds"), 1, 256, 0);
+    const int fps = IntValue(options, QStringLiteral("fps"), 1, 50, 25);
+    const int brightness = IntValue(options, QStringLiteral("brightness"), 0, 100, 100);
+    TPreviewLook look;
+    look.Pitch = IntValue(options, QStringLiteral("pitch"), 2, 64, 12);
+    QString problem;
+    const auto layout =
+        ParseLayout(options.value(QStringLiteral("layout"), QStringLiteral("strip")), &problem);
+    if (!layout)
+        throw TFailure{ExitUsage, QStringLiteral("--layout: ") + problem};
+    look.Layout = *layout;
+    const QString colors = options.value(QStringLiteral("colors"), QStringLiteral("led")).toLower();
+    if (colors != QLatin1String("led") && colors != QLatin1String("flat"))
+        throw TFailure{ExitUsage, QStringLiteral("--colors must be led or flat, not \"%1\"").arg(colors)};
+    look.LedColors = colors == QLatin1String("led");
+    const QString order = options.value(QStringLiteral("order"), QStringLiteral("GRB")).toUpper();
+    if (order != QLatin1String("GRB") && order != QLatin1String("RGB"))
+        throw TFailure{ExitUsage, QStringLiteral("--order must be GRB or RGB, not \"%1\"").arg(order)};
+    const int colorOrder = order == QLatin1String("RGB") ? 1 : 0;
+
+    // The input, read once as a stream.
+    QFile input(in);
+    if (!input.open(QIODevice::ReadOnly))
+        throw TFailure{ExitInput, QStringLiteral("cannot read %1: %2").arg(in, input.errorString())};
+    struct stat inStat {};
+    if (::fstat(input.handle(), &inStat) == 0 && S_ISDIR(inStat.st_mode))
+        throw TFailure{ExitInput, QStringLiteral("cannot read %1: it is a folder").arg(in)};
+    const TFileCheck check = CheckFile(out);
+    if (!check.Problem.isEmpty())
+        throw TFailure{ExitOutput, QStringLiteral("cannot write %1: %2").arg(out, check.Problem)};
+    struct stat outStat {};
+    if (check.Exists && ::stat(QFile::encodeName(check.Path).constData(), &outStat) == 0 &&
+        outStat.st_dev == inStat.st_dev && outStat.st_ino == inStat.st_ino)
+        throw TFailure{ExitOutput,
+                       QStringLiteral("cannot write %1: it is the input file; give another output").arg(out)};
+    if (leds == 0) {
+        // The first frame's header tells the LED count; its bytes are put back for the load.
+        const QByteArray header = input.peek(4);
+        if (header.size() < 4 || std::uint8_t(header[0]) != 0xC9 || std::uint8_t(header[1]) != 0xDA)
+            throw TFailure{ExitInput, QStringLiteral("%1 holds no complete frame").arg(in)};
+        leds = std::clamp((std::uint8_t(header[2]) * 256 + std::uint8_t(header[3])) / 3, 0, 256);
+        if (leds < 1)
+            throw TFailure{ExitInput,
+                           QStringLiteral("the first frame of %1 holds no LEDs; give --leds N").arg(in)};
+    }
+    TFrameStore store(leds, 1);
+    try {
+        if (LoadTp2(input, store, colorOrder).Frames == 0)
+            throw TFailure{ExitInput, QStringLiteral("%1 holds no complete frame").arg(in)};
+    } catch (const TKelvornError& e) {
+        throw TFailure{ExitInput, QStringLiteral("cannot read %1: %2").arg(in, e.Message())};
+    }
+
+    const std::vector<TPreviewClip> clips = {
+        TPreviewClip{&store, 0, store.FrameCount() - 1, fps, brightness, 1}};
+    QByteArray bytes;
+    try {
+        if (gif) {
+            bytes = PreviewGif(clips, leds, look);
+        } else {
+            const QImage sheet = PreviewSheet(clips, leds, look);
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (!sheet.save(&buffer, "PNG"))
+                throw TKelvornError(QStringLiteral("the sheet could not be encoded"));
+        }
+    } catch (const TKelvornError& e) {
+        throw TFailure{ExitOutput, QStringLiteral("cannot write %1: %2").arg(out, e.Message())};
+    }
+    const QString error = WriteFileSafely(out, bytes);
+    if (!error.isEmpty())
+        throw TFailure{ExitOutput, QStringLiteral("cannot write %1: %2").arg(out, error)};
+    Out() << "wrote " << store.FrameCount() << (gif ? " frames as GIF to " : " frames as a sheet to ") << out
+          << '\n';
+    return ExitOk;
+}
+
+} // namespace
+
+int RunPreviewCommand(const QStringList& args) {
+    try {
+        return Run(args);
+    } catch (const TFailure& failure) {
+        Err() << "kelvorn_tool: " << failure.Message << '\n';
+        if (failure.Code == ExitUsage)
+            Err() << "Run \"kelvorn_tool preview --help\" for usage.\n";
+        return failure.Code;
+    }
+}
