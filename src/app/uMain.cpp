@@ -130,6 +130,7 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
 
     ConnectControls();
     SetUpRecentMenu();
+    SetUpPreview();
 }
 
 TMain::~TMain() {
@@ -511,14 +512,18 @@ void TMain::SetNetworkTargets(const QStringList& targets) {
 }
 
 TFrameSink& TMain::OutputSink(const QString& output) {
-    if (output.isEmpty() || !m_netTargetList.contains(output))
-        return *m_comm;
-    std::unique_ptr<TTpm2NetSink>& sink = m_netSinks[output];
-    if (!sink) {
-        sink = std::make_unique<TTpm2NetSink>();
-        sink->SetTarget(output);
+    // The preview window alone or beside a line (uMain_Preview.cpp) routes through the line's sink.
+    const QString line = PreviewLine(output);
+    TFrameSink* sink = m_comm;
+    if (!line.isEmpty() && m_netTargetList.contains(line)) {
+        std::unique_ptr<TTpm2NetSink>& net = m_netSinks[line];
+        if (!net) {
+            net = std::make_unique<TTpm2NetSink>();
+            net->SetTarget(line);
+        }
+        sink = net.get();
     }
-    return *sink;
+    return PreviewSink(output, *sink);
 }
 
 QString TMain::EntryOutput(const QString& filePath) const {

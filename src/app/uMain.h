@@ -36,6 +36,7 @@ class TFramesNum;
 class TMsgBox;
 class TNetTargetsDialog;
 class TNewForm;
+class TPreviewController;
 class TTpm2NetSink;
 class TSaveBar;
 class TWriteCardForm;
@@ -98,6 +99,7 @@ public:
     TFrameSink& OutputSink(const QString& output) override;
     QString EntryOutput(const QString& filePath) const override;
     void SetEntryOutput(const QString& filePath, const QString& output) override;
+    std::vector<std::pair<QString, QString>> ExtraOutputs() const override;
 
     // --- Controls
     QLabel* LabWorkSpace = nullptr;
@@ -115,6 +117,7 @@ public:
     QComboBox* cbColorOrder = nullptr;
     TPortComboBox* cbPort = nullptr;
     QPushButton* ButNetTargets = nullptr;
+    QToolButton* ButPlayCard = nullptr;
     QToolButton* ButAbout = nullptr;
     QPushButton* ButSaveAll = nullptr;
     QPushButton* ButCheck = nullptr;
@@ -229,6 +232,11 @@ public:
     TCheckForm& CheckForm();
     TWriteCardForm& WriteCardForm();
 
+    // --- Strip preview and card player (uMain_Preview.cpp)
+    TPreviewController& Preview() { return *m_preview; }
+    // Plays the open workspace's play list into the preview as the player would.
+    void ButPlayCardClick();
+
 signals:
     // The main window closed: placement and settings are written, the entries removed.
     void Closed();
@@ -257,6 +265,10 @@ private:
     void SetUpRecentMenu();
     void CloseModalWindowsThenClose();
     void ReportRecoveredFiles();
+    void SetUpPreview();
+    // The line of an output that may include the preview, and the sink for the output given that line.
+    static QString PreviewLine(const QString& output);
+    TFrameSink& PreviewSink(const QString& output, TFrameSink& line);
 
     TOptions m_options;
     TIniFile m_iniMain{TIniFile::TEncoding::Utf8, true, true};
@@ -275,6 +287,7 @@ private:
     std::map<QString, std::unique_ptr<TTpm2NetSink>> m_netSinks;
     TCheckForm* m_checkForm = nullptr;
     TWriteCardForm* m_writeCardForm = nullptr;
+    TPreviewController* m_preview = nullptr; // a child; outlives the editors
     QTimer* m_typingTimer = nullptr;
     QString m_programFolder;
     QString m_browseFolder;

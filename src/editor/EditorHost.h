@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 struct TFileInfo;
 struct TFrameClipboard;
 class TComm;
@@ -40,6 +43,8 @@ public:
     virtual QStringList NetworkTargets() const { return {}; }
     // Where live output of `output` goes: "" is the serial port, anything else a network target.
     virtual TFrameSink& OutputSink(const QString& output);
+    // Further output choices after the serial port and the network targets, as (label, value).
+    virtual std::vector<std::pair<QString, QString>> ExtraOutputs() const { return {}; }
     // The output chosen for the entry whose file is `filePath` ("" = the serial port).
     virtual QString EntryOutput(const QString& filePath) const {
         (void)filePath;

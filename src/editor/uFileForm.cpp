@@ -814,6 +814,8 @@ void TFileForm::FillOutputList() {
     cbOutput->addItem(QStringLiteral("Serial port (main window)"), QString());
     for (const QString& target : m_host.NetworkTargets())
         cbOutput->addItem(QStringLiteral("TPM2.net: ") + target, target);
+    for (const auto& [label, value] : m_host.ExtraOutputs())
+        cbOutput->addItem(label, value);
     // A target removed from the list since falls back to the serial port.
     const int index = cbOutput->findData(m_output);
     cbOutput->setCurrentIndex(index < 0 ? 0 : index);

@@ -35,11 +35,12 @@ bool TCardPlayer::JumpTo(int entry) {
     return Seek(entry, 0);
 }
 
-bool TCardPlayer::Seek(int entry, int frame) {
+bool TCardPlayer::Seek(int entry, int frame, int pass) {
     if (entry < 0 || entry >= int(m_entries.size()) || !Playable(m_entries[std::size_t(entry)]))
         return false;
+    const TCardEntry& e = m_entries[std::size_t(entry)];
     m_entry = entry;
-    m_pass = 1;
+    m_pass = e.Loops > 0 ? std::clamp(pass, 1, e.Loops) : std::max(pass, 1);
     m_frame = std::clamp(frame, 0, m_entries[std::size_t(entry)].Frames - 1);
     m_finished = false;
     return true;

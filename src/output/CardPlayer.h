@@ -54,8 +54,8 @@ public:
     void Start();
     // Goes to the first frame of entry `entry`; false (and no change) when it is not playable.
     bool JumpTo(int entry);
-    // Goes to frame `frame` of pass 1 of the playable entry `entry` (frame clamped into it).
-    bool Seek(int entry, int frame);
+    // Goes to frame `frame` of pass `pass` of the playable entry `entry` (both clamped into it).
+    bool Seek(int entry, int frame, int pass = 1);
 
     // The frame shown now, or Finished.
     TCardStep Current() const;

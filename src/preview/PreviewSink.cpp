@@ -71,6 +71,7 @@ TLedFrame TPreviewSink::LatestFrame() const {
 }
 
 TTeeSink::~TTeeSink() {
+    m_ending = true;
     EndWorker();
 }
 
@@ -101,5 +102,7 @@ void TTeeSink::Send(const std::uint8_t* frame, int count) {
 
 void TTeeSink::Close() {
     // Closing never fails; the preview keeps showing the last frame.
-    m_line.Worker().Run([this] { m_line.Close(); });
+    m_preview.Close();
+    if (!m_ending)
+        m_line.Worker().Run([this] { m_line.Close(); });
 }

@@ -61,6 +61,7 @@ private:
 class TTeeSink : public TFrameSink {
 public:
     TTeeSink(TFrameSink& line, TPreviewSink& preview) : m_line(line), m_preview(preview) {}
+    // Leaves the line alone: its owner closes it.
     ~TTeeSink() override;
 
     TFrameSink& Line() const { return m_line; }
@@ -78,4 +79,25 @@ private:
 
     TFrameSink& m_line;
     TPreviewSink& m_preview;
+    bool m_ending = false;
 };
+
+// Output choices of an entry that involve the preview window (kept in the application settings next
+// to "" for the serial port and the network targets' texts, which never start with "*").
+namespace PreviewOutput {
+// Live output into the preview window only.
+inline const QString Only = QStringLiteral("*preview");
+// Prefix of "the line after it and the preview window".
+inline const QString AlsoPrefix = QStringLiteral("*preview+");
+inline bool IsOnly(const QString& output) {
+    return output == Only;
+}
+inline bool HasPreview(const QString& output) {
+    return output == Only || output.startsWith(AlsoPrefix);
+}
+// The line of an output ("" the serial port, or a network target); empty for the preview only.
+inline QString LineOf(const QString& output) {
+    return output.startsWith(AlsoPrefix) ? output.mid(AlsoPrefix.size())
+                                         : (output == Only ? QString() : output);
+}
+} // namespace PreviewOutput

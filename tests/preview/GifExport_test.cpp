@@ -134,7 +134,10 @@ TEST(GifExport, SheetAndRefusals) {
 }
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv); // Qt's image plug-ins
+    // Qt's image plug-ins; no display needed (test discovery runs this without the test environment).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

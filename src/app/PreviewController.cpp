@@ -1,0 +1,251 @@
+#include "app/PreviewController.h"
+
+#include "dialogs/uMessageBox.h"
+#include "editor/EditorHost.h"
+#include "editor/Grid.h"
+#include "editor/uFileForm.h"
+#include "workspace/IniFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+const QString SecPreview = QStringLiteral("PREVIEW");
+
+} // namespace
+
+TPreviewController::TPreviewController(IEditorHost& host, TIniFile& settings, QWidget* windowParent)
+    : QObject(windowParent), m_host(host), m_settings(settings) {
+    setObjectName(QStringLiteral("PreviewController"));
+    m_window = new TPreviewWindow(windowParent);
+    m_transport = new TCardTransport(m_card, m_window->CardArea);
+    m_window->CardArea->layout()->addWidget(m_transport);
+
+    const auto layout =
+        ParseLayout(m_settings.ReadString(SecPreview, QStringLiteral("Layout"), QStringLiteral("strip")));
+    if (layout)
+        m_window->SetLayout(*layout);
+    m_window->SetLedColors(m_settings.ReadInteger(SecPreview, QStringLiteral("LedColors"), 1) != 0);
+    m_window->SetLineLimit(m_settings.ReadInteger(SecPreview, QStringLiteral("LineLimit"), 0) != 0);
+    m_sink.SetLineLimit(m_window->LineLimit());
+
+    connect(m_window, &TPreviewWindow::lookChanged, this, &TPreviewController::SaveLook);
+    connect(m_window, &TPreviewWindow::lineLimitChanged, this, [this](bool on) {
+        m_sink.SetLineLimit(on);
+        SaveLook();
+    });
+    connect(m_window, &TPreviewWindow::exportRequested, this, &TPreviewController::Export);
+    connect(&m_sink, &TPreviewSink::frameReceived, this, &TPreviewController::LiveFrame);
+    connect(&m_card, &TCardPlayback::stepChanged, this, &TPreviewController::CardStep);
+    qApp->installEventFilter(this);
+}
+
+TPreviewController::~TPreviewController() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TPreviewController::SaveLook() {
+    m_settings.WriteString(SecPreview, QStringLiteral("Layout"), LayoutText(m_window->Layout()));
+    m_settings.WriteInteger(SecPreview, QStringLiteral("LedColors"), m_window->LedColors() ? 1 : 0);
+    m_settings.WriteInteger(SecPreview, QStringLiteral("LineLimit"), m_window->LineLimit() ? 1 : 0);
+}
+
+TFrameSink& TPreviewController::OutputSink(const QString& output, TFrameSink& line) {
+    if (!PreviewOutput::HasPreview(output))
+        return line;
+    m_sink.SetColorOrder(m_host.ColorOrder());
+    if (PreviewOutput::IsOnly(output))
+        return m_sink;
+    std::unique_ptr<TTeeSink>& tee = m_tees[&line];
+    if (!tee)
+        tee = std::make_unique<TTeeSink>(line, m_sink);
+    return *tee;
+}
+
+std::vector<std::pair<QString, QString>>
+TPreviewController::OutputChoices(const QStringList& networkTargets) {
+    std::vector<std::pair<QString, QString>> choices;
+    choices.emplace_back(QStringLiteral("Preview window"), PreviewOutput::Only);
+    choices.emplace_back(QStringLiteral("Serial port + preview window"), PreviewOutput::AlsoPrefix);
+    for (const QString& target : networkTargets)
+        choices.emplace_back(QStringLiteral("TPM2.net: %1 + preview window").arg(target),
+                             PreviewOutput::AlsoPrefix + target);
+    return choices;
+}
+
+void TPreviewController::ShowWindow() {
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->show();
+    m_window->raise();
+    UpdateMirror();
+}
+
+void TPreviewController::LiveFrame() {
+    if (m_cardLoaded)
+        return;
+    const TLedFrame frame = m_sink.LatestFrame();
+    m_window->ShowFrame(frame, frame.LedCount(),
+                        QStringLiteral("Live output: %1 frames received").arg(m_sink.FramesReceived()));
+}
+
+// ---- Card ---------------------------------------------------------------------------------------------
+
+void TPreviewController::PlayCard(const CardReader& reader, bool autostart) {
+    m_cardSources = reader();
+    std::vector<TCardEntry> entries;
+    entries.reserve(m_cardSources.size());
+    for (const TCardSource& source : m_cardSources)
+        entries.push_back(source.Entry);
+    m_cardLoaded = true;
+    m_card.SetEntries(std::move(entries), [this](int entry) -> const TFrameStore* {
+        if (entry < 0 || entry >= int(m_cardSources.size()))
+            return nullptr;
+        const TCardSource& source = m_cardSources[std::size_t(entry)];
+        if (source.Form)
+            return &source.Form->Store();
+        return source.Own.get();
+    });
+    m_transport->Reload(autostart);
+    m_window->CardArea->show();
+    ShowWindow();
+    m_card.Play();
+}
+
+void TPreviewController::StopCard() {
+    m_card.Pause();
+    m_cardLoaded = false;
+    m_window->CardArea->hide();
+    UpdateMirror();
+}
+
+void TPreviewController::CardStep() {
+    if (!m_cardLoaded)
+        return;
+    const TLedFrame frame = m_card.CurrentFrame();
+    m_window->ShowFrame(frame, m_host.LedCount(), m_card.StatusText());
+}
+
+// ---- Mirroring the editor ------------------------------------------------------------------------------
+
+void TPreviewController::Mirror(TFileForm* form, int column) {
+    m_mirrorForm = form;
+    m_mirrorColumn = column;
+    UpdateMirror();
+}
+
+void TPreviewController::UpdateMirror() {
+    m_mirrorPending = false;
+    // Live output into the preview or a playing card has the window.
+    if (!m_window->isVisible() || m_cardLoaded || m_sink.IsOpen() || !m_mirrorForm)
+        return;
+    TFileForm* form = m_mirrorForm;
+    const TFrameStore& store = form->Store();
+    const bool underMouse = m_mirrorColumn >= 0 && m_mirrorColumn < store.FrameCount();
+    const int column = underMouse ? m_mirrorColumn : form->MarkStart;
+    m_window->ShowFrame(
+        LedFrameOf(store, column, form->Info().Brightness), store.LedCount(),
+        QStringLiteral("%1 \u2014 frame %2 %3")
+            .arg(form->Info().FileName)
+            .arg(column + 1)
+            .arg(underMouse ? QStringLiteral("(under the mouse)") : QStringLiteral("(marker start)")));
+}
+
+bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::Leave && type != QEvent::Enter)
+        return false;
+    // Events of an editor's grid (its viewport): the frame under the mouse, after the editor has handled
+    // the event (painting changes the cell first).
+    auto* grid = watched->parent() ? qobject_cast<TGrid*>(watched->parent()) : nullptr;
+    if (!grid || grid->viewport() != watched || !m_window->isVisible())
+        return false;
+    TFileForm* form = nullptr;
+    for (QObject* o = grid->parent(); o && !form; o = o->parent())
+        form = qobject_cast<TFileForm*>(o);
+    if (!form)
+        return false;
+    m_mirrorForm = form;
+    if (type == QEvent::Enter) {
+        // The frame under the mouse is followed without a button held, too.
+        grid->viewport()->setMouseTracking(true);
+        return false;
+    }
+    if (type == QEvent::Leave) {
+        m_mirrorColumn = -1;
+    } else {
+        const QPoint cell = grid->CellAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        m_mirrorColumn = cell.x();
+    }
+    if (!m_mirrorPending) {
+        m_mirrorPending = true;
+        QTimer::singleShot(0, this, &TPreviewController::UpdateMirror);
+    }
+    return false;
+}
+
+// ---- Export --------------------------------------------------------------------------------------------
+
+std::vector<TPreviewClip> TPreviewController::ExportClips(int* leds, QString* what) const {
+    std::vector<TPreviewClip> clips;
+    if (m_cardLoaded) {
+        *leds = m_host.LedCount();
+        *what = QStringLiteral("card");
+        const std::vector<TCardSegment> run = m_card.Player().ListPass();
+        for (const TCardSegment& segment : run) {
+            const TCardSource& source = m_cardSources[std::size_t(segment.Entry)];
+            const TFrameStore* store = source.Form ? &source.Form->Store() : source.Own.get();
+            if (!store)
+                continue;
+            clips.push_back({store, 0, std::min(segment.Frames, store->FrameCount()) - 1,
+                             source.Entry.FramesPerSec, source.Entry.Brightness, segment.Passes});
+        }
+        return clips;
+    }
+    if (TFileForm* form = m_mirrorForm) {
+        *leds = form->Store().LedCount();
+        *what = QFileInfo(form->Info().FileName).completeBaseName();
+        clips.push_back({&form->Store(), 0, form->Store().FrameCount() - 1, form->Info().FramesPerSec,
+                         form->Info().Brightness, 1});
+    }
+    return clips;
+}
+
+void TPreviewController::Export(bool gif) {
+    int leds = 0;
+    QString what;
+    const std::vector<TPreviewClip> clips = ExportClips(&leds, &what);
+    if (clips.empty()) {
+        m_host.MsgBox().ShowMsg(QStringLiteral("There is nothing to export yet.\r\nMove the mouse over an "
+                                               "editor's grid, or press \"Play card\" in the main window."),
+                                MsgKind::Information, QStringLiteral("EXPORT"), MsgButton::Ok, false,
+                                QString());
+        return;
+    }
+    const QString folder = m_host.WorkspaceFolder().isEmpty() ? QDir::homePath() : m_host.WorkspaceFolder();
+    const QString suggested =
+        QDir(folder).filePath(what + (gif ? QStringLiteral(".gif") : QStringLiteral(".png")));
+    const QString path = QFileDialog::getSaveFileName(
+        m_window, gif ? QStringLiteral("Export animated GIF") : QStringLiteral("Export PNG sheet"), suggested,
+        gif ? QStringLiteral("Animated GIF (*.gif)") : QStringLiteral("PNG picture (*.png)"));
+    if (path.isEmpty())
+        return;
+    const QString error = m_window->ExportTo(path, gif, clips, leds);
+    if (!error.isEmpty()) {
+        m_host.MsgBox().ShowMsg(QStringLiteral("The export was not written:\r\n%1\r\nChoose another file or "
+                                               "folder, or fewer frames.")
+                                    .arg(error),
+                                MsgKind::Error, QStringLiteral("EXPORT"), MsgButton::Close, true, QString());
+        return;
+    }
+    m_window->LabStatus->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "output/CardPlayer.h"
+#include "preview/PreviewSink.h"
+#include "preview/PreviewView.h"
+#include "editor/uFileForm.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class IEditorHost;
+
+class TIniFile;
+
+// The program's one strip preview: its window, the live-output sink into it (alone or beside a line),
+// the card player with its transport controls, the editor frame it mirrors while nothing plays into it,
+// and its exports. Keeps its look in the application settings (section PREVIEW).
+class TPreviewController : public QObject {
+    Q_OBJECT
+public:
+    // One entry of the play list with the frames it plays (from its editor, or read from its file).
+    struct TCardSource {
+        TCardEntry Entry;
+        QPointer<TFileForm> Form;               // the editor holding the frames, when there is one
+        std::shared_ptr<const TFrameStore> Own; // the frames read from the file otherwise
+    };
+    using CardReader = std::function<std::vector<TCardSource>()>;
+
+    // `windowParent` owns the window (it closes with it).
+    TPreviewController(IEditorHost& host, TIniFile& settings, QWidget* windowParent);
+    ~TPreviewController() override;
+
+    TPreviewWindow& Window() { return *m_window; }
+    TPreviewSink& Sink() { return m_sink; }
+    TCardPlayback& Card() { return m_card; }
+    TCardTransport& Transport() { return *m_transport; }
+
+    // The sink of an entry output: the preview, the preview beside `line` (the sink of the output's line),
+    // or `line` itself for outputs without the preview.
+    TFrameSink& OutputSink(const QString& output, TFrameSink& line);
+    // The output choices with the preview (label, value) for the outputs "" and `networkTargets`.
+    static std::vector<std::pair<QString, QString>> OutputChoices(const QStringList& networkTargets);
+
+    // Shows the window (and raises it).
+    void ShowWindow();
+    // Loads the play list from `reader` and plays it into the preview from its start.
+    void PlayCard(const CardReader& reader, bool autostart);
+    // Leaves card mode: the window mirrors editors and shows live output again.
+    void StopCard();
+    bool CardLoaded() const { return m_cardLoaded; }
+
+    // Follows the editor `form` at `column` (-1: its marker start) when nothing plays into the preview.
+    void Mirror(TFileForm* form, int column);
+    TFileForm* MirroredForm() const { return m_mirrorForm; }
+
+    // What an export holds now: the card's run through the play list while a card is loaded, otherwise
+    // the whole animation of the editor last mirrored. Empty when there is nothing.
+    std::vector<TPreviewClip> ExportClips(int* leds, QString* what) const;
+    // Asks for a file and exports; reports failures in a message box.
+    void Export(bool gif);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SaveLook();
+    void LiveFrame();
+    void CardStep();
+    void UpdateMirror();
+
+    IEditorHost& m_host;
+    TIniFile& m_settings;
+    TPreviewSink m_sink;
+    std::map<TFrameSink*, std::unique_ptr<TTeeSink>> m_tees;
+    TPreviewWindow* m_window = nullptr;
+    TCardPlayback m_card;
+    TCardTransport* m_transport = nullptr;
+    std::vector<TCardSource> m_cardSources;
+    bool m_cardLoaded = false;
+    QPointer<TFileForm> m_mirrorForm;
+    int m_mirrorColumn = -1;
+    bool m_mirrorPending = false;
+};

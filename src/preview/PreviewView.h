@@ -1,0 +1,179 @@
+#pragma once
+
+#include "model/FrameStore.h"
+#include "output/CardPlayer.h"
+#include "preview/PreviewFrames.h"
+#include "preview/PreviewRender.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+
+// The strip drawn as round LEDs, scaled to the widget. A new frame or size is drawn once into an
+// image; a repaint only puts that image on screen.
+class TPreviewView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewView(QWidget* parent = nullptr);
+
+    void SetFrame(const TLedFrame& frame, int leds);
+    const TLedFrame& Frame() const { return m_frame; }
+    int Leds() const { return m_leds; }
+    void SetLayout(const TStripLayout& layout);
+    void SetLedColors(bool ledColors);
+    const TPreviewRenderer& Renderer() const { return m_renderer; }
+    // The image shown (drawn on demand).
+    const QImage& Image();
+
+    QSize sizeHint() const override { return {520, 160}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TPreviewRenderer m_renderer;
+    TLedFrame m_frame;
+    int m_leds = 0;
+    QImage m_image;
+    bool m_dirty = true;
+};
+
+// The card played on the wall clock through a TCardPlayer: each frame stays for its duration divided by
+// the speed. Frames come from `source` (the entry's animation, or nullptr when there is none).
+class TCardPlayback : public QObject {
+    Q_OBJECT
+public:
+    using FrameSource = std::function<const TFrameStore*(int entry)>;
+
+    explicit TCardPlayback(QObject* parent = nullptr);
+
+    // Loads a play list (stops and goes to its start).
+    void SetEntries(std::vector<TCardEntry> entries, FrameSource source);
+    const TCardPlayer& Player() const { return m_player; }
+
+    void Play();
+    void Pause();
+    bool IsPlaying() const { return m_playing; }
+    void StepForward();
+    void StepBack();
+    void JumpTo(int entry);
+    // 0.25 .. 4.
+    void SetSpeed(double speed);
+    double Speed() const { return m_speed; }
+
+    // The time line: one run through the play list (TCardPlayer::ListPass), counted in frames.
+    int TimelineLength() const;
+    // Where the current frame is on it (its pass folded into the run's passes; later passes of an
+    // endless entry show as its one pass).
+    int TimelinePosition() const;
+    void SeekTimeline(int position);
+
+    // The frame shown now, as the strip gets it; empty when nothing plays.
+    TLedFrame CurrentFrame() const;
+    // "ANIM01.TP2 — pass 2 of 3 — frame 5 of 40" or why nothing plays.
+    QString StatusText() const;
+
+signals:
+    // The frame shown changed (a tick, a step, a jump, a new list).
+    void stepChanged();
+    // Play or pause changed; also when a stopping entry ended the play list.
+    void playingChanged(bool playing);
+
+private:
+    void Schedule();
+    void Due();
+
+    TCardPlayer m_player;
+    FrameSource m_source;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_nextDueMs = 0;
+    double m_speed = 1;
+    bool m_playing = false;
+};
+
+// Transport controls of the card player: play/pause, step back and forward, the entry to jump to, a
+// time line, the position, the speed and the autostart state of the card.
+class TCardTransport : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCardTransport(TCardPlayback& playback, QWidget* parent = nullptr);
+
+    // Fills the entry list from the playback's entries and shows the card's autostart state.
+    void Reload(bool autostart);
+
+    QToolButton* ButPlay = nullptr;
+    QToolButton* ButStepBack = nullptr;
+    QToolButton* ButStepForward = nullptr;
+    QComboBox* cbEntry = nullptr;
+    QSlider* Timeline = nullptr;
+    QLabel* LabPosition = nullptr;
+    QComboBox* cbSpeed = nullptr;
+    QLabel* LabAutostart = nullptr;
+
+private:
+    void Refresh();
+
+    TCardPlayback& m_playback;
+    bool m_refreshing = false;
+};
+
+// The strip preview window: the view, the layout (row, column or serpentine matrix with LED 0's corner
+// and direction), LED colours or flat grid colours, "as on the serial line" for live output into it,
+// exports, and the card player's transport controls when a card plays.
+class TPreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewWindow(QWidget* parent = nullptr);
+
+    TStripLayout Layout() const;
+    void SetLayout(const TStripLayout& layout);
+    bool LedColors() const;
+    void SetLedColors(bool ledColors);
+    bool LineLimit() const;
+    void SetLineLimit(bool limited);
+
+    // Shows a frame with a status line ("Live output", "Editing ...", the card's position).
+    void ShowFrame(const TLedFrame& frame, int leds, const QString& status);
+
+    // Writes what `clips` show as an animated GIF (`gif`) or a PNG sheet to `path`; the error text,
+    // empty when written.
+    QString ExportTo(const QString& path, bool gif, const std::vector<TPreviewClip>& clips, int leds) const;
+
+    TPreviewView* View = nullptr;
+    QComboBox* cbLayout = nullptr;
+    QSpinBox* edWidth = nullptr;
+    QSpinBox* edHeight = nullptr;
+    QComboBox* cbStart = nullptr;
+    QComboBox* cbDirection = nullptr;
+    QCheckBox* chkSerpentine = nullptr;
+    QCheckBox* chkLedColors = nullptr;
+    QCheckBox* chkLineLimit = nullptr;
+    QLabel* LabStatus = nullptr;
+    QPushButton* ButExportGif = nullptr;
+    QPushButton* ButExportSheet = nullptr;
+    // Where the card player's transport goes (hidden while no card plays).
+    QWidget* CardArea = nullptr;
+
+signals:
+    // The layout or the colour mode changed (to be kept in the settings).
+    void lookChanged();
+    void lineLimitChanged(bool limited);
+    // The export buttons: `gif` true for the GIF.
+    void exportRequested(bool gif);
+
+private:
+    void LayoutControlsChanged();
+    bool m_setting = false;
+};
