@@ -2,6 +2,7 @@
 // first animation, and the findings of a card check on a few faults. Run through scripts/screenshots;
 // writes PNG files into the folder given.
 
+#include "app/PreviewController.h"
 #include "app/uMain.h"
 #include "dialogs/uCheck.h"
 #include "editor/uFileForm.h"
@@ -10,6 +11,8 @@
 #include "workspace/DemoWorkspace.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -18,6 +21,7 @@
 #include <QTreeWidget>
 #include <QAbstractScrollArea>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -60,6 +64,25 @@ int main(int argc, char** argv) {
     editor->Grid->Refresh();
     QApplication::processEvents();
     editor->grab().save(out + QStringLiteral("/editor.png"));
+
+    // The strip preview beside the editor, following the frame under the mouse (frame 7).
+    TPreviewController& preview = main.Preview();
+    preview.ShowWindow();
+    preview.Window().resize(560, 300);
+    preview.Mirror(editor, 6);
+    QApplication::processEvents();
+    {
+        const QPixmap left = editor->grab();
+        const QPixmap right = preview.Window().grab();
+        QPixmap both(left.width() + 12 + right.width(), std::max(left.height(), right.height()));
+        both.fill(QColor(236, 236, 236));
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, left);
+        painter.drawPixmap(left.width() + 12, 0, right);
+        painter.end();
+        both.save(out + QStringLiteral("/preview.png"));
+    }
+    preview.Window().hide();
     editor->hide();
 
     // A few faults for the card check: a frame for 30 LEDs and three stray bytes at the end of
