@@ -1,0 +1,582 @@
+#include "editor/AnimationDocument.h"
+
+#include <QUndoCommand>
+
+#include <algorithm>
+#include <climits>
+
+using Cell = TFrameStore::Cell;
+
+// ---- Stack entries ----------------------------------------------------------------------------------
+
+// What the QUndoStack holds: a step of the document. The step lives apart from the entry so that the
+// history can be rebuilt without its oldest steps (QUndoStack can only drop them by count).
+class TStackEntry : public QUndoCommand {
+public:
+    TStackEntry(TAnimationDocument& document, std::unique_ptr<TDocumentCommand> step, bool done)
+        : QUndoCommand(step->Text()), m_document(document), m_step(std::move(step)), m_done(done) {}
+
+    void redo() override {
+        if (m_document.m_rebuilding)
+            return;
+        const TDocumentChange change = m_step->Redo(m_document);
+        m_document.Apply(change, m_done);
+        m_done = true;
+    }
+    void undo() override {
+        if (m_document.m_rebuilding)
+            return;
+        m_document.Apply(m_step->Undo(m_document), true);
+    }
+    int id() const override { return m_step->Id(); }
+    bool mergeWith(const QUndoCommand* other) override {
+        if (m_document.m_rebuilding)
+            return false;
+        const auto* entry = static_cast<const TStackEntry*>(other);
+        if (!m_step->MergeWith(*entry->m_step))
+            return false;
+        setText(m_step->Text());
+        return true;
+    }
+
+    const TDocumentCommand& Step() const { return *m_step; }
+    std::unique_ptr<TDocumentCommand> Take() { return std::move(m_step); }
+
+private:
+    TAnimationDocument& m_document;
+    std::unique_ptr<TDocumentCommand> m_step;
+    bool m_done;
+};
+
+TFrameStore& TDocumentCommand::StoreOf(TAnimationDocument& document) {
+    return document.m_store;
+}
+TFileInfo& TDocumentCommand::InfoOf(TAnimationDocument& document) {
+    return document.m_info;
+}
+std::array<int, 4>& TDocumentCommand::CustomColorsOf(TAnimationDocument& document) {
+    return document.m_customColors;
+}
+
+namespace {
+
+QString FramesText(const char* verb, int frames) {
+    return frames == 1 ? QStringLiteral("%1 1 frame").arg(QLatin1String(verb))
+                       : QStringLiteral("%1 %2 frames").arg(QLatin1String(verb)).arg(frames);
+}
+
+// Writes frames [from, from + count) of `slice` into the store from frame `at` on.
+void WriteSlice(TFrameStore& store, int at, const TFrameSlice& slice, int from, int count) {
+    if (count <= 0)
+        return;
+    if (slice.Cells.empty()) {
+        store.FillFrames(at, at + count - 1, slice.Fill);
+        return;
+    }
+    const std::size_t leds = static_cast<std::size_t>(store.LedCount());
+    if (leds == 0)
+        return;
+    std::copy_n(slice.Cells.data() + static_cast<std::size_t>(from) * leds,
+                static_cast<std::size_t>(count) * leds, store.Frame(at));
+}
+
+// Frames [first, first + out.Frames) of the store are `out`; afterwards [first, first + in.Frames) are
+// `in`. Frames both hold are overwritten in place; only the difference is inserted or removed.
+TDocumentChange SwapFrames(TFrameStore& store, int first, const TFrameSlice& out, const TFrameSlice& in) {
+    const int kept = std::min(out.Frames, in.Frames);
+    WriteSlice(store, first, in, 0, kept);
+    if (in.Frames > out.Frames) {
+        store.InsertFrames(first + kept, in.Frames - kept);
+        WriteSlice(store, first + kept, in, kept, in.Frames - kept);
+    } else if (out.Frames > in.Frames) {
+        store.RemoveFrames(first + kept, out.Frames - kept);
+    }
+    TDocumentChange change;
+    change.FirstFrame = first;
+    change.LastFrame = in.Frames == out.Frames ? first + kept - 1 : store.FrameCount() - 1;
+    change.FrameCommand = true;
+    change.ShownFirst = std::min(first, store.FrameCount() - 1);
+    change.ShownLast = std::max(change.ShownFirst, std::min(first + in.Frames, store.FrameCount()) - 1);
+    return change;
+}
+
+// Whole frames removed, overwritten or added.
+class TFramesStep : public TDocumentCommand {
+public:
+    TFramesStep(int first, TFrameSlice removed, TFrameSlice inserted, const QString& text)
+        : TDocumentCommand(text), m_first(first), m_removed(std::move(removed)),
+          m_inserted(std::move(inserted)) {}
+    TDocumentChange Redo(TAnimationDocument& document) override {
+        return SwapFrames(StoreOf(document), m_first, m_removed, m_inserted);
+    }
+    TDocumentChange Undo(TAnimationDocument& document) override {
+        return SwapFrames(StoreOf(document), m_first, m_inserted, m_removed);
+    }
+    std::size_t Bytes() const override { return sizeof(*this) + m_removed.Bytes() + m_inserted.Bytes(); }
+
+private:
+    int m_first;
+    TFrameSlice m_removed;
+    TFrameSlice m_inserted;
+};
+
+// The cells one stroke changed, in the order it changed them.
+class TPaintStep : public TDocumentCommand {
+public:
+    struct TRecord {
+        int Frame;
+        int Led;
+        Cell Before;
+        Cell After;
+    };
+    static constexpr int StepId = 1;
+
+    explicit TPaintStep(int stroke) : TDocumentCommand(QStringLiteral("Paint")), m_stroke(stroke) {}
+    void Add(int frame, int led, Cell before, Cell after) {
+        m_records.push_back({frame, led, before, after});
+    }
+    bool IsEmpty() const { return m_records.empty(); }
+
+    TDocumentChange Redo(TAnimationDocument& document) override {
+        TFrameStore& store = StoreOf(document);
+        for (const TRecord& r : m_records)
+            store.Set(r.Frame, r.Led, r.After);
+        return Range();
+    }
+    TDocumentChange Undo(TAnimationDocument& document) override {
+        TFrameStore& store = StoreOf(document);
+        // Backwards, so a cell painted twice gets the value it had before the stroke.
+        for (auto r = m_records.rbegin(); r != m_records.rend(); ++r)
+            store.Set(r->Frame, r->Led, r->Before);
+        return Range();
+    }
+    std::size_t Bytes() const override { return sizeof(*this) + m_records.capacity() * sizeof(TRecord); }
+    int Id() const override { return StepId; }
+    bool MergeWith(const TDocumentCommand& next) override {
+        const auto& other = static_cast<const TPaintStep&>(next);
+        if (other.m_stroke != m_stroke)
+            return false;
+        m_records.insert(m_records.end(), other.m_records.begin(), other.m_records.end());
+        return true;
+    }
+
+private:
+    TDocumentChange Range() const {
+        TDocumentChange change;
+        change.FirstFrame = INT_MAX;
+        change.LastFrame = -1;
+        for (const TRecord& r : m_records) {
+            change.FirstFrame = std::min(change.FirstFrame, r.Frame);
+            change.LastFrame = std::max(change.LastFrame, r.Frame);
+        }
+        return change;
+    }
+
+    int m_stroke;
+    std::vector<TRecord> m_records;
+};
+
+enum TField { FieldFramesPerSec, FieldLoops, FieldBrightness, FieldStopAtEnd };
+
+int ReadField(const TFileInfo& info, int field) {
+    switch (field) {
+    case FieldFramesPerSec:
+        return info.FramesPerSec;
+    case FieldLoops:
+        return info.Loops;
+    case FieldBrightness:
+        return info.Brightness;
+    default:
+        return info.StopAtEnd ? 1 : 0;
+    }
+}
+
+void WriteField(TFileInfo& info, int field, int value) {
+    switch (field) {
+    case FieldFramesPerSec:
+        info.FramesPerSec = value;
+        break;
+    case FieldLoops:
+        info.Loops = value;
+        break;
+    case FieldBrightness:
+        info.Brightness = value;
+        break;
+    default:
+        info.StopAtEnd = value != 0;
+        break;
+    }
+}
+
+QString ParameterText(int field, int before, int after) {
+    switch (field) {
+    case FieldFramesPerSec:
+        return QStringLiteral("Frame rate %1 to %2").arg(before).arg(after);
+    case FieldLoops:
+        return QStringLiteral("Loops %1 to %2").arg(before).arg(after);
+    case FieldBrightness:
+        return QStringLiteral("Brightness %1% to %2%").arg(before).arg(after);
+    default:
+        return after != 0 ? QStringLiteral("Stop at end on") : QStringLiteral("Stop at end off");
+    }
+}
+
+// One playback parameter; consecutive changes of the same field merge.
+class TParameterStep : public TDocumentCommand {
+public:
+    TParameterStep(int field, int before, int after)
+        : TDocumentCommand(ParameterText(field, before, after)), m_field(field), m_before(before),
+          m_after(after) {}
+    TDocumentChange Redo(TAnimationDocument& document) override { return Set(document, m_after); }
+    TDocumentChange Undo(TAnimationDocument& document) override { return Set(document, m_before); }
+    std::size_t Bytes() const override { return sizeof(*this); }
+    int Id() const override { return 100 + m_field; }
+    bool MergeWith(const TDocumentCommand& next) override {
+        m_after = static_cast<const TParameterStep&>(next).m_after;
+        SetText(ParameterText(m_field, m_before, m_after));
+        return true;
+    }
+
+private:
+    TDocumentChange Set(TAnimationDocument& document, int value) {
+        WriteField(InfoOf(document), m_field, value);
+        TDocumentChange change;
+        change.Parameters = true;
+        return change;
+    }
+
+    int m_field;
+    int m_before;
+    int m_after;
+};
+
+// A colour dropped on a custom colour panel.
+class TCustomColorStep : public TDocumentCommand {
+public:
+    TCustomColorStep(int index, int before, int after)
+        : TDocumentCommand(QStringLiteral("Custom colour %1").arg(index + 1)), m_index(index),
+          m_before(before), m_after(after) {}
+    TDocumentChange Redo(TAnimationDocument& document) override { return Set(document, m_after); }
+    TDocumentChange Undo(TAnimationDocument& document) override { return Set(document, m_before); }
+    std::size_t Bytes() const override { return sizeof(*this); }
+
+private:
+    TDocumentChange Set(TAnimationDocument& document, int value) {
+        CustomColorsOf(document)[static_cast<std::size_t>(m_index)] = value;
+        TDocumentChange change;
+        change.CustomColors = true;
+        return change;
+    }
+
+    int m_index;
+    int m_before;
+    int m_after;
+};
+
+} // namespace
+
+// ---- Document ---------------------------------------------------------------------------------------
+
+TAnimationDocument::TAnimationDocument(QObject* parent) : QObject(parent) {
+    m_stack.setUndoLimit(MaxUndoSteps);
+    m_frames = m_store.FrameCount();
+}
+
+TAnimationDocument::~TAnimationDocument() {
+    // The entries run no step while the stack goes.
+    m_rebuilding = true;
+    m_stack.clear();
+}
+
+void TAnimationDocument::SetInfo(const TFileInfo& info) {
+    m_info = info;
+    emit parametersChanged();
+}
+
+void TAnimationDocument::SetCustomColors(const std::array<int, 4>& colors) {
+    m_customColors = colors;
+    emit customColorsChanged();
+}
+
+void TAnimationDocument::Load(const std::function<void(TFrameStore&)>& load) {
+    m_stack.clear();
+    ++m_stroke;
+    auto announce = [this] {
+        emit changed(0, m_store.FrameCount() - 1);
+        if (m_frames != m_store.FrameCount()) {
+            m_frames = m_store.FrameCount();
+            emit frameCountChanged(m_frames);
+        }
+    };
+    try {
+        load(m_store);
+    } catch (...) {
+        announce();
+        throw;
+    }
+    announce();
+}
+
+void TAnimationDocument::Apply(const TDocumentChange& change, bool replay) {
+    if (change.LastFrame >= change.FirstFrame)
+        emit changed(change.FirstFrame, change.LastFrame);
+    if (m_frames != m_store.FrameCount()) {
+        m_frames = m_store.FrameCount();
+        emit frameCountChanged(m_frames);
+    }
+    if (change.Parameters)
+        emit parametersChanged();
+    if (change.CustomColors)
+        emit customColorsChanged();
+    if (replay && change.FrameCommand)
+        emit framesRestored(change.ShownFirst, change.ShownLast);
+}
+
+void TAnimationDocument::Submit(std::unique_ptr<TDocumentCommand> command) {
+    if (!command)
+        return;
+    m_stack.push(new TStackEntry(*this, std::move(command), false));
+    EnforceBudget();
+}
+
+std::size_t TAnimationDocument::UndoBytes() const {
+    std::size_t bytes = 0;
+    for (int i = 0; i < m_stack.count(); ++i)
+        bytes += static_cast<const TStackEntry*>(m_stack.command(i))->Step().Bytes();
+    return bytes;
+}
+
+void TAnimationDocument::SetUndoByteBudget(std::size_t bytes) {
+    m_byteBudget = bytes;
+    EnforceBudget();
+}
+
+void TAnimationDocument::EnforceBudget() {
+    // Only with every step done (right after a submission) can the oldest go: the stack is then at
+    // its top, and what is dropped is history the user can no longer reach.
+    const int count = m_stack.count();
+    if (count < 2 || m_stack.index() != count)
+        return;
+    std::size_t bytes = UndoBytes();
+    int drop = 0;
+    while (bytes > m_byteBudget && drop < count - 1) {
+        bytes -= static_cast<const TStackEntry*>(m_stack.command(drop))->Step().Bytes();
+        ++drop;
+    }
+    if (drop == 0)
+        return;
+    const int clean = m_stack.cleanIndex();
+    const int newClean = clean >= drop ? clean - drop : -1;
+    std::vector<std::unique_ptr<TDocumentCommand>> kept;
+    for (int i = drop; i < count; ++i)
+        kept.push_back(static_cast<TStackEntry*>(const_cast<QUndoCommand*>(m_stack.command(i)))->Take());
+    // Rebuilt without running anything: the store already holds the result of every kept step.
+    m_rebuilding = true;
+    m_stack.clear();
+    if (newClean == 0)
+        m_stack.setClean();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        m_stack.push(new TStackEntry(*this, std::move(kept[i]), true));
+        if (newClean == static_cast<int>(i) + 1)
+            m_stack.setClean();
+    }
+    if (newClean < 0)
+        m_stack.resetClean();
+    m_rebuilding = false;
+}
+
+TFrameSlice TAnimationDocument::SliceOf(int first, int count) const {
+    TFrameSlice slice;
+    slice.Frames = count;
+    const std::size_t cells = static_cast<std::size_t>(count) * static_cast<std::size_t>(m_store.LedCount());
+    slice.Cells.resize(cells == 0 ? 1 : cells); // never empty: empty cells would read as a fill
+    if (cells > 0)
+        std::copy_n(m_store.Frame(first), cells, slice.Cells.data());
+    return slice;
+}
+
+bool TAnimationDocument::SubmitFrames(int first, TFrameSlice removed, TFrameSlice inserted,
+                                      const QString& text) {
+    if (removed.Frames <= 0 && inserted.Frames <= 0)
+        return false;
+    Submit(std::make_unique<TFramesStep>(first, std::move(removed), std::move(inserted), text));
+    return true;
+}
+
+namespace {
+
+// Frames that can still be added without overflowing the frame count.
+int AddableFrames(const TFrameStore& store, int count) {
+    return std::clamp(count, 0, INT_MAX - store.FrameCount());
+}
+
+// `count` frames of `leds` LEDs holding `source`'s frames row by row as a paste places them (target rows
+// the source lacks stay empty), as a slice.
+TFrameSlice FittedSlice(const TFrameStore& source, int leds, int count) {
+    TFrameSlice slice;
+    slice.Frames = count;
+    const std::size_t cells = static_cast<std::size_t>(count) * static_cast<std::size_t>(leds);
+    if (source.LedCount() == leds) {
+        slice.Cells.resize(cells == 0 ? 1 : cells);
+        if (cells > 0)
+            std::copy_n(source.Frame(0), cells, slice.Cells.data());
+        return slice;
+    }
+    TFrameStore fitted(leds, count);
+    TFrameClipboard clipboard;
+    clipboard.Frames = source;
+    clipboard.Enabled = true;
+    FrameCommands::PasteFrames(fitted, clipboard, 0, 0, FrameCommands::TPasteMode::Paste);
+    slice.Cells.resize(cells == 0 ? 1 : cells);
+    if (cells > 0)
+        std::copy_n(fitted.Frame(0), cells, slice.Cells.data());
+    return slice;
+}
+
+} // namespace
+
+bool TAnimationDocument::ReplaceFrames(int first, int removeCount, const TFrameStore& replacement,
+                                       const QString& text) {
+    first = std::clamp(first, 0, m_store.FrameCount());
+    removeCount = std::clamp(removeCount, 0, m_store.FrameCount() - first);
+    // Never more frames than a frame count can hold.
+    const int inserted = std::min(replacement.FrameCount(), INT_MAX - (m_store.FrameCount() - removeCount));
+    return SubmitFrames(first, SliceOf(first, removeCount),
+                        FittedSlice(replacement, m_store.LedCount(), inserted), text);
+}
+
+bool TAnimationDocument::RemoveFrames(int first, int count, const QString& text) {
+    const int frames = m_store.FrameCount();
+    if (count <= 0 || first >= frames || first + count <= 0)
+        return false;
+    const int from = std::max(first, 0);
+    const int n = std::min({count - (from - first), frames - from, frames - 1});
+    if (n <= 0)
+        return false;
+    return SubmitFrames(from, SliceOf(from, n), TFrameSlice{}, text);
+}
+
+bool TAnimationDocument::Cut(TFrameClipboard& clipboard, int markStart, int markEnd) {
+    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
+    if (!FrameCommands::CopyFrames(m_store, clipboard, markStart, markEnd))
+        return false;
+    const int removed = std::min(range.Count(), m_store.FrameCount() - 1);
+    return RemoveFrames(range.First, range.Count(), FramesText("Cut", removed));
+}
+
+bool TAnimationDocument::Paste(const TFrameClipboard& clipboard, int markStart, int markEnd,
+                               FrameCommands::TPasteMode mode) {
+    if (!clipboard.Enabled)
+        return false;
+    const int frames = m_store.FrameCount();
+    const int leds = m_store.LedCount();
+    int start = std::max(std::min(markStart, markEnd), 0);
+    switch (mode) {
+    case FrameCommands::TPasteMode::Paste: {
+        if (start >= frames)
+            return false;
+        const int count = std::min(clipboard.Frames.FrameCount(), frames - start);
+        // The overwritten frames with the clipboard's rows put over them.
+        TFrameStore result(leds, count);
+        if (leds > 0)
+            std::copy_n(m_store.Frame(start), static_cast<std::size_t>(count) * leds, result.Frame(0));
+        FrameCommands::PasteFrames(result, clipboard, 0, 0, mode);
+        return SubmitFrames(start, SliceOf(start, count), FittedSlice(result, leds, count),
+                            FramesText("Paste", count));
+    }
+    case FrameCommands::TPasteMode::Insert:
+    case FrameCommands::TPasteMode::Append: {
+        const bool append = mode == FrameCommands::TPasteMode::Append;
+        start = append ? frames : std::min(start, frames);
+        const int count = AddableFrames(m_store, clipboard.Frames.FrameCount());
+        if (count <= 0)
+            return false;
+        return SubmitFrames(start, TFrameSlice{}, FittedSlice(clipboard.Frames, leds, count),
+                            FramesText(append ? "Append" : "Insert", count));
+    }
+    }
+    return false;
+}
+
+bool TAnimationDocument::Delete(int markStart, int markEnd) {
+    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
+    if (range.IsEmpty())
+        return false;
+    const int removed = std::min(range.Count(), m_store.FrameCount() - 1);
+    return RemoveFrames(range.First, range.Count(), FramesText("Delete", removed));
+}
+
+bool TAnimationDocument::Fill(int markStart, int markEnd, Cell cell) {
+    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
+    if (range.IsEmpty())
+        return false;
+    return SubmitFrames(range.First, SliceOf(range.First, range.Count()),
+                        TFrameSlice{range.Count(), {}, cell}, FramesText("Fill", range.Count()));
+}
+
+bool TAnimationDocument::Clear(int markStart, int markEnd) {
+    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
+    if (range.IsEmpty())
+        return false;
+    return SubmitFrames(range.First, SliceOf(range.First, range.Count()),
+                        TFrameSlice{range.Count(), {}, TFrameStore::BlackCell()},
+                        FramesText("Clear", range.Count()));
+}
+
+bool TAnimationDocument::AppendFrames(int count, Cell cell) {
+    count = AddableFrames(m_store, count);
+    return SubmitFrames(m_store.FrameCount(), TFrameSlice{}, TFrameSlice{count, {}, cell},
+                        FramesText("Append", count));
+}
+
+bool TAnimationDocument::InsertFrames(int markStart, int count, Cell cell) {
+    count = AddableFrames(m_store, count);
+    const int at = std::clamp(markStart, 0, m_store.FrameCount());
+    return SubmitFrames(at, TFrameSlice{}, TFrameSlice{count, {}, cell}, FramesText("Insert", count));
+}
+
+void TAnimationDocument::Paint(const std::vector<TCellRef>& cells, Cell cell) {
+    auto step = std::make_unique<TPaintStep>(m_stroke);
+    for (const TCellRef& c : cells) {
+        if (c.Frame < 0 || c.Frame >= m_store.FrameCount() || c.Led < 0 || c.Led >= m_store.LedCount())
+            continue;
+        const Cell before = m_store.At(c.Frame, c.Led);
+        if (before != cell)
+            step->Add(c.Frame, c.Led, before, cell);
+    }
+    if (!step->IsEmpty())
+        Submit(std::move(step));
+}
+
+void TAnimationDocument::EndStroke() {
+    ++m_stroke;
+}
+
+void TAnimationDocument::SetParameter(int field, int value) {
+    const int before = ReadField(m_info, field);
+    if (before == value)
+        return;
+    Submit(std::make_unique<TParameterStep>(field, before, value));
+}
+
+void TAnimationDocument::SetFramesPerSec(int value) {
+    SetParameter(FieldFramesPerSec, value);
+}
+void TAnimationDocument::SetLoops(int value) {
+    SetParameter(FieldLoops, value);
+}
+void TAnimationDocument::SetBrightness(int value) {
+    SetParameter(FieldBrightness, value);
+}
+void TAnimationDocument::SetStopAtEnd(bool value) {
+    SetParameter(FieldStopAtEnd, value ? 1 : 0);
+}
+
+void TAnimationDocument::SetCustomColor(int index, int code) {
+    if (index < 0 || index >= static_cast<int>(m_customColors.size()))
+        return;
+    const int before = m_customColors[static_cast<std::size_t>(index)];
+    if (before == code)
+        return;
+    Submit(std::make_unique<TCustomColorStep>(index, before, code));
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "editor/FrameCommands.h"
+#include "model/FileInfo.h"
+#include "model/FrameClipboard.h"
+#include "model/FrameStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TAnimationDocument;
+
+// Whole frames of the document's LED count, as a step keeps them: either the cells themselves, frame
+// after frame, or (Cells empty) `Frames` frames of one cell value `Fill`.
+struct TFrameSlice {
+    int Frames = 0;
+    std::vector<TFrameStore::Cell> Cells;
+    TFrameStore::Cell Fill = TFrameStore::EmptyCell;
+
+    std::size_t Bytes() const { return Cells.capacity() * sizeof(TFrameStore::Cell); }
+};
+
+// What a step changed, for the document's announcements.
+struct TDocumentChange {
+    int FirstFrame = 0; // frames FirstFrame..LastFrame changed (none when LastFrame < FirstFrame)
+    int LastFrame = -1;
+    bool FrameCommand = false; // a whole-frame command: undo and redo show frames ShownFirst..ShownLast
+    int ShownFirst = 0;
+    int ShownLast = -1;
+    bool Parameters = false;
+    bool CustomColors = false;
+};
+
+// One undoable edit of a document. The document runs it (Redo) when it is submitted and again on every
+// redo, Undo takes it back. A step keeps only what it needs for both: what it removed or overwrote and
+// what it put in, never a copy of the whole store. Steps reach the document's store and entry record
+// only through the accessors below; the document announces the change they report.
+class TDocumentCommand {
+public:
+    explicit TDocumentCommand(QString text) : m_text(std::move(text)) {}
+    virtual ~TDocumentCommand() = default;
+    TDocumentCommand(const TDocumentCommand&) = delete;
+    TDocumentCommand& operator=(const TDocumentCommand&) = delete;
+
+    // The step as the history and the undo hints name it ("Paint", "Cut 12 frames").
+    const QString& Text() const { return m_text; }
+
+    virtual TDocumentChange Redo(TAnimationDocument& document) = 0;
+    virtual TDocumentChange Undo(TAnimationDocument& document) = 0;
+    // Memory the step holds, counted against the document's history budget.
+    virtual std::size_t Bytes() const = 0;
+    // Consecutive steps with the same Id() (>= 0) may merge: true when `next`, already run, was folded
+    // into this step (it is then dropped).
+    virtual int Id() const { return -1; }
+    virtual bool MergeWith(const TDocumentCommand& next) {
+        (void)next;
+        return false;
+    }
+
+protected:
+    static TFrameStore& StoreOf(TAnimationDocument& document);
+    static TFileInfo& InfoOf(TAnimationDocument& document);
+    static std::array<int, 4>& CustomColorsOf(TAnimationDocument& document);
+    void SetText(const QString& text) { m_text = text; }
+
+private:
+    QString m_text;
+};
+
+// A cell of the store by frame and LED.
+struct TCellRef {
+    int Frame = 0;
+    int Led = 0;
+};
+
+// The animation of one entry as it is edited: the frame store, the entry's record (file and playback
+// parameters), its four custom colours and the history of edits. Every change goes through a step on
+// the undo stack, so each one can be taken back; readers get the store and the record read-only and
+// follow the signals.
+//
+// The history holds at most MaxUndoSteps steps and MaxUndoBytes bytes of step data (UndoByteBudget()),
+// dropping the oldest steps first; the newest step is always kept, however large.
+class TAnimationDocument : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxUndoSteps = 500;
+    static constexpr std::size_t MaxUndoBytes = std::size_t(64) << 20;
+
+    explicit TAnimationDocument(QObject* parent = nullptr);
+    ~TAnimationDocument() override;
+
+    const TFrameStore& Store() const { return m_store; }
+    const TFileInfo& Info() const { return m_info; }
+    const std::array<int, 4>& CustomColors() const { return m_customColors; }
+    QUndoStack& UndoStack() { return m_stack; }
+    const QUndoStack& UndoStack() const { return m_stack; }
+
+    // ---- Without a step (taking over content; the history is cleared) ----
+    // Takes over the entry record. Keeps the frames and the history.
+    void SetInfo(const TFileInfo& info);
+    // Sets the custom colours as stored for the entry (no step).
+    void SetCustomColors(const std::array<int, 4>& colors);
+    // New content from outside (opening, reading the file again): `load` fills the store; the history
+    // is cleared and the result counts as saved. What `load` throws is passed on after the
+    // announcements (the store then holds what `load` left in it).
+    void Load(const std::function<void(TFrameStore&)>& load);
+
+    // ---- Saving ----
+    // The document differs from what was last saved: the stack is not at its clean index.
+    bool IsModified() const { return !m_stack.isClean(); }
+    // The current state is what the file holds now.
+    void MarkSaved() { m_stack.setClean(); }
+
+    // ---- Steps ----
+    // Runs `command` and puts it on the history (or folds it into the step before).
+    void Submit(std::unique_ptr<TDocumentCommand> command);
+
+    // One step that replaces frames [first, first + removeCount) by all frames of `replacement`.
+    // removeCount 0 inserts; `first` is clamped to 0..FrameCount() and the count to the frames that
+    // exist. A replacement of another LED count is fitted row by row as a paste is (grid row r to grid
+    // row r). Returns true when the store changed.
+    bool ReplaceFrames(int first, int removeCount, const TFrameStore& replacement, const QString& text);
+    // Removes frames [first, first + count) clipped to the store, never the last remaining frame
+    // (removing all leaves the old last frame).
+    bool RemoveFrames(int first, int count, const QString& text);
+
+    // The frame commands of the editor's popup menu on the marker range (FrameCommands.h tells which
+    // frames each one takes). Each is one step named after what it did ("Cut 12 frames"); Copy is none
+    // (it leaves the store alone), and Cut copies even when nothing can be removed. Return true when
+    // the store changed.
+    bool Cut(TFrameClipboard& clipboard, int markStart, int markEnd);
+    bool Paste(const TFrameClipboard& clipboard, int markStart, int markEnd, FrameCommands::TPasteMode mode);
+    bool Delete(int markStart, int markEnd);
+    bool Fill(int markStart, int markEnd, TFrameStore::Cell cell);
+    bool Clear(int markStart, int markEnd);
+    bool AppendFrames(int count, TFrameStore::Cell cell);
+    bool InsertFrames(int markStart, int count, TFrameStore::Cell cell);
+
+    // Painting: every call paints `cells` with `cell` (cells outside the store are skipped). All calls
+    // until EndStroke() form one step "Paint", however many cells they change.
+    void Paint(const std::vector<TCellRef>& cells, TFrameStore::Cell cell);
+    void EndStroke();
+
+    // Playback parameters; consecutive changes of one field are one step.
+    void SetFramesPerSec(int value);
+    void SetLoops(int value);
+    void SetBrightness(int value);
+    void SetStopAtEnd(bool value);
+    // A custom colour panel received a colour (index 0..3).
+    void SetCustomColor(int index, int code);
+
+    // Bytes of step data the history holds now.
+    std::size_t UndoBytes() const;
+    // The budget for UndoBytes() (MaxUndoBytes unless changed).
+    std::size_t UndoByteBudget() const { return m_byteBudget; }
+    void SetUndoByteBudget(std::size_t bytes);
+
+signals:
+    // Frames firstFrame..lastFrame changed (their cells, or they moved because frames came or went).
+    void changed(int firstFrame, int lastFrame);
+    void frameCountChanged(int frames);
+    // Frame rate, loops, brightness or stop at end changed.
+    void parametersChanged();
+    void customColorsChanged();
+    // An undo or redo (not the first run) of a whole-frame command changed frames firstFrame..lastFrame:
+    // views show them.
+    void framesRestored(int firstFrame, int lastFrame);
+
+private:
+    friend class TDocumentCommand;
+    friend class TStackEntry;
+
+    void Apply(const TDocumentChange& change, bool replay);
+    void EnforceBudget();
+    // Whole-frame step: frames [first, first + removed.Frames) become the inserted ones.
+    bool SubmitFrames(int first, TFrameSlice removed, TFrameSlice inserted, const QString& text);
+    TFrameSlice SliceOf(int first, int count) const;
+    void SetParameter(int field, int value);
+
+    TFrameStore m_store{0, 1};
+    TFileInfo m_info;
+    std::array<int, 4> m_customColors{};
+    QUndoStack m_stack;
+    std::size_t m_byteBudget = MaxUndoBytes;
+    int m_frames = 1; // frame count last announced
+    int m_stroke = 0; // serial number of the current stroke
+    bool m_rebuilding = false;
+};
