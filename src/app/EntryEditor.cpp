@@ -17,9 +17,9 @@ public:
     bool SaveFile() override { return TFileForm::SaveFile(); }
     QString FileProblem() const override { return TFileForm::FileProblem(); }
     bool FileRefused() const override { return TFileForm::FileRefused(); }
-    bool IsModified() const override { return Modified; }
+    bool IsModified() const override { return TFileForm::IsModified(); }
     QString SaveCopy(const QString& path) const override { return TFileForm::TrySaveTo(path); }
-    void DiscardChanges() override { Modified = false; }
+    void DiscardChanges() override { Document().MarkSaved(); }
 };
 
 } // namespace

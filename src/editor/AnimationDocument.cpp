@@ -100,12 +100,15 @@ TDocumentChange SwapFrames(TFrameStore& store, int first, const TFrameSlice& out
     return change;
 }
 
-// Whole frames removed, overwritten or added.
+// Whole frames removed, overwritten or added. Steps of one recording session (>= 0) merge as long as each
+// appends right after the frames of the one before.
 class TFramesStep : public TDocumentCommand {
 public:
-    TFramesStep(int first, TFrameSlice removed, TFrameSlice inserted, const QString& text)
+    static constexpr int RecordId = 2;
+
+    TFramesStep(int first, TFrameSlice removed, TFrameSlice inserted, const QString& text, int session)
         : TDocumentCommand(text), m_first(first), m_removed(std::move(removed)),
-          m_inserted(std::move(inserted)) {}
+          m_inserted(std::move(inserted)), m_session(session) {}
     TDocumentChange Redo(TAnimationDocument& document) override {
         return SwapFrames(StoreOf(document), m_first, m_removed, m_inserted);
     }
@@ -113,11 +116,34 @@ public:
         return SwapFrames(StoreOf(document), m_first, m_inserted, m_removed);
     }
     std::size_t Bytes() const override { return sizeof(*this) + m_removed.Bytes() + m_inserted.Bytes(); }
+    int Id() const override { return m_session >= 0 ? RecordId : -1; }
+    bool MergeWith(const TDocumentCommand& next) override {
+        const auto& other = static_cast<const TFramesStep&>(next);
+        if (other.m_session != m_session || other.m_first != m_first + m_inserted.Frames ||
+            m_removed.Frames != 0 || other.m_removed.Frames != 0 || m_inserted.Cells.empty() ||
+            other.m_inserted.Cells.empty())
+            return false;
+        const std::size_t cells =
+            m_inserted.Cells.size() / static_cast<std::size_t>(std::max(m_inserted.Frames, 1));
+        m_inserted.Cells.resize(cells * static_cast<std::size_t>(m_inserted.Frames)); // drops a placeholder
+        m_inserted.Cells.insert(
+            m_inserted.Cells.end(), other.m_inserted.Cells.begin(),
+            other.m_inserted.Cells.begin() +
+                static_cast<std::ptrdiff_t>(cells * static_cast<std::size_t>(other.m_inserted.Frames)));
+        if (m_inserted.Cells.empty())
+            m_inserted.Cells.resize(1);
+        m_inserted.Frames += other.m_inserted.Frames;
+        SetText(other.Text().section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') +
+                (m_inserted.Frames == 1 ? QStringLiteral("1 frame")
+                                        : QStringLiteral("%1 frames").arg(m_inserted.Frames)));
+        return true;
+    }
 
 private:
     int m_first;
     TFrameSlice m_removed;
     TFrameSlice m_inserted;
+    int m_session;
 };
 
 // The cells one stroke changed, in the order it changed them.
@@ -176,61 +202,39 @@ private:
     std::vector<TRecord> m_records;
 };
 
-enum TField { FieldFramesPerSec, FieldLoops, FieldBrightness, FieldStopAtEnd };
+using TParameters = std::array<int, 4>; // frame rate, loops, brightness, stop at end (0/1)
 
-int ReadField(const TFileInfo& info, int field) {
-    switch (field) {
-    case FieldFramesPerSec:
-        return info.FramesPerSec;
-    case FieldLoops:
-        return info.Loops;
-    case FieldBrightness:
-        return info.Brightness;
-    default:
-        return info.StopAtEnd ? 1 : 0;
-    }
+TParameters ParametersOf(const TFileInfo& info) {
+    return {info.FramesPerSec, info.Loops, info.Brightness, info.StopAtEnd ? 1 : 0};
 }
 
-void WriteField(TFileInfo& info, int field, int value) {
+QString ParameterText(TAnimationDocument::TParameter field, const TParameters& before,
+                      const TParameters& after) {
+    const auto i = static_cast<std::size_t>(field);
     switch (field) {
-    case FieldFramesPerSec:
-        info.FramesPerSec = value;
-        break;
-    case FieldLoops:
-        info.Loops = value;
-        break;
-    case FieldBrightness:
-        info.Brightness = value;
-        break;
-    default:
-        info.StopAtEnd = value != 0;
+    case TAnimationDocument::TParameter::FramesPerSec:
+        return QStringLiteral("Frame rate %1 to %2").arg(before[i]).arg(after[i]);
+    case TAnimationDocument::TParameter::Loops:
+        return QStringLiteral("Loops %1 to %2").arg(before[i]).arg(after[i]);
+    case TAnimationDocument::TParameter::Brightness:
+        return QStringLiteral("Brightness %1% to %2%").arg(before[i]).arg(after[i]);
+    case TAnimationDocument::TParameter::StopAtEnd:
         break;
     }
+    return after[i] != 0 ? QStringLiteral("Stop at end on") : QStringLiteral("Stop at end off");
 }
 
-QString ParameterText(int field, int before, int after) {
-    switch (field) {
-    case FieldFramesPerSec:
-        return QStringLiteral("Frame rate %1 to %2").arg(before).arg(after);
-    case FieldLoops:
-        return QStringLiteral("Loops %1 to %2").arg(before).arg(after);
-    case FieldBrightness:
-        return QStringLiteral("Brightness %1% to %2%").arg(before).arg(after);
-    default:
-        return after != 0 ? QStringLiteral("Stop at end on") : QStringLiteral("Stop at end off");
-    }
-}
-
-// One playback parameter; consecutive changes of the same field merge.
+// The playback parameters, named after the field the user changed; consecutive changes of the same
+// field merge.
 class TParameterStep : public TDocumentCommand {
 public:
-    TParameterStep(int field, int before, int after)
+    TParameterStep(TAnimationDocument::TParameter field, const TParameters& before, const TParameters& after)
         : TDocumentCommand(ParameterText(field, before, after)), m_field(field), m_before(before),
           m_after(after) {}
     TDocumentChange Redo(TAnimationDocument& document) override { return Set(document, m_after); }
     TDocumentChange Undo(TAnimationDocument& document) override { return Set(document, m_before); }
     std::size_t Bytes() const override { return sizeof(*this); }
-    int Id() const override { return 100 + m_field; }
+    int Id() const override { return 100 + static_cast<int>(m_field); }
     bool MergeWith(const TDocumentCommand& next) override {
         m_after = static_cast<const TParameterStep&>(next).m_after;
         SetText(ParameterText(m_field, m_before, m_after));
@@ -238,16 +242,20 @@ public:
     }
 
 private:
-    TDocumentChange Set(TAnimationDocument& document, int value) {
-        WriteField(InfoOf(document), m_field, value);
+    static TDocumentChange Set(TAnimationDocument& document, const TParameters& values) {
+        TFileInfo& info = InfoOf(document);
+        info.FramesPerSec = values[0];
+        info.Loops = values[1];
+        info.Brightness = values[2];
+        info.StopAtEnd = values[3] != 0;
         TDocumentChange change;
         change.Parameters = true;
         return change;
     }
 
-    int m_field;
-    int m_before;
-    int m_after;
+    TAnimationDocument::TParameter m_field;
+    TParameters m_before;
+    TParameters m_after;
 };
 
 // A colour dropped on a custom colour panel.
@@ -290,17 +298,16 @@ TAnimationDocument::~TAnimationDocument() {
 
 void TAnimationDocument::SetInfo(const TFileInfo& info) {
     m_info = info;
-    emit parametersChanged();
 }
 
 void TAnimationDocument::SetCustomColors(const std::array<int, 4>& colors) {
     m_customColors = colors;
-    emit customColorsChanged();
 }
 
 void TAnimationDocument::Load(const std::function<void(TFrameStore&)>& load) {
     m_stack.clear();
     ++m_stroke;
+    ++m_recording;
     auto announce = [this] {
         emit changed(0, m_store.FrameCount() - 1);
         if (m_frames != m_store.FrameCount()) {
@@ -396,10 +403,10 @@ TFrameSlice TAnimationDocument::SliceOf(int first, int count) const {
 }
 
 bool TAnimationDocument::SubmitFrames(int first, TFrameSlice removed, TFrameSlice inserted,
-                                      const QString& text) {
+                                      const QString& text, int session) {
     if (removed.Frames <= 0 && inserted.Frames <= 0)
         return false;
-    Submit(std::make_unique<TFramesStep>(first, std::move(removed), std::move(inserted), text));
+    Submit(std::make_unique<TFramesStep>(first, std::move(removed), std::move(inserted), text, session));
     return true;
 }
 
@@ -535,6 +542,16 @@ bool TAnimationDocument::InsertFrames(int markStart, int count, Cell cell) {
     return SubmitFrames(at, TFrameSlice{}, TFrameSlice{count, {}, cell}, FramesText("Insert", count));
 }
 
+bool TAnimationDocument::Record(const TFrameStore& frames) {
+    const int count = std::min(frames.FrameCount(), INT_MAX - m_store.FrameCount());
+    return SubmitFrames(m_store.FrameCount(), TFrameSlice{}, FittedSlice(frames, m_store.LedCount(), count),
+                        FramesText("Record", count), m_recording);
+}
+
+void TAnimationDocument::EndRecording() {
+    ++m_recording;
+}
+
 void TAnimationDocument::Paint(const std::vector<TCellRef>& cells, Cell cell) {
     auto step = std::make_unique<TPaintStep>(m_stroke);
     for (const TCellRef& c : cells) {
@@ -552,24 +569,26 @@ void TAnimationDocument::EndStroke() {
     ++m_stroke;
 }
 
-void TAnimationDocument::SetParameter(int field, int value) {
-    const int before = ReadField(m_info, field);
-    if (before == value)
+void TAnimationDocument::SetParameters(int framesPerSec, int loops, int brightness, bool stopAtEnd,
+                                       TParameter changed) {
+    const TParameters before = ParametersOf(m_info);
+    const TParameters after = {framesPerSec, loops, brightness, stopAtEnd ? 1 : 0};
+    if (before == after)
         return;
-    Submit(std::make_unique<TParameterStep>(field, before, value));
+    Submit(std::make_unique<TParameterStep>(changed, before, after));
 }
 
 void TAnimationDocument::SetFramesPerSec(int value) {
-    SetParameter(FieldFramesPerSec, value);
+    SetParameters(value, m_info.Loops, m_info.Brightness, m_info.StopAtEnd, TParameter::FramesPerSec);
 }
 void TAnimationDocument::SetLoops(int value) {
-    SetParameter(FieldLoops, value);
+    SetParameters(m_info.FramesPerSec, value, m_info.Brightness, m_info.StopAtEnd, TParameter::Loops);
 }
 void TAnimationDocument::SetBrightness(int value) {
-    SetParameter(FieldBrightness, value);
+    SetParameters(m_info.FramesPerSec, m_info.Loops, value, m_info.StopAtEnd, TParameter::Brightness);
 }
 void TAnimationDocument::SetStopAtEnd(bool value) {
-    SetParameter(FieldStopAtEnd, value ? 1 : 0);
+    SetParameters(m_info.FramesPerSec, m_info.Loops, m_info.Brightness, value, TParameter::StopAtEnd);
 }
 
 void TAnimationDocument::SetCustomColor(int index, int code) {

@@ -103,9 +103,10 @@ public:
     const QUndoStack& UndoStack() const { return m_stack; }
 
     // ---- Without a step (taking over content; the history is cleared) ----
-    // Takes over the entry record. Keeps the frames and the history.
+    // Takes over the entry record. Keeps the frames and the history; announces nothing (the caller
+    // takes over the content and shows it).
     void SetInfo(const TFileInfo& info);
-    // Sets the custom colours as stored for the entry (no step).
+    // Sets the custom colours as stored for the entry; announces nothing either.
     void SetCustomColors(const std::array<int, 4>& colors);
     // New content from outside (opening, reading the file again): `load` fills the store; the history
     // is cleared and the result counts as saved. What `load` throws is passed on after the
@@ -148,11 +149,20 @@ public:
     void Paint(const std::vector<TCellRef>& cells, TFrameStore::Cell cell);
     void EndStroke();
 
+    // Recording: every call appends all frames of `frames` (fitted row by row like ReplaceFrames); all
+    // calls until EndRecording() form one step "Record N frames".
+    bool Record(const TFrameStore& frames);
+    void EndRecording();
+
     // Playback parameters; consecutive changes of one field are one step.
+    enum class TParameter { FramesPerSec, Loops, Brightness, StopAtEnd };
     void SetFramesPerSec(int value);
     void SetLoops(int value);
     void SetBrightness(int value);
     void SetStopAtEnd(bool value);
+    // All four as one change of the field `changed` (the editor's controls hold all four, so a value a
+    // control cannot show, from a hand-edited configuration, is brought into range with any change).
+    void SetParameters(int framesPerSec, int loops, int brightness, bool stopAtEnd, TParameter changed);
     // A custom colour panel received a colour (index 0..3).
     void SetCustomColor(int index, int code);
 
@@ -180,16 +190,17 @@ private:
     void Apply(const TDocumentChange& change, bool replay);
     void EnforceBudget();
     // Whole-frame step: frames [first, first + removed.Frames) become the inserted ones.
-    bool SubmitFrames(int first, TFrameSlice removed, TFrameSlice inserted, const QString& text);
+    bool SubmitFrames(int first, TFrameSlice removed, TFrameSlice inserted, const QString& text,
+                      int session = -1);
     TFrameSlice SliceOf(int first, int count) const;
-    void SetParameter(int field, int value);
 
     TFrameStore m_store{0, 1};
     TFileInfo m_info;
     std::array<int, 4> m_customColors{};
     QUndoStack m_stack;
     std::size_t m_byteBudget = MaxUndoBytes;
-    int m_frames = 1; // frame count last announced
-    int m_stroke = 0; // serial number of the current stroke
+    int m_frames = 1;    // frame count last announced
+    int m_stroke = 0;    // serial number of the current stroke
+    int m_recording = 0; // serial number of the current recording
     bool m_rebuilding = false;
 };

@@ -2,8 +2,11 @@
 
 #include "model/Levels.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -23,6 +26,8 @@ TGrid::TGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setSingleStep(1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_autoScroll.setInterval(40);
+    connect(&m_autoScroll, &QTimer::timeout, this, &TGrid::AutoScroll);
 }
 
 void TGrid::SetStore(const TFrameStore* store) {
@@ -79,6 +84,28 @@ void TGrid::UpdateCell(int col, int row) {
     const QRect r = CellRect(col, row);
     if (!r.isEmpty())
         viewport()->update(r);
+}
+
+void TGrid::UpdateFrames(int first, int last) {
+    const int left = LeftCol();
+    const int cols = FullCols() + 1;
+    first = std::max(first, left);
+    last = std::min(last, left + cols);
+    if (first > last)
+        return;
+    viewport()->update(
+        QRect((first - left) * Pitch(), 0, (last - first + 1) * Pitch(), viewport()->height()));
+}
+
+int TGrid::FullCols() const {
+    return std::max(1, viewport()->width() / Pitch());
+}
+
+void TGrid::ScrollToColumn(int col) {
+    if (col < LeftCol())
+        horizontalScrollBar()->setValue(col);
+    else if (col >= LeftCol() + FullCols())
+        horizontalScrollBar()->setValue(col - FullCols() + 1);
 }
 
 void TGrid::Refresh() {
@@ -308,10 +335,91 @@ void TGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void TGrid::mouseMoveEvent(QMouseEvent* event) {
-    emit gridMouseMove(event->buttons(), event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    const bool dragging = (event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
+    if (dragging && !viewport()->rect().contains(pos)) {
+        m_dragPos = pos;
+        m_dragButtons = event->buttons();
+        if (!m_autoScroll.isActive()) {
+            m_autoScroll.start();
+            AutoScroll();
+        }
+    } else {
+        m_autoScroll.stop();
+    }
+    emit gridMouseMove(event->buttons(), pos);
+}
+
+void TGrid::AutoScroll() {
+    const QRect view = viewport()->rect();
+    // How far the pointer is out, in cells: one cell per tick at the edge, one more per cell further out.
+    auto speed = [this](int outside) {
+        if (outside == 0)
+            return 0;
+        const int cells = 1 + std::abs(outside) / Pitch();
+        return outside < 0 ? -cells : cells;
+    };
+    const int dx = m_dragPos.x() < view.left()    ? m_dragPos.x() - view.left()
+                   : m_dragPos.x() > view.right() ? m_dragPos.x() - view.right()
+                                                  : 0;
+    const int dy = m_dragPos.y() < view.top()      ? m_dragPos.y() - view.top()
+                   : m_dragPos.y() > view.bottom() ? m_dragPos.y() - view.bottom()
+                                                   : 0;
+    if (dx == 0 && dy == 0) {
+        m_autoScroll.stop();
+        return;
+    }
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + speed(dx));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + speed(dy));
+    // The marker or the stroke follows to the cell at the edge.
+    const QPoint edge(std::clamp(m_dragPos.x(), view.left(), view.right()),
+                      std::clamp(m_dragPos.y(), view.top(), view.bottom()));
+    emit gridMouseMove(m_dragButtons, edge);
+}
+
+void TGrid::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    const int amount = angle.y() != 0 ? angle.y() : angle.x();
+    const bool zoom = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool frames = event->modifiers().testFlag(Qt::ShiftModifier) ||
+                        verticalScrollBar()->maximum() == 0 || (angle.y() == 0 && angle.x() != 0);
+    if (!zoom && !frames) {
+        m_wheelRest = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    // Whole notches of 120; a fine-grained wheel adds up to them.
+    m_wheelRest += amount;
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
+    if (notches == 0)
+        return;
+    if (zoom) {
+        emit zoomRequested(notches);
+        return;
+    }
+    // Away from the user (positive) goes back towards the first frame.
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
+                                    notches * QApplication::wheelScrollLines());
+}
+
+void TGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        const bool home = event->key() == Qt::Key_Home;
+        horizontalScrollBar()->setValue(home ? 0 : horizontalScrollBar()->maximum());
+        if (ColCount() > 0)
+            emit jumpedTo(home ? 0 : ColCount() - 1);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void TGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        m_autoScroll.stop();
     const QPoint pos = event->position().toPoint();
     emit gridMouseUp(event->button(), event->buttons(), pos);
     // The menu opens on the release, after the release has been handled.

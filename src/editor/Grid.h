@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QImage>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -20,6 +21,11 @@ class QPainter;
 // every cell's look is asked of DrawCell (the standard look when none is set). The view is composed
 // scan line by scan line into an image, so a repaint writes each pixel of the view once, whatever the
 // number of cells it shows.
+//
+// Moving about: a drag past the view's edge scrolls on its own, faster the further out the pointer is,
+// and hands the position at the edge on as a move; the wheel scrolls frames when there is nothing to
+// scroll vertically, Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to
+// the first and last frame.
 class TGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -69,6 +75,10 @@ public:
 
     // Repaints one cell only.
     void UpdateCell(int col, int row);
+    // Repaints the columns first..last that are in view.
+    void UpdateFrames(int first, int last);
+    // Scrolls the least needed to bring column `col` into view.
+    void ScrollToColumn(int col);
     // Re-reads the store's size (scroll ranges) and repaints the whole view.
     void Refresh();
 
@@ -88,6 +98,10 @@ signals:
     // The popup menu is asked for: after a right button release over the view, or from the keyboard.
     // `pos` is in viewport coordinates.
     void contextPopup(QPoint pos);
+    // Ctrl+wheel: `steps` cell sizes bigger (positive) or smaller (negative).
+    void zoomRequested(int steps);
+    // Home or End took the view to column `col`, the first or the last frame.
+    void jumpedTo(int col);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,12 +111,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int Pitch() const { return m_cellSize + LineWidth; }
     int ColCount() const;
     int RowCount() const;
     void UpdateScrollBars();
+    int FullCols() const;
+    // One tick of the scrolling while a drag is past the edge.
+    void AutoScroll();
     void BuildLine(std::vector<QRgb>& line, const TCellLook* looks, int x0, int x1, int c0, int c1,
                    int cellsRight, QRgb beyond, int variant);
 
@@ -116,4 +135,8 @@ private:
     QImage m_buffer;
     std::vector<TCellLook> m_looks;
     std::vector<QRgb> m_lines[3];
+    QTimer m_autoScroll;
+    QPoint m_dragPos; // viewport position of the pointer during a drag
+    Qt::MouseButtons m_dragButtons;
+    int m_wheelRest = 0; // wheel angle not yet turned into whole steps
 };

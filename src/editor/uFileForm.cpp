@@ -38,14 +38,20 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QUndoView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 // Toolbar pictures, drawn once per window.
-enum class TIcon { Select, Paint, Pick, Smaller, Bigger, SendRange, SendAll, SendOff };
+enum class TIcon { Select, Paint, Pick, Smaller, Bigger, SendRange, SendAll, SendOff, Undo, Redo, History };
 
 QIcon MakeIcon(TIcon kind) {
     QPixmap pixmap(16, 16);
@@ -102,6 +108,30 @@ QIcon MakeIcon(TIcon kind) {
         p.setBrush(Qt::black);
         p.drawEllipse(QPointF(8, 8), 6, 6);
         break;
+    case TIcon::Undo:
+    case TIcon::Redo: {
+        // A hooked arrow pointing left (undo) or right (redo).
+        if (kind == TIcon::Redo)
+            p.setTransform(QTransform(-1, 0, 0, 1, 16, 0));
+        p.setPen(QPen(QColor(30, 70, 160), 2));
+        QPainterPath hook;
+        hook.moveTo(4, 6);
+        hook.lineTo(10, 6);
+        hook.cubicTo(15, 6, 15, 13, 10, 13);
+        hook.lineTo(7, 13);
+        p.drawPath(hook);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 70, 160));
+        p.drawPolygon(QPolygonF({QPointF(1, 6), QPointF(6, 2), QPointF(6, 10)}));
+        break;
+    }
+    case TIcon::History:
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 1.5, 11, 13));
+        for (int y = 4; y <= 12; y += 3)
+            p.drawLine(QPointF(4.5, y + 0.5), QPointF(11.5, y + 0.5));
+        break;
     }
     return QIcon(pixmap);
 }
@@ -136,6 +166,15 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     Name(Grid, QStringLiteral("Grid"), QStringLiteral("Grid"));
     panel2Layout->addWidget(Grid);
     middle->addWidget(panel2, 1);
+    History = new QUndoView(&m_document.UndoStack(), this);
+    Name(History, QStringLiteral("History"), QStringLiteral("History"));
+    History->setEmptyLabel(QStringLiteral("As opened"));
+    History->setCleanIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    History->setFixedWidth(170);
+    History->setToolTip(
+        QStringLiteral("Click a step to go back or forward to it; the disk marks the saved state"));
+    History->hide();
+    middle->addWidget(History);
     middle->addWidget(BuildRightPanel());
     root->addLayout(middle, 1);
     root->addWidget(BuildParamsPanel());
@@ -143,8 +182,9 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     root->addWidget(BuildFooter());
 
     BuildPopupMenu();
+    connect(ButHistory, &QAction::toggled, History, &QWidget::setVisible);
 
-    Grid->SetStore(&m_store);
+    Grid->SetStore(&m_document.Store());
     Grid->SetCellSize(15);
     // Cells are drawn by the grid from the store and the marker; every repaint that shows colour cells
     // brings the length labels up to date.
@@ -152,6 +192,15 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     connect(Grid, &TGrid::gridMouseDown, this, &TFileForm::GridMouseDown);
     connect(Grid, &TGrid::gridMouseMove, this, &TFileForm::GridMouseMove);
     connect(Grid, &TGrid::gridMouseUp, this, &TFileForm::GridMouseUp);
+    connect(Grid, &TGrid::zoomRequested, this, [this](int steps) {
+        for (int i = 0; i < std::abs(steps); ++i)
+            steps > 0 ? ButBigClick() : ButSmallClick();
+    });
+    connect(Grid, &TGrid::jumpedTo, this, [this](int col) {
+        MarkStart = col;
+        MarkEnd = col;
+        RepaintGrid();
+    });
     connect(Grid, &TGrid::contextPopup, this, [this](QPoint pos) {
         bool handled = false;
         GridContextPopup(pos, handled);
@@ -165,14 +214,43 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
         std::copy_n(FrameBuffer.data(), FrameLength, buffer);
         return FrameLength;
     });
-    m_playback->SetBrightnessSource([this] { return m_info.Brightness; });
+    m_playback->SetBrightnessSource([this] { return Info().Brightness; });
     m_playback->SetReporter([this](const QString& text) { ReportComError(text); });
     connect(m_playback.get(), &TPlayback::frameSent, this, [this] { ShowAchieved(true); });
     connect(m_playback.get(), &TPlayback::finished, this, [this] { ShowAchieved(false); });
     connect(m_playback.get(), &TPlayback::failed, this, [this] { ShowAchieved(false); });
 
-    m_recorder = std::make_unique<TFrameRecorder>(m_store);
+    // Recorded frames go to the document; one recording is one step.
+    m_recorder = std::make_unique<TFrameRecorder>([this](const QByteArray& bytes, int colorOrder) {
+        TFrameStore frame(Store().LedCount(), 1);
+        AppendLedBytes(frame, bytes, colorOrder);
+        frame.RemoveFrames(0, 1);
+        m_document.Record(frame);
+    });
     connect(m_recorder.get(), &TFrameRecorder::changed, this, &TFileForm::RecorderChanged);
+
+    ConnectDocument();
+}
+
+void TFileForm::ConnectDocument() {
+    connect(&m_document, &TAnimationDocument::changed, this,
+            [this](int first, int last) { Grid->UpdateFrames(first, last); });
+    connect(&m_document, &TAnimationDocument::frameCountChanged, this, [this] {
+        Grid->Refresh();
+        UpdateLengthLabels();
+    });
+    connect(&m_document, &TAnimationDocument::parametersChanged, this, [this] {
+        ShowParameters();
+        UpdateLineFigures();
+        UpdateListItem();
+        // The configuration holds the parameters: have it written when the workspace is left.
+        m_host.SetConfigChanged();
+    });
+    connect(&m_document, &TAnimationDocument::customColorsChanged, this, [this] {
+        ColorChooser->SetCustomColors(m_document.CustomColors());
+        m_host.SetConfigChanged();
+    });
+    connect(&m_document, &TAnimationDocument::framesRestored, this, &TFileForm::ShowFrames);
 }
 
 TFileForm::~TFileForm() {
@@ -222,6 +300,32 @@ void TFileForm::BuildToolBar() {
     ButShowCol = add("ButShowCol", QStringLiteral("Send Range"), TIcon::SendRange);
     ButRun = add("ButRun", QStringLiteral("Send All"), TIcon::SendAll);
     ButBlack = add("ButBlack", QStringLiteral("Send OFF"), TIcon::SendOff);
+    ToolBar1->addSeparator();
+
+    // Undo and redo name the step they take ("Undo Cut 12 frames"; the hint follows the text) and are
+    // disabled when there is none.
+    // The keys work anywhere in the window: the platform's keys, Ctrl+Shift+Z and Ctrl+Y.
+    QUndoStack& stack = m_document.UndoStack();
+    ButUndo = stack.createUndoAction(this, QStringLiteral("Undo"));
+    ButRedo = stack.createRedoAction(this, QStringLiteral("Redo"));
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+        if (!redoKeys.contains(key))
+            redoKeys.append(key);
+    ButUndo->setShortcuts(QKeySequence::Undo);
+    ButRedo->setShortcuts(redoKeys);
+    for (auto [action, name, icon] :
+         {std::tuple{ButUndo, "ButUndo", TIcon::Undo}, {ButRedo, "ButRedo", TIcon::Redo}}) {
+        action->setObjectName(QLatin1String(name));
+        action->setIcon(MakeIcon(icon));
+        action->setShortcutContext(Qt::WindowShortcut);
+        ToolBar1->addAction(action);
+        if (QWidget* button = ToolBar1->widgetForAction(action))
+            button->setObjectName(QLatin1String(name));
+    }
+    ButHistory = add("ButHistory", QStringLiteral("History"), TIcon::History);
+    ButHistory->setCheckable(true);
 
     connect(ButSmall, &QAction::triggered, this, &TFileForm::ButSmallClick);
     connect(ButBig, &QAction::triggered, this, &TFileForm::ButBigClick);
@@ -240,7 +344,12 @@ QWidget* TFileForm::BuildRightPanel() {
 
     ColorChooser = new TColorChooser(panel3);
     layout->addWidget(ColorChooser);
-    connect(ColorChooser, &TColorChooser::customColorDropped, this, [this] { m_host.SetConfigChanged(); });
+    // A drop on a custom panel is a step of the document; the panels then show the document's colours.
+    connect(ColorChooser, &TColorChooser::customColorDropped, this, [this] {
+        const std::array<int, 4> dropped = ColorChooser->CustomColors();
+        for (std::size_t i = 0; i < dropped.size(); ++i)
+            m_document.SetCustomColor(static_cast<int>(i), dropped[i]);
+    });
 
     auto* length = new QGroupBox(QStringLiteral(" Data Length "), panel3);
     length->setObjectName(QStringLiteral("GroupLength"));
@@ -301,8 +410,8 @@ QWidget* TFileForm::BuildParamsPanel() {
     chkStop->adjustSize();
 
     for (TClampSpinBox* box : {edFrames, edRepeat, edBright})
-        connect(box, &QSpinBox::valueChanged, this, [this] { ParamsChanged(); });
-    connect(chkStop, &QCheckBox::toggled, this, [this] { ParamsChanged(); });
+        connect(box, &QSpinBox::valueChanged, this, [this, box] { ParamsChanged(box); });
+    connect(chkStop, &QCheckBox::toggled, this, [this] { ParamsChanged(chkStop); });
     return panel1;
 }
 
@@ -430,27 +539,30 @@ void TFileForm::BuildPopupMenu() {
 // ---- Document -------------------------------------------------------------------------------------
 
 void TFileForm::OpenEntry(TFileInfo info) {
-    Modified = false;
-    m_info = std::move(info);
-    setWindowTitle(m_info.FileName);
+    setWindowTitle(info.FileName);
     const QString folder = m_host.WorkspaceFolder();
-    const TEntryFile file = ResolveEntryFile(folder, m_info.FileName);
-    m_info.FilePath = file.Path;
+    const TEntryFile file = ResolveEntryFile(folder, info.FileName);
+    info.FilePath = file.Path;
+    m_document.SetInfo(info);
     m_refusal = file.Problem;
     m_unreadable.clear();
     m_stamp = TFileStamp();
-    m_output = m_host.EntryOutput(m_info.FilePath);
-    m_store.SetLedCount(m_host.LedCount());
+    m_output = m_host.EntryOutput(info.FilePath);
+    const int leds = m_host.LedCount();
+    m_document.Load([leds](TFrameStore& store) { store.SetLedCount(leds); });
     if (!m_refusal.isEmpty()) {
         // Never created, read or written: the entry stays listed, marked with the reason.
-        setWindowTitle(m_info.FileName + QStringLiteral(" (refused)"));
+        setWindowTitle(info.FileName + QStringLiteral(" (refused)"));
     } else if (file.Exists) {
         LoadFile();
     } else {
-        m_store.SetFrameCount(25);
-        m_store.FillFrames(0, 24, TFrameStore::BlackCell());
+        m_document.Load([](TFrameStore& store) {
+            store.SetFrameCount(25);
+            store.FillFrames(0, 24, TFrameStore::BlackCell());
+        });
         SaveFile();
     }
+    ShowParameters();
     Grid->Refresh();
 }
 
@@ -463,16 +575,18 @@ void TFileForm::LoadFile() {
     RunReportingFileErrors(
         m_host.MsgBox(),
         [this] {
-            const TTp2LoadResult result =
-                LoadTp2(m_info.FilePath, m_store, m_host.ColorOrder(), m_host.WorkspaceFolder());
+            TTp2LoadResult result;
+            m_document.Load([&](TFrameStore& store) {
+                result = LoadTp2(Info().FilePath, store, m_host.ColorOrder(), m_host.WorkspaceFolder());
+            });
             m_stamp = result.Stamp;
             if (result.Frames == 0 && result.Bytes > 0)
                 m_unreadable = QStringLiteral("%1 holds no animation frame: %2")
-                                   .arg(QDir::toNativeSeparators(m_info.FilePath), result.StopReason);
+                                   .arg(QDir::toNativeSeparators(Info().FilePath), result.StopReason);
         },
         &m_unreadable);
-    setWindowTitle(m_unreadable.isEmpty() ? m_info.FileName
-                                          : m_info.FileName + QStringLiteral(" (unreadable)"));
+    setWindowTitle(m_unreadable.isEmpty() ? Info().FileName
+                                          : Info().FileName + QStringLiteral(" (unreadable)"));
     Grid->Refresh();
 }
 
@@ -484,7 +598,7 @@ bool TFileForm::SaveFile() {
     if (!m_unreadable.isEmpty()) {
         // The file holds something this editor could not read: it is replaced only by frames the user
         // edited, after asking.
-        if (!Modified)
+        if (!IsModified())
             return true;
         const int answer = m_host.MsgBox().ShowMsg(
             m_unreadable + QStringLiteral("\r\nReplace it with the frames edited here?"),
@@ -497,7 +611,7 @@ bool TFileForm::SaveFile() {
     bool saved = true;
     const bool ran = RunReportingFileErrors(m_host.MsgBox(), [&] {
         try {
-            m_stamp = SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder,
+            m_stamp = SaveTp2(Info().FilePath, Store(), m_host.ColorOrder(), folder,
                               checkStamp ? &m_stamp : nullptr);
         } catch (const TFileChangedError& e) {
             if (ClosingDown()) {
@@ -511,23 +625,23 @@ bool TFileForm::SaveFile() {
                 MsgKind::Confirmation, QStringLiteral("CHANGED ON DISK"), MsgButton::Yes | MsgButton::No,
                 true, QString());
             if (answer != MsgResult::Yes) {
+                // Reading the file starts a new history at its state.
                 LoadFile();
-                Modified = false;
                 RepaintGrid();
                 UpdateLengthLabels();
                 return;
             }
-            m_stamp = SaveTp2(m_info.FilePath, m_store, m_host.ColorOrder(), folder);
+            m_stamp = SaveTp2(Info().FilePath, Store(), m_host.ColorOrder(), folder);
         }
         m_unreadable.clear();
-        setWindowTitle(m_info.FileName);
+        setWindowTitle(Info().FileName);
     });
     return ran && saved;
 }
 
 QString TFileForm::TrySaveTo(const QString& path) const {
     try {
-        SaveTp2(path, m_store, m_host.ColorOrder(), QFileInfo(path).absolutePath());
+        SaveTp2(path, Store(), m_host.ColorOrder(), QFileInfo(path).absolutePath());
     } catch (const TKelvornError& e) {
         return e.Message();
     } catch (const std::exception& e) {
@@ -537,14 +651,15 @@ QString TFileForm::TrySaveTo(const QString& path) const {
 }
 
 void TFileForm::BuildFrame(int column, int brightness) {
-    FrameLength = ::BuildFrame(m_store, column, brightness, m_host.ColorOrder(), FrameBuffer.data());
+    FrameLength = ::BuildFrame(Store(), column, brightness, m_host.ColorOrder(), FrameBuffer.data());
 }
 
 std::array<int, 4> TFileForm::CustomColors() const {
-    return ColorChooser->CustomColors();
+    return m_document.CustomColors();
 }
 
 void TFileForm::SetCustomColors(const std::array<int, 4>& colors) {
+    m_document.SetCustomColors(colors);
     ColorChooser->SetCustomColors(colors);
 }
 
@@ -564,11 +679,8 @@ void TFileForm::hideEvent(QHideEvent* event) {
 
 void TFileForm::FormShow() {
     UpdateZoomButtons();
+    ShowParameters();
     Loading = true;
-    edFrames->setValue(m_info.FramesPerSec);
-    edBright->setValue(m_info.Brightness);
-    edRepeat->setValue(m_info.Loops);
-    chkStop->setChecked(m_info.StopAtEnd);
     FillOutputList();
     MarkStart = 0;
     MarkEnd = 0;
@@ -585,9 +697,11 @@ void TFileForm::FormHide() {
         m_recorder->Stop();
         ButRecord->setChecked(false);
     }
-    // A failed write keeps the change pending: the next hide, and closing the program, try again.
-    if (Modified && SaveFile())
-        Modified = false;
+    EndStroke();
+    // A failed write keeps the change pending: the next hide, and closing the program, try again. The
+    // history stays: undo works on after the save, and the next hide saves again.
+    if (IsModified() && SaveFile())
+        m_document.MarkSaved();
 }
 
 void TFileForm::ButCloseClick() {
@@ -615,21 +729,32 @@ void TFileForm::UpdateZoomButtons() {
 
 // ---- Parameters -------------------------------------------------------------------------------------
 
-void TFileForm::ParamsChanged() {
+void TFileForm::ParamsChanged(QObject* control) {
     if (Loading)
         return;
-    m_info.StopAtEnd = chkStop->isChecked();
-    m_info.Brightness = edBright->value();
-    m_info.Loops = edRepeat->value();
-    m_info.FramesPerSec = edFrames->value();
-    UpdateLineFigures();
-    UpdateListItem();
-    // The configuration holds the parameters: have it written when the workspace is left.
-    m_host.SetConfigChanged();
+    // One step named after the control that changed, holding the values of all four controls; the
+    // document announces the change and the window follows it.
+    using P = TAnimationDocument::TParameter;
+    const P changed = control == chkStop    ? P::StopAtEnd
+                      : control == edBright ? P::Brightness
+                      : control == edRepeat ? P::Loops
+                                            : P::FramesPerSec;
+    m_document.SetParameters(edFrames->value(), edRepeat->value(), edBright->value(), chkStop->isChecked(),
+                             changed);
+}
+
+void TFileForm::ShowParameters() {
+    const bool loading = Loading;
+    Loading = true;
+    edFrames->setValue(Info().FramesPerSec);
+    edBright->setValue(Info().Brightness);
+    edRepeat->setValue(Info().Loops);
+    chkStop->setChecked(Info().StopAtEnd);
+    Loading = loading;
 }
 
 void TFileForm::UpdateListItem() {
-    m_host.UpdateListItem(m_info);
+    m_host.UpdateListItem(Info());
     RepaintGrid();
 }
 
@@ -641,9 +766,9 @@ void TFileForm::RepaintGrid() {
 }
 
 void TFileForm::UpdateLengthLabels() {
-    const int frames = m_store.FrameCount();
+    const int frames = Store().FrameCount();
     // A rate below 1 (only from a hand-edited configuration) is shown as 1 frame per second.
-    const int fps = std::max(1, m_info.FramesPerSec);
+    const int fps = std::max(1, Info().FramesPerSec);
     const int seconds = frames / fps;
     const QString framesText = QLocale().toString(static_cast<qlonglong>(frames));
     const QString timeText = QStringLiteral("%1:%2.%3").arg(seconds / 60).arg(seconds % 60).arg(frames % fps);
@@ -662,16 +787,42 @@ TFrameStore::Cell TFileForm::CurrentCell() const {
     return TFrameStore::MakeCell(ColorChooser->Red(), ColorChooser->Green(), ColorChooser->Blue());
 }
 
-void TFileForm::PaintCell(QPoint cell, bool leftHeld) {
-    if (cell.y() < 1)
-        return;
+void TFileForm::PaintTo(QPoint cell, bool leftHeld) {
     const TFrameStore::Cell value = leftHeld ? CurrentCell() : TFrameStore::BlackCell();
-    if (m_store.AtRow(cell.x(), cell.y()) == value)
-        return;
-    m_store.SetRow(cell.x(), cell.y(), value);
-    // Painted frames are saved with the next hiding, like frames changed by a command.
-    Modified = true;
-    Grid->UpdateCell(cell.x(), cell.y());
+    // Every cell on the straight line from the last position, so a fast drag leaves no gaps.
+    const QPoint from = m_lastPainted.x() < 0 ? cell : m_lastPainted;
+    m_lastPainted = cell;
+    const int dx = std::abs(cell.x() - from.x());
+    const int dy = std::abs(cell.y() - from.y());
+    const int steps = std::max(dx, dy);
+    std::vector<TCellRef> cells;
+    cells.reserve(static_cast<std::size_t>(steps) + 1);
+    const int leds = Store().LedCount();
+    for (int i = 0; i <= steps; ++i) {
+        // Rounded to the nearest cell, from both ends alike.
+        const int col =
+            from.x() +
+            (steps == 0 ? 0 : static_cast<int>(std::lround(double(cell.x() - from.x()) * i / steps)));
+        const int row =
+            from.y() +
+            (steps == 0 ? 0 : static_cast<int>(std::lround(double(cell.y() - from.y()) * i / steps)));
+        if (row >= 1) // row 0 is the marker row
+            cells.push_back({col, leds - row});
+    }
+    // One stroke is one step of the document however many cells it paints.
+    m_document.Paint(cells, value);
+}
+
+void TFileForm::EndStroke() {
+    m_lastPainted = QPoint(-1, -1);
+    m_document.EndStroke();
+}
+
+void TFileForm::ShowFrames(int first, int last) {
+    MarkStart = first;
+    MarkEnd = last;
+    Grid->ScrollToColumn(first);
+    RepaintGrid();
 }
 
 void TFileForm::GridMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, QPoint pos) {
@@ -690,10 +841,12 @@ void TFileForm::GridMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, QPoint 
         return;
     }
     if (ButPick->isChecked() && left) {
-        const TFrameStore::Cell c = m_store.AtRow(cell.x(), cell.y());
+        // Picking a colour changes nothing in the document: no step.
+        const TFrameStore::Cell c = Store().AtRow(cell.x(), cell.y());
         ColorChooser->SetLevels(TFrameStore::Red(c), TFrameStore::Green(c), TFrameStore::Blue(c));
     } else if (ButPaint->isChecked()) {
-        PaintCell(cell, left);
+        EndStroke();
+        PaintTo(cell, left);
     }
 }
 
@@ -711,10 +864,12 @@ void TFileForm::GridMouseMove(Qt::MouseButtons buttons, QPoint pos) {
         return;
     }
     if (ButPaint->isChecked() && (left || right))
-        PaintCell(cell, left);
+        PaintTo(cell, left);
 }
 
 void TFileForm::GridMouseUp(Qt::MouseButton, Qt::MouseButtons, QPoint) {
+    // A stroke ends when its button is released.
+    EndStroke();
     if (DownRow != 0)
         return;
     DownRow = -1;
@@ -736,32 +891,30 @@ void TFileForm::GridContextPopup(QPoint, bool& handled) {
 
 // ---- Frame commands ---------------------------------------------------------------------------------
 
-void TFileForm::FrameCommandDone(bool changed) {
-    if (!changed)
-        return;
-    RepaintGrid();
-    Modified = true;
-}
-
+// Each command is one step of the document, which announces what changed; the grid follows.
 void TFileForm::PopCutCopyClick(QAction* sender) {
     if (sender->data().toInt() == 0)
-        FrameCommands::CopyFrames(m_store, m_host.Clipboard(), MarkStart, MarkEnd);
+        FrameCommands::CopyFrames(Store(), m_host.Clipboard(), MarkStart, MarkEnd);
     else
-        FrameCommandDone(FrameCommands::CutFrames(m_store, m_host.Clipboard(), MarkStart, MarkEnd));
+        m_document.Cut(m_host.Clipboard(), MarkStart, MarkEnd);
+    RepaintGrid();
 }
 
 void TFileForm::PopPasteInsertClick(QAction* sender) {
     const auto mode = static_cast<FrameCommands::TPasteMode>(sender->data().toInt());
-    FrameCommandDone(FrameCommands::PasteFrames(m_store, m_host.Clipboard(), MarkStart, MarkEnd, mode));
+    m_document.Paste(m_host.Clipboard(), MarkStart, MarkEnd, mode);
 }
 
 void TFileForm::PopDeleteClick(QAction*) {
-    FrameCommandDone(FrameCommands::DeleteFrames(m_store, MarkStart, MarkEnd));
+    m_document.Delete(MarkStart, MarkEnd);
+    RepaintGrid();
 }
 
 void TFileForm::PopFillClearClick(QAction* sender) {
-    const TFrameStore::Cell cell = sender->data().toInt() == 0 ? TFrameStore::BlackCell() : CurrentCell();
-    FrameCommandDone(FrameCommands::FillFrames(m_store, MarkStart, MarkEnd, cell));
+    if (sender->data().toInt() == 0)
+        m_document.Clear(MarkStart, MarkEnd);
+    else
+        m_document.Fill(MarkStart, MarkEnd, CurrentCell());
 }
 
 int TFileForm::AskFrameCount(const QString& question) {
@@ -777,14 +930,14 @@ void TFileForm::PopAppendFramesClick(QAction*) {
     const int count = AskFrameCount(QStringLiteral("Append frames at end"));
     if (count <= 0)
         return;
-    FrameCommandDone(FrameCommands::AppendFrames(m_store, count, CurrentCell()));
+    m_document.AppendFrames(count, CurrentCell());
 }
 
 void TFileForm::PopInsertFramesClick(QAction*) {
     const int count = AskFrameCount(QStringLiteral("Insert frames before marker"));
     if (count <= 0)
         return;
-    FrameCommandDone(FrameCommands::InsertFramesBeforeMarker(m_store, MarkStart, count, CurrentCell()));
+    m_document.InsertFrames(MarkStart, count, CurrentCell());
 }
 
 // ---- Live output ------------------------------------------------------------------------------------
@@ -792,7 +945,7 @@ void TFileForm::PopInsertFramesClick(QAction*) {
 void TFileForm::StartSending(int first, int last, bool sendOff, bool useLoops) {
     m_playback->SetSink(m_host.OutputSink(m_output));
     UpdateLineFigures();
-    m_playback->StartSending(first, last, sendOff, useLoops, m_info.Loops, m_info.FramesPerSec);
+    m_playback->StartSending(first, last, sendOff, useLoops, Info().Loops, Info().FramesPerSec);
 }
 
 void TFileForm::ButShowColClick() {
@@ -800,7 +953,7 @@ void TFileForm::ButShowColClick() {
 }
 
 void TFileForm::ButRunClick() {
-    StartSending(0, m_store.FrameCount() - 1, false, true);
+    StartSending(0, Store().FrameCount() - 1, false, true);
 }
 
 void TFileForm::ButBlackClick() {
@@ -826,7 +979,7 @@ void TFileForm::cbOutputChange() {
     if (Loading)
         return;
     m_output = cbOutput->currentData().toString();
-    m_host.SetEntryOutput(m_info.FilePath, m_output);
+    m_host.SetEntryOutput(Info().FilePath, m_output);
     UpdateLineFigures();
 }
 
@@ -846,11 +999,11 @@ void TFileForm::UpdateLineFigures() {
                              .arg(leds)
                              .arg(line.FrameBytes));
     }
-    const bool tooFast = line.MaxFps > 0 && m_info.FramesPerSec > line.MaxFps;
+    const bool tooFast = line.MaxFps > 0 && Info().FramesPerSec > line.MaxFps;
     LabRateWarning->setText(tooFast
                                 ? QStringLiteral("%1 frames/s is more than the line carries: frames will be "
                                                  "skipped")
-                                      .arg(m_info.FramesPerSec)
+                                      .arg(Info().FramesPerSec)
                                 : QString());
     edFrames->setToolTip(tooFast ? LabRateWarning->text() : QString());
 }
@@ -874,7 +1027,7 @@ void TFileForm::ButRecordClick() {
     }
     QString error;
     if (!m_recorder->Start(std::uint16_t(edRecordPort->value()), chkRecordLoopback->isChecked(),
-                           m_host.ColorOrder(), m_info.FramesPerSec, &error)) {
+                           m_host.ColorOrder(), Info().FramesPerSec, &error)) {
         ButRecord->setChecked(false);
         m_host.MsgBox().ShowMsg(error +
                                     QStringLiteral("\r\nChoose another port or close the program using it."),
@@ -894,11 +1047,9 @@ void TFileForm::RecorderChanged() {
     if (m_recorder->Malformed() > 0)
         text += QStringLiteral(", %1 bad packets ignored").arg(m_recorder->Malformed());
     LabRecorded->setText(text);
-    if (m_recorder->Appended() > 0) {
-        // Recorded frames are saved with the next hiding, like frames changed by a command.
-        Modified = true;
-        Grid->Refresh();
-    }
+    // The frames of one recording are one step; the next recording starts another.
+    if (!recording)
+        m_document.EndRecording();
 }
 
 void TFileForm::ReportComError(const QString& text) {

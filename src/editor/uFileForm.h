@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AnimationDocument.h"
 #include "editor/Grid.h"
 #include "model/FileInfo.h"
 #include "model/FrameStore.h"
@@ -27,12 +28,14 @@ class QPainter;
 class QPushButton;
 class QSpinBox;
 class QToolBar;
+class QUndoView;
 
 // The editor window of one entry: its animation as a grid of cells (one column per frame, one row per
 // LED), the Selector / Paint / Color Picker tools, the colour chooser, the length display, the entry's
-// playback parameters and the live-preview buttons. It is the animation document: the frame store lives
-// here for as long as the entry exists. Closing only hides the window; hiding saves the file when the
-// frames changed since the last save.
+// playback parameters, undo and redo with the history of edits, and the live-preview buttons. The window
+// is a view of the entry's TAnimationDocument, which lives here for as long as the entry exists: every
+// edit goes to the document as a step, and the window follows the document's announcements. Closing only
+// hides the window; hiding saves the file when the document is not at its saved step.
 //
 // The window reads the LED count, colour order, workspace folder, clipboard, serial port and dialogs
 // from its IEditorHost whenever it needs them, and writes its parameters back through it.
@@ -67,17 +70,18 @@ public:
     void BuildFrame(int column, int brightness);
 
     // The entry as this editor holds it (the live copy of its parameters).
-    const TFileInfo& Info() const { return m_info; }
-    TFrameStore& Store() { return m_store; }
-    const TFrameStore& Store() const { return m_store; }
+    const TFileInfo& Info() const { return m_document.Info(); }
+    const TFrameStore& Store() const { return m_document.Store(); }
+    // The document: every change of frames, parameters and custom colours goes through it.
+    TAnimationDocument& Document() { return m_document; }
 
     // Colour codes of the four custom colour panels (ColorPanel09..12).
     std::array<int, 4> CustomColors() const;
     void SetCustomColors(const std::array<int, 4>& colors);
 
-    // Frames changed by a frame command or by painting since they were last written; a failed write
-    // keeps it set, so the next hide (and closing the program) tries again.
-    bool Modified = false;
+    // The document changed since it was last written (it is not at its saved step); a failed write keeps
+    // it so, so the next hide (and closing the program) tries again.
+    bool IsModified() const { return m_document.IsModified(); }
     // The marker: the inclusive range between the two, either may be the larger.
     int MarkStart = 0;
     int MarkEnd = 0;
@@ -96,7 +100,8 @@ public:
     void ButSmallClick();
     void ButBigClick();
     void UpdateZoomButtons();
-    void ParamsChanged();
+    // A parameter control changed: its field becomes a step of the document.
+    void ParamsChanged(QObject* control);
     void UpdateListItem();
     void GridMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos);
     void GridMouseMove(Qt::MouseButtons buttons, QPoint pos);
@@ -131,6 +136,11 @@ public:
     QAction* ButShowCol = nullptr;
     QAction* ButRun = nullptr;
     QAction* ButBlack = nullptr;
+    QAction* ButUndo = nullptr;
+    QAction* ButRedo = nullptr;
+    QAction* ButHistory = nullptr;
+    // The history of edits: a click on a step goes back or forward to it.
+    QUndoView* History = nullptr;
     TColorChooser* ColorChooser = nullptr;
     QLabel* LabLengthFrames = nullptr;
     QLabel* LabLengthTime = nullptr;
@@ -178,9 +188,13 @@ private:
                         void (TFileForm::*handler)(QAction*));
     void RepaintGrid();
     void UpdateLengthLabels();
-    void PaintCell(QPoint cell, bool leftHeld);
+    // Paints the cells on the line from the last painted cell to `cell` (only `cell` at the press).
+    void PaintTo(QPoint cell, bool leftHeld);
+    void EndStroke();
     TFrameStore::Cell CurrentCell() const;
-    void FrameCommandDone(bool changed);
+    void ConnectDocument();
+    void ShowParameters();
+    void ShowFrames(int first, int last);
     // Asks FramesNum for a count; 0 when it was not confirmed.
     int AskFrameCount(const QString& question);
     void StartSending(int first, int last, bool sendOff, bool useLoops);
@@ -188,11 +202,11 @@ private:
     void DeliverReports();
 
     IEditorHost& m_host;
-    TFileInfo m_info;
     QString m_refusal;    // the file is refused: never created, read or written
     QString m_unreadable; // the file holds no frame this editor can read: not overwritten unasked
     TFileStamp m_stamp;   // the file as last read or written
-    TFrameStore m_store{0, 5};
+    TAnimationDocument m_document;
+    QPoint m_lastPainted{-1, -1}; // grid cell painted last in the current stroke
     std::unique_ptr<TPlayback> m_playback;
     std::unique_ptr<TFrameRecorder> m_recorder;
     QString m_output;

@@ -333,7 +333,13 @@ void AppendLedBytes(TFrameStore& store, const QByteArray& ledBytes, int colorOrd
     }
 }
 
-TFrameRecorder::TFrameRecorder(TFrameStore& store, QObject* parent) : QObject(parent), m_store(store) {
+TFrameRecorder::TFrameRecorder(TFrameStore& store, QObject* parent)
+    : TFrameRecorder(
+          [&store](const QByteArray& bytes, int colorOrder) { AppendLedBytes(store, bytes, colorOrder); },
+          parent) {}
+
+TFrameRecorder::TFrameRecorder(TAppend append, QObject* parent)
+    : QObject(parent), m_append(std::move(append)) {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TFrameRecorder::Tick);
     connect(&m_receiver, &TTpm2NetReceiver::frameReceived, this, [this](const QByteArray& bytes) {
@@ -370,7 +376,7 @@ void TFrameRecorder::Tick() {
     if (!m_fresh)
         return;
     m_fresh = false;
-    AppendLedBytes(m_store, m_latest, m_colorOrder);
+    m_append(m_latest, m_colorOrder);
     ++m_appended;
     emit changed();
 }

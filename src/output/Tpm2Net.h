@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -134,7 +135,11 @@ void AppendLedBytes(TFrameStore& store, const QByteArray& ledBytes, int colorOrd
 class TFrameRecorder : public QObject {
     Q_OBJECT
 public:
+    // Receives every recorded frame's LED bytes (LED 0 first, in colour order `colorOrder`).
+    using TAppend = std::function<void(const QByteArray& ledBytes, int colorOrder)>;
+    // Records into `store` (AppendLedBytes), or hands every frame to `append`.
     TFrameRecorder(TFrameStore& store, QObject* parent = nullptr);
+    TFrameRecorder(TAppend append, QObject* parent = nullptr);
 
     // Starts listening and appending; false with `error` set when the port cannot be bound.
     bool Start(std::uint16_t port, bool loopbackOnly, int colorOrder, int framesPerSec, QString* error);
@@ -152,7 +157,7 @@ signals:
 private:
     void Tick();
 
-    TFrameStore& m_store;
+    TAppend m_append;
     TTpm2NetReceiver m_receiver;
     QTimer m_timer;
     QByteArray m_latest;

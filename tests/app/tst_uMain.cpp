@@ -696,8 +696,8 @@ void TstMain::checkCardAndWriteToCard() {
 
 TFileForm& TstMain::ChangedEditor(TMain& main, int row) {
     auto* form = dynamic_cast<TFileForm*>(main.EditorAt(row)->Window());
-    form->Store().Set(0, 0, TFrameStore::MakeCell(15, 0, 0));
-    form->Modified = true;
+    form->Document().Paint({{0, 0}}, TFrameStore::MakeCell(15, 0, 0));
+    form->Document().EndStroke();
     return *form;
 }
 
@@ -732,12 +732,12 @@ void TstMain::failedAutomaticSaveStaysPending() {
     form.hide();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages[0].contains(file), qPrintable(m_messages[0])); // names the file
-    QVERIFY(form.Modified);
+    QVERIFY(form.IsModified());
     // The next hide tries again, and succeeds once the file can be written.
     QVERIFY(QDir().rmdir(file));
     form.show();
     form.hide();
-    QVERIFY(!form.Modified);
+    QVERIFY(!form.IsModified());
     QCOMPARE(ReadAll(file).size(), 25 * (4 * 3 + 5));
 
     // At close: asked, with the file named; "Yes" tries again.

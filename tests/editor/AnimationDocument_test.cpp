@@ -370,3 +370,22 @@ TEST(AnimationDocument, CustomColourDropIsAStep) {
     EXPECT_EQ(document.CustomColors(), (std::array<int, 4>{1, 2, 3, 4}));
     EXPECT_EQ(announced, 2);
 }
+
+TEST(AnimationDocument, ARecordingIsOneStep) {
+    TAnimationDocument document;
+    Load(document, Numbered(3, 2));
+    for (int i = 0; i < 3; ++i)
+        document.Record(Numbered(3, 1, 20 + i));
+    document.EndRecording();
+    document.Record(Numbered(3, 2, 30));
+    ASSERT_EQ(document.UndoStack().count(), 2);
+    EXPECT_EQ(document.UndoStack().text(0), QStringLiteral("Record 3 frames"));
+    EXPECT_EQ(document.Store().FrameCount(), 7);
+    EXPECT_EQ(document.Store().At(4, 2), Mark(22, 2));
+    document.UndoStack().undo();
+    document.UndoStack().undo();
+    EXPECT_EQ(Cells(document.Store()), Cells(Numbered(3, 2)));
+    document.UndoStack().redo();
+    EXPECT_EQ(document.Store().FrameCount(), 5);
+    EXPECT_EQ(document.Store().At(3, 1), Mark(21, 1));
+}

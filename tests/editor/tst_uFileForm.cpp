@@ -110,8 +110,10 @@ std::unique_ptr<TFileForm> OpenShown(TFakeHost& host, const QString& name = QStr
                                      int frames = 10) {
     auto form = std::make_unique<TFileForm>(host);
     form->OpenEntry(Entry(name));
-    form->Store().SetFrameCount(frames);
-    form->Store().FillFrames(0, frames - 1, TFrameStore::BlackCell());
+    form->Document().Load([frames](TFrameStore& store) {
+        store.SetFrameCount(frames);
+        store.FillFrames(0, frames - 1, TFrameStore::BlackCell());
+    });
     form->Grid->Refresh();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
@@ -177,7 +179,7 @@ private slots:
         QCOMPARE(fresh.Store().RowCount(), 17);
         QCOMPARE(QFileInfo(host.FilePath(QStringLiteral("NEW01.TP2"))).size(), 1325);
         QCOMPARE(fresh.windowTitle(), QStringLiteral("NEW01.TP2"));
-        QVERIFY(!fresh.Modified);
+        QVERIFY(!fresh.IsModified());
 
         TFrameStore three(16, 3);
         three.Set(2, 0, TFrameStore::MakeCell(15, 0, 0));
@@ -222,7 +224,7 @@ private slots:
         QCOMPARE(form->DownRow, -1);
         QVERIFY(form->ButSelect->isChecked());
         QCOMPARE(Code(form->Store(), 5, 4), 0); // nothing painted on the way
-        QVERIFY(!form->Modified);
+        QVERIFY(!form->IsModified());
 
         // A right press in the marker row leaves the marker alone.
         Press(*form, At(*form, 2, 0), Qt::RightButton);
@@ -250,7 +252,7 @@ private slots:
         QFETCH(int, colourAfter);
         TFakeHost host;
         auto form = OpenShown(host);
-        form->Store().SetRow(4, 5, TFrameStore::MakeCell(1, 2, 3));
+        form->Document().Load([](TFrameStore& store) { store.SetRow(4, 5, TFrameStore::MakeCell(1, 2, 3)); });
         form->ColorChooser->SetLevels(15, 8, 0);
         form->findChild<QAction*>(tool)->setChecked(true);
         Click(*form, At(*form, 4, 5), Qt::MouseButton(button));
@@ -259,7 +261,7 @@ private slots:
             form->ColorChooser->Red() * 256 + form->ColorChooser->Green() * 16 + form->ColorChooser->Blue();
         QCOMPARE(colour, colourAfter);
         QVERIFY(form->findChild<QAction*>(tool)->isChecked());
-        QCOMPARE(form->Modified, cellAfter != 0x123);
+        QCOMPARE(form->IsModified(), cellAfter != 0x123);
         QVERIFY(!form->PopupMenu1->isVisible()); // no menu after a press in a colour row
     }
 
@@ -348,7 +350,7 @@ private slots:
         QFETCH(QString, what);
         TFakeHost host;
         auto form = OpenShown(host);
-        form->Store().SetRow(2, 16, TFrameStore::MakeCell(15, 8, 0));
+        form->Document().Load([](TFrameStore& store) { store.SetRow(2, 16, TFrameStore::MakeCell(15, 8, 0)); });
         Press(*form, At(*form, 3, 0), Qt::LeftButton);
         Move(*form, At(*form, 4, 0), Qt::LeftButton);
         Release(*form, At(*form, 4, 0), Qt::LeftButton);
@@ -477,7 +479,7 @@ private slots:
         QCOMPARE(form.LabLengthFrames->text(), QStringLiteral("---"));
         TFileInfo info = Entry(QStringLiteral("LEN.TP2"), fps);
         form.OpenEntry(info);
-        form.Store().SetFrameCount(frames);
+        form.Document().Load([frames](TFrameStore& store) { store.SetFrameCount(frames); });
         form.show();
         QTRY_COMPARE(form.LabLengthFrames->text(), framesText);
         QTRY_COMPARE(form.LabLengthTime->text(), timeText);
@@ -533,9 +535,9 @@ private slots:
         const QString path = host.FilePath(QStringLiteral("SAVE.TP2"));
 
         form->PopCopy->trigger(); // copying changes nothing
-        QVERIFY(!form->Modified);
+        QVERIFY(!form->IsModified());
         form->PopDelete->trigger();
-        QVERIFY(form->Modified);
+        QVERIFY(form->IsModified());
         form->hide();
         QCOMPARE(QFileInfo(path).size(), 9 * 53);
         QVERIFY(QFile::remove(path));
@@ -560,16 +562,27 @@ private slots:
         form.OpenEntry(Entry(QStringLiteral("CUS.TP2")));
         form.SetCustomColors({1, 2, 3, 4});
         QCOMPARE(form.CustomColors(), (std::array<int, 4>{1, 2, 3, 4}));
-        emit form.ColorChooser->customColorDropped();
+        emit form.ColorChooser->customColorDropped(); // nothing changed: no step
+        QCOMPARE(host.ConfigChanges, 0);
+        QVERIFY(form.ColorChooser->DropTargetDrop(form.ColorChooser->ColorPanels[10], QStringLiteral("3968")));
+        QCOMPARE(form.CustomColors(), (std::array<int, 4>{1, 2, 3968, 4}));
         QCOMPARE(host.ConfigChanges, 1);
+        // The drop is a step: undoing it gives the panel its colour back.
+        QCOMPARE(form.ButUndo->text(), QStringLiteral("Undo Custom colour 3"));
+        form.ButUndo->trigger();
+        QCOMPARE(form.CustomColors(), (std::array<int, 4>{1, 2, 3, 4}));
+        QCOMPARE(form.ColorChooser->CustomColors(), (std::array<int, 4>{1, 2, 3, 4}));
+        QCOMPARE(host.ConfigChanges, 2);
     }
 
     void frameCommandsAcrossEditors() {
         TFakeHost host;
         auto source = OpenShown(host, QStringLiteral("SRC.TP2"), 10);
         auto target = OpenShown(host, QStringLiteral("DST.TP2"), 4);
-        for (int col = 0; col < 10; ++col)
-            source->Store().SetRow(col, 1, TFrameStore::MakeCell(0, 0, col));
+        source->Document().Load([](TFrameStore& store) {
+            for (int col = 0; col < 10; ++col)
+                store.SetRow(col, 1, TFrameStore::MakeCell(0, 0, col));
+        });
         Click(*source, At(*source, 3, 0), Qt::LeftButton);
         Press(*source, At(*source, 5, 0), Qt::LeftButton);
         Move(*source, At(*source, 3, 0), Qt::LeftButton);
@@ -581,7 +594,7 @@ private slots:
         QCOMPARE(target->Store().FrameCount(), 7);
         QCOMPARE(Code(target->Store(), 4, 1), 3);
         QCOMPARE(Code(target->Store(), 6, 1), 5);
-        QVERIFY(target->Modified);
+        QVERIFY(target->IsModified());
 
         // Insert frames before the marker, through the frame-count dialog.
         host.Frames.edCount->setValue(2);
@@ -647,8 +660,10 @@ private slots:
         auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 4);
         form->edFrames->setValue(50);
         form->edRepeat->setValue(2);
-        for (int col = 0; col < 4; ++col)
-            form->Store().Set(col, 0, TFrameStore::MakeCell(col + 1, 0, 0)); // LED 0: red level = column + 1
+        form->Document().Load([](TFrameStore& store) {
+            for (int col = 0; col < 4; ++col)
+                store.Set(col, 0, TFrameStore::MakeCell(col + 1, 0, 0)); // LED 0: red level = column + 1
+        });
         Press(*form, At(*form, 3, 0), Qt::LeftButton);
         Move(*form, At(*form, 1, 0), Qt::LeftButton);
         Release(*form, At(*form, 1, 0), Qt::LeftButton);
@@ -743,7 +758,7 @@ private slots:
         QCOMPARE(TFrameStore::Code(form->Store().At(2, 0)), 0x0F0); // GRB: the first byte is green
         form->ButRecord->click();
         QVERIFY(!form->Recorder().IsRecording());
-        QVERIFY(form->Modified);
+        QVERIFY(form->IsModified());
         QVERIFY(Messages.isEmpty());
     }
 
@@ -757,14 +772,14 @@ private slots:
         QCOMPARE(form->Store().FrameCount(), 10);
         QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(host.Clipboard().Enabled);
-        QVERIFY(!form->Modified);
+        QVERIFY(!form->IsModified());
         QTest::keyClick(form->Grid, Qt::Key_Delete);
         QCOMPARE(form->Store().FrameCount(), 9);
         QTest::keyClick(form->Grid, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(form->Store().FrameCount(), 8);
         QTest::keyClick(form->Grid, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(form->Store().FrameCount(), 8);
-        QVERIFY(form->Modified);
+        QVERIFY(form->IsModified());
     }
 
 private:
