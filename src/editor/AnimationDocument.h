@@ -194,7 +194,7 @@ private:
                       int session = -1);
     TFrameSlice SliceOf(int first, int count) const;
 
-    TFrameStore m_store{0, 1};
+    TFrameStore m_store; // five empty frames until something is loaded
     TFileInfo m_info;
     std::array<int, 4> m_customColors{};
     QUndoStack m_stack;

@@ -490,7 +490,7 @@ void TstHostileWorkspace::unreadableAnimationIsKeptUntilEditedAndConfirmed() {
 
     auto* editor = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
     QVERIFY(editor);
-    editor->Document().Fill(0, 0, TFrameStore::MakeCell(1, 2, 3)); // the user edited the entry
+    editor->Document().Clear(0, 0); // the user edited the entry (black writes as the empty cells do)
     m_messages.clear();
     m_answer = [](const QString&) { return MsgResult::No; };
     editor->SaveFile();

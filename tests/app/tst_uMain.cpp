@@ -696,7 +696,9 @@ void TstMain::checkCardAndWriteToCard() {
 
 TFileForm& TstMain::ChangedEditor(TMain& main, int row) {
     auto* form = dynamic_cast<TFileForm*>(main.EditorAt(row)->Window());
-    form->Document().Paint({{0, 0}}, TFrameStore::MakeCell(15, 0, 0));
+    // A cell painted in another colour than it has, with full red either way.
+    const TFrameStore::Cell red = TFrameStore::MakeCell(15, 0, 0);
+    form->Document().Paint({{0, 0}}, form->Store().At(0, 0) == red ? TFrameStore::MakeCell(15, 0, 15) : red);
     form->Document().EndStroke();
     return *form;
 }

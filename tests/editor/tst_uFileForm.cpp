@@ -350,7 +350,8 @@ private slots:
         QFETCH(QString, what);
         TFakeHost host;
         auto form = OpenShown(host);
-        form->Document().Load([](TFrameStore& store) { store.SetRow(2, 16, TFrameStore::MakeCell(15, 8, 0)); });
+        form->Document().Load(
+            [](TFrameStore& store) { store.SetRow(2, 16, TFrameStore::MakeCell(15, 8, 0)); });
         Press(*form, At(*form, 3, 0), Qt::LeftButton);
         Move(*form, At(*form, 4, 0), Qt::LeftButton);
         Release(*form, At(*form, 4, 0), Qt::LeftButton);
@@ -564,7 +565,8 @@ private slots:
         QCOMPARE(form.CustomColors(), (std::array<int, 4>{1, 2, 3, 4}));
         emit form.ColorChooser->customColorDropped(); // nothing changed: no step
         QCOMPARE(host.ConfigChanges, 0);
-        QVERIFY(form.ColorChooser->DropTargetDrop(form.ColorChooser->ColorPanels[10], QStringLiteral("3968")));
+        QVERIFY(
+            form.ColorChooser->DropTargetDrop(form.ColorChooser->ColorPanels[10], QStringLiteral("3968")));
         QCOMPARE(form.CustomColors(), (std::array<int, 4>{1, 2, 3968, 4}));
         QCOMPARE(host.ConfigChanges, 1);
         // The drop is a step: undoing it gives the panel its colour back.
