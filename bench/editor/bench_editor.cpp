@@ -1,3 +1,4 @@
+#include "editor/AnimationDocument.h"
 #include "editor/FrameCommands.h"
 
 #include <benchmark/benchmark.h>
@@ -88,5 +89,40 @@ void BM_FillAllFrames(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FillAllFrames)->Unit(benchmark::kMillisecond);
+
+// Undo and redo of a cut of 64,000 frames (1,000..64,999) out of 65,535 x 256 LEDs through the document;
+// the counters give the memory the step holds and, for scale, the memory of the store.
+void UndoRedoCut(benchmark::State& state, bool undo) {
+    TAnimationDocument document;
+    document.Load([](TFrameStore& store) { store = FullStore(); });
+    TFrameClipboard clipboard;
+    document.Cut(clipboard, 1000, 64999);
+    clipboard = TFrameClipboard();
+    QUndoStack& stack = document.UndoStack();
+    for (auto _ : state) {
+        if (undo) {
+            stack.undo();
+            state.PauseTiming();
+            stack.redo();
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+            stack.undo();
+            state.ResumeTiming();
+            stack.redo();
+        }
+        benchmark::DoNotOptimize(document.Store().Frame(0));
+    }
+    state.counters["step_MiB"] = double(document.UndoBytes()) / (1 << 20);
+    state.counters["store_MiB"] = double(document.Store().CellBytes()) / (1 << 20);
+}
+void BM_UndoCut64000(benchmark::State& state) {
+    UndoRedoCut(state, true);
+}
+void BM_RedoCut64000(benchmark::State& state) {
+    UndoRedoCut(state, false);
+}
+BENCHMARK(BM_UndoCut64000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedoCut64000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -21,6 +21,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUdpSocket>
+#include <QScrollBar>
+#include <QUndoStack>
+#include <QUndoView>
+#include <QWheelEvent>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -146,6 +150,11 @@ void Click(TFileForm& f, QPoint p, Qt::MouseButton b) {
 QPoint BeyondLastColumn(TFileForm& form) {
     const QRect last = form.Grid->CellRect(form.Store().FrameCount() - 1, 1);
     return {last.right() + 20, last.center().y()};
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int Code(const TFrameStore& store, int col, int row) {
@@ -782,6 +791,143 @@ private slots:
         QTest::keyClick(form->Grid, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(form->Store().FrameCount(), 8);
         QVERIFY(form->IsModified());
+    }
+
+    // Through the window: a stroke with gaps between the pointer's positions, a cut, the keys, the
+    // history; the file on disk ends up as it was.
+    void undoInTheWindowGivesTheFileBack() {
+        TFakeHost host;
+        const QString path = host.FilePath(QStringLiteral("UNDO.TP2"));
+        TFrameStore original(16, 12);
+        for (int f = 0; f < 12; ++f)
+            for (int led = 0; led < 16; ++led)
+                original.Set(f, led, TFrameStore::MakeCell(f, led, (f + led) % 16));
+        SaveTp2(path, original, 0);
+        const QByteArray bytes = ReadFile(path);
+
+        TFileForm form(host);
+        form.OpenEntry(Entry(QStringLiteral("UNDO.TP2")));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        QTRY_VERIFY(form.isActiveWindow());
+        QVERIFY(!form.ButUndo->isEnabled());
+
+        // Three pointer positions far apart: every cell on the lines between them is painted.
+        form.ButPaint->setChecked(true);
+        form.ColorChooser->SetLevels(15, 15, 15);
+        Press(form, At(form, 1, 2), Qt::LeftButton);
+        Move(form, At(form, 7, 2), Qt::LeftButton);
+        Move(form, At(form, 7, 9), Qt::LeftButton);
+        Release(form, At(form, 7, 9), Qt::LeftButton);
+        for (int col = 1; col <= 7; ++col)
+            QCOMPARE(Code(form.Store(), col, 2), 0xFFF);
+        for (int row = 2; row <= 9; ++row)
+            QCOMPARE(Code(form.Store(), 7, row), 0xFFF);
+        QCOMPARE(Code(form.Store(), 8, 2), Code(original, 8, 2));
+        QCOMPARE(form.ButUndo->text(), QStringLiteral("Undo Paint"));
+        QCOMPARE(form.ButUndo->toolTip(), QStringLiteral("Undo Paint"));
+
+        // Cut frames 3..5, then an automatic save on hiding.
+        Press(form, At(form, 3, 0), Qt::LeftButton);
+        Move(form, At(form, 5, 0), Qt::LeftButton);
+        Release(form, At(form, 5, 0), Qt::LeftButton);
+        form.PopCut->trigger();
+        QCOMPARE(form.Store().FrameCount(), 9);
+        QCOMPARE(form.ButUndo->text(), QStringLiteral("Undo Cut 3 frames"));
+        form.hide();
+        QVERIFY(ReadFile(path) != bytes);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QTRY_VERIFY(form.isActiveWindow());
+
+        // Undo still works after the save: the cut frames come back, marked and in view.
+        form.MarkStart = form.MarkEnd = 0;
+        QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form.Store().FrameCount(), 12);
+        QCOMPARE(form.MarkStart, 3);
+        QCOMPARE(form.MarkEnd, 5);
+        QCOMPARE(form.ButRedo->text(), QStringLiteral("Redo Cut 3 frames"));
+        QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Code(form.Store(), 4, 2), Code(original, 4, 2));
+        QVERIFY(!form.ButUndo->isEnabled());
+        // Both redo keys, then back through the history list to the state as opened.
+        QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Code(form.Store(), 4, 2), 0xFFF);
+        QTest::keyClick(&form, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(form.Store().FrameCount(), 9);
+        form.ButHistory->trigger();
+        QVERIFY(form.History->isVisible());
+        QCOMPARE(form.History->model()->rowCount(), 3); // as opened, Paint, Cut 3 frames
+        QTest::mouseClick(form.History->viewport(), Qt::LeftButton, {},
+                          form.History->visualRect(form.History->model()->index(0, 0)).center());
+        QCOMPARE(form.Store().FrameCount(), 12);
+
+        form.hide(); // not at the saved step: written again
+        QCOMPARE(ReadFile(path), bytes);
+        QVERIFY(!form.IsModified());
+    }
+
+    // Moving about the grid: the wheel, Shift+wheel, Ctrl+wheel, Home and End, and a drag past the edge.
+    void gridMovesWithWheelKeysAndDrag() {
+        TFakeHost host;
+        host.Leds = 8;
+        auto form = OpenShown(host, QStringLiteral("MOVE.TP2"), 200);
+        TGrid& grid = *form->Grid;
+        QCOMPARE(grid.verticalScrollBar()->maximum(), 0); // all LEDs in view
+        auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+            const QPoint pos = grid.viewport()->rect().center();
+            QWheelEvent event(pos, grid.viewport()->mapToGlobal(pos), {}, {0, delta}, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid.viewport(), &event);
+        };
+        wheel(-120, Qt::NoModifier); // nothing to scroll vertically: frames move
+        const int lines = QApplication::wheelScrollLines();
+        QCOMPARE(grid.LeftCol(), lines);
+        wheel(-120, Qt::ShiftModifier);
+        QCOMPARE(grid.LeftCol(), 2 * lines);
+        wheel(120, Qt::ShiftModifier);
+        QCOMPARE(grid.LeftCol(), lines);
+        const int size = grid.CellSize();
+        wheel(60, Qt::ControlModifier); // half a notch: not yet
+        QCOMPARE(grid.CellSize(), size);
+        wheel(60, Qt::ControlModifier);
+        QCOMPARE(grid.CellSize(), size + 1);
+        wheel(-240, Qt::ControlModifier);
+        QCOMPARE(grid.CellSize(), size - 1);
+
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End);
+        QCOMPARE(grid.LeftCol(), grid.horizontalScrollBar()->maximum());
+        QCOMPARE(form->MarkStart, 199);
+        QTest::keyClick(&grid, Qt::Key_Home);
+        QCOMPARE(grid.LeftCol(), 0);
+        QCOMPARE(form->MarkEnd, 0);
+
+        // A marker drag held past the right edge scrolls on and the marker follows; further out is faster.
+        Press(*form, At(*form, 2, 0), Qt::LeftButton);
+        const int width = grid.viewport()->width();
+        Move(*form, {width + 5, 5}, Qt::LeftButton);
+        QTRY_VERIFY(grid.LeftCol() >= 10);
+        QVERIFY(form->MarkEnd >= grid.LeftCol());
+        QCOMPARE(form->MarkStart, 2);
+        Release(*form, {width + 5, 5}, Qt::LeftButton);
+        const int stopped = grid.LeftCol();
+        QTest::qWait(100);
+        QCOMPARE(grid.LeftCol(), stopped);
+
+        // Painting past the bottom edge of a tall grid scrolls down and paints down to the edge cell.
+        host.Leds = 100;
+        auto tall = OpenShown(host, QStringLiteral("TALL.TP2"), 20);
+        tall->ButPaint->setChecked(true);
+        tall->ColorChooser->SetLevels(15, 0, 0);
+        Press(*tall, At(*tall, 1, 1), Qt::LeftButton);
+        Move(*tall, {At(*tall, 1, 1).x(), tall->Grid->viewport()->height() + 80}, Qt::LeftButton);
+        QTRY_VERIFY(tall->Grid->TopRow() > 0);
+        const int edgeRow = tall->Grid->TopRow() + tall->Grid->viewport()->height() / 17 - 1;
+        Release(*tall, {At(*tall, 1, 1).x(), tall->Grid->viewport()->height() + 80}, Qt::LeftButton);
+        QVERIFY(Code(tall->Store(), 1, edgeRow - 1) != 0);
+        QCOMPARE(tall->Document().UndoStack().count(), 1); // one stroke
     }
 
 private:
