@@ -171,7 +171,8 @@ void TstPreview::liveOutputAndMirroring() {
     TMain& main = Open();
     TPreviewController& preview = main.Preview();
     TFileForm& form = Editor(0);
-    form.Store().Set(1, 0, Blue); // frame 1 differs from frame 0
+    form.Document().Paint({{1, 0}}, Blue); // frame 1 differs from frame 0
+    form.Document().EndStroke();
 
     // The preview is one more choice of output; choosing it opens the window.
     const int index = form.cbOutput->findData(PreviewOutput::Only);
