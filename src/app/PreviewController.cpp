@@ -162,7 +162,7 @@ void TPreviewController::UpdateMirror() {
 bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-        type != QEvent::Leave && type != QEvent::Enter)
+        type != QEvent::Leave && type != QEvent::Enter && type != QEvent::Paint)
         return false;
     // Events of an editor's grid (its viewport): the frame under the mouse, after the editor has handled
     // the event (painting changes the cell first).
@@ -174,17 +174,26 @@ bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {
         form = qobject_cast<TFileForm*>(o);
     if (!form)
         return false;
-    m_mirrorForm = form;
-    if (type == QEvent::Enter) {
+    switch (type) {
+    case QEvent::Paint:
+        // The grid shows a change (painting, a frame command, an undo, recording): the mirrored frame
+        // may have changed with it.
+        if (form != m_mirrorForm)
+            return false;
+        break;
+    case QEvent::Enter:
         // The frame under the mouse is followed without a button held, too.
+        m_mirrorForm = form;
         grid->viewport()->setMouseTracking(true);
         return false;
-    }
-    if (type == QEvent::Leave) {
+    case QEvent::Leave:
+        m_mirrorForm = form;
         m_mirrorColumn = -1;
-    } else {
-        const QPoint cell = grid->CellAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        m_mirrorColumn = cell.x();
+        break;
+    default:
+        m_mirrorForm = form;
+        m_mirrorColumn = grid->CellAt(static_cast<QMouseEvent*>(event)->position().toPoint()).x();
+        break;
     }
     if (!m_mirrorPending) {
         m_mirrorPending = true;

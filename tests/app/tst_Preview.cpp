@@ -209,6 +209,10 @@ void TstPreview::liveOutputAndMirroring() {
     QCoreApplication::sendEvent(viewport, &leave);
     QTRY_VERIFY(preview.Window().LabStatus->text().contains(QLatin1String("(marker start)")));
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{LevelToByte(15, 40), 0, 0}));
+    // A change the grid shows (as after a frame command) reaches the preview without the mouse.
+    form.Store().Set(0, 0, Green);
+    form.Grid->Refresh();
+    QTRY_COMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, LevelToByte(15, 40), 0}));
 
     // Beside a network receiver on loopback: every frame reaches both.
     QUdpSocket receiver;
