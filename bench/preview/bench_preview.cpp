@@ -108,5 +108,8 @@ int main(int argc, char** argv) {
     std::printf(
         "256 LEDs at 50 frames/s for 5 s: row %.1f %% of one core, 16x16 matrix %.1f %% (limit 10 %%)\n",
         CorePercentAt50Fps(*g_row, 5), CorePercentAt50Fps(*g_matrix, 5));
+    // The windows go before the application.
+    g_row.reset();
+    g_matrix.reset();
     return 0;
 }

@@ -27,9 +27,9 @@ QRgb TPreviewRenderer::LedColor(const std::uint8_t* rgb) const {
     return qRgb(FlatScreenIntensity(rgb[0]), FlatScreenIntensity(rgb[1]), FlatScreenIntensity(rgb[2]));
 }
 
-void TPreviewRenderer::Prepare(int leds, QSize size) {
+bool TPreviewRenderer::Prepare(int leds, QSize size) {
     if (leds == m_leds && size == m_size)
-        return;
+        return false;
     m_leds = leds;
     m_size = size;
     m_spots.clear();
@@ -39,7 +39,7 @@ void TPreviewRenderer::Prepare(int leds, QSize size) {
         std::min(size.width() / double(places.Columns + 2), size.height() / double(places.Rows + 2));
     m_diameter = std::max(1, int(std::floor(pitch * 0.8)));
     if (pitch < 1)
-        return;
+        return true;
     const double left = (size.width() - places.Columns * pitch) / 2;
     const double top = (size.height() - places.Rows * pitch) / 2;
 
@@ -69,6 +69,7 @@ void TPreviewRenderer::Prepare(int leds, QSize size) {
             continue;
         m_spots.push_back({led, x, y});
     }
+    return true;
 }
 
 void TPreviewRenderer::Render(const TLedFrame& frame, int leds, QSize size, QImage& image) {
@@ -76,8 +77,10 @@ void TPreviewRenderer::Render(const TLedFrame& frame, int leds, QSize size, QIma
         image = QImage(size, QImage::Format_RGB32);
     if (image.isNull())
         return;
-    image.fill(Background);
-    Prepare(leds, size);
+    // The background stays as it is between frames of the same geometry in the same image: every pixel a
+    // disc covers is written anew below.
+    if (Prepare(leds, size) || image.cacheKey() != m_drawnKey)
+        image.fill(Background);
     const int d = m_diameter;
     const int bgR = qRed(Background), bgG = qGreen(Background), bgB = qBlue(Background);
     static constexpr std::uint8_t Off[3] = {0, 0, 0};
@@ -96,4 +99,5 @@ void TPreviewRenderer::Render(const TLedFrame& frame, int leds, QSize size, QIma
             }
         }
     }
+    m_drawnKey = image.cacheKey();
 }

@@ -41,7 +41,8 @@ public:
     QRgb LedColor(const std::uint8_t* rgb) const;
 
 private:
-    void Prepare(int leds, QSize size);
+    // Lays out the discs for `leds` LEDs in `size`; true when that changed anything.
+    bool Prepare(int leds, QSize size);
 
     TStripLayout m_layout;
     bool m_ledColors = true;
@@ -56,4 +57,5 @@ private:
         int Y;
     };
     std::vector<TSpot> m_spots; // top-left corner of each LED's disc box
+    qint64 m_drawnKey = 0;      // cache key of the image last drawn into
 };
