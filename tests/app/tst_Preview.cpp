@@ -209,9 +209,9 @@ void TstPreview::liveOutputAndMirroring() {
     QCoreApplication::sendEvent(viewport, &leave);
     QTRY_VERIFY(preview.Window().LabStatus->text().contains(QLatin1String("(marker start)")));
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{LevelToByte(15, 40), 0, 0}));
-    // A change the grid shows (as after a frame command) reaches the preview without the mouse.
-    form.Store().Set(0, 0, Green);
-    form.Grid->Refresh();
+    // An edit of the document (as a frame command or an undo makes) reaches the preview without the mouse.
+    form.Document().Paint({{0, 0}}, Green);
+    form.Document().EndStroke();
     QTRY_COMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, LevelToByte(15, 40), 0}));
 
     // Beside a network receiver on loopback: every frame reaches both.
