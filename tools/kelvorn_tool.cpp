@@ -8,6 +8,7 @@
 // 3 output cannot be written, 4 the serial port or network cannot be used (play, record) or the
 // card check found errors (check, write-card).
 
+#include "image/ImageExport.h"
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "model/Levels.h"
@@ -79,6 +80,10 @@ Commands:
                             make an animation with a generator (chase, rainbow, fire, ...)
   preview IN OUT.gif|OUT.png [--leds N] [--fps F] [--layout strip|matrix:WxH]
                             draw the strip as the preview window does, as animated GIF or sheet
+  import IMAGE OUT.TP2 --leds N [OPTIONS]
+                            make an animation of a picture or an animated GIF/WebP
+  export IN.TP2 OUT.png [--exact | --cell PX]
+                            write the frames as a PNG picture (exact bytes or drawn)
 
 Run "kelvorn_tool COMMAND --help" for the options of a command.
 Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
@@ -428,46 +433,6 @@ int RunConvert(const QStringList& rest) {
     return ExitOk;
 }
 
-constexpr int GridLine = 2;
-// The largest picture drawn: 32 Mi pixels, 128 MiB in memory.
-constexpr qint64 MaxRenderPixels = qint64(1) << 25;
-constexpr QRgb GridColor = 0xFFC0C0C0;
-
-QImage RenderGrid(const TFrameStore& store, int cell) {
-    const qint64 pitch = cell + GridLine;
-    const qint64 width = store.FrameCount() * pitch + GridLine;
-    const qint64 height = store.LedCount() * pitch + GridLine;
-    if (width > 1'000'000 || height > 1'000'000 || width * height > MaxRenderPixels)
-        throw TOutputError(
-            QStringLiteral("a picture of %1 x %2 pixels is larger than the limit of %3 pixels; "
-                           "use a smaller --cell")
-                .arg(width)
-                .arg(height)
-                .arg(MaxRenderPixels));
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-    if (image.isNull())
-        throw TOutputError(
-            QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
-    image.fill(GridColor);
-    const int leds = store.LedCount();
-    for (int row = 0; row < leds; ++row) {
-        const int led = leds - 1 - row; // LED 0 is the bottom row
-        const int top = GridLine + row * static_cast<int>(pitch);
-        for (int y = top; y < top + cell; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int frame = 0; frame < store.FrameCount(); ++frame) {
-                const TFrameStore::Cell c = store.At(frame, led);
-                const QRgb color =
-                    qRgb(ScreenLevels[TFrameStore::Red(c)], ScreenLevels[TFrameStore::Green(c)],
-                         ScreenLevels[TFrameStore::Blue(c)]);
-                QRgb* px = line + GridLine + frame * pitch;
-                std::fill(px, px + cell, color);
-            }
-        }
-    }
-    return image;
-}
-
 int RunRender(const QStringList& rest) {
     const TArgs args =
         ParseArgs(rest, {QStringLiteral("leds"), QStringLiteral("order"), QStringLiteral("cell")});
@@ -484,15 +449,14 @@ int RunRender(const QStringList& rest) {
     const QString out = args.Positional[1];
     CheckOutput(out, input, false);
     const TFrameStore store = LoadForEditing(input, args, order);
-    const QImage image = RenderGrid(store, cell);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        throw TOutputError(QStringLiteral("cannot write %1: the picture could not be encoded").arg(out));
-    const QString error = WriteFileSafely(out, png);
+    const int last = store.FrameCount() - 1;
+    const TExportResult picture = DrawnImage(store, 0, last, cell);
+    if (!picture.Error.isEmpty())
+        throw TOutputError(picture.Error);
+    const QImage& image = picture.Image;
+    const QString error = SavePng(image, out);
     if (!error.isEmpty())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, error));
+        throw TOutputError(error);
     Out() << "wrote " << image.width() << " x " << image.height() << " pixels to " << out << '\n';
     return ExitOk;
 }
@@ -870,6 +834,8 @@ int RunWriteCard(const QStringList& rest) {
 
 int RunGenerate(const QStringList& args);       // ToolGenerate.cpp
 int RunPreviewCommand(const QStringList& args); // ToolPreview.cpp
+int RunImport(const QStringList& args);         // ToolImage.cpp
+int RunExport(const QStringList& args);         // ToolImage.cpp
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -904,6 +870,10 @@ int main(int argc, char** argv) {
             return RunGenerate(args);
         if (command == QLatin1String("preview"))
             return RunPreviewCommand(args);
+        if (command == QLatin1String("import"))
+            return RunImport(args);
+        if (command == QLatin1String("export"))
+            return RunExport(args);
         throw TUsageError(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const TUsageError& e) {
         const bool known = command == QLatin1String("info") || command == QLatin1String("convert") ||

@@ -3,6 +3,7 @@
 #include "ColorSwatch.h"
 #include "HexColorEdit.h"
 #include "LevelSlider.h"
+#include "image/ScreenColors.h"
 #include "model/Levels.h"
 
 #include <QDragEnterEvent>
@@ -30,11 +31,6 @@ constexpr std::array<TPanelPlace, TColorChooser::PanelCount> PanelPlaces = {{
     {88, 144, 0, "Custom colour 3"},
     {112, 144, 0, "Custom colour 4"},
 }};
-
-QColor ScreenQColor(int red, int green, int blue) {
-    return QColor(ScreenLevels[ClampLevel(red)], ScreenLevels[ClampLevel(green)],
-                  ScreenLevels[ClampLevel(blue)]);
-}
 
 // A tag of any value as a colour: the low four bits of tag / 256, tag / 16 and tag.
 QColor TagColor(int tag) {

@@ -1,5 +1,6 @@
 #include "editor/Grid.h"
 
+#include "image/ScreenColors.h"
 #include "model/Levels.h"
 
 #include <QApplication>
@@ -144,19 +145,8 @@ constexpr QRgb MarkerOutline = qRgb(64, 64, 64);
 constexpr QRgb MarkerInner = qRgb(0, 0, 0);
 enum { PlainLine = 0, OutlineLine = 1, InnerLine = 2 };
 
-// Screen colour of every colour code, built once.
-const std::array<QRgb, 4096>& ScreenTable() {
-    static const std::array<QRgb, 4096> table = [] {
-        std::array<QRgb, 4096> t{};
-        for (int code = 0; code < 4096; ++code)
-            t[static_cast<std::size_t>(code)] = qRgb(
-                ScreenLevels[CodeRed(code)], ScreenLevels[CodeGreen(code)], ScreenLevels[CodeBlue(code)]);
-        return t;
-    }();
-    return table;
-}
 QRgb ScreenColorOf(int code) {
-    return ScreenTable()[static_cast<std::size_t>(code & 0x0FFF)];
+    return ScreenRgb(code);
 }
 } // namespace
 

@@ -5,7 +5,8 @@
 
 // Colour levels: every channel has 16 levels (0..15).
 // OutputLevels maps a level to the byte an LED receives (and that .TP2 files store);
-// ScreenLevels maps it to the 8-bit intensity drawn on screen.
+// ScreenLevels maps it to the 8-bit intensity drawn on screen (image/ScreenColors.h holds the screen
+// colours built from it).
 
 inline constexpr std::array<std::uint8_t, 16> OutputLevels = {0,  1,  2,  3,  5,  8,   12,  17,
                                                               25, 35, 49, 68, 95, 133, 184, 255};
@@ -43,12 +44,6 @@ constexpr int CodeGreen(int code) {
 }
 constexpr int CodeBlue(int code) {
     return code & 15;
-}
-
-// Screen colour as a 0x00BBGGRR value (red in the low byte).
-constexpr std::uint32_t ScreenColor(int red, int green, int blue) {
-    return ScreenLevels[ClampLevel(red)] | (ScreenLevels[ClampLevel(green)] << 8) |
-           (static_cast<std::uint32_t>(ScreenLevels[ClampLevel(blue)]) << 16);
 }
 
 // Offsets of the three channels inside an LED's byte triple.

@@ -29,14 +29,12 @@ TEST(Levels, EveryLevelSurvivesFullBrightnessByteAndBack) {
         EXPECT_EQ(ByteToLevel(LevelToByte(level, 100)), level);
 }
 
-TEST(Levels, ColourCodeAndScreenColour) {
+TEST(Levels, ColourCode) {
     EXPECT_EQ(ColorCode(15, 8, 0), 3968);
     EXPECT_EQ(ColorCode(20, -3, 15), 0xF0F); // out-of-range levels are clamped
     EXPECT_EQ(CodeRed(3968), 15);
     EXPECT_EQ(CodeGreen(3968), 8);
     EXPECT_EQ(CodeBlue(3968), 0);
-    EXPECT_EQ(ScreenColor(15, 8, 0), 35071u);
-    EXPECT_EQ(ScreenColor(0, 0, 15), 0xFF0000u);
 }
 
 TEST(Levels, ChannelOffsetsForEveryColourOrder) {

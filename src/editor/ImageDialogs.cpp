@@ -1,0 +1,424 @@
+#include "editor/ImageDialogs.h"
+
+#include "editor/Grid.h"
+#include "image/ScreenColors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// ---- TStripView ----
+
+TStripView::TStripView(QWidget* parent) : QWidget(parent) {
+    setMinimumHeight(24);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TStripView::SetFrame(const TFrameStore* store, int frame) {
+    m_store = store;
+    m_frame = frame;
+    update();
+}
+
+void TStripView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(32, 32, 32));
+    if (!m_store || m_store->LedCount() == 0 || m_frame < 0 || m_frame >= m_store->FrameCount())
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const int leds = m_store->LedCount();
+    const double pitch = static_cast<double>(width()) / leds;
+    const double size = std::min(pitch, static_cast<double>(height())) * 0.8;
+    for (int i = 0; i < leds; ++i) {
+        p.setBrush(QColor::fromRgb(ScreenRgbOfCell(m_store->At(m_frame, i))));
+        p.drawEllipse(QRectF(i * pitch + (pitch - size) / 2, (height() - size) / 2, size, size));
+    }
+}
+
+// ---- TImportImageDialog ----
+
+namespace {
+
+QString PlacementText(int first, int last) {
+    return first == last ? QStringLiteral("Replace the marked frame %1").arg(first)
+                         : QStringLiteral("Replace the marked frames %1..%2").arg(first).arg(last);
+}
+
+} // namespace
+
+TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ImportImage"));
+    setWindowTitle(QStringLiteral("Import image"));
+
+    PathEdit = new QLineEdit(this);
+    PathEdit->setObjectName(QStringLiteral("PathEdit"));
+    PathEdit->setPlaceholderText(QStringLiteral("A picture or an animated GIF/WebP"));
+    ButBrowse = new QPushButton(QStringLiteral("Browse…"), this);
+    ButBrowse->setObjectName(QStringLiteral("ButBrowse"));
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(PathEdit, 1);
+    pathRow->addWidget(ButBrowse);
+
+    cbAxis = new QComboBox(this);
+    cbAxis->setObjectName(QStringLiteral("cbAxis"));
+    cbAxis->addItems({QStringLiteral("A column per frame, LED 0 at the bottom"),
+                      QStringLiteral("A row per frame, LED 0 on the left")});
+    cbSample = new QComboBox(this);
+    cbSample->setObjectName(QStringLiteral("cbSample"));
+    cbSample->addItems({QStringLiteral("Pixel row (from the top)"),
+                        QStringLiteral("Pixel column (from the left)"),
+                        QStringLiteral("Whole picture averaged into strips")});
+    cbSample->setCurrentIndex(2);
+    edSampleAt = new QSpinBox(this);
+    edSampleAt->setObjectName(QStringLiteral("edSampleAt"));
+    edSampleAt->setRange(0, 65535);
+    auto* sampleRow = new QHBoxLayout;
+    sampleRow->addWidget(cbSample, 1);
+    sampleRow->addWidget(edSampleAt);
+    cbDither = new QComboBox(this);
+    cbDither->setObjectName(QStringLiteral("cbDither"));
+    cbDither->addItems({QStringLiteral("None (nearest level)"), QStringLiteral("Ordered (across LEDs)"),
+                        QStringLiteral("Error diffusion (across LEDs and frames)")});
+    edFrames = new QSpinBox(this);
+    edFrames->setObjectName(QStringLiteral("edFrames"));
+    edFrames->setRange(0, MaxImportFrames);
+    edFrames->setSpecialValueText(QStringLiteral("As the picture gives"));
+    cbPlacement = new QComboBox(this);
+    cbPlacement->setObjectName(QStringLiteral("cbPlacement"));
+    cbPlacement->addItems({QStringLiteral("Insert before the marked frames"),
+                           QStringLiteral("Append after the last frame"),
+                           QStringLiteral("Replace the marked frames")});
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Picture:"), pathRow);
+    form->addRow(QStringLiteral("Still picture:"), cbAxis);
+    form->addRow(QStringLiteral("Animation:"), sampleRow);
+    form->addRow(QStringLiteral("&Dithering:"), cbDither);
+    form->addRow(QStringLiteral("&Frames:"), edFrames);
+    form->addRow(QStringLiteral("P&ut them:"), cbPlacement);
+
+    Strip = new TStripView(this);
+    Strip->setObjectName(QStringLiteral("Strip"));
+    FrameSlider = new QSlider(Qt::Horizontal, this);
+    FrameSlider->setObjectName(QStringLiteral("FrameSlider"));
+    chkPlay = new QCheckBox(QStringLiteral("P&lay"), this);
+    chkPlay->setObjectName(QStringLiteral("chkPlay"));
+    auto* frameRow = new QHBoxLayout;
+    frameRow->addWidget(FrameSlider, 1);
+    frameRow->addWidget(chkPlay);
+    PreviewGrid = new TGrid(this);
+    PreviewGrid->setObjectName(QStringLiteral("PreviewGrid"));
+    PreviewGrid->setMinimumSize(360, 160);
+    PreviewGrid->SetMarker(-1, -1);
+    LabInfo = new QLabel(this);
+    LabInfo->setObjectName(QStringLiteral("LabInfo"));
+    LabInfo->setWordWrap(true);
+    LabInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ButOk = buttons->button(QDialogButtonBox::Ok);
+    ButOk->setText(QStringLiteral("Import"));
+    ButOk->setObjectName(QStringLiteral("ButOk"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("Preview on the strip and in the grid:"), this));
+    layout->addWidget(Strip);
+    layout->addLayout(frameRow);
+    layout->addWidget(PreviewGrid, 1);
+    layout->addWidget(LabInfo);
+    layout->addWidget(buttons);
+
+    m_update.setSingleShot(true);
+    m_update.setInterval(200);
+    connect(&m_update, &QTimer::timeout, this, &TImportImageDialog::UpdatePreview);
+    connect(&m_play, &QTimer::timeout, this, [this] {
+        const int next = FrameSlider->value() + 1;
+        FrameSlider->setValue(next > FrameSlider->maximum() ? 0 : next);
+    });
+    connect(ButBrowse, &QPushButton::clicked, this, &TImportImageDialog::Browse);
+    connect(PathEdit, &QLineEdit::textChanged, this, &TImportImageDialog::ScheduleUpdate);
+    for (QComboBox* box : {cbAxis, cbSample, cbDither})
+        connect(box, &QComboBox::currentIndexChanged, this, &TImportImageDialog::ScheduleUpdate);
+    connect(cbSample, &QComboBox::currentIndexChanged, this, &TImportImageDialog::UpdateControls);
+    connect(edSampleAt, &QSpinBox::valueChanged, this, &TImportImageDialog::ScheduleUpdate);
+    connect(edFrames, &QSpinBox::valueChanged, this, &TImportImageDialog::ScheduleUpdate);
+    connect(FrameSlider, &QSlider::valueChanged, this, &TImportImageDialog::ShowFrame);
+    connect(chkPlay, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_play.start(1000 / std::max(1, m_fps));
+        else
+            m_play.stop();
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (m_update.isActive() || m_previewPath != Path())
+            UpdatePreview();
+        if (m_result.Ok() && m_result.Frames.LedCount() > 0)
+            accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    UpdateControls();
+}
+
+void TImportImageDialog::Prepare(int leds, int fps, int markedFirst, int markedLast) {
+    m_leds = std::clamp(leds, 1, 256);
+    m_fps = std::clamp(fps, 1, 50);
+    m_markedFirst = markedFirst;
+    m_markedLast = markedLast;
+    const bool marked = markedLast >= markedFirst;
+    cbPlacement->setItemText(0, marked ? QStringLiteral("Insert before frame %1").arg(markedFirst)
+                                       : QStringLiteral("Insert at the end"));
+    cbPlacement->setItemText(2, marked ? PlacementText(markedFirst, markedLast)
+                                       : QStringLiteral("Replace the marked frames (none marked)"));
+    if (!marked && cbPlacement->currentIndex() == 2)
+        cbPlacement->setCurrentIndex(0);
+    UpdateControls();
+    m_previewPath.clear();
+    ScheduleUpdate();
+}
+
+void TImportImageDialog::SetPath(const QString& path) {
+    PathEdit->setText(path);
+    UpdatePreview();
+}
+
+QString TImportImageDialog::Path() const {
+    return PathEdit->text().trimmed();
+}
+
+TImportOptions TImportImageDialog::Options() const {
+    TImportOptions o;
+    o.Leds = m_leds;
+    o.Fps = m_fps;
+    o.Frames = edFrames->value();
+    o.Axis = cbAxis->currentIndex() == 1 ? TImportAxis::Rows : TImportAxis::Columns;
+    o.Sample = static_cast<TSampleKind>(std::clamp(cbSample->currentIndex(), 0, 2));
+    o.SampleAt = edSampleAt->value();
+    o.Dither = static_cast<TDither>(std::clamp(cbDither->currentIndex(), 0, 2));
+    return o;
+}
+
+TImportImageDialog::TPlacement TImportImageDialog::Placement() const {
+    return static_cast<TPlacement>(std::clamp(cbPlacement->currentIndex(), 0, 2));
+}
+
+void TImportImageDialog::UpdatePreview() {
+    m_update.stop();
+    m_previewPath = Path();
+    if (m_previewPath.isEmpty()) {
+        m_result = TImportResult();
+        m_result.Error = QStringLiteral("Choose a picture to import.");
+    } else {
+        m_result = ImportImageFile(m_previewPath, Options());
+    }
+    const bool ok = m_result.Ok();
+    PreviewGrid->SetStore(ok ? &m_result.Frames : nullptr);
+    FrameSlider->setRange(0, ok ? m_result.Frames.FrameCount() - 1 : 0);
+    FrameSlider->setValue(0);
+    ShowFrame(0);
+    if (!ok) {
+        LabInfo->setText(m_result.Error);
+    } else {
+        const QString source =
+            m_result.Animated
+                ? QStringLiteral("%1 × %2 pixels, %3 pictures playing %4 s")
+                      .arg(m_result.ImageSize.width())
+                      .arg(m_result.ImageSize.height())
+                      .arg(m_result.ImageFrames)
+                      .arg(QString::number(static_cast<double>(m_result.DurationMs) / 1000.0, 'f', 2))
+                : QStringLiteral("%1 × %2 pixels")
+                      .arg(m_result.ImageSize.width())
+                      .arg(m_result.ImageSize.height());
+        LabInfo->setText(QStringLiteral("%1: %2 frames of %3 LEDs.")
+                             .arg(source)
+                             .arg(m_result.Frames.FrameCount())
+                             .arg(m_result.Frames.LedCount()));
+    }
+    ButOk->setEnabled(ok);
+    emit previewUpdated();
+}
+
+void TImportImageDialog::ShowFrame(int frame) {
+    Strip->SetFrame(m_result.Ok() ? &m_result.Frames : nullptr, frame);
+}
+
+void TImportImageDialog::ScheduleUpdate() {
+    ButOk->setEnabled(false);
+    m_update.start();
+}
+
+void TImportImageDialog::UpdateControls() {
+    edSampleAt->setEnabled(cbSample->currentIndex() != 2);
+}
+
+void TImportImageDialog::Browse() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import image"), Path(), ImageFileFilter());
+    if (!path.isEmpty())
+        SetPath(path);
+}
+
+QString TImportImageDialog::Choices() const {
+    return QStringLiteral("axis=%1;sample=%2;at=%3;dither=%4;placement=%5")
+        .arg(cbAxis->currentIndex())
+        .arg(cbSample->currentIndex())
+        .arg(edSampleAt->value())
+        .arg(cbDither->currentIndex())
+        .arg(cbPlacement->currentIndex());
+}
+
+void TImportImageDialog::SetChoices(const QString& text) {
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
+        bool ok = false;
+        const int value = part.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        const auto setIndex = [value](QComboBox* box) {
+            if (value >= 0 && value < box->count())
+                box->setCurrentIndex(value);
+        };
+        if (key == QLatin1String("axis"))
+            setIndex(cbAxis);
+        else if (key == QLatin1String("sample"))
+            setIndex(cbSample);
+        else if (key == QLatin1String("at"))
+            edSampleAt->setValue(value);
+        else if (key == QLatin1String("dither"))
+            setIndex(cbDither);
+        else if (key == QLatin1String("placement"))
+            setIndex(cbPlacement);
+    }
+    UpdateControls();
+}
+
+// ---- TExportImageDialog ----
+
+TExportImageDialog::TExportImageDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ExportImage"));
+    setWindowTitle(QStringLiteral("Export image"));
+    PathEdit = new QLineEdit(this);
+    PathEdit->setObjectName(QStringLiteral("PathEdit"));
+    PathEdit->setPlaceholderText(QStringLiteral("A PNG file"));
+    ButBrowse = new QPushButton(QStringLiteral("Browse…"), this);
+    ButBrowse->setObjectName(QStringLiteral("ButBrowse"));
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(PathEdit, 1);
+    pathRow->addWidget(ButBrowse);
+
+    auto* look = new QGroupBox(QStringLiteral("Picture"), this);
+    rbExact = new QRadioButton(
+        QStringLiteral("&Exact: one pixel per cell with the LEDs' bytes (imports back unchanged)"), look);
+    rbExact->setObjectName(QStringLiteral("rbExact"));
+    rbDrawn = new QRadioButton(QStringLiteral("&Drawn as the editor shows it, cells of"), look);
+    rbDrawn->setObjectName(QStringLiteral("rbDrawn"));
+    rbExact->setChecked(true);
+    edCell = new QSpinBox(look);
+    edCell->setObjectName(QStringLiteral("edCell"));
+    edCell->setRange(1, 100);
+    edCell->setValue(10);
+    edCell->setSuffix(QStringLiteral(" px"));
+    auto* drawnRow = new QHBoxLayout;
+    drawnRow->addWidget(rbDrawn);
+    drawnRow->addWidget(edCell);
+    drawnRow->addStretch(1);
+    auto* lookLayout = new QVBoxLayout(look);
+    lookLayout->addWidget(rbExact);
+    lookLayout->addLayout(drawnRow);
+
+    auto* range = new QGroupBox(QStringLiteral("Frames"), this);
+    rbAll = new QRadioButton(QStringLiteral("The &whole animation"), range);
+    rbAll->setObjectName(QStringLiteral("rbAll"));
+    rbMarked = new QRadioButton(QStringLiteral("The &marked frames"), range);
+    rbMarked->setObjectName(QStringLiteral("rbMarked"));
+    rbAll->setChecked(true);
+    auto* rangeLayout = new QVBoxLayout(range);
+    rangeLayout->addWidget(rbAll);
+    rangeLayout->addWidget(rbMarked);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ButOk = buttons->button(QDialogButtonBox::Ok);
+    ButOk->setText(QStringLiteral("Export"));
+    ButOk->setObjectName(QStringLiteral("ButOk"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&File:"), pathRow);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(look);
+    layout->addWidget(range);
+    layout->addWidget(buttons);
+
+    connect(ButBrowse, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export image"), Path(),
+                                                          QStringLiteral("PNG pictures (*.png)"));
+        if (!path.isEmpty())
+            SetPath(path);
+    });
+    connect(PathEdit, &QLineEdit::textChanged, this, &TExportImageDialog::UpdateControls);
+    connect(rbDrawn, &QRadioButton::toggled, this, &TExportImageDialog::UpdateControls);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    UpdateControls();
+}
+
+void TExportImageDialog::Prepare(int frames, int markedFirst, int markedLast) {
+    m_frames = std::max(1, frames);
+    m_markedFirst = markedFirst;
+    m_markedLast = markedLast;
+    const bool marked = markedLast >= markedFirst;
+    rbMarked->setText(marked ? QStringLiteral("The &marked frames %1..%2").arg(markedFirst).arg(markedLast)
+                             : QStringLiteral("The &marked frames (none marked)"));
+    rbMarked->setEnabled(marked);
+    if (!marked)
+        rbAll->setChecked(true);
+    UpdateControls();
+}
+
+QString TExportImageDialog::Path() const {
+    return PathEdit->text().trimmed();
+}
+
+void TExportImageDialog::SetPath(const QString& path) {
+    QString p = path;
+    if (QFileInfo(p).suffix().isEmpty())
+        p += QStringLiteral(".png");
+    PathEdit->setText(p);
+}
+
+bool TExportImageDialog::Exact() const {
+    return rbExact->isChecked();
+}
+
+int TExportImageDialog::CellSize() const {
+    return edCell->value();
+}
+
+int TExportImageDialog::First() const {
+    return rbMarked->isChecked() ? m_markedFirst : 0;
+}
+
+int TExportImageDialog::Last() const {
+    return rbMarked->isChecked() ? m_markedLast : m_frames - 1;
+}
+
+void TExportImageDialog::UpdateControls() {
+    edCell->setEnabled(rbDrawn->isChecked());
+    ButOk->setEnabled(!Path().isEmpty());
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "image/ImageImport.h"
+#include "model/FrameStore.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+class TGrid;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+
+// One frame of a store drawn as the strip shows it: LED 0 on the left, a round light per LED in its
+// screen colour.
+class TStripView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStripView(QWidget* parent = nullptr);
+    // The store to show (not owned; nullptr shows nothing) and the frame of it.
+    void SetFrame(const TFrameStore* store, int frame);
+    int Frame() const { return m_frame; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const TFrameStore* m_store = nullptr;
+    int m_frame = 0;
+};
+
+// "Import image…": a picture or an animated picture chosen (or dropped), the choices of how it becomes
+// frames, and a live preview of the result on the strip and in a grid before anything is changed. The
+// preview is made again shortly after every change of the picture or the choices; OK stays off while
+// there is no result.
+class TImportImageDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Where the imported frames go; the values are the placement list's rows.
+    enum class TPlacement { Insert = 0, Append = 1, Replace = 2 };
+
+    explicit TImportImageDialog(QWidget* parent = nullptr);
+
+    // What the frames are for: the editor's LED count and frame rate, and the marked frames (first..last,
+    // none when last < first).
+    void Prepare(int leds, int fps, int markedFirst, int markedLast);
+    // The picture to import (a preview follows at once).
+    void SetPath(const QString& path);
+    QString Path() const;
+
+    TImportOptions Options() const;
+    TPlacement Placement() const;
+    // The preview made for the current picture and choices.
+    const TImportResult& Result() const { return m_result; }
+    // Makes the preview now (normally it follows changes after a short pause).
+    void UpdatePreview();
+
+    // The choices as a "key=value;..." text for the settings file, and back (unknown parts are ignored).
+    QString Choices() const;
+    void SetChoices(const QString& text);
+
+    QLineEdit* PathEdit = nullptr;
+    QPushButton* ButBrowse = nullptr;
+    QComboBox* cbAxis = nullptr;
+    QComboBox* cbSample = nullptr;
+    QSpinBox* edSampleAt = nullptr;
+    QComboBox* cbDither = nullptr;
+    QSpinBox* edFrames = nullptr;
+    QComboBox* cbPlacement = nullptr;
+    TGrid* PreviewGrid = nullptr;
+    TStripView* Strip = nullptr;
+    QSlider* FrameSlider = nullptr;
+    QCheckBox* chkPlay = nullptr;
+    QLabel* LabInfo = nullptr;
+    QPushButton* ButOk = nullptr;
+
+signals:
+    void previewUpdated();
+
+private:
+    void Browse();
+    void ScheduleUpdate();
+    void ShowFrame(int frame);
+    void UpdateControls();
+
+    int m_leds = 1;
+    int m_fps = 25;
+    int m_markedFirst = 0;
+    int m_markedLast = -1;
+    QString m_previewPath;
+    TImportResult m_result;
+    QTimer m_update;
+    QTimer m_play;
+};
+
+// "Export image…": exact bytes or drawn as the editor shows it, the whole animation or the marked
+// frames, and the PNG file to write.
+class TExportImageDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TExportImageDialog(QWidget* parent = nullptr);
+
+    // The animation's frame count and the marked frames (none when last < first).
+    void Prepare(int frames, int markedFirst, int markedLast);
+    QString Path() const;
+    void SetPath(const QString& path);
+    bool Exact() const;
+    int CellSize() const;
+    // The frames to export: all, or the marked ones.
+    int First() const;
+    int Last() const;
+
+    QLineEdit* PathEdit = nullptr;
+    QPushButton* ButBrowse = nullptr;
+    QRadioButton* rbExact = nullptr;
+    QRadioButton* rbDrawn = nullptr;
+    QSpinBox* edCell = nullptr;
+    QRadioButton* rbAll = nullptr;
+    QRadioButton* rbMarked = nullptr;
+    QPushButton* ButOk = nullptr;
+
+private:
+    void UpdateControls();
+
+    int m_frames = 1;
+    int m_markedFirst = 0;
+    int m_markedLast = -1;
+};

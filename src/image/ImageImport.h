@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/FrameStore.h"
+#include "model/Quantize.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+// Pictures and animated pictures into frames (see docs/formats.md, "Images").
+//
+// Pixel values are taken as the bytes the LEDs should receive: each channel goes to the level whose
+// output byte is nearest (optionally dithered), so a picture exported one pixel per cell comes back
+// with the same cells. Transparent pixels count as black (the picture is laid over black).
+
+// How a still picture becomes frames.
+enum class TImportAxis {
+    Columns, // one column per frame (first on the left), one row per LED with LED 0 at the bottom
+    Rows,    // one row per frame (first at the top), one column per LED with LED 0 on the left
+};
+
+// How each picture of an animated image becomes the LEDs of one frame.
+enum class TSampleKind {
+    Row,     // pixel row At (0 = top), LED 0 on the left
+    Column,  // pixel column At (0 = left), LED 0 at the bottom
+    Average, // the picture cut into LED-count vertical strips, each averaged; LED 0 on the left
+};
+
+struct TImportOptions {
+    int Leds = 1;   // 1..256; the picture is scaled to it (area average when shrinking, nearest when
+                    // enlarging)
+    int Frames = 0; // 0: a still picture keeps its count, an animated one lasts as long as it plays;
+                    // else the frame count (a still picture is scaled to it, an animation repeats or is cut)
+    int Fps = 25;   // frame rate of the entry, 1..50 (animated images are re-timed to it)
+    TImportAxis Axis = TImportAxis::Columns;
+    TSampleKind Sample = TSampleKind::Average;
+    int SampleAt = 0; // the row or column of Row and Column sampling
+    TDither Dither = TDither::None;
+};
+
+// Limits (refused with a message naming them, before anything is decoded whole).
+constexpr qint64 MaxImageFileBytes = qint64(256) << 20; // file size
+constexpr qint64 MaxImagePixels = qint64(1) << 25;      // 33,554,432 pixels a picture (128 MiB)
+constexpr int MaxImageFrames = 10000;                   // pictures of an animated image
+constexpr qint64 MaxAnimationPixels = qint64(1) << 29;  // pixels decoded over all its pictures
+constexpr int MaxImportFrames = 65535;                  // frames made (the most a .TP2 file holds)
+// Delays of at most this many milliseconds (GIF's 0 and 1 hundredths) are taken as 100 ms.
+constexpr int ShortDelayMs = 10;
+constexpr int ShortDelayReplacementMs = 100;
+
+struct TImportResult {
+    TFrameStore Frames{0, 1}; // the imported frames (Leds LEDs); only valid without Error
+    QString Error;            // empty on success; names the file and what to do otherwise
+    bool Animated = false;    // the image held more than one picture
+    int ImageFrames = 0;      // pictures read
+    QSize ImageSize;          // of the picture (the animation's canvas)
+    qint64 DurationMs = 0;    // animated: the playing time of one pass (delays as shown)
+    bool Ok() const { return Error.isEmpty(); }
+};
+
+// Imports image bytes; `name` names the image in messages.
+TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TImportOptions& options);
+// Reads `path` (a regular file of at most MaxImageFileBytes) and imports it.
+TImportResult ImportImageFile(const QString& path, const TImportOptions& options);
+
+// File name filter of the readable image formats, for file dialogs, and whether a file name has one
+// of their suffixes (for drag and drop).
+QString ImageFileFilter();
+bool IsImageFileName(const QString& fileName);

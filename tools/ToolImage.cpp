@@ -1,0 +1,374 @@
+// kelvorn_tool import and export: pictures and animated pictures into .TP2 files and .TP2 files into
+// PNG pictures, through the same image library as the editor's Import image and Export image.
+
+#include "image/ImageExport.h"
+#include "image/ImageImport.h"
+#include "model/Errors.h"
+#include "model/SafeFile.h"
+#include "model/Tp2File.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+enum { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3 };
+
+const char* const ImportHelp =
+    R"(Usage: kelvorn_tool import IMAGE OUT.TP2 --leds N [--fps F] [--frames K] [--axis columns|rows]
+                           [--sample row:Y|column:X|average] [--dither none|ordered|diffusion]
+                           [--order GRB|RGB]
+
+Reads IMAGE (PNG, JPEG, BMP, GIF, WebP, TIFF and the other formats Qt reads here) and writes its
+frames to OUT.TP2. Pixel values are the bytes the LEDs receive; each channel goes to the level
+whose byte is nearest, so a picture made by "export --exact" comes back with the same frames.
+Transparent pixels are black.
+
+A still picture is read as the editor's grid shows an animation: a column per frame (first on the
+left) and a row per LED with LED 0 at the bottom; --axis rows reads a row per frame (first at the
+top) and a column per LED (LED 0 on the left). The LED side is scaled to N (averaging when
+shrinking, nearest pixel when enlarging); the frame side keeps its length unless --frames is given.
+
+An animated picture (GIF, animated WebP) is played as a browser shows it (each picture composed
+as its disposal method says; delays of 0 and 1 hundredths of a second play 10 hundredths) and
+re-timed to F frames per second: frame k shows the picture on screen at k / F seconds. Each
+picture becomes N LEDs by --sample: a pixel row Y (0 at the top, LED 0 on the left), a pixel
+column X (0 on the left, LED 0 at the bottom), or the picture cut into N vertical strips, each
+averaged (the default). --frames K repeats or cuts the animation to K frames.
+
+Options:
+  --leds N             LED count 1..256 (required)
+  --fps F              frame rate 1..50 of the entry the file is for (default 25)
+  --frames K           frame count 1..65535 (default: as above)
+  --axis columns|rows  how a still picture is read (default columns)
+  --sample row:Y|column:X|average
+                       how an animated picture is sampled (default average)
+  --dither none|ordered|diffusion
+                       none takes the nearest level, ordered spreads levels across LEDs,
+                       diffusion across LEDs and frames (default none)
+  --order GRB|RGB      colour order to write OUT.TP2 in (default GRB)
+
+Limits: files up to 256 MiB, pictures up to 33,554,432 pixels (checked before decoding), at most
+10,000 pictures and 536,870,912 decoded pixels in an animation, at most 65,535 frames written.
+
+Exit codes: 0 success, 1 IMAGE unreadable, unsupported or over a limit, 2 wrong arguments,
+3 OUT.TP2 cannot be written. Nothing is written on error.
+)";
+
+const char* const ExportHelp =
+    R"(Usage: kelvorn_tool export IN.TP2 OUT.png [--exact | --cell PX] [--range FIRST:LAST]
+                           [--leds N] [--order GRB|RGB]
+
+Loads IN.TP2 as the editor does and writes its frames as a PNG picture: a column per frame (first
+on the left), a row per LED with LED 0 at the bottom.
+
+Options:
+  --exact            one pixel per cell holding the bytes the LEDs receive, so that "import"
+                     gives the same frames back (the default)
+  --cell PX          drawn as the editor shows it: cells of PX pixels (1..100) in screen colours
+                     with 2-pixel grid lines
+  --range FIRST:LAST frames FIRST..LAST only (counted from 0; default all)
+  --leds N           LED count 1..256 (default: the LEDs of IN.TP2's first frame)
+  --order GRB|RGB    colour order IN.TP2 was written in (default GRB)
+
+A picture above 33,554,432 pixels is refused. OUT.png must be a regular file (or missing) other
+than IN.TP2; it is replaced only once completely written.
+
+Exit codes: 0 success, 1 IN.TP2 unreadable or without a complete frame, 2 wrong arguments,
+3 OUT.png cannot be written.
+)";
+
+QTextStream& Out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& Err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+struct TUsage {
+    QString Message;
+};
+
+struct TArgs {
+    QStringList Positional;
+    QMap<QString, QString> Options;
+    bool Help = false;
+};
+
+TArgs Parse(const QStringList& args, const QStringList& values, const QStringList& flags) {
+    TArgs parsed;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            parsed.Help = true;
+            continue;
+        }
+        if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
+            parsed.Positional << arg;
+            continue;
+        }
+        QString name = arg.mid(2);
+        QString value;
+        const qsizetype eq = name.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            value = name.mid(eq + 1);
+            name.truncate(eq);
+        }
+        if (flags.contains(name)) {
+            if (eq >= 0)
+                throw TUsage{QStringLiteral("option --%1 takes no value").arg(name)};
+        } else if (values.contains(name)) {
+            if (eq < 0) {
+                if (i + 1 >= args.size())
+                    throw TUsage{QStringLiteral("option --%1 needs a value").arg(name)};
+                value = args[++i];
+            }
+        } else {
+            throw TUsage{QStringLiteral("unknown option --%1").arg(name)};
+        }
+        if (parsed.Options.contains(name))
+            throw TUsage{QStringLiteral("option --%1 given twice").arg(name)};
+        parsed.Options.insert(name, value);
+    }
+    return parsed;
+}
+
+void Expect(const TArgs& args, const QStringList& names) {
+    if (args.Positional.size() < names.size())
+        throw TUsage{QStringLiteral("missing %1").arg(names[args.Positional.size()])};
+    if (args.Positional.size() > names.size())
+        throw TUsage{QStringLiteral("unexpected argument \"%1\"").arg(args.Positional[names.size()])};
+}
+
+int Int(const QString& name, const QString& text, int min, int max) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < min || value > max)
+        throw TUsage{QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
+                         .arg(name)
+                         .arg(min)
+                         .arg(max)
+                         .arg(text)};
+    return value;
+}
+
+int IntOption(const TArgs& args, const QString& name, int min, int max, int fallback) {
+    return args.Options.contains(name) ? Int(name, args.Options.value(name), min, max) : fallback;
+}
+
+// The choice `name` among `choices` (ignoring case), its index; `fallback` when not given.
+int Choice(const TArgs& args, const QString& name, const QStringList& choices, int fallback) {
+    if (!args.Options.contains(name))
+        return fallback;
+    const qsizetype index = choices.indexOf(args.Options.value(name).toLower());
+    if (index < 0)
+        throw TUsage{QStringLiteral("--%1 must be %2, not \"%3\"")
+                         .arg(name, choices.join(QLatin1Char('|')), args.Options.value(name))};
+    return static_cast<int>(index);
+}
+
+// Colour order index as the player configuration stores it: 0 "GRB", 1 "RGB".
+int Order(const TArgs& args) {
+    const QString value = args.Options.value(QStringLiteral("order"), QStringLiteral("GRB")).toUpper();
+    if (value == QLatin1String("GRB"))
+        return 0;
+    if (value == QLatin1String("RGB"))
+        return 1;
+    throw TUsage{QStringLiteral("--order must be GRB or RGB, not \"%1\"")
+                     .arg(args.Options.value(QStringLiteral("order")))};
+}
+
+// Refuses an output that is not a regular file or that is the input file.
+std::optional<QString> OutputProblem(const QString& out, const QString& in) {
+    const TFileCheck check = CheckFile(out);
+    if (!check.Problem.isEmpty())
+        return QStringLiteral("cannot write %1: %2").arg(out, check.Problem);
+    struct stat a {
+    }, b{};
+    if (check.Exists && ::stat(QFile::encodeName(in).constData(), &a) == 0 &&
+        ::stat(QFile::encodeName(check.Path).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+        return QStringLiteral("cannot write %1: it is the input file; give another output").arg(out);
+    return std::nullopt;
+}
+
+int Import(const QStringList& rest) {
+    const TArgs args = Parse(rest,
+                             {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("frames"),
+                              QStringLiteral("axis"), QStringLiteral("sample"), QStringLiteral("dither"),
+                              QStringLiteral("order")},
+                             {});
+    if (args.Help) {
+        Out() << ImportHelp;
+        return ExitOk;
+    }
+    Expect(args, {QStringLiteral("IMAGE"), QStringLiteral("OUT.TP2")});
+    if (!args.Options.contains(QStringLiteral("leds")))
+        throw TUsage{QStringLiteral("--leds N is required (the LED count of the strip, 1..256)")};
+    TImportOptions options;
+    options.Leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
+    options.Fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
+    options.Frames = IntOption(args, QStringLiteral("frames"), 1, MaxImportFrames, 0);
+    options.Axis =
+        Choice(args, QStringLiteral("axis"), {QStringLiteral("columns"), QStringLiteral("rows")}, 0) == 0
+            ? TImportAxis::Columns
+            : TImportAxis::Rows;
+    options.Dither = static_cast<TDither>(
+        Choice(args, QStringLiteral("dither"),
+               {QStringLiteral("none"), QStringLiteral("ordered"), QStringLiteral("diffusion")}, 0));
+    if (args.Options.contains(QStringLiteral("sample"))) {
+        const QString sample = args.Options.value(QStringLiteral("sample")).toLower();
+        if (sample == QLatin1String("average")) {
+            options.Sample = TSampleKind::Average;
+        } else if (sample.startsWith(QLatin1String("row:"))) {
+            options.Sample = TSampleKind::Row;
+            options.SampleAt = Int(QStringLiteral("sample row:"), sample.mid(4), 0, 65535);
+        } else if (sample.startsWith(QLatin1String("column:"))) {
+            options.Sample = TSampleKind::Column;
+            options.SampleAt = Int(QStringLiteral("sample column:"), sample.mid(7), 0, 65535);
+        } else {
+            throw TUsage{QStringLiteral("--sample must be row:Y, column:X or average, not \"%1\"")
+                             .arg(args.Options.value(QStringLiteral("sample")))};
+        }
+    }
+    const int order = Order(args);
+    const QString in = args.Positional[0];
+    const QString out = args.Positional[1];
+    if (const auto problem = OutputProblem(out, in)) {
+        Err() << "kelvorn_tool: " << *problem << '\n';
+        return ExitOutput;
+    }
+    const TImportResult result = ImportImageFile(in, options);
+    if (!result.Ok()) {
+        Err() << "kelvorn_tool: " << result.Error << '\n';
+        return ExitInput;
+    }
+    try {
+        SaveTp2(out, result.Frames, order);
+    } catch (const TKelvornError& e) {
+        Err() << "kelvorn_tool: cannot write " << out << ": " << e.Message() << '\n';
+        return ExitOutput;
+    }
+    Out() << "wrote " << result.Frames.FrameCount() << " frames of " << result.Frames.LedCount()
+          << " LEDs to " << out;
+    if (result.Animated)
+        Out() << " from " << result.ImageFrames << " pictures playing " << result.DurationMs << " ms";
+    Out() << '\n';
+    return ExitOk;
+}
+
+int Export(const QStringList& rest) {
+    const TArgs args = Parse(
+        rest,
+        {QStringLiteral("cell"), QStringLiteral("range"), QStringLiteral("leds"), QStringLiteral("order")},
+        {QStringLiteral("exact")});
+    if (args.Help) {
+        Out() << ExportHelp;
+        return ExitOk;
+    }
+    Expect(args, {QStringLiteral("IN.TP2"), QStringLiteral("OUT.png")});
+    if (args.Options.contains(QStringLiteral("exact")) && args.Options.contains(QStringLiteral("cell")))
+        throw TUsage{QStringLiteral("give either --exact or --cell PX, not both")};
+    const int cell = IntOption(args, QStringLiteral("cell"), 1, 100, 0);
+    int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
+    const int order = Order(args);
+    int first = 0;
+    int last = -1;
+    if (args.Options.contains(QStringLiteral("range"))) {
+        const QString range = args.Options.value(QStringLiteral("range"));
+        const QStringList parts = range.split(QLatin1Char(':'));
+        if (parts.size() != 2)
+            throw TUsage{QStringLiteral("--range must be FIRST:LAST, not \"%1\"").arg(range)};
+        first = Int(QStringLiteral("range FIRST"), parts[0], 0, 8388607);
+        last = Int(QStringLiteral("range LAST"), parts[1], first, 8388607);
+    }
+    const QString in = args.Positional[0];
+    const QString out = args.Positional[1];
+    QFile file(in);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Err() << "kelvorn_tool: cannot read " << in << ": " << file.errorString() << '\n';
+        return ExitInput;
+    }
+    if (QFileInfo(in).isDir()) {
+        Err() << "kelvorn_tool: cannot read " << in << ": it is a folder\n";
+        return ExitInput;
+    }
+    if (const auto problem = OutputProblem(out, in)) {
+        Err() << "kelvorn_tool: " << *problem << '\n';
+        return ExitOutput;
+    }
+    if (leds == 0) {
+        const QByteArray header = file.peek(4);
+        if (header.size() < 4 || static_cast<std::uint8_t>(header[0]) != 0xC9 ||
+            static_cast<std::uint8_t>(header[1]) != 0xDA) {
+            Err() << "kelvorn_tool: " << in << " holds no complete frame\n";
+            return ExitInput;
+        }
+        leds = std::clamp(
+            (static_cast<std::uint8_t>(header[2]) * 256 + static_cast<std::uint8_t>(header[3])) / 3, 0, 256);
+        if (leds == 0) {
+            Err() << "kelvorn_tool: the first frame of " << in << " holds no LEDs; give --leds N\n";
+            return ExitInput;
+        }
+    }
+    TFrameStore store(leds, 1);
+    TTp2LoadResult loaded;
+    try {
+        loaded = LoadTp2(file, store, order);
+    } catch (const TKelvornError& e) {
+        Err() << "kelvorn_tool: cannot read " << in << ": " << e.Message() << '\n';
+        return ExitInput;
+    }
+    if (loaded.Frames == 0) {
+        Err() << "kelvorn_tool: " << in << " holds no complete frame\n";
+        return ExitInput;
+    }
+    if (last < 0)
+        last = store.FrameCount() - 1;
+    if (first >= store.FrameCount())
+        throw TUsage{QStringLiteral("--range starts at frame %1, but %2 has frames 0..%3")
+                         .arg(first)
+                         .arg(in)
+                         .arg(store.FrameCount() - 1)};
+    const TExportResult picture =
+        cell > 0 ? DrawnImage(store, first, last, cell) : ExactImage(store, first, last);
+    if (!picture.Error.isEmpty()) {
+        Err() << "kelvorn_tool: cannot write " << out << ": " << picture.Error << '\n';
+        return ExitOutput;
+    }
+    if (const QString error = SavePng(picture.Image, out); !error.isEmpty()) {
+        Err() << "kelvorn_tool: " << error << '\n';
+        return ExitOutput;
+    }
+    Out() << "wrote " << picture.Image.width() << " x " << picture.Image.height() << " pixels to " << out
+          << '\n';
+    return ExitOk;
+}
+
+int Run(int (*command)(const QStringList&), const char* name, const QStringList& args) {
+    try {
+        return command(args);
+    } catch (const TUsage& e) {
+        Err() << "kelvorn_tool: " << e.Message << "\nRun \"kelvorn_tool " << name << " --help\" for usage.\n";
+        return ExitUsage;
+    }
+}
+
+} // namespace
+
+int RunImport(const QStringList& args) {
+    return Run(Import, "import", args);
+}
+
+int RunExport(const QStringList& args) {
+    return Run(Export, "export", args);
+}
