@@ -127,6 +127,7 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
     for (const QString& key : m_iniMain.SectionKeys(IniKeys::SecOutput))
         m_entryOutputs.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key.toLatin1())),
                               m_iniMain.ReadString(IniKeys::SecOutput, key, QString()));
+    m_imageImportChoicesText = m_iniMain.ReadString(IniKeys::SecImages, IniKeys::ImportChoices, QString());
 
     ConnectControls();
     SetUpRecentMenu();
@@ -550,6 +551,14 @@ void TMain::SetAskUser(IAskUser* ask) {
     m_newForm->SetAskUser(ask);
     m_copyForm->SetAskUser(ask);
     m_framesNum->SetAskUser(ask);
+}
+
+void TMain::SetImageImportChoices(const QString& choices) {
+    if (choices == m_imageImportChoicesText)
+        return;
+    m_imageImportChoicesText = choices;
+    m_iniMain.Update(
+        [&](TIniImage& image) { image.WriteString(IniKeys::SecImages, IniKeys::ImportChoices, choices); });
 }
 
 void TMain::BringToFront() {

@@ -100,6 +100,8 @@ public:
     QString EntryOutput(const QString& filePath) const override;
     void SetEntryOutput(const QString& filePath, const QString& output) override;
     std::vector<std::pair<QString, QString>> ExtraOutputs() const override;
+    QString ImageImportChoices() const override { return m_imageImportChoicesText; }
+    void SetImageImportChoices(const QString& choices) override;
 
     // --- Controls
     QLabel* LabWorkSpace = nullptr;
@@ -283,6 +285,7 @@ private:
     TNetTargetsDialog* m_netTargets = nullptr;
     QStringList m_netTargetList;
     QHash<QString, QString> m_entryOutputs;
+    QString m_imageImportChoicesText; // IMAGES/Import of the settings file
     // One sender per network target used so far; kept until the end, as playbacks may still hold one.
     std::map<QString, std::unique_ptr<TTpm2NetSink>> m_netSinks;
     TCheckForm* m_checkForm = nullptr;

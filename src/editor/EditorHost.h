@@ -54,4 +54,11 @@ public:
         (void)filePath;
         (void)output;
     }
+
+    // --- Image import (application settings): the choices made last, as the import dialog writes them.
+    virtual QString ImageImportChoices() const { return m_imageImportChoices; }
+    virtual void SetImageImportChoices(const QString& choices) { m_imageImportChoices = choices; }
+
+private:
+    QString m_imageImportChoices; // kept for the session when the host has no settings file
 };

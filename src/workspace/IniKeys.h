@@ -23,6 +23,9 @@ inline const QString SecNetwork = QStringLiteral("NETWORK");
 inline const QString TargetKeyStem = QStringLiteral("Target");
 inline const QString SecOutput = QStringLiteral("OUTPUT");
 inline const QString SecRecent = QStringLiteral("Recent");
+// The editor's choices for importing pictures ("axis=0;sample=2;...").
+inline const QString SecImages = QStringLiteral("IMAGES");
+inline const QString ImportChoices = QStringLiteral("Import");
 inline const QString RecentKeyStem = QStringLiteral("Workspace"); // Workspace1 (latest) .. Workspace8
 
 // Player configuration (_CONFIG_ in the workspace folder).
