@@ -7,6 +7,8 @@
 #include "editor/EditorHost.h"
 #include "editor/FrameCommands.h"
 #include "editor/Grid.h"
+#include "editor/ImageDialogs.h"
+#include "image/ImageExport.h"
 #include "model/Errors.h"
 #include "model/FrameClipboard.h"
 #include "output/PlaySequencer.h"
@@ -27,6 +29,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeData>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -186,6 +189,8 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
 
     Grid->SetStore(&m_document.Store());
     Grid->SetCellSize(15);
+    Grid->viewport()->setAcceptDrops(true);
+    Grid->viewport()->installEventFilter(this);
     // Cells are drawn by the grid from the store and the marker; every repaint that shows colour cells
     // brings the length labels up to date.
     Grid->SetColorCellsPainted([this] { UpdateLengthLabels(); });
@@ -326,6 +331,16 @@ void TFileForm::BuildToolBar() {
     }
     ButHistory = add("ButHistory", QStringLiteral("History"), TIcon::History);
     ButHistory->setCheckable(true);
+    ToolBar1->addSeparator();
+    for (auto [action, name, text] : {std::tuple{&ButImportImage, "ButImportImage", "Import image…"},
+                                      std::tuple{&ButExportImage, "ButExportImage", "Export image…"}}) {
+        *action = ToolBar1->addAction(QString::fromUtf8(text));
+        (*action)->setObjectName(QLatin1String(name));
+        if (QWidget* button = ToolBar1->widgetForAction(*action))
+            button->setObjectName(QLatin1String(name));
+    }
+    connect(ButImportImage, &QAction::triggered, this, [this] { ImportImageClick(); });
+    connect(ButExportImage, &QAction::triggered, this, &TFileForm::ExportImageClick);
 
     connect(ButSmall, &QAction::triggered, this, &TFileForm::ButSmallClick);
     connect(ButBig, &QAction::triggered, this, &TFileForm::ButBigClick);
@@ -521,6 +536,9 @@ void TFileForm::BuildPopupMenu() {
                                  &TFileForm::PopAppendFramesClick);
     PopInsertFrames = AddPopItem("PopInsertFrames", QStringLiteral("Insert Frames before Marker..."), 0,
                                  &TFileForm::PopInsertFramesClick);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(ButImportImage);
+    PopupMenu1->addAction(ButExportImage);
 
     // The usual keys while the grid has the focus; they follow the menu's enabling rules.
     auto key = [this](QKeySequence sequence, auto run) {
@@ -938,6 +956,115 @@ void TFileForm::PopInsertFramesClick(QAction*) {
     if (count <= 0)
         return;
     m_document.InsertFrames(MarkStart, count, CurrentCell());
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------------
+
+void TFileForm::ImportImageClick(const QString& path) {
+    if (!ImportDialog) {
+        ImportDialog = new TImportImageDialog(this);
+        ImportDialog->setWindowModality(Qt::WindowModal);
+        ImportDialog->SetChoices(m_host.ImageImportChoices());
+        connect(ImportDialog, &QDialog::accepted, this, &TFileForm::CommitImport);
+    }
+    const FrameCommands::TFrameRange marked = FrameCommands::MarkedRange(Store(), MarkStart, MarkEnd);
+    ImportDialog->Prepare(Store().LedCount(), Info().FramesPerSec, marked.First, marked.Last);
+    if (!path.isEmpty())
+        ImportDialog->SetPath(path);
+    ImportDialog->open();
+}
+
+void TFileForm::CommitImport() {
+    m_host.SetImageImportChoices(ImportDialog->Choices());
+    const TImportResult& result = ImportDialog->Result();
+    if (!result.Ok() || result.Frames.LedCount() != Store().LedCount())
+        return;
+    const FrameCommands::TFrameRange marked = FrameCommands::MarkedRange(Store(), MarkStart, MarkEnd);
+    int first = Store().FrameCount();
+    int remove = 0;
+    switch (ImportDialog->Placement()) {
+    case TImportImageDialog::TPlacement::Insert:
+        first = marked.IsEmpty() ? Store().FrameCount() : marked.First;
+        break;
+    case TImportImageDialog::TPlacement::Append:
+        break;
+    case TImportImageDialog::TPlacement::Replace:
+        if (!marked.IsEmpty()) {
+            first = marked.First;
+            remove = marked.Count();
+        }
+        break;
+    }
+    const QString name = QFileInfo(ImportDialog->Path()).fileName();
+    m_document.ReplaceFrames(first, remove, result.Frames, QStringLiteral("Import %1").arg(name));
+    // The imported frames become the marked ones.
+    MarkStart = first;
+    MarkEnd = first + result.Frames.FrameCount() - 1;
+    Grid->SetMarker(MarkStart, MarkEnd);
+    Grid->ScrollToColumn(first);
+    RepaintGrid();
+}
+
+void TFileForm::ExportImageClick() {
+    if (!ExportDialog) {
+        ExportDialog = new TExportImageDialog(this);
+        ExportDialog->setWindowModality(Qt::WindowModal);
+        connect(ExportDialog, &QDialog::accepted, this, &TFileForm::RunExport);
+    }
+    const FrameCommands::TFrameRange marked = FrameCommands::MarkedRange(Store(), MarkStart, MarkEnd);
+    ExportDialog->Prepare(Store().FrameCount(), marked.First, marked.Last);
+    if (ExportDialog->Path().isEmpty())
+        ExportDialog->SetPath(
+            QDir::home().filePath(QFileInfo(Info().FilePath).completeBaseName() + QStringLiteral(".png")));
+    ExportDialog->open();
+}
+
+void TFileForm::RunExport() {
+    const TExportResult picture =
+        ExportDialog->Exact()
+            ? ExactImage(Store(), ExportDialog->First(), ExportDialog->Last())
+            : DrawnImage(Store(), ExportDialog->First(), ExportDialog->Last(), ExportDialog->CellSize());
+    QString error = picture.Error.isEmpty()
+                        ? SavePng(picture.Image, ExportDialog->Path())
+                        : QStringLiteral("cannot write %1: %2").arg(ExportDialog->Path(), picture.Error);
+    if (!error.isEmpty())
+        ReportComError(QStringLiteral("Export image: ") + error);
+}
+
+bool TFileForm::eventFilter(QObject* watched, QEvent* event) {
+    if (Grid && watched == Grid->viewport()) {
+        const auto imagePath = [](const QMimeData* mime) {
+            if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
+                return QString();
+            const QString path = mime->urls().first().toLocalFile();
+            return IsImageFileName(path) ? path : QString();
+        };
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!imagePath(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = imagePath(drop->mimeData());
+            if (!path.isEmpty()) {
+                drop->acceptProposedAction();
+                // After the drop has ended, so the dialog does not open inside the drag's event loop.
+                QTimer::singleShot(0, this, [this, path] { ImportImageClick(path); });
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Live output ------------------------------------------------------------------------------------

@@ -29,6 +29,8 @@ class QPushButton;
 class QSpinBox;
 class QToolBar;
 class QUndoView;
+class TImportImageDialog;
+class TExportImageDialog;
 
 // The editor window of one entry: its animation as a grid of cells (one column per frame, one row per
 // LED), the Selector / Paint / Color Picker tools, the colour chooser, the length display, the entry's
@@ -121,6 +123,10 @@ public:
     void cbOutputChange();
     void UpdateLineFigures();
     void ButRecordClick();
+    // "Import image…" (with a picture to preview at once, e.g. one dropped on the grid) and "Export
+    // image…": their dialogs open window-modal without blocking; an import is one undo step.
+    void ImportImageClick(const QString& path = QString());
+    void ExportImageClick();
     // Where this entry's live output goes: "" the serial port, else a network target.
     QString Output() const { return m_output; }
     TPlayback& Playback() { return *m_playback; }
@@ -139,6 +145,10 @@ public:
     QAction* ButUndo = nullptr;
     QAction* ButRedo = nullptr;
     QAction* ButHistory = nullptr;
+    QAction* ButImportImage = nullptr;
+    QAction* ButExportImage = nullptr;
+    TImportImageDialog* ImportDialog = nullptr;
+    TExportImageDialog* ExportDialog = nullptr;
     // The history of edits: a click on a step goes back or forward to it.
     QUndoView* History = nullptr;
     TColorChooser* ColorChooser = nullptr;
@@ -173,9 +183,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Picture files dropped on the grid open "Import image…" with them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildToolBar();
+    void CommitImport();
+    void RunExport();
     QWidget* BuildRightPanel();
     QWidget* BuildParamsPanel();
     QWidget* BuildFooter();

@@ -1,0 +1,224 @@
+// "Import image…", dropping a picture on the grid and "Export image…" through the real editor window.
+#include "dialogs/uFramesNum.h"
+#include "dialogs/uMessageBox.h"
+#include "editor/EditorHost.h"
+#include "editor/ImageDialogs.h"
+#include "editor/uFileForm.h"
+#include "model/FrameClipboard.h"
+#include "output/uComm.h"
+
+#include "TestAnswers.h"
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+TTestAnswers Answers;
+
+class THost : public IEditorHost {
+public:
+    THost() {
+        Box.SetAskUser(&Answers);
+        Frames.SetAskUser(&Answers);
+    }
+    int LedCount() const override { return 4; }
+    int ColorOrder() const override { return 0; }
+    QString WorkspaceFolder() const override { return Dir.path(); }
+    TFrameClipboard& Clipboard() override { return Clip; }
+    TComm& Comm() override { return Comm_; }
+    TMsgBox& MsgBox() override { return Box; }
+    TFramesNum& FramesNum() override { return Frames; }
+    void UpdateListItem(const TFileInfo&) override {}
+    void SetConfigChanged() override {}
+
+    QTemporaryDir Dir;
+    TFrameClipboard Clip;
+    TComm Comm_;
+    TMsgBox Box;
+    TFramesNum Frames;
+};
+
+// A shown editor of 6 black frames of 4 LEDs.
+std::unique_ptr<TFileForm> Open(THost& host) {
+    auto form = std::make_unique<TFileForm>(host);
+    TFileInfo info;
+    info.FileName = QStringLiteral("PIC.TP2");
+    info.FramesPerSec = 10;
+    form->OpenEntry(info);
+    form->Document().Load([](TFrameStore& store) {
+        store.SetFrameCount(6);
+        store.FillFrames(0, 5, TFrameStore::BlackCell());
+    });
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("editor not exposed");
+    return form;
+}
+
+// Three frames of 4 LEDs: red, green, blue columns (LED 0 at the bottom row is white).
+QString WritePicture(const QTemporaryDir& dir) {
+    QImage image(3, 4, QImage::Format_RGB32);
+    const QRgb columns[3] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 4; ++y)
+            image.setPixel(x, y, y == 3 ? qRgb(255, 255, 255) : columns[x]);
+    const QString path = dir.filePath(QStringLiteral("three.png"));
+    image.save(path);
+    return path;
+}
+
+int Code(const TFrameStore& store, int frame, int led) {
+    return TFrameStore::Code(store.At(frame, led));
+}
+
+} // namespace
+
+class TestImageImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Answers = TTestAnswers(); }
+
+    void ImportPreviewsThenPlacesFramesAsOneStep() {
+        struct Case {
+            const char* name;
+            int placement;
+            int frames;   // afterwards
+            int firstRed; // frame holding the imported red column
+        };
+        const Case cases[] = {
+            {"insert before marked", 0, 9, 2}, {"append", 1, 9, 6}, {"replace marked", 2, 7, 2}};
+        for (const Case& c : cases) {
+            THost host;
+            auto form = Open(host);
+            const QString path = WritePicture(host.Dir);
+            form->MarkStart = 3; // either end may be the larger
+            form->MarkEnd = 2;
+            form->ImportImageClick(path);
+            TImportImageDialog* dialog = form->ImportDialog;
+            QVERIFY(dialog && dialog->isVisible());
+            // The preview is there before anything is committed: grid, strip and the figures.
+            QVERIFY(dialog->Result().Ok());
+            QCOMPARE(dialog->PreviewGrid->Store()->FrameCount(), 3);
+            QCOMPARE(dialog->Strip->Frame(), 0);
+            QVERIFY(dialog->LabInfo->text().contains(QLatin1String("3 frames of 4 LEDs")));
+            QCOMPARE(form->Store().FrameCount(), 6);
+
+            dialog->cbPlacement->setCurrentIndex(c.placement);
+            dialog->cbDither->setCurrentIndex(2);
+            QTest::mouseClick(dialog->ButOk, Qt::LeftButton);
+            QTRY_VERIFY(!dialog->isVisible());
+            const TFrameStore& store = form->Store();
+            QCOMPARE(store.FrameCount(), c.frames);
+            QCOMPARE(Code(store, c.firstRed, 3), 0xF00);
+            QCOMPARE(Code(store, c.firstRed, 0), 0xFFF);
+            QCOMPARE(Code(store, c.firstRed + 2, 1), 0x00F);
+            QCOMPARE(form->Document().UndoStack().count(), 1);
+            QVERIFY(host.ImageImportChoices().contains(QStringLiteral("dither=2")));
+            form->Document().UndoStack().undo();
+            QCOMPARE(form->Store().FrameCount(), 6);
+            for (int f = 0; f < 6; ++f)
+                QCOMPARE(Code(form->Store(), f, 3), 0);
+
+            // The next import starts with the remembered choices.
+            form->ImportImageClick();
+            QCOMPARE(form->ImportDialog->cbDither->currentIndex(), 2);
+            form->ImportDialog->reject();
+            Q_UNUSED(c.name);
+        }
+    }
+
+    void UnreadablePictureCannotBeImported() {
+        THost host;
+        auto form = Open(host);
+        const QString path = host.Dir.filePath(QStringLiteral("notes.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        form->ImportImageClick(path);
+        TImportImageDialog* dialog = form->ImportDialog;
+        QVERIFY(dialog->LabInfo->text().contains(QLatin1String("notes.png")));
+        QVERIFY(!dialog->ButOk->isEnabled());
+        dialog->ButOk->click(); // refused even when triggered
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
+        QCOMPARE(form->Store().FrameCount(), 6);
+        QCOMPARE(form->Document().UndoStack().count(), 0);
+    }
+
+    void DroppedPictureOpensTheImport() {
+        THost host;
+        auto form = Open(host);
+        const QString path = WritePicture(host.Dir);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QWidget* view = form->Grid->viewport();
+        const QPoint at = view->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_VERIFY(form->ImportDialog && form->ImportDialog->isVisible());
+        QCOMPARE(form->ImportDialog->Path(), path);
+        QVERIFY(form->ImportDialog->Result().Ok());
+        form->ImportDialog->reject();
+
+        // Other files are not taken.
+        QMimeData other;
+        other.setUrls({QUrl::fromLocalFile(host.Dir.filePath(QStringLiteral("ANIM.TP2")))});
+        QDragEnterEvent refused(at, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+        refused.setAccepted(false);
+        QApplication::sendEvent(view, &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    void ExportWritesTheMarkedFramesExactlyOrDrawn() {
+        THost host;
+        auto form = Open(host);
+        form->ImportImageClick(WritePicture(host.Dir));
+        form->ImportDialog->cbPlacement->setCurrentIndex(1);
+        form->ImportDialog->ButOk->click();
+        QTRY_COMPARE(form->Store().FrameCount(), 9); // the imported frames 6..8 are marked
+
+        const QString exact = host.Dir.filePath(QStringLiteral("marked.png"));
+        form->ExportImageClick();
+        TExportImageDialog* dialog = form->ExportDialog;
+        QVERIFY(dialog->isVisible());
+        dialog->PathEdit->setText(exact);
+        dialog->rbMarked->setChecked(true);
+        dialog->ButOk->click();
+        QTRY_VERIFY(QFile::exists(exact));
+        const QImage picture(exact);
+        QCOMPARE(picture.size(), QSize(3, 4));
+        QCOMPARE(picture.pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(picture.pixel(2, 3), qRgb(255, 255, 255));
+
+        const QString drawn = host.Dir.filePath(QStringLiteral("all.png"));
+        form->ExportImageClick();
+        dialog->PathEdit->setText(drawn);
+        dialog->rbAll->setChecked(true);
+        dialog->rbDrawn->setChecked(true);
+        dialog->edCell->setValue(5);
+        dialog->ButOk->click();
+        QTRY_VERIFY(QFile::exists(drawn));
+        QCOMPARE(QImage(drawn).size(), QSize(9 * 7 + 2, 4 * 7 + 2));
+    }
+};
+
+QTEST_MAIN(TestImageImport)
+#include "tst_ImageImport.moc"
