@@ -16,6 +16,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QUrl>
@@ -118,6 +120,9 @@ private slots:
 
             dialog->cbPlacement->setCurrentIndex(c.placement);
             dialog->cbDither->setCurrentIndex(2);
+            // A changed choice is previewed again before it can be imported.
+            QVERIFY(!dialog->ButOk->isEnabled());
+            QTRY_VERIFY(dialog->ButOk->isEnabled());
             QTest::mouseClick(dialog->ButOk, Qt::LeftButton);
             QTRY_VERIFY(!dialog->isVisible());
             const TFrameStore& store = form->Store();
