@@ -140,8 +140,7 @@ TMain::~TMain() {
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
     // Editors go first: destroying a shown editor hides it, and hiding may save through this host.
-    m_fillingRows = true;
-    for (int row = FileList->topLevelItemCount() - 1; row >= 0; --row) {
+    for (int row = m_entries.Count() - 1; row >= 0; --row) {
         if (IEntryEditor* editor = EditorAt(row))
             delete editor->Window();
     }
@@ -282,6 +281,7 @@ void TMain::ConnectControls() {
     connect(ButCheck, &QPushButton::clicked, this, &TMain::ButCheckClick);
     connect(ButWriteCard, &QPushButton::clicked, this, &TMain::ButWriteCardClick);
 
+    ConnectEntryView();
     connect(FileList, &QTreeWidget::itemChanged, this, &TMain::FileListItemClick);
     connect(FileList, &QTreeWidget::itemDoubleClicked, this, &TMain::FileListItemDblClick);
     connect(FileList, &QTreeWidget::itemSelectionChanged, this, &TMain::FileListSelectItem);
@@ -397,7 +397,7 @@ QString TMain::RecoveryFolder() const {
 }
 
 void TMain::SavePendingAnimations() {
-    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+    for (int row = 0; row < m_entries.Count(); ++row) {
         IEntryEditor* editor = EditorAt(row);
         if (!editor || !editor->IsModified())
             continue;

@@ -4,6 +4,7 @@
 #include "editor/EditorHost.h"
 #include "model/FrameClipboard.h"
 #include "workspace/CardCheck.h"
+#include "workspace/EntryList.h"
 #include "workspace/IniFile.h"
 
 #include <QComboBox>
@@ -75,8 +76,6 @@ public:
         QString RecoveryFolder;
         // Who answers the program's questions instead of the user (null: the user); see IAskUser.
         IAskUser* AskUser = nullptr;
-        // Creates an entry's editor window (empty: the program's editor).
-        std::function<IEntryEditor*(IEditorHost& host, QWidget* owner)> EditorFactory;
     };
 
     TMain();
@@ -210,7 +209,10 @@ public:
     void ReloadWorkspace();
 
     // --- Entry commands
-    IEntryEditor* EditorAt(int row) const;
+    // The play list of the open workspace; FileList shows it.
+    TEntryList& Entries() { return m_entries; }
+    const TEntryList& Entries() const { return m_entries; }
+    IEntryEditor* EditorAt(int row) const { return m_entries.Editor(row); }
     int SelectedRow() const;
     void FileListItemClick(QTreeWidgetItem* item);
     void FileListItemDblClick(QTreeWidgetItem* item);
@@ -255,9 +257,9 @@ private:
     void MoveEntry(int delta);
     void Pause(int ms);
     bool NameTaken(const QString& fileNameWithExt) const;
-    void SetRowTexts(QTreeWidgetItem* item, const TFileInfo& info);
-    // Marks a row whose file is refused or unreadable with the reason (icon, colour, tool tip).
-    void MarkRow(QTreeWidgetItem* item, const QString& problem);
+    // FileList follows the entry list.
+    void ConnectEntryView();
+    void ShowRow(QTreeWidgetItem* item, const TEntryRow& entry);
     void UpdateLedCountEnabled();
     void RunDeveloperMode();
     // At the start-up tick: opens the path argument, or on the very first start the demo workspace.
@@ -273,6 +275,7 @@ private:
     TFrameSink& PreviewSink(const QString& output, TFrameSink& line);
 
     TOptions m_options;
+    TEntryList m_entries;
     TIniFile m_iniMain{TIniFile::TEncoding::Utf8, true, true};
     TDebug* m_debug = nullptr;
     TCopyForm* m_copyForm = nullptr;
@@ -303,7 +306,6 @@ private:
     bool m_shownOnce = false;
     bool m_closed = false;
     bool m_startupDone = false; // the start-up tick has restored the remembered workspace
-    bool m_fillingRows = false;
     // Loading or "Save all" is running (they let the GUI process messages between steps): opening
     // another workspace and closing wait until it ends, so the running loop never loses its rows.
     bool m_busy = false;

@@ -14,7 +14,7 @@ TCheckForm& TMain::CheckForm() {
     if (!m_checkForm) {
         m_checkForm = new TCheckForm(this);
         connect(m_checkForm, &TCheckForm::EntryActivated, this, [this](int position) {
-            if (position >= 1 && position <= FileList->topLevelItemCount())
+            if (position >= 1 && position <= m_entries.Count())
                 ShowEditor(position - 1);
         });
         connect(m_checkForm, &TCheckForm::RecheckRequested, this, [this] { CheckCard(true, true); });

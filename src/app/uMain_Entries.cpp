@@ -17,30 +17,22 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace {
-constexpr int CheckStateSeenRole = Qt::UserRole;
-} // namespace
-
 int TMain::SelectedRow() const {
     const QList<QTreeWidgetItem*> selected = FileList->selectedItems();
     return selected.isEmpty() ? -1 : FileList->indexOfTopLevelItem(selected.front());
 }
 
 bool TMain::NameTaken(const QString& fileNameWithExt) const {
-    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
-        if (FileList->topLevelItem(row)->text(0).compare(fileNameWithExt, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return m_entries.Find(fileNameWithExt) >= 0;
 }
 
 void TMain::FileListItemClick(QTreeWidgetItem* item) {
     // Every toggle of a row's check box counts, whether by mouse or keyboard; text updates do not.
+    const int row = FileList->indexOfTopLevelItem(item);
     const bool checked = item->checkState(0) == Qt::Checked;
-    if (item->data(0, CheckStateSeenRole).toBool() == checked)
+    if (row < 0 || row >= m_entries.Count() || m_entries.At(row).Enabled == checked)
         return;
-    const QSignalBlocker blocker(FileList);
-    item->setData(0, CheckStateSeenRole, checked);
+    m_entries.SetEnabled(row, checked);
     ConfigChanged = true;
 }
 
@@ -64,13 +56,13 @@ void TMain::FileListSelectItem() {
     const int row = SelectedRow();
     if (row < 0)
         return; // a row becoming unselected changes nothing
-    const int count = FileList->topLevelItemCount();
+    const int count = m_entries.Count();
     // Commands that change the play list need a configuration that can be written back.
     const bool writable = m_workspaceWritable;
     ButEdit->setEnabled(true);
     ButDelete->setEnabled(writable);
-    ButCopy->setEnabled(writable && count < MaxEntries);
-    ButNew->setEnabled(writable && count < MaxEntries);
+    ButCopy->setEnabled(writable && !m_entries.IsFull());
+    ButNew->setEnabled(writable && !m_entries.IsFull());
     ButUp->setEnabled(writable && row > 0);
     ButDown->setEnabled(writable && row < count - 1);
 }
@@ -99,7 +91,7 @@ void TMain::ButDeleteClick() {
     const int row = SelectedRow();
     if (row < 0)
         return;
-    const QString fileName = FileList->topLevelItem(row)->text(0);
+    const QString fileName = m_entries.At(row).FileName;
     const int answer = m_msgBox->ShowMsg(
         QStringLiteral("Delete Entry?\r\n%1").arg(fileName), MsgKind::Confirmation, QStringLiteral("DELETE"),
         MsgButton::Yes | MsgButton::No, true, QStringLiteral("Also delete the data file?"));
@@ -119,7 +111,7 @@ void TMain::ButDeleteClick() {
 }
 
 void TMain::ButNewClick() {
-    if (!m_workspaceWritable || FileList->topLevelItemCount() >= MaxEntries || m_newForm->exec() != 1)
+    if (!m_workspaceWritable || m_entries.IsFull() || m_newForm->exec() != 1)
         return;
     try {
         TFileInfo info;
@@ -139,7 +131,7 @@ void TMain::ButNewClick() {
 void TMain::ButCopyClick() {
     const int row = SelectedRow();
     IEntryEditor* source = EditorAt(row);
-    if (!source || !m_workspaceWritable || FileList->topLevelItemCount() >= MaxEntries)
+    if (!source || !m_workspaceWritable || m_entries.IsFull())
         return;
     if (m_copyForm->exec() != 1)
         return;
@@ -148,7 +140,7 @@ void TMain::ButCopyClick() {
         const QString targetName = m_copyForm->FileName();
         const QString folder = WorkspaceFolder();
         // Both files as they exist on disk, whatever case the entries spell them in.
-        const QString sourceOnDisk = FindFileIgnoringCase(folder, FileList->topLevelItem(row)->text(0));
+        const QString sourceOnDisk = FindFileIgnoringCase(folder, m_entries.At(row).FileName);
         const QString targetOnDisk = FindFileIgnoringCase(folder, targetName);
         const QString target =
             folder + QLatin1Char('/') + (targetOnDisk.isEmpty() ? targetName : targetOnDisk);
@@ -176,11 +168,11 @@ void TMain::ButCopyClick() {
 void TMain::MoveEntry(int delta) {
     const int row = SelectedRow();
     const int target = row + delta;
-    if (row < 0 || target < 0 || target >= FileList->topLevelItemCount())
+    if (row < 0 || target < 0 || target >= m_entries.Count())
         return;
     const QSignalBlocker blocker(FileList);
-    QTreeWidgetItem* item = FileList->takeTopLevelItem(row);
-    FileList->insertTopLevelItem(target, item);
+    m_entries.Move(row, target);
+    QTreeWidgetItem* item = FileList->topLevelItem(target);
     FileList->clearSelection();
     FileList->setCurrentItem(item);
     item->setSelected(true);

@@ -106,18 +106,17 @@ void TMain::OpenPath(const QString& path) {
     if (!SameFolder(WorkspaceFolder(), folder) || !m_workspaceWritable)
         return; // the folder did not load; its error is shown already
 
-    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
-        if (FileList->topLevelItem(row)->text(0).compare(info.fileName(), Qt::CaseInsensitive) == 0) {
-            FileList->setCurrentItem(FileList->topLevelItem(row));
-            ShowEditor(row);
-            return;
-        }
+    if (const int row = m_entries.Find(info.fileName()); row >= 0) {
+        FileList->setCurrentItem(FileList->topLevelItem(row));
+        ShowEditor(row);
+        return;
     }
-    if (FileList->topLevelItemCount() >= 32) {
+    if (m_entries.IsFull()) {
         m_msgBox->ShowMsg(
-            QStringLiteral("'%1' is not in the play list, and the list is full (32 entries).\r\n"
+            QStringLiteral("'%1' is not in the play list, and the list is full (%2 entries).\r\n"
                            "Delete an entry first, then open the file again.")
-                .arg(info.fileName()),
+                .arg(info.fileName())
+                .arg(MaxEntries),
             MsgKind::Information, QString(), MsgButton::Ok, false, QString());
         return;
     }
@@ -136,7 +135,7 @@ void TMain::OpenPath(const QString& path) {
         ShowStandardError(error.Message());
         return;
     }
-    const int row = FileList->topLevelItemCount() - 1;
+    const int row = m_entries.Count() - 1;
     FileList->setCurrentItem(FileList->topLevelItem(row));
     ShowEditor(row);
 }

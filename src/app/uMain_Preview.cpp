@@ -52,7 +52,7 @@ void TMain::ButPlayCardClick() {
     m_preview->PlayCard(
         [this] {
             std::vector<TPreviewController::TCardSource> sources;
-            for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+            for (int row = 0; row < m_entries.Count(); ++row) {
                 IEntryEditor* editor = EditorAt(row);
                 if (!editor)
                     continue;
@@ -63,7 +63,7 @@ void TMain::ButPlayCardClick() {
                 source.Entry.Loops = info.Loops;
                 source.Entry.StopAtEnd = info.StopAtEnd;
                 source.Entry.Brightness = info.Brightness;
-                source.Entry.Enabled = FileList->topLevelItem(row)->checkState(0) == Qt::Checked;
+                source.Entry.Enabled = m_entries.At(row).Enabled;
                 if (!editor->FileProblem().isEmpty()) {
                     source.Entry.Frames = 0; // the player cannot play it either
                 } else if (auto* form = qobject_cast<TFileForm*>(editor->Window())) {

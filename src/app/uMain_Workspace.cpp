@@ -29,11 +29,9 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int EditorRole = Qt::UserRole;
 // A configuration listing more entries than this is refused as a whole: the list is made for 32, and
 // loading hundreds of editors would take minutes and a lot of memory.
 constexpr int MaxLoadedEntries = 256;
-constexpr int StopColumn = 4;
 const QString ExtraPortsKey = QStringLiteral("ExtraPorts");
 } // namespace
 
@@ -265,7 +263,7 @@ void TMain::UpdateWorkspaceControls() {
     chkAutoStart->setEnabled(writable);
     cbPort->setEnabled(writable);
     cbColorOrder->setEnabled(writable);
-    ButNew->setEnabled(writable && FileList->topLevelItemCount() < MaxEntries);
+    ButNew->setEnabled(writable && !m_entries.IsFull());
     ButSaveAll->setVisible(open);
     // Rows of a configuration that cannot be written back cannot be switched on or off either.
     {
@@ -301,46 +299,39 @@ void TMain::ResetWorkspaceView() {
     m_workspaceWritable = false;
 }
 
-void TMain::SetRowTexts(QTreeWidgetItem* item, const TFileInfo& info) {
-    item->setText(1, QString::number(info.FramesPerSec));
-    item->setText(2, QString::number(info.Loops));
-    item->setText(3, QString::number(info.Brightness) + QLatin1Char('%'));
-    item->setText(StopColumn, info.StopAtEnd ? QStringLiteral("YES") : QStringLiteral("NO"));
+void TMain::ConnectEntryView() {
+    connect(&m_entries, &TEntryList::RowInserted, this, [this](int row) {
+        const QSignalBlocker blocker(FileList);
+        auto* item = new QTreeWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        ShowRow(item, m_entries.At(row));
+        FileList->insertTopLevelItem(row, item);
+    });
+    connect(&m_entries, &TEntryList::RowRemoved, this, [this](int row) {
+        const QSignalBlocker blocker(FileList);
+        delete FileList->takeTopLevelItem(row);
+    });
+    connect(&m_entries, &TEntryList::RowMoved, this, [this](int from, int to) {
+        const QSignalBlocker blocker(FileList);
+        FileList->insertTopLevelItem(to, FileList->takeTopLevelItem(from));
+    });
+    connect(&m_entries, &TEntryList::RowChanged, this, [this](int row) {
+        const QSignalBlocker blocker(FileList);
+        if (QTreeWidgetItem* item = FileList->topLevelItem(row))
+            ShowRow(item, m_entries.At(row));
+        FileList->viewport()->update();
+    });
 }
 
-IEntryEditor* TMain::AddEntry(TFileInfo info) {
-    if (!IsPlainFileName(info.FileName))
-        throw TKelvornError(QStringLiteral("Invalid file name: '%1'").arg(info.FileName));
-
-    const QSignalBlocker blocker(FileList);
-    auto* item = new QTreeWidgetItem(QStringList{info.FileName});
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    SetRowTexts(item, info);
-    item->setCheckState(0, info.Enabled ? Qt::Checked : Qt::Unchecked);
-    item->setData(0, Qt::UserRole, info.Enabled);
-    FileList->addTopLevelItem(item);
-
-    IEntryEditor* editor =
-        m_options.EditorFactory ? m_options.EditorFactory(*this, this) : CreateEditor(*this, this);
-    item->setData(StopColumn, EditorRole, QVariant::fromValue(static_cast<void*>(editor)));
-    editor->OpenEntry(info);
-    MarkRow(item, editor->FileProblem());
-    UpdateLedCountEnabled();
-
-    if (FileList->topLevelItemCount() == 1 && FileList->selectedItems().isEmpty()) {
-        QTimer::singleShot(0, FileList, [this] {
-            if (FileList->topLevelItemCount() > 0 && FileList->selectedItems().isEmpty()) {
-                FileList->setCurrentItem(FileList->topLevelItem(0));
-                FileList->setFocus();
-            }
-        });
-    }
-    FileListSelectItem(); // the selected row's buttons follow the grown list (New stops at 32 entries)
-    return editor;
-}
-
-void TMain::MarkRow(QTreeWidgetItem* item, const QString& problem) {
-    const QSignalBlocker blocker(FileList);
+void TMain::ShowRow(QTreeWidgetItem* item, const TEntryRow& entry) {
+    item->setText(0, entry.FileName);
+    item->setText(1, entry.FramesText);
+    item->setText(2, entry.LoopsText);
+    item->setText(3, entry.BrightText);
+    item->setText(4, entry.StopText);
+    item->setCheckState(0, entry.Enabled ? Qt::Checked : Qt::Unchecked);
+    // A row whose file is refused or unreadable shows the reason (icon, colour, tool tip).
+    const QString& problem = entry.Problem;
     item->setToolTip(0, problem);
     item->setIcon(0, problem.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
     // Without a problem the row keeps the view's own text colour (a brush taken from the palette here
@@ -352,37 +343,53 @@ void TMain::MarkRow(QTreeWidgetItem* item, const QString& problem) {
     item->setData(0, Qt::AccessibleDescriptionRole, problem);
 }
 
-IEntryEditor* TMain::EditorAt(int row) const {
-    const QTreeWidgetItem* item = FileList->topLevelItem(row);
-    return item ? static_cast<IEntryEditor*>(item->data(StopColumn, EditorRole).value<void*>()) : nullptr;
+IEntryEditor* TMain::AddEntry(TFileInfo info) {
+    if (!IsPlainFileName(info.FileName))
+        throw TKelvornError(QStringLiteral("Invalid file name: '%1'").arg(info.FileName));
+
+    m_entries.Append(EntryRowOf(info));
+    const int row = m_entries.Count() - 1;
+    IEntryEditor* editor = CreateEditor(*this, this);
+    m_entries.SetEditor(row, editor);
+    editor->OpenEntry(info);
+    m_entries.SetProblem(row, editor->FileProblem());
+    UpdateLedCountEnabled();
+
+    if (m_entries.Count() == 1 && FileList->selectedItems().isEmpty()) {
+        QTimer::singleShot(0, FileList, [this] {
+            if (FileList->topLevelItemCount() > 0 && FileList->selectedItems().isEmpty()) {
+                FileList->setCurrentItem(FileList->topLevelItem(0));
+                FileList->setFocus();
+            }
+        });
+    }
+    FileListSelectItem(); // the selected row's buttons follow the grown list (New stops at 32 entries)
+    return editor;
 }
 
 void TMain::RemoveEntries(int index) {
-    const int count = FileList->topLevelItemCount();
+    const int count = m_entries.Count();
     const int first = index < 0 ? 0 : index;
     const int last = index < 0 ? count - 1 : qMin(index, count - 1);
     for (int row = last; row >= first; --row) {
         IEntryEditor* editor = EditorAt(row);
         if (editor)
             delete editor->Window(); // a shown editor is hidden first and saves its changes
-        delete FileList->takeTopLevelItem(row);
+        m_entries.Take(row);
     }
     UpdateLedCountEnabled();
     FileListSelectItem();
 }
 
 void TMain::UpdateLedCountEnabled() {
-    edLedCount->setEnabled(FileList->topLevelItemCount() == 0 && (m_workspaceWritable || !IniWork.IsOpen()));
+    edLedCount->setEnabled(m_entries.IsEmpty() && (m_workspaceWritable || !IniWork.IsOpen()));
 }
 
 void TMain::UpdateListItem(const TFileInfo& info) {
-    const QSignalBlocker blocker(FileList);
-    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = FileList->topLevelItem(row);
-        if (item->text(0) == info.FileName)
-            SetRowTexts(item, info);
+    for (int row = 0; row < m_entries.Count(); ++row) {
+        if (m_entries.At(row).FileName == info.FileName)
+            m_entries.SetParameters(row, info);
     }
-    FileList->viewport()->update();
 }
 
 bool TMain::SaveConfig(bool onlyIfChanged) {
@@ -405,18 +412,10 @@ bool TMain::SaveConfig(bool onlyIfChanged) {
 
     TConfigParams params{SavedComPort, SavedColorOrder, SavedLedCount, chkAutoStart->isChecked()};
     QVector<TConfigRow> rows;
-    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = FileList->topLevelItem(row);
-        TConfigRow r;
-        r.Caption = item->text(0);
-        r.FramesText = item->text(1);
-        r.LoopsText = item->text(2);
-        r.BrightText = item->text(3);
-        r.StopText = item->text(StopColumn);
-        r.Enabled = item->checkState(0) == Qt::Checked;
+    for (int row = 0; row < m_entries.Count(); ++row) {
         const IEntryEditor* editor = EditorAt(row);
-        r.Colors = editor ? editor->CustomColors() : std::array<int, 4>{0, 0, 0, 0};
-        rows.push_back(r);
+        rows.push_back(
+            ConfigRowOf(m_entries.At(row), editor ? editor->CustomColors() : std::array<int, 4>{0, 0, 0, 0}));
     }
     TIniImage image = IniWork.Image();
     WriteConfig(image, params, rows);
@@ -481,7 +480,7 @@ void TMain::ButSaveAllClick() {
     if (!m_workspaceWritable) {
         // The animations are the user's edits and are written; the configuration is not, since
         // writing it would drop whatever its reading did not reach.
-        for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
+        for (int row = 0; row < m_entries.Count(); ++row) {
             if (IEntryEditor* editor = EditorAt(row))
                 editor->SaveFile();
         }
@@ -494,7 +493,7 @@ void TMain::ButSaveAllClick() {
     }
     TBusy busy(*this);
     m_abortRequested = false;
-    const int rows = FileList->topLevelItemCount();
+    const int rows = m_entries.Count();
     m_saveBar->Start(QStringLiteral("SAVE DATA"), rows + 1, QColor(255, 0, 0));
     m_saveBar->ShowCentred();
     struct THide {
@@ -506,8 +505,8 @@ void TMain::ButSaveAllClick() {
     QCoreApplication::processEvents();
     SaveConfig(false);
     Pause(m_options.StepPauseMs);
-    for (int row = 0; row < FileList->topLevelItemCount(); ++row) {
-        m_saveBar->SetInfo(FileList->topLevelItem(row)->text(0));
+    for (int row = 0; row < m_entries.Count(); ++row) {
+        m_saveBar->SetInfo(m_entries.At(row).FileName);
         m_saveBar->SetPosition(row + 2);
         QCoreApplication::processEvents();
         if (IEntryEditor* editor = EditorAt(row))

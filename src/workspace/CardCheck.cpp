@@ -21,8 +21,6 @@
 
 namespace {
 
-// Entries the player's play list holds at most.
-constexpr int MaxEntries = 32;
 // A configuration larger than this is refused, as when a workspace is opened.
 constexpr qint64 MaxConfigBytes = qint64(4) << 20;
 // The player counts frames in 16 bits.

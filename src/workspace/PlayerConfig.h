@@ -14,7 +14,8 @@
 // Rules of the player configuration _CONFIG_: comma-separated fields, entry and colours keys,
 // entry values, and writing and reading the configuration on a TIniImage.
 
-// The play list holds at most this many entries; every command that adds one stops there.
+// The play list holds at most this many entries (the player plays no more); every command that adds one
+// stops there, and the card check counts a longer list as an error.
 constexpr int MaxEntries = 32;
 
 // Field `index` (from 0) of a comma-separated text; empty if there is no such field.

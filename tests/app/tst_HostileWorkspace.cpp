@@ -10,7 +10,10 @@
 #include "model/Tp2File.h"
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
+#include "MainWindow.h"
 #include "TestAnswers.h"
+#include "TestFiles.h"
+#include "Tp2Bytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,15 +36,9 @@
 
 namespace {
 
+// A file's bytes, or "(unreadable)", which no test writes.
 QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    return ReadBytes(path, QByteArrayLiteral("(unreadable)"));
 }
 
 QByteArray ConfigWith(const QStringList& names) {
@@ -65,10 +62,7 @@ QByteArray ConfigWithEntries(int count) {
 QByteArray Animation(int leds, int frames, int level) {
     TFrameStore store(leds, frames);
     store.FillFrames(0, frames - 1, TFrameStore::MakeCell(level, 0, 0));
-    QTemporaryDir scratch;
-    const QString path = scratch.filePath(QStringLiteral("A.TP2"));
-    SaveTp2(path, store, 0);
-    return ReadAll(path);
+    return Tp2Bytes(store);
 }
 
 // What stands at a path: "file", "link", "fifo", "missing", "other".
@@ -155,18 +149,15 @@ TMain& TstHostileWorkspace::Start(int stepPauseMs) {
     options.AskUser = &m_answers;
     options.StepPauseMs = stepPauseMs;
     options.TypingPauseMs = 300;
-    m_main = std::make_unique<TMain>(options);
-    m_main->show();
-    [&] { QTRY_VERIFY(!m_main->Timer1->isActive()); }();
+    m_main = StartMain(options);
     return *m_main;
 }
 
 TMain& TstHostileWorkspace::Open(const QByteArray& config) {
     if (!config.isNull())
-        WriteAll(Ws(QStringLiteral("_CONFIG_")), config);
+        [&] { QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), config)); }();
     TMain& main = m_main ? *m_main : Start();
-    main.SetWorkSpaceText(m_ws);
-    QCoreApplication::processEvents();
+    OpenWorkspaceIn(main, m_ws);
     return main;
 }
 
@@ -190,7 +181,7 @@ void TstHostileWorkspace::refusedEntryFilesAreNeverWritten_data() {
 void TstHostileWorkspace::refusedEntryFilesAreNeverWritten() {
     QFETCH(QString, fixture);
     QFETCH(QString, reason);
-    WriteAll(Out(QStringLiteral("notes.txt")), "keep me");
+    QVERIFY(WriteBytes(Out(QStringLiteral("notes.txt")), "keep me"));
     const QString entry =
         Ws(fixture == QLatin1String("fifo-case") ? QStringLiteral("a.tp2") : QStringLiteral("A.TP2"));
     QString kind = QStringLiteral("link");
@@ -204,11 +195,11 @@ void TstHostileWorkspace::refusedEntryFilesAreNeverWritten() {
         QCOMPARE(mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
         kind = QStringLiteral("fifo");
     }
-    WriteAll(Ws(QStringLiteral("B.TP2")), Animation(4, 3, 15));
+    QVERIFY(WriteBytes(Ws(QStringLiteral("B.TP2")), Animation(4, 3, 15)));
 
     TMain& main = Open(ConfigWith({QStringLiteral("A.TP2"), QStringLiteral("B.TP2")}));
     // The entry stays listed, marked with the reason, and the load says so.
-    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QCOMPARE(main.Entries().Count(), 2);
     QTreeWidgetItem* row = main.FileList->topLevelItem(0);
     QCOMPARE(row->text(0), QStringLiteral("A.TP2"));
     QVERIFY2(row->toolTip(0).contains(reason), qPrintable(row->toolTip(0)));
@@ -253,7 +244,7 @@ void TstHostileWorkspace::refusedConfigurationIsNeitherOpenedNorWritten() {
     QFETCH(QString, reason);
     const QString config = Ws(QStringLiteral("_CONFIG_"));
     const QByteArray outside = ConfigWith({QStringLiteral("A.TP2")});
-    WriteAll(Out(QStringLiteral("config.ini")), outside);
+    QVERIFY(WriteBytes(Out(QStringLiteral("config.ini")), outside));
     QByteArray large;
     if (fixture == QLatin1String("outside"))
         QVERIFY(QFile::link(Out(QStringLiteral("config.ini")), config));
@@ -263,7 +254,7 @@ void TstHostileWorkspace::refusedConfigurationIsNeitherOpenedNorWritten() {
         QCOMPARE(mkfifo(QFile::encodeName(config).constData(), 0600), 0);
     else {
         large = ConfigWith({QStringLiteral("A.TP2")}) + QByteArray(5 << 20, ';');
-        WriteAll(config, large);
+        QVERIFY(WriteBytes(config, large));
     }
     const QString kind = KindAt(config);
 
@@ -272,7 +263,7 @@ void TstHostileWorkspace::refusedConfigurationIsNeitherOpenedNorWritten() {
         QCOMPARE(main.edWorkSpace->text(), m_ws);
         QVERIFY2(m_errors.join(QLatin1Char('\n')).contains(reason), qPrintable(AllReports()));
         QVERIFY(m_errors.join(QLatin1Char('\n')).contains(QStringLiteral("_CONFIG_")));
-        QCOMPARE(main.FileList->topLevelItemCount(), 0);
+        QCOMPARE(main.Entries().Count(), 0);
         main.chkAutoStart->setChecked(!main.chkAutoStart->isChecked());
         main.ButSaveAllClick();
         main.close();
@@ -326,7 +317,7 @@ void TstHostileWorkspace::brokenSettingsFileStillStarts() {
 void TstHostileWorkspace::entryCountLimits() {
     // Above the play list's 32: everything loads, with one warning naming the count.
     TMain& main = Open(ConfigWithEntries(40));
-    QCOMPARE(main.FileList->topLevelItemCount(), 40);
+    QCOMPARE(main.Entries().Count(), 40);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages[0].contains(QStringLiteral("lists 40 entries")), qPrintable(m_messages[0]));
     QVERIFY(!main.ButNew->isEnabled());
@@ -340,7 +331,7 @@ void TstHostileWorkspace::entryCountLimits() {
     m_messages.clear();
     const QByteArray many = ConfigWithEntries(300);
     TMain& again = Open(many);
-    QCOMPARE(again.FileList->topLevelItemCount(), 0);
+    QCOMPARE(again.Entries().Count(), 0);
     QVERIFY2(m_errors.join(QLatin1Char('\n'))
                  .contains(QStringLiteral("lists 300 entries; Kelvorn loads at most 256")),
              qPrintable(AllReports()));
@@ -363,7 +354,7 @@ void TstHostileWorkspace::closingOrTerminationStopsALoadAtOnce() {
     QFETCH(bool, duringSave);
     const int entries = duringSave ? 4 : 20;
     const QByteArray config = ConfigWithEntries(entries);
-    WriteAll(Ws(QStringLiteral("_CONFIG_")), config);
+    QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), config));
     TMain& main = Start(500); // half a second per entry
     TTermSignals signals_;
     QObject::connect(&signals_, &TTermSignals::Received, &main, &QWidget::close);
@@ -381,7 +372,7 @@ void TstHostileWorkspace::closingOrTerminationStopsALoadAtOnce() {
     };
     if (duringSave) {
         main.SetWorkSpaceText(m_ws);
-        QCOMPARE(main.FileList->topLevelItemCount(), entries);
+        QCOMPARE(main.Entries().Count(), entries);
         stopIn(700);
         main.ButSaveAllClick();
     } else {
@@ -390,7 +381,7 @@ void TstHostileWorkspace::closingOrTerminationStopsALoadAtOnce() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(main.FileList->topLevelItemCount() == 0);
+    QVERIFY(main.Entries().Count() == 0);
     m_main.reset();
     if (!duringSave) // the partly loaded list was never written over the configuration
         QCOMPARE(ReadAll(Ws(QStringLiteral("_CONFIG_"))), config);
@@ -413,9 +404,9 @@ void TstHostileWorkspace::duplicateNamesKeepTheFirstAndLeaveTheFile() {
         ConfigWith({QStringLiteral("DUP.TP2"), QStringLiteral("B.TP2"), QStringLiteral("dup.tp2")})
             .replace("ComPort=\r\n", "ComPort=" + port + "\r\n");
     TMain& main = Open(config);
-    QCOMPARE(main.FileList->topLevelItemCount(), 2);
-    QCOMPARE(main.FileList->topLevelItem(0)->text(0), QStringLiteral("DUP.TP2"));
-    QCOMPARE(main.FileList->topLevelItem(1)->text(0), QStringLiteral("B.TP2"));
+    QCOMPARE(main.Entries().Count(), 2);
+    QCOMPARE(main.Entries().At(0).FileName, QStringLiteral("DUP.TP2"));
+    QCOMPARE(main.Entries().At(1).FileName, QStringLiteral("B.TP2"));
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages[0].contains(QStringLiteral("dup.tp2")), qPrintable(m_messages[0]));
     main.close();
@@ -425,14 +416,14 @@ void TstHostileWorkspace::duplicateNamesKeepTheFirstAndLeaveTheFile() {
 
 void TstHostileWorkspace::animationChangedOnDiskIsNotOverwrittenUnasked() {
     const QString path = Ws(QStringLiteral("A.TP2"));
-    WriteAll(path, Animation(4, 3, 15));
+    QVERIFY(WriteBytes(path, Animation(4, 3, 15)));
     TMain& main = Open(ConfigWith({QStringLiteral("A.TP2")}));
     auto* editor = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
     QVERIFY(editor);
     QCOMPARE(editor->Store().FrameCount(), 3);
 
     const QByteArray theirs = Animation(4, 7, 9); // another program writes the file
-    WriteAll(path, theirs);
+    QVERIFY(WriteBytes(path, theirs));
     m_answer = [](const QString& text) {
         return text.contains(QStringLiteral("changed on disk")) ? MsgResult::No : MsgResult::Close;
     };
@@ -441,7 +432,7 @@ void TstHostileWorkspace::animationChangedOnDiskIsNotOverwrittenUnasked() {
     QCOMPARE(ReadAll(path), theirs);
     QCOMPARE(editor->Store().FrameCount(), 7); // "No" read their version
 
-    WriteAll(path, Animation(4, 2, 3));
+    QVERIFY(WriteBytes(path, Animation(4, 2, 3)));
     m_messages.clear();
     m_answer = [](const QString& text) {
         return text.contains(QStringLiteral("changed on disk")) ? MsgResult::Yes : MsgResult::Close;
@@ -460,7 +451,7 @@ void TstHostileWorkspace::configurationChangedOnDiskIsNotOverwrittenUnasked() {
     for (const int answer : {MsgResult::No, MsgResult::Yes}) {
         TMain& main = Open(ConfigWith({QStringLiteral("A.TP2")}));
         const QByteArray theirs = ConfigWith({QStringLiteral("A.TP2"), QStringLiteral("THEIRS.TP2")});
-        WriteAll(config, theirs);
+        QVERIFY(WriteBytes(config, theirs));
         main.chkAutoStart->setChecked(false); // a change of ours
         m_messages.clear();
         m_answer = [answer](const QString& text) {
@@ -480,7 +471,7 @@ void TstHostileWorkspace::configurationChangedOnDiskIsNotOverwrittenUnasked() {
 void TstHostileWorkspace::unreadableAnimationIsKeptUntilEditedAndConfirmed() {
     const QString path = Ws(QStringLiteral("TEXT.TP2"));
     const QByteArray text = "GIF89a, not an animation";
-    WriteAll(path, text);
+    QVERIFY(WriteBytes(path, text));
     TMain& main = Open(ConfigWith({QStringLiteral("TEXT.TP2")}));
     QVERIFY2(main.FileList->topLevelItem(0)->toolTip(0).contains(QStringLiteral("holds no animation frame")),
              qPrintable(main.FileList->topLevelItem(0)->toolTip(0)));
@@ -507,11 +498,11 @@ void TstHostileWorkspace::workspacePathWithLineBreakIsRefused() {
     QVERIFY(QDir().mkpath(other));
     const QString injected = m_ws + QStringLiteral("\r\n[CONFIG]\r\nWorkSpace=") + other;
     QVERIFY(QDir().mkpath(injected)); // a real folder of that name
-    WriteAll(injected + QStringLiteral("/_CONFIG_"), ConfigWith({QStringLiteral("A.TP2")}));
+    QVERIFY(WriteBytes(injected + QStringLiteral("/_CONFIG_"), ConfigWith({QStringLiteral("A.TP2")})));
     TMain& main = Start();
     main.SetWorkSpaceText(m_ws);
     main.SetWorkSpaceText(injected);
-    QCOMPARE(main.FileList->topLevelItemCount(), 0);
+    QCOMPARE(main.Entries().Count(), 0);
     QCOMPARE(KindAt(injected + QStringLiteral("/A.TP2")), QStringLiteral("missing"));
     main.close();
     m_main.reset();

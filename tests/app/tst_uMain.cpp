@@ -15,7 +15,9 @@
 #include "dialogs/uCheck.h"
 #include "dialogs/uWriteCard.h"
 #include "editor/uFileForm.h"
+#include "MainWindow.h"
 #include "TestAnswers.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,15 +40,9 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+// The column texts of an entry row.
+QStringList RowTexts(const TEntryRow& row) {
+    return {row.FileName, row.FramesText, row.LoopsText, row.BrightText, row.StopText};
 }
 
 // _CONFIG_ text with `count` enabled entries E01.TP2, E02.TP2, ...
@@ -146,25 +142,22 @@ void TstMain::cleanup() {
 
 TMain& TstMain::Start(const QByteArray& settings) {
     if (!settings.isEmpty())
-        WriteAll(m_settings, settings);
+        [&] { QVERIFY(WriteBytes(m_settings, settings)); }();
     TMain::TOptions options;
     options.SettingsPath = m_settings;
     options.AskUser = &m_answers;
     options.StepPauseMs = 0;
     options.TypingPauseMs = 300;
     options.RecoveryFolder = m_dir->filePath(QStringLiteral("recovery"));
-    m_main = std::make_unique<TMain>(options);
-    m_main->show();
-    [&] { QTRY_VERIFY(!m_main->Timer1->isActive()); }();
+    m_main = StartMain(options);
     return *m_main;
 }
 
 TMain& TstMain::OpenWorkspace(const QByteArray& config) {
     if (!config.isNull())
-        WriteAll(Ws(QStringLiteral("_CONFIG_")), config);
+        [&] { QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), config)); }();
     TMain& main = m_main ? *m_main : Start();
-    main.SetWorkSpaceText(m_ws);
-    QCoreApplication::processEvents();
+    OpenWorkspaceIn(main, m_ws);
     return main;
 }
 
@@ -216,7 +209,7 @@ void TstMain::settingsRoundTripThroughStartAndClose() {
         QCOMPARE(main.BalloonHint->Text(), QStringLiteral("Enter Workspace directory"));
         main.close();
         m_main.reset();
-        const QString text = QString::fromUtf8(ReadAll(m_settings));
+        const QString text = QString::fromUtf8(ReadBytes(m_settings));
         const QStringList order = {"[Main]",         "FormVersion=0", "ShowCmd=1",  "Flags=0",
                                    "PixelsPerInch=", "MinMaxPos(",    "MinMaxPos=", "NormPos(",
                                    "NormPos=",       "[CONFIG]",      "Version=14", "WorkSpace=\r\n"};
@@ -228,14 +221,14 @@ void TstMain::settingsRoundTripThroughStartAndClose() {
         }
     }
     // A remembered workspace is opened at start-up and stored again at close; other keys survive.
-    WriteAll(Ws(QStringLiteral("_CONFIG_")), WorkedExample);
-    QByteArray settings = ReadAll(m_settings);
+    QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), WorkedExample));
+    QByteArray settings = ReadBytes(m_settings);
     settings.replace("WorkSpace=", "Other=kept\r\nWorkSpace=" + m_ws.toUtf8());
     TMain& main = Start(settings);
-    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QCOMPARE(main.Entries().Count(), 2);
     QVERIFY(!main.BalloonHint->IsShowing());
     main.ButExit->click();
-    const QString text = QString::fromUtf8(ReadAll(m_settings));
+    const QString text = QString::fromUtf8(ReadBytes(m_settings));
     QVERIFY(text.contains(QStringLiteral("Other=kept\r\nWorkSpace=") + m_ws + QStringLiteral("\r\n")));
     m_main.reset();
 
@@ -248,7 +241,7 @@ void TstMain::settingsRoundTripThroughStartAndClose() {
         early.show();
         early.close();
     }
-    QVERIFY(QString::fromUtf8(ReadAll(m_settings)).contains(QStringLiteral("WorkSpace=") + m_ws));
+    QVERIFY(QString::fromUtf8(ReadBytes(m_settings)).contains(QStringLiteral("WorkSpace=") + m_ws));
 }
 
 void TstMain::developerModeNeedsCodeAndBuilderWindow_data() {
@@ -309,11 +302,16 @@ void TstMain::placementRestore() {
 }
 
 void TstMain::workedExampleRoundTrip() {
-    WriteAll(m_settings, "[CONFIG]\r\nExtraPorts=COM3,COM10\r\n\r\n");
+    QVERIFY(WriteBytes(m_settings, "[CONFIG]\r\nExtraPorts=COM3,COM10\r\n\r\n"));
     TMain& main = OpenWorkspace(WorkedExample);
-    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QCOMPARE(main.Entries().Count(), 2);
     const QStringList row1 = {"ANIM01.TP2", "25", "0", "100%", "NO"};
     const QStringList row2 = {"RAIN.TP2", "10", "3", "50%", "YES"};
+    QCOMPARE(RowTexts(main.Entries().At(0)), row1);
+    QCOMPARE(RowTexts(main.Entries().At(1)), row2);
+    QVERIFY(main.Entries().At(0).Enabled);
+    QVERIFY(!main.Entries().At(1).Enabled);
+    // The list on screen shows the same.
     for (int c = 0; c < 5; ++c) {
         QCOMPARE(main.FileList->topLevelItem(0)->text(c), row1[c]);
         QCOMPARE(main.FileList->topLevelItem(1)->text(c), row2[c]);
@@ -333,12 +331,12 @@ void TstMain::workedExampleRoundTrip() {
     QCOMPARE(QFileInfo(Ws(QStringLiteral("_CONFIG_"))).lastModified(), stamp);
 
     // "Save all" writes the same bytes back, in front of another section that stays first.
-    WriteAll(Ws(QStringLiteral("_CONFIG_")), "[OTHER]\r\nx=1\r\n\r\n" + WorkedExample);
+    QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), "[OTHER]\r\nx=1\r\n\r\n" + WorkedExample));
     main.SetWorkSpaceText(QString());
     main.SetWorkSpaceText(m_ws + QLatin1Char('/')); // a different text: reloaded
-    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QCOMPARE(main.Entries().Count(), 2);
     main.ButSaveAllClick();
-    QCOMPARE(ReadAll(Ws(QStringLiteral("_CONFIG_"))), "[OTHER]\r\nx=1\r\n\r\n" + WorkedExample);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), "[OTHER]\r\nx=1\r\n\r\n" + WorkedExample);
 }
 
 void TstMain::partialLoadIsNeverWritten() {
@@ -347,14 +345,14 @@ void TstMain::partialLoadIsNeverWritten() {
                               "[CUSTOM]\r\ncolors_02=1,2,x,4\r\n\r\n";
     TMain& main = OpenWorkspace(config);
     QCOMPARE(m_errors, QStringList{QStringLiteral("'x' is not a valid integer value")});
-    QCOMPARE(main.FileList->topLevelItemCount(), 2); // stopped at B's colours
+    QCOMPARE(main.Entries().Count(), 2); // stopped at B's colours
     QVERIFY(!main.WorkspaceWritable());
     main.chkAutoStart->click();
     main.SetConfigChanged();
     QVERIFY(main.SaveConfig(false));
     main.ButSaveAllClick();
     main.close();
-    QCOMPARE(ReadAll(Ws(QStringLiteral("_CONFIG_"))), config);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), config);
 }
 
 void TstMain::failedConfigWriteIsReportedAndKept() {
@@ -374,8 +372,8 @@ void TstMain::entryNamesOutsideTheFolderAreRefused() {
     const QByteArray config = "[PLAYER]\r\nfile_01=../EVIL.TP2,25,0,0,100\r\nfile_02=SUB/X.TP2,25,0,0,100\r\n"
                               "file_03=..,25,0,0,100\r\nfile_04=OK.TP2,25,0,0,100\r\n\r\n";
     TMain& main = OpenWorkspace(config);
-    QCOMPARE(main.FileList->topLevelItemCount(), 1);
-    QCOMPARE(main.FileList->topLevelItem(0)->text(0), QStringLiteral("OK.TP2"));
+    QCOMPARE(main.Entries().Count(), 1);
+    QCOMPARE(main.Entries().At(0).FileName, QStringLiteral("OK.TP2"));
     QCOMPARE(m_messages.size(), 3);
     for (const QString& message : m_messages)
         QVERIFY2(message.startsWith(QStringLiteral("File Error:")), qPrintable(message));
@@ -387,17 +385,17 @@ void TstMain::typedPathOpensOnlyWhenTypingPauses() {
     // ws/inner is the workspace; ws itself is an existing folder the typed text passes through.
     const QString inner = Ws(QStringLiteral("inner"));
     QVERIFY(QDir().mkpath(inner));
-    WriteAll(inner + QStringLiteral("/_CONFIG_"), ConfigWithEntries(2));
+    QVERIFY(WriteBytes(inner + QStringLiteral("/_CONFIG_"), ConfigWithEntries(2)));
     TMain& main = Start();
     main.edWorkSpace->setFocus();
     QTest::keyClicks(main.edWorkSpace, inner);
-    QCOMPARE(main.FileList->topLevelItemCount(), 0); // not yet: typing has not paused
-    QTRY_COMPARE(main.FileList->topLevelItemCount(), 2);
+    QCOMPARE(main.Entries().Count(), 0); // not yet: typing has not paused
+    QTRY_COMPARE(main.Entries().Count(), 2);
     main.chkAutoStart->click(); // a change, written when the workspace is left or closed
     main.close();
     QVERIFY(!QFileInfo::exists(Ws(QStringLiteral("_CONFIG_"))));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("_CONFIG_"))));
-    QVERIFY(ReadAll(inner + QStringLiteral("/_CONFIG_")).contains("autostart=0"));
+    QVERIFY(ReadBytes(inner + QStringLiteral("/_CONFIG_")).contains("autostart=0"));
 
     // Enter opens at once.
     m_main.reset();
@@ -406,7 +404,7 @@ void TstMain::typedPathOpensOnlyWhenTypingPauses() {
     again.edWorkSpace->setFocus();
     QTest::keyClicks(again.edWorkSpace, inner);
     QTest::keyClick(again.edWorkSpace, Qt::Key_Return);
-    QCOMPARE(again.FileList->topLevelItemCount(), 2);
+    QCOMPARE(again.Entries().Count(), 2);
 }
 
 void TstMain::selectionRulesAtTheLimits_data() {
@@ -427,7 +425,7 @@ void TstMain::selectionRulesAtTheLimits() {
     QFETCH(bool, upEnabled);
     QFETCH(bool, downEnabled);
     TMain& main = OpenWorkspace(ConfigWithEntries(entries));
-    QCOMPARE(main.FileList->topLevelItemCount(), entries);
+    QCOMPARE(main.Entries().Count(), entries);
     QTRY_COMPARE(main.SelectedRow(), 0); // the first row of a freshly loaded workspace is selected
     // Its buttons follow the whole list once loaded, not the single row present when it was selected.
     QCOMPARE(main.ButNew->isEnabled(), entries < 32);
@@ -450,8 +448,8 @@ void TstMain::movesKeepRowCheckAndEditor() {
     IEntryEditor* editor = main.EditorAt(1);
     main.FileList->setCurrentItem(main.FileList->topLevelItem(1));
     main.ButDown->click();
-    QCOMPARE(main.FileList->topLevelItem(2)->text(0), QStringLiteral("E02.TP2"));
-    QCOMPARE(main.FileList->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    QCOMPARE(main.Entries().At(2).FileName, QStringLiteral("E02.TP2"));
+    QVERIFY(!main.Entries().At(2).Enabled);
     QCOMPARE(main.EditorAt(2), editor);
     QCOMPARE(main.SelectedRow(), 2);
     QVERIFY(!main.ButDown->isEnabled() && main.ButUp->isEnabled());
@@ -462,12 +460,12 @@ void TstMain::movesKeepRowCheckAndEditor() {
     QVERIFY(!main.ButUp->isEnabled());
     main.ConfigChanged = false;
     main.ButUpClick();
-    QCOMPARE(main.FileList->topLevelItem(0)->text(0), QStringLiteral("E01.TP2"));
+    QCOMPARE(main.Entries().At(0).FileName, QStringLiteral("E01.TP2"));
     QVERIFY(!main.ConfigChanged);
 
     // The new order is what the configuration records.
     main.ButSaveAllClick();
-    const QByteArray saved = ReadAll(Ws(QStringLiteral("_CONFIG_")));
+    const QByteArray saved = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
     QVERIFY2(saved.contains("file_01=E01.TP2,25,0,0,100\r\nfile_02=E03.TP2,25,0,0,100\r\n"
                             "_file_03=E02.TP2,25,0,0,100\r\n"),
              saved.constData());
@@ -539,7 +537,7 @@ void TstMain::deleteEntry() {
     QCOMPARE(
         m_messages.value(0),
         QStringLiteral("Delete Entry?\r\nE01.TP2").replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QCOMPARE(main.FileList->topLevelItemCount(), rowsAfter);
+    QCOMPARE(main.Entries().Count(), rowsAfter);
     QCOMPARE(QFileInfo::exists(file), fileAfter);
     QCOMPARE(m_messages.value(1), QString(error).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(main.ConfigChanged, answer == MsgResult::Yes);
@@ -548,7 +546,7 @@ void TstMain::deleteEntry() {
 void TstMain::copyEntry() {
     TMain& main = OpenWorkspace("[PARAMETER]\r\nLedCount=4\r\n\r\n[PLAYER]\r\nfile_01=SRC.TP2,12,3,1,"
                                 "40\r\nfile_02=OTHER.TP2,25,0,0,100\r\n");
-    const QByteArray sourceBytes = ReadAll(Ws(QStringLiteral("SRC.TP2")));
+    const QByteArray sourceBytes = ReadBytes(Ws(QStringLiteral("SRC.TP2")));
     QVERIFY(!sourceBytes.isEmpty());
     main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
 
@@ -566,7 +564,7 @@ void TstMain::copyEntry() {
         return -1;
     });
     main.ButCopy->click();
-    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QCOMPARE(main.Entries().Count(), 2);
     QVERIFY(!main.ConfigChanged);
     QVERIFY(!main.BalloonHint->IsShowing());
 
@@ -576,21 +574,18 @@ void TstMain::copyEntry() {
         return -1;
     });
     main.ButCopy->click();
-    QCOMPARE(main.FileList->topLevelItemCount(), 3);
-    QTreeWidgetItem* copy = main.FileList->topLevelItem(2);
-    const QStringList texts = {"COPY1.TP2", "12", "3", "40%", "YES"};
-    for (int c = 0; c < 5; ++c)
-        QCOMPARE(copy->text(c), texts[c]);
-    QCOMPARE(copy->checkState(0), Qt::Unchecked);
-    QCOMPARE(ReadAll(Ws(QStringLiteral("COPY1.TP2"))), sourceBytes);
+    QCOMPARE(main.Entries().Count(), 3);
+    QCOMPARE(RowTexts(main.Entries().At(2)), QStringList({"COPY1.TP2", "12", "3", "40%", "YES"}));
+    QVERIFY(!main.Entries().At(2).Enabled);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("COPY1.TP2"))), sourceBytes);
     QVERIFY(main.ConfigChanged);
 }
 
 void TstMain::newEntry() {
     TMain& main = OpenWorkspace(ConfigWithEntries(1));
     // A file in the folder that no entry owns: the new entry takes over its frames.
-    const QByteArray foreign = ReadAll(Ws(QStringLiteral("E01.TP2")));
-    WriteAll(Ws(QStringLiteral("LOOSE.TP2")), foreign);
+    const QByteArray foreign = ReadBytes(Ws(QStringLiteral("E01.TP2")));
+    QVERIFY(WriteBytes(Ws(QStringLiteral("LOOSE.TP2")), foreign));
 
     // Abort, and a name an entry already has, change nothing.
     m_answers.Set<TNewForm>([&](TNewForm& form) {
@@ -604,7 +599,7 @@ void TstMain::newEntry() {
     });
     main.ConfigChanged = false;
     main.ButNew->click();
-    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QCOMPARE(main.Entries().Count(), 1);
     QVERIFY(!main.ConfigChanged);
 
     m_answers.Set<TNewForm>([](TNewForm& form) {
@@ -624,12 +619,10 @@ void TstMain::newEntry() {
         return -1;
     });
     main.ButNew->click();
-    QCOMPARE(main.FileList->topLevelItemCount(), 2);
-    const QStringList texts = {"LOOSE.TP2", "7", "2", "60%", "YES"};
-    for (int c = 0; c < 5; ++c)
-        QCOMPARE(main.FileList->topLevelItem(1)->text(c), texts[c]);
-    QCOMPARE(main.FileList->topLevelItem(1)->checkState(0), Qt::Checked);
-    QCOMPARE(ReadAll(Ws(QStringLiteral("LOOSE.TP2"))), foreign);
+    QCOMPARE(main.Entries().Count(), 2);
+    QCOMPARE(RowTexts(main.Entries().At(1)), QStringList({"LOOSE.TP2", "7", "2", "60%", "YES"}));
+    QVERIFY(main.Entries().At(1).Enabled);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("LOOSE.TP2"))), foreign);
     QVERIFY(main.ConfigChanged);
 }
 
@@ -650,8 +643,9 @@ void TstMain::checkCardAndWriteToCard() {
     form.close();
 
     // A name the card cannot hold: "Save all" writes it, then shows the error.
-    WriteAll(Ws(QStringLiteral("_CONFIG_")),
-             QByteArray(ConfigWithEntries(2)).replace("file_02=E02.TP2", "file_02=LONGNAME02.TP2"));
+    QVERIFY(
+        WriteBytes(Ws(QStringLiteral("_CONFIG_")),
+                   QByteArray(ConfigWithEntries(2)).replace("file_02=E02.TP2", "file_02=LONGNAME02.TP2")));
     main.SetWorkSpaceText(QString());
     main.SetWorkSpaceText(m_ws);
     main.ButSaveAllClick();
@@ -691,7 +685,8 @@ void TstMain::checkCardAndWriteToCard() {
     QCOMPARE(write.Progress->value(), write.Progress->maximum());
     QVERIFY(write.LabStatus->text().startsWith(QLatin1String("Done.")));
     for (const char* name : {"_CONFIG_", "E01.TP2", "LONGNAME02.TP2"})
-        QCOMPARE(ReadAll(card + QLatin1Char('/') + QLatin1String(name)), ReadAll(Ws(QLatin1String(name))));
+        QCOMPARE(ReadBytes(card + QLatin1Char('/') + QLatin1String(name)),
+                 ReadBytes(Ws(QLatin1String(name))));
 }
 
 TFileForm& TstMain::ChangedEditor(TMain& main, int row) {
@@ -719,7 +714,7 @@ void TstMain::deleteWithUntickedBoxNeverDeletesAfterAFailedSave() {
         return MsgResult::Yes;
     };
     main.ButDelete->click();
-    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QCOMPARE(main.Entries().Count(), 1);
     QCOMPARE(m_messages.size(), 2); // the question and the failed save; no attempt to delete
     QVERIFY2(m_messages[1].contains(QStringLiteral("Unable to open File!")), qPrintable(m_messages[1]));
 }
@@ -740,7 +735,7 @@ void TstMain::failedAutomaticSaveStaysPending() {
     form.show();
     form.hide();
     QVERIFY(!form.IsModified());
-    QCOMPARE(ReadAll(file).size(), 25 * (4 * 3 + 5));
+    QCOMPARE(ReadBytes(file).size(), 25 * (4 * 3 + 5));
 
     // At close: asked, with the file named; "Yes" tries again.
     ChangedEditor(main, 0);
@@ -761,7 +756,7 @@ void TstMain::failedAutomaticSaveStaysPending() {
     const QStringList asked = m_messages.filter(QStringLiteral("could not be saved"));
     QCOMPARE(asked.size(), 2);
     QVERIFY2(asked[0].contains(file), qPrintable(asked[0]));
-    const QByteArray saved = ReadAll(file);
+    const QByteArray saved = ReadBytes(file);
     QCOMPARE(saved.size(), 25 * (4 * 3 + 5));
     QVERIFY(saved.mid(5, 3) != QByteArray(3, '\0')); // the changed LED 0 of frame 0
 }
@@ -780,7 +775,7 @@ void TstMain::terminationWritesRecoveryCopiesNamedAtNextStart() {
     const QDir recovery(m_dir->filePath(QStringLiteral("recovery")));
     const QStringList copies = recovery.entryList({QStringLiteral("*-E01.TP2")}, QDir::Files);
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(ReadAll(recovery.filePath(copies[0])).size(), 25 * (4 * 3 + 5));
+    QCOMPARE(ReadBytes(recovery.filePath(copies[0])).size(), 25 * (4 * 3 + 5));
 
     // The next start names the copy once.
     QVERIFY(QDir().rmdir(file));
@@ -797,27 +792,27 @@ void TstMain::terminationWritesRecoveryCopiesNamedAtNextStart() {
 void TstMain::entryCommandsWorkInTheOpenWorkspace() {
     TMain& main = OpenWorkspace(ConfigWithEntries(1));
     main.SetWorkSpaceText(QString()); // the field is cleared: the list stays open
-    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QCOMPARE(main.Entries().Count(), 1);
     m_answers.Set<TNewForm>([](TNewForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("fresh"));
         form.ButOk->click();
         return -1;
     });
     main.ButNew->click();
-    QCOMPARE(main.FileList->topLevelItemCount(), 2);
+    QCOMPARE(main.Entries().Count(), 2);
     QVERIFY(QFileInfo(Ws(QStringLiteral("FRESH.TP2"))).isFile());
     QVERIFY(!QFileInfo::exists(QDir::root().filePath(QStringLiteral("FRESH.TP2"))));
     main.close();
-    QVERIFY(ReadAll(Ws(QStringLiteral("_CONFIG_"))).contains("file_02=FRESH.TP2,"));
+    QVERIFY(ReadBytes(Ws(QStringLiteral("_CONFIG_"))).contains("file_02=FRESH.TP2,"));
 }
 
 void TstMain::copyAndDeleteFindTheFileIgnoringCase() {
-    WriteAll(Ws(QStringLiteral("_CONFIG_")), "[PARAMETER]\r\nLedCount=4\r\n\r\n[PLAYER]\r\n"
-                                             "file_01=ANIM.TP2,25,0,0,100\r\n\r\n");
-    WriteAll(Ws(QStringLiteral("anim.tp2")),
-             QByteArray("\xc9\xda\x00\x0c", 4) + QByteArray(12, '\x11') + "\x36");
+    QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), "[PARAMETER]\r\nLedCount=4\r\n\r\n[PLAYER]\r\n"
+                                                       "file_01=ANIM.TP2,25,0,0,100\r\n\r\n"));
+    QVERIFY(WriteBytes(Ws(QStringLiteral("anim.tp2")),
+                       QByteArray("\xc9\xda\x00\x0c", 4) + QByteArray(12, '\x11') + "\x36"));
     TMain& main = OpenWorkspace(QByteArray());
-    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QCOMPARE(main.Entries().Count(), 1);
     main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
     m_answers.Set<TCopyForm>([](TCopyForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("copy1"));
@@ -825,7 +820,7 @@ void TstMain::copyAndDeleteFindTheFileIgnoringCase() {
         return -1;
     });
     main.ButCopy->click();
-    QCOMPARE(ReadAll(Ws(QStringLiteral("COPY1.TP2"))), ReadAll(Ws(QStringLiteral("anim.tp2"))));
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("COPY1.TP2"))), ReadBytes(Ws(QStringLiteral("anim.tp2"))));
     main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
     m_answer = [](TMsgBox&) { return MsgResult::Yes; }; // box left ticked: delete the file too
     main.ButDelete->click();
@@ -838,11 +833,11 @@ void TstMain::passingThroughAFolderNeverCreatesItsConfiguration() {
     TMain& main = Start("[CONFIG]\r\nExtraPorts=/dev/ttyKELVORN0\r\n");
     const QString inner = Ws(QStringLiteral("inner"));
     QVERIFY(QDir().mkpath(inner));
-    WriteAll(inner + QStringLiteral("/_CONFIG_"), ConfigWithEntries(1));
+    QVERIFY(WriteBytes(inner + QStringLiteral("/_CONFIG_"), ConfigWithEntries(1)));
     main.SetWorkSpaceText(m_ws);
     QCOMPARE(main.cbPort->currentText(), QStringLiteral("/dev/ttyKELVORN0"));
     main.SetWorkSpaceText(inner);
-    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QCOMPARE(main.Entries().Count(), 1);
     QVERIFY(!QFileInfo::exists(Ws(QStringLiteral("_CONFIG_"))));
     // A change the user makes there does create it.
     main.SetWorkSpaceText(m_ws);
@@ -858,10 +853,10 @@ void TstMain::failedLoadAfterAnotherEnablesOnlyWhatWorks() {
     QVERIFY(QDir().mkpath(broken));
     const QByteArray config = "[PARAMETER]\r\nLedCount=4\r\n\r\n[PLAYER]\r\nfile_01=A.TP2,25,0,0,100\r\n"
                               "\r\n[CUSTOM]\r\ncolors_01=1,2,x,4\r\n\r\n";
-    WriteAll(broken + QStringLiteral("/_CONFIG_"), config);
+    QVERIFY(WriteBytes(broken + QStringLiteral("/_CONFIG_"), config));
     main.SetWorkSpaceText(broken);
     QCOMPARE(m_errors.size(), 1);
-    QCOMPARE(main.FileList->topLevelItemCount(), 1);
+    QCOMPARE(main.Entries().Count(), 1);
     main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
     QVERIFY(main.ButEdit->isEnabled());
     for (QWidget* off : std::initializer_list<QWidget*>{main.ButNew, main.ButCopy, main.ButDelete,
@@ -872,7 +867,7 @@ void TstMain::failedLoadAfterAnotherEnablesOnlyWhatWorks() {
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages[0].contains(QStringLiteral("_CONFIG_ was not written")), qPrintable(m_messages[0]));
     main.close();
-    QCOMPARE(ReadAll(broken + QStringLiteral("/_CONFIG_")), config);
+    QCOMPARE(ReadBytes(broken + QStringLiteral("/_CONFIG_")), config);
 }
 
 void TstMain::copyStopsAtTheEntryLimit() {
@@ -886,7 +881,7 @@ void TstMain::copyStopsAtTheEntryLimit() {
     });
     main.ButCopyClick();
     QVERIFY(!asked);
-    QCOMPARE(main.FileList->topLevelItemCount(), 32);
+    QCOMPARE(main.Entries().Count(), 32);
 }
 
 void TstMain::terminationSignalDuringAModalBoxEndsInOrder() {
@@ -902,7 +897,7 @@ void TstMain::terminationSignalDuringAModalBoxEndsInOrder() {
     QTRY_COMPARE(closed.count(), 1);
     SetClosingDown(false);
     QVERIFY(QFileInfo(Ws(QStringLiteral("E01.TP2"))).isFile());
-    QVERIFY(ReadAll(Ws(QStringLiteral("_CONFIG_"))).contains("file_01=E01.TP2,"));
+    QVERIFY(ReadBytes(Ws(QStringLiteral("_CONFIG_"))).contains("file_01=E01.TP2,"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 

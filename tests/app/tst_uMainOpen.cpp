@@ -7,7 +7,9 @@
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 #include "workspace/DemoWorkspace.h"
+#include "MainWindow.h"
 #include "TestAnswers.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,23 +27,13 @@
 
 namespace {
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A workspace of 4 LEDs listing A.TP2 and B.TP2; the folder also holds C.TP2, which no entry names.
 void MakeWorkspace(const QString& folder) {
     QVERIFY(QDir().mkpath(folder));
-    WriteAll(folder + QStringLiteral("/_CONFIG_"),
-             "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=1\r\n"
-             "file_01=A.TP2,25,0,0,100\r\nfile_02=B.TP2,25,0,0,100\r\n\r\n");
+    QVERIFY(
+        WriteBytes(folder + QStringLiteral("/_CONFIG_"),
+                   "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=1\r\n"
+                   "file_01=A.TP2,25,0,0,100\r\nfile_02=B.TP2,25,0,0,100\r\n\r\n"));
     for (const char* name : {"A.TP2", "B.TP2", "C.TP2"}) {
         TFrameStore store(4, 3);
         SaveTp2(folder + QLatin1Char('/') + QString::fromLatin1(name), store, 0);
@@ -103,14 +95,12 @@ TMain& TstMainOpen::Start(const QStringList& arguments, const QString& demoFolde
     options.StepPauseMs = 0;
     options.Arguments = arguments;
     options.DemoFolder = demoFolder;
-    m_main = std::make_unique<TMain>(options);
-    m_main->show();
-    [&] { QTRY_VERIFY(!m_main->Timer1->isActive()); }();
+    m_main = StartMain(options);
     return *m_main;
 }
 
 QWidget* TstMainOpen::VisibleEditor() const {
-    for (int row = 0; row < m_main->FileList->topLevelItemCount(); ++row) {
+    for (int row = 0; row < m_main->Entries().Count(); ++row) {
         if (m_main->EditorAt(row)->Window()->isVisible())
             return m_main->EditorAt(row)->Window();
     }
@@ -175,13 +165,13 @@ void TstMainOpen::argumentOpensWorkspaceOrFile() {
     const QString ws = m_dir->filePath(QStringLiteral("ws"));
     MakeWorkspace(remembered);
     MakeWorkspace(ws);
-    WriteAll(m_settings, "[CONFIG]\r\nWorkSpace=" + remembered.toUtf8() + "\r\n\r\n");
+    QVERIFY(WriteBytes(m_settings, "[CONFIG]\r\nWorkSpace=" + remembered.toUtf8() + "\r\n\r\n"));
     m_answer = answer;
 
     TMain& main = Start({argument.isEmpty() ? ws : ws + QLatin1Char('/') + argument});
     QCOMPARE(main.WorkspaceFolder(), ws); // the argument, not the remembered workspace
     QVERIFY(main.WorkspaceWritable());
-    QCOMPARE(main.FileList->topLevelItemCount(), rows);
+    QCOMPARE(main.Entries().Count(), rows);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
     QCOMPARE(m_messages.size(), argument == QStringLiteral("C.TP2") ? 1 : 0); // the offer to add
     QWidget* editor = VisibleEditor();
@@ -195,7 +185,7 @@ void TstMainOpen::argumentOpensWorkspaceOrFile() {
             editor);
     // An added entry is written to the play list when the window closes.
     main.close();
-    QCOMPARE(ReadAll(ws + QStringLiteral("/_CONFIG_")).contains("file_03=C.TP2"), rows == 3);
+    QCOMPARE(ReadBytes(ws + QStringLiteral("/_CONFIG_")).contains("file_03=C.TP2"), rows == 3);
 }
 
 void TstMainOpen::handedOverArgumentOpensInTheRunningWindow() {
@@ -230,8 +220,8 @@ void TstMainOpen::firstStartOpensTheDemoWorkspace() {
         QVERIFY(main.WorkspaceWritable());
         QCOMPARE(main.edLedCount->value(), DemoLedCount);
         QStringList rows;
-        for (int row = 0; row < main.FileList->topLevelItemCount(); ++row)
-            rows << main.FileList->topLevelItem(row)->text(0);
+        for (int row = 0; row < main.Entries().Count(); ++row)
+            rows << main.Entries().At(row).FileName;
         QCOMPARE(rows, DemoFileNames());
         // Every animation loads with frames for every LED and nothing left over.
         for (const QString& name : DemoFileNames()) {

@@ -12,7 +12,9 @@
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "PtyPair.h"
 #include "TestAnswers.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,11 +40,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -150,11 +147,6 @@ void Click(TFileForm& f, QPoint p, Qt::MouseButton b) {
 QPoint BeyondLastColumn(TFileForm& form) {
     const QRect last = form.Grid->CellRect(form.Store().FrameCount() - 1, 1);
     return {last.right() + 20, last.center().y()};
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int Code(const TFrameStore& store, int col, int row) {
@@ -650,24 +642,10 @@ private slots:
     void sendButtonsSendTheirFrames() {
         QFETCH(QString, button);
         QFETCH(QList<int>, columns);
-        int master = -1;
-        int slave = -1;
-        char name[256] = {};
-        QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios raw{};
-        ::tcgetattr(master, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(master, TCSANOW, &raw);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        QByteArray received;
-        const auto drain = [&] {
-            char chunk[4096];
-            for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;)
-                received.append(chunk, static_cast<int>(n));
-        };
-
+        TPtyPair player;
+        QVERIFY(!player.SlavePath().isEmpty());
         TFakeHost host;
-        host.PortName = QString::fromLocal8Bit(name);
+        host.PortName = player.SlavePath();
         auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 4);
         form->edFrames->setValue(50);
         form->edRepeat->setValue(2);
@@ -679,10 +657,8 @@ private slots:
         Move(*form, At(*form, 1, 0), Qt::LeftButton);
         Release(*form, At(*form, 1, 0), Qt::LeftButton);
         form->findChild<QAction*>(button)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT((drain(), !host.Comm_.IsOpen()), 5000);
-        drain();
-        ::close(master);
-        ::close(slave);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.Comm_.IsOpen(), 5000);
+        const QByteArray received = player.Bytes();
 
         QVERIFY(Messages.isEmpty());
         QCOMPARE(received.size(), columns.size() * 53);
@@ -803,7 +779,7 @@ private slots:
             for (int led = 0; led < 16; ++led)
                 original.Set(f, led, TFrameStore::MakeCell(f, led, (f + led) % 16));
         SaveTp2(path, original, 0);
-        const QByteArray bytes = ReadFile(path);
+        const QByteArray bytes = ReadBytes(path);
 
         TFileForm form(host);
         form.OpenEntry(Entry(QStringLiteral("UNDO.TP2")));
@@ -836,7 +812,7 @@ private slots:
         QCOMPARE(form.Store().FrameCount(), 9);
         QCOMPARE(form.ButUndo->text(), QStringLiteral("Undo Cut 3 frames"));
         form.hide();
-        QVERIFY(ReadFile(path) != bytes);
+        QVERIFY(ReadBytes(path) != bytes);
         form.show();
         QApplication::setActiveWindow(&form);
         QTRY_VERIFY(form.isActiveWindow());
@@ -864,7 +840,7 @@ private slots:
         QCOMPARE(form.Store().FrameCount(), 12);
 
         form.hide(); // not at the saved step: written again
-        QCOMPARE(ReadFile(path), bytes);
+        QCOMPARE(ReadBytes(path), bytes);
         QVERIFY(!form.IsModified());
     }
 

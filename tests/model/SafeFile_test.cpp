@@ -2,6 +2,7 @@
 // folder (device nodes through links to /dev/null and /dev/zero, which every system has).
 #include "model/SafeFile.h"
 #include "model/Tp2File.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +18,9 @@
 
 namespace {
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+// A file's bytes, or "(unreadable)", which no test writes.
+QByteArray ReadAll(const QString& path) {
+    return ReadBytes(path, QByteArrayLiteral("(unreadable)"));
 }
 
 // A workspace "ws" next to an outside folder "out", holding one of each kind of entry.
@@ -34,9 +29,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("ws/sub")));
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("out")));
-        WriteFile(Ws("FILE"), "inside");
-        WriteFile(Ws("sub/DEEP"), "deep");
-        WriteFile(Out("OUTSIDE"), "outside");
+        EXPECT_TRUE(WriteBytes(Ws("FILE"), "inside"));
+        EXPECT_TRUE(WriteBytes(Ws("sub/DEEP"), "deep"));
+        EXPECT_TRUE(WriteBytes(Out("OUTSIDE"), "outside"));
         ASSERT_EQ(mkfifo(QFile::encodeName(Ws("FIFO")).constData(), 0600), 0);
         Link(QStringLiteral("FILE"), "LINK-IN");
         Link(QStringLiteral("sub/DEEP"), "LINK-DEEP");
@@ -110,7 +105,7 @@ TEST_F(SafeFile, ReadAndWriteRefuseWhatTheCheckRefusesAndLeaveItAsItWas) {
         EXPECT_TRUE(read.Bytes.isEmpty());
         EXPECT_FALSE(WriteFileSafely(Ws(name), "written", Ws()).isEmpty());
     }
-    EXPECT_EQ(ReadFile(Out("OUTSIDE")), "outside");
+    EXPECT_EQ(ReadAll(Out("OUTSIDE")), "outside");
     EXPECT_FALSE(QFileInfo::exists(Out("MISSING")));
     EXPECT_TRUE(QFileInfo(Ws("FIFO")).exists() && !QFileInfo(Ws("FIFO")).isFile() &&
                 !QFileInfo(Ws("FIFO")).isSymLink());
@@ -124,7 +119,7 @@ TEST_F(SafeFile, ReadAndWriteRefuseWhatTheCheckRefusesAndLeaveItAsItWas) {
     // A link to a file inside is written through: the link stays, its target changes.
     EXPECT_EQ(WriteFileSafely(Ws("LINK-DEEP"), "new", Ws()), QString());
     EXPECT_TRUE(QFileInfo(Ws("LINK-DEEP")).isSymLink());
-    EXPECT_EQ(ReadFile(Ws("sub/DEEP")), "new");
+    EXPECT_EQ(ReadAll(Ws("sub/DEEP")), "new");
     EXPECT_EQ(ReadRegularFile(Ws("LINK-DEEP"), 1000, Ws()).Bytes, "new");
 }
 
@@ -156,15 +151,15 @@ TEST_F(SafeFile, WriteRefusesAFileChangedBehindOurBack) {
     EXPECT_EQ(WriteFileSafely(Ws("FILE"), "ours", {}, &seen, &changed, &written), QString());
     EXPECT_FALSE(changed);
     seen = written;
-    WriteFile(Ws("FILE"), "theirs, longer"); // another program
+    EXPECT_TRUE(WriteBytes(Ws("FILE"), "theirs, longer")); // another program
     const QString error = WriteFileSafely(Ws("FILE"), "ours again", {}, &seen, &changed);
     EXPECT_TRUE(changed);
     EXPECT_TRUE(error.contains(QLatin1String("FILE was changed on disk"))) << error.toStdString();
-    EXPECT_EQ(ReadFile(Ws("FILE")), "theirs, longer");
+    EXPECT_EQ(ReadAll(Ws("FILE")), "theirs, longer");
 
     // A file that did not exist when we looked and exists now counts as changed too.
     const TFileStamp missing = StampOf(Ws("LATER"));
-    WriteFile(Ws("LATER"), "theirs");
+    EXPECT_TRUE(WriteBytes(Ws("LATER"), "theirs"));
     EXPECT_FALSE(WriteFileSafely(Ws("LATER"), "ours", {}, &missing, &changed).isEmpty());
     EXPECT_TRUE(changed);
 }

@@ -1,7 +1,10 @@
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
+#include "TestFiles.h"
+#include "Tp2Bytes.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -19,44 +22,12 @@ namespace {
 
 using Cell = TFrameStore::Cell;
 
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-// One TPM2 data frame around `data` (the size field is data's length unless given).
-QByteArray Frame(const QByteArray& data, int blockEnd = 0x36) {
-    const auto size = static_cast<int>(data.size());
-    return Bytes({0xC9, 0xDA, size >> 8, size & 0xFF}) + data + Bytes({blockEnd});
-}
-
-QByteArray Header(int dataSize) {
-    return Bytes({0xC9, 0xDA, dataSize >> 8, dataSize & 0xFF});
-}
-
-void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(content), content.size());
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 std::vector<Cell> Cells(const TFrameStore& store) {
     std::vector<Cell> cells;
     for (int f = 0; f < store.FrameCount(); ++f)
         for (int led = 0; led < store.LedCount(); ++led)
             cells.push_back(store.At(f, led));
     return cells;
-}
-
-std::string Hex(const QByteArray& bytes) {
-    return bytes.toHex(' ').toStdString();
 }
 
 // Expects `call` to throw TKelvornError with exactly `message` on its first line and the file's name
@@ -130,7 +101,7 @@ TEST(Tp2File, FrameSizeFieldAndFileLengthFor256And100Leds) {
         store.FillFrames(0, 2, TFrameStore::MakeCell(15, 15, 15));
         const QString path = dir.filePath(QStringLiteral("A.TP2"));
         SaveTp2(path, store, 0);
-        const QByteArray file = ReadFile(path);
+        const QByteArray file = ReadBytes(path);
         ASSERT_EQ(file.size(), 3 * c.frameLength) << c.leds;
         for (int f = 0; f < 3; ++f) {
             const QByteArray frame = file.mid(f * c.frameLength, c.frameLength);
@@ -150,9 +121,9 @@ TEST(Tp2File, NewAnimationOf25BlackFrames) {
     store.FillFrames(0, 24, TFrameStore::BlackCell());
     const QString path = dir.filePath(QStringLiteral("NEW.TP2"));
     SaveTp2(path, store, 0);
-    const QByteArray frame = Frame(QByteArray(48, '\0'));
-    EXPECT_EQ(ReadFile(path), frame.repeated(25));
-    EXPECT_EQ(ReadFile(path).size(), 1325);
+    const QByteArray frame = Tp2Frame(QByteArray(48, '\0'));
+    EXPECT_EQ(ReadBytes(path), frame.repeated(25));
+    EXPECT_EQ(ReadBytes(path).size(), 1325);
 }
 
 TEST(Tp2File, RoundTripKeepsEveryLevelOfEveryChannel) {
@@ -171,7 +142,7 @@ TEST(Tp2File, RoundTripKeepsEveryLevelOfEveryChannel) {
         std::uint8_t buffer[FrameBufferSize];
         for (int f = 0; f < 16; ++f)
             expected.append(reinterpret_cast<const char*>(buffer), BuildFrame(store, f, 100, order, buffer));
-        EXPECT_EQ(ReadFile(path), expected) << order;
+        EXPECT_EQ(ReadBytes(path), expected) << order;
 
         TFrameStore back(16, 5);
         const TTp2LoadResult result = LoadTp2(path, back, order);
@@ -208,7 +179,7 @@ TEST(Tp2File, LedCountMismatchBothWays) {
         QByteArray data(3 * c.fileLeds, '\0');
         for (int i = 0; i < c.fileLeds; ++i)
             data[3 * i + 1] = static_cast<char>(LevelToByte(i % 16, 100));
-        WriteFile(path, Frame(data).repeated(2));
+        EXPECT_TRUE(WriteBytes(path, Tp2Frame(data).repeated(2)));
 
         TFrameStore store(16, 1);
         store.FillFrames(0, 0, TFrameStore::MakeCell(0, 0, 15)); // must not survive the load
@@ -224,14 +195,14 @@ TEST(Tp2File, LedCountMismatchBothWays) {
 
         // Saving writes frames of the store's LED count.
         SaveTp2(path, store, 0);
-        const QByteArray saved = ReadFile(path);
+        const QByteArray saved = ReadBytes(path);
         EXPECT_EQ(saved.size(), 2 * 53);
-        EXPECT_EQ(Hex(saved.left(4)), Hex(Header(48)));
+        EXPECT_EQ(Hex(saved.left(4)), Hex(Tp2Header(48)));
     }
 }
 
 TEST(Tp2File, ReaderStopsSilentlyAtTheFirstBadFrame) {
-    const QByteArray good = Frame(QByteArray(12, '\x11'));
+    const QByteArray good = Tp2Frame(QByteArray(12, '\x11'));
     const QByteArray big(1024, '\x22');
     struct Case {
         const char* name;
@@ -244,25 +215,25 @@ TEST(Tp2File, ReaderStopsSilentlyAtTheFirstBadFrame) {
     const Case cases[] = {
         {"empty file", {}, 0, 0, 0, false},
         {"two frames", good + good, 2, 4, 0, false},
-        {"block end value does not matter", Frame(QByteArray(12, '\x11'), 0x00) + good, 2, 4, 0, false},
+        {"block end value does not matter", Tp2Frame(QByteArray(12, '\x11'), 0x00) + good, 2, 4, 0, false},
         {"trailing bytes", good + good + Bytes({1, 2, 3}), 2, 4, 3, true},
         {"incomplete header", good + Bytes({0xC9, 0xDA, 0}), 1, 4, 3, true},
         {"bad block start", good + Bytes({0xC8, 0xDA, 0, 0, 0x36}) + good, 1, 4, 5 + 17, true},
         {"bad block type", good + Bytes({0xC9, 0xDB, 0, 0, 0x36}), 1, 4, 5, true},
         {"no frame at all", QByteArray("hello world"), 0, 0, 11, true},
-        {"data size 0", Frame({}) + good, 2, 0, 0, false},
-        {"data size 31", Frame(QByteArray(31, '\x11')), 1, 10, 0, false},
-        {"data size 1023 fits the buffer", Frame(big.left(1023)), 1, 341, 0, false},
-        {"data size 1024 is too large", good + Frame(big) + good, 1, 4, 1029 + 17, true},
-        {"size field 65535", good + Header(65535) + QByteArray(100, '\0'), 1, 4, 104, true},
-        {"truncated data", good + Header(12) + QByteArray(5, '\x11'), 1, 4, 9, true},
-        {"missing block end", good + Header(12) + QByteArray(12, '\x11'), 1, 4, 16, true},
+        {"data size 0", Tp2Frame({}) + good, 2, 0, 0, false},
+        {"data size 31", Tp2Frame(QByteArray(31, '\x11')), 1, 10, 0, false},
+        {"data size 1023 fits the buffer", Tp2Frame(big.left(1023)), 1, 341, 0, false},
+        {"data size 1024 is too large", good + Tp2Frame(big) + good, 1, 4, 1029 + 17, true},
+        {"size field 65535", good + Tp2Header(65535) + QByteArray(100, '\0'), 1, 4, 104, true},
+        {"truncated data", good + Tp2Header(12) + QByteArray(5, '\x11'), 1, 4, 9, true},
+        {"missing block end", good + Tp2Header(12) + QByteArray(12, '\x11'), 1, 4, 16, true},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BAD.TP2"));
     const Cell mark = TFrameStore::MakeCell(1, 2, 3);
     for (const Case& c : cases) {
-        WriteFile(path, c.content);
+        EXPECT_TRUE(WriteBytes(path, c.content));
         TFrameStore store(12, 5);
         store.FillFrames(0, 4, mark);
         const TTp2LoadResult result = LoadTp2(path, store, 0);
@@ -289,7 +260,7 @@ TEST(Tp2File, ShortFramesLeaveTheirMissingLedsBlack) {
     for (int i = 0; i < 10; ++i)
         data += Bytes({0, 0xFF, 0});
     data += Bytes({0xFF});
-    WriteFile(path, Frame(data) + Frame({}));
+    EXPECT_TRUE(WriteBytes(path, Tp2Frame(data) + Tp2Frame({})));
     TFrameStore store(12, 1);
     store.FillFrames(0, 0, TFrameStore::MakeCell(0, 15, 0));
     ASSERT_EQ(LoadTp2(path, store, 0).Frames, 2);
@@ -307,8 +278,8 @@ TEST(Tp2File, AcceptsMoreFramesThanA16BitCounterHolds) {
     QByteArray content;
     content.reserve(frames * 8);
     for (int f = 0; f < frames; ++f)
-        content += Frame(Bytes({0, 0, LevelToByte(f % 16, 100)}));
-    WriteFile(path, content);
+        content += Tp2Frame(Bytes({0, 0, LevelToByte(f % 16, 100)}));
+    EXPECT_TRUE(WriteBytes(path, content));
     TFrameStore store(1, 1);
     const TTp2LoadResult result = LoadTp2(path, store, 0);
     EXPECT_EQ(result.Frames, frames);
@@ -324,7 +295,7 @@ TEST(Tp2File, FramesBeyondTheMemoryLimitAreRefusedWhateverTheFileSize) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("EMPTY.TP2"));
     constexpr qint64 limit = qint64(1) << 20;
-    WriteFile(path, Frame(QByteArray()).repeated(2049));
+    EXPECT_TRUE(WriteBytes(path, Tp2Frame(QByteArray()).repeated(2049)));
     const auto load = [&](TFrameStore& store) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -374,7 +345,7 @@ TEST(Tp2File, FailedSaveLeavesTheOldFileByteIdentical) {
     TFrameStore old(8, 2);
     old.FillFrames(0, 1, TFrameStore::MakeCell(3, 4, 5));
     SaveTp2(path, old, 0);
-    const QByteArray before = ReadFile(path);
+    const QByteArray before = ReadBytes(path);
     ASSERT_EQ(before.size(), 2 * 29);
 
     // The new content (about 77 kB) is larger than the process may write into one file.
@@ -397,19 +368,58 @@ TEST(Tp2File, FailedSaveLeavesTheOldFileByteIdentical) {
 
     EXPECT_EQ(message.substr(0, message.find('\r')), "Error writing File!");
     EXPECT_NE(message.find("KEEP.TP2"), std::string::npos) << message;
-    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("KEEP.TP2")});
 
     // Once writing works again, the same save replaces the file.
     SaveTp2(path, bigger, 0);
-    EXPECT_EQ(ReadFile(path).size(), 100 * 773);
+    EXPECT_EQ(ReadBytes(path).size(), 100 * 773);
+}
+
+// A device that refuses every write.
+class TFullDevice : public QIODevice {
+public:
+    TFullDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+};
+
+TEST(Tp2File, DevicesGetTheBytesOfASaveAndAFailedWriteIsReported) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DEV.TP2"));
+    TFrameStore store(5, 3);
+    store.FillFrames(0, 2, TFrameStore::BlackCell());
+    store.Set(1, 2, TFrameStore::MakeCell(15, 7, 1));
+    SaveTp2(path, store, 1);
+
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    WriteTp2(buffer, store, 1);
+    EXPECT_EQ(Hex(buffer.data()), Hex(ReadBytes(path)));
+    buffer.seek(0);
+    TFrameStore back(5, 1);
+    EXPECT_EQ(LoadTp2(buffer, back, 1).Frames, 3);
+    EXPECT_EQ(Cells(back), Cells(store));
+
+    TFullDevice full;
+    try {
+        WriteTp2(full, store, 1);
+        ADD_FAILURE() << "a short write was not reported";
+    } catch (const TKelvornError& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Error writing File!\r\nNo space left on device");
+    }
 }
 
 TEST(FindFileIgnoringCase, PrefersExactNameThenAnyCase) {
     QTemporaryDir dir;
     for (const char* name : {"ANIM01.TP2", "anim02.tp2", "Anim04.Tp2", "anim04.TP2"})
-        WriteFile(dir.filePath(QString::fromLatin1(name)), "x");
+        EXPECT_TRUE(WriteBytes(dir.filePath(QString::fromLatin1(name)), "x"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("anim03.tp2")));
     struct Case {
         const char* wanted;
@@ -445,7 +455,7 @@ TEST(Tp2File, LongAnimationIsItsFramesBackToBack) {
         std::uint8_t buffer[FrameBufferSize];
         for (int f = 0; f < store.FrameCount(); ++f)
             expected.append(reinterpret_cast<const char*>(buffer), BuildFrame(store, f, 100, order, buffer));
-        ASSERT_EQ(ReadFile(path), expected) << order;
+        ASSERT_EQ(ReadBytes(path), expected) << order;
 
         TFrameStore back(256, 1);
         EXPECT_EQ(LoadTp2(path, back, order).Frames, 1500);

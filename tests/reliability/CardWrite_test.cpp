@@ -4,6 +4,7 @@
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
 #include "workspace/PlayerConfig.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,22 +22,16 @@
 
 namespace {
 
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
+// A file's bytes, or "(unreadable)", which no test writes.
+QByteArray ReadAll(const QString& path) {
+    return ReadBytes(path, QByteArrayLiteral("(unreadable)"));
 }
 
 // Every file of a folder with its bytes.
 QMap<QString, QByteArray> Contents(const QString& folder) {
     QMap<QString, QByteArray> contents;
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        contents.insert(name, Read(QDir(folder).filePath(name)));
+        contents.insert(name, ReadAll(QDir(folder).filePath(name)));
     return contents;
 }
 
@@ -50,7 +45,7 @@ protected:
         ASSERT_TRUE(QDir(m_tmp.path()).mkpath(QStringLiteral("ws")));
         ASSERT_TRUE(QDir(m_tmp.path()).mkpath(QStringLiteral("card")));
         MakeWorkspace(Card(), 0);
-        Write(Card() + "/NOTES.TXT", "keep me");
+        EXPECT_TRUE(WriteBytes(Card() + "/NOTES.TXT", "keep me"));
         MakeWorkspace(Ws(), 1);
         m_oldCard = Contents(Card());
     }
@@ -175,7 +170,7 @@ TEST_F(CardWrite, FullCardKeepsEveryFileWhole) {
     EXPECT_EQ(result.toStdString(), "0|BIG.TP2|cannot be written to the card: File too large|SMALL.TP2");
     const QMap<QString, QByteArray> card = Contents(Card());
     ExpectWholeFiles(card);
-    EXPECT_EQ(card.value("SMALL.TP2"), Read(Ws() + "/SMALL.TP2"));
+    EXPECT_EQ(card.value("SMALL.TP2"), ReadAll(Ws() + "/SMALL.TP2"));
     EXPECT_EQ(card.value("BIG.TP2"), m_oldCard.value("BIG.TP2"));
     EXPECT_EQ(card.value("_CONFIG_"), m_oldCard.value("_CONFIG_"));
 }
@@ -210,7 +205,7 @@ TEST_F(CardWrite, VanishingFileAndCancelLeaveWholeFiles) {
         EXPECT_TRUE(report.Summary().contains(QLatin1String("BIG.TP2: cannot be read")))
             << report.Summary().toStdString();
         ExpectWholeFiles(Contents(Card()));
-        EXPECT_EQ(Read(Card() + "/_CONFIG_"), m_oldCard.value("_CONFIG_"));
+        EXPECT_EQ(ReadAll(Card() + "/_CONFIG_"), m_oldCard.value("_CONFIG_"));
     }
     SetUp();
     {

@@ -4,6 +4,7 @@
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
 #include "workspace/PlayerConfig.h"
+#include "TestFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -23,6 +24,11 @@
 #include <unistd.h>
 
 namespace {
+
+// A file's bytes, or "(unreadable)", which no test writes.
+QByteArray ReadAll(const QString& path) {
+    return ReadBytes(path, QByteArrayLiteral("(unreadable)"));
+}
 
 // The three files the program writes: an animation (SaveTp2), the player configuration
 // (TIniFile::Save, Latin-1) and the settings file (AutoFlush writes, UTF-8, silent on failure).
@@ -105,11 +111,6 @@ QString Save(TKind kind, const QString& path, TSize size, bool createFolder = fa
     return {};
 }
 
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 QStringList Entries(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                QDir::Name);
@@ -121,7 +122,7 @@ QByteArray NewBytes(TKind kind, TSize size = TSize::New) {
     const QString path = scratch.filePath(FileNameOf(kind));
     EXPECT_EQ(Save(kind, path, TSize::Old), QString());
     EXPECT_EQ(Save(kind, path, size), QString());
-    return Read(path);
+    return ReadAll(path);
 }
 
 void ExpectFailure(TKind kind, const QString& reported, const char* animationMessage) {
@@ -174,7 +175,7 @@ TEST(SaveFaults, FileSizeLimitKeepsTheOldFile) {
             QTemporaryDir tmp;
             const QString path = tmp.filePath(FileNameOf(kind));
             ASSERT_EQ(Save(kind, path, TSize::Old), QString());
-            const QByteArray old = Read(path);
+            const QByteArray old = ReadAll(path);
             const qint64 newSize = NewBytes(kind, size).size();
             const rlim_t limit = static_cast<rlim_t>(old.size() + (newSize - old.size()) / 2);
             ASSERT_LT(qint64(limit), newSize);
@@ -186,7 +187,7 @@ TEST(SaveFaults, FileSizeLimitKeepsTheOldFile) {
             });
             ASSERT_NE(message, QStringLiteral("(child failed)"));
             ExpectFailure(kind, message, "Error writing File!");
-            EXPECT_EQ(Read(path), old);
+            EXPECT_EQ(ReadAll(path), old);
             EXPECT_EQ(Entries(tmp.path()), QStringList{FileNameOf(kind)});
         }
     }
@@ -256,14 +257,14 @@ TEST(SaveFaults, VanishedOrBlockedFolderKeepsWhatIsOnDisk) {
                 const QString name = FileNameOf(kind);
                 ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("ws")));
                 ASSERT_EQ(Save(kind, root + "/ws/" + name, TSize::Old), QString());
-                const QByteArray old = Read(root + "/ws/" + name);
+                const QByteArray old = ReadAll(root + "/ws/" + name);
                 const TSetup s = c.Break(root, name);
                 const QStringList broken = Entries(root);
 
                 const QString reported = Save(kind, s.SavePath, TSize::New, createFolder);
                 if (createFolder && c.CreateFolderSucceeds) {
                     EXPECT_EQ(reported, QString());
-                    EXPECT_EQ(Read(s.SavePath), NewBytes(kind));
+                    EXPECT_EQ(ReadAll(s.SavePath), NewBytes(kind));
                     EXPECT_EQ(Entries(QFileInfo(s.SavePath).path()), QStringList{name});
                 } else {
                     ExpectFailure(kind, reported, c.AnimationMessage);
@@ -273,7 +274,7 @@ TEST(SaveFaults, VanishedOrBlockedFolderKeepsWhatIsOnDisk) {
                     EXPECT_EQ(Entries(root), broken);
                 }
                 if (!s.KeptPath.isEmpty()) {
-                    EXPECT_EQ(Read(s.KeptPath), old);
+                    EXPECT_EQ(ReadAll(s.KeptPath), old);
                 }
                 for (const QString& folder : s.CleanFolders) {
                     for (const QString& entry : Entries(folder)) {
@@ -315,7 +316,7 @@ TEST(SaveFaults, SaveThroughSymbolicLinksKeepsTheLinks) {
             const QString savePath = root + "/ws/" + name;
             EXPECT_EQ(Save(kind, savePath, TSize::New), QString());
             EXPECT_TRUE(QFileInfo(link).isSymLink());
-            EXPECT_EQ(Read(real), NewBytes(kind));
+            EXPECT_EQ(ReadAll(real), NewBytes(kind));
             EXPECT_EQ(Entries(root + "/real"), QStringList{name});
         }
     }
@@ -329,7 +330,7 @@ TEST(SaveFaults, LockedFileIsReplacedAndTheHolderKeepsTheOldContent) {
         QTemporaryDir tmp;
         const QString path = tmp.filePath(FileNameOf(kind));
         ASSERT_EQ(Save(kind, path, TSize::Old), QString());
-        const QByteArray old = Read(path);
+        const QByteArray old = ReadAll(path);
         const QByteArray nativePath = QFile::encodeName(path);
 
         int locked[2], go[2], seen[2];
@@ -361,7 +362,7 @@ TEST(SaveFaults, LockedFileIsReplacedAndTheHolderKeepsTheOldContent) {
         ASSERT_EQ(read(locked[0], &c, 1), 1) << "the lock holder did not start";
 
         EXPECT_EQ(Save(kind, path, TSize::New), QString());
-        EXPECT_EQ(Read(path), NewBytes(kind));
+        EXPECT_EQ(ReadAll(path), NewBytes(kind));
 
         ASSERT_EQ(write(go[1], &c, 1), 1);
         QByteArray holderView;
@@ -385,7 +386,7 @@ TEST(SaveFaults, ReadOnlyFileFollowsTheCallersRights) {
         QTemporaryDir tmp;
         const QString path = tmp.filePath(FileNameOf(kind));
         ASSERT_EQ(Save(kind, path, TSize::Old), QString());
-        const QByteArray old = Read(path);
+        const QByteArray old = ReadAll(path);
         const QByteArray nativePath = QFile::encodeName(path);
         ASSERT_EQ(chmod(nativePath.constData(), 0444), 0);
         const bool mayWrite = access(nativePath.constData(), W_OK) == 0;
@@ -393,10 +394,10 @@ TEST(SaveFaults, ReadOnlyFileFollowsTheCallersRights) {
         const QString reported = Save(kind, path, TSize::New);
         if (mayWrite) {
             EXPECT_EQ(reported, QString());
-            EXPECT_EQ(Read(path), NewBytes(kind));
+            EXPECT_EQ(ReadAll(path), NewBytes(kind));
         } else {
             ExpectFailure(kind, reported, "Unable to open File!");
-            EXPECT_EQ(Read(path), old);
+            EXPECT_EQ(ReadAll(path), old);
         }
         EXPECT_EQ(Entries(tmp.path()), QStringList{FileNameOf(kind)});
     }
@@ -418,7 +419,7 @@ TEST(SaveFaults, ReadOnlyFolderOrFileForAnUnprivilegedUser) {
             ASSERT_TRUE(QDir().mkdir(dir));
             const QString path = dir + u'/' + FileNameOf(kind);
             ASSERT_EQ(Save(kind, path, TSize::Old), QString());
-            const QByteArray old = Read(path);
+            const QByteArray old = ReadAll(path);
             ASSERT_EQ(chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
             ASSERT_EQ(chmod(QFile::encodeName(dir).constData(), readOnlyFolder ? 0555 : 0777), 0);
             ASSERT_EQ(chmod(QFile::encodeName(path).constData(), readOnlyFolder ? 0666 : 0444), 0);
@@ -427,7 +428,7 @@ TEST(SaveFaults, ReadOnlyFolderOrFileForAnUnprivilegedUser) {
                                                 [] { return setgid(Nobody) == 0 && setuid(Nobody) == 0; });
             ASSERT_NE(message, QStringLiteral("(child failed)"));
             ExpectFailure(kind, message, "Unable to open File!");
-            EXPECT_EQ(Read(path), old);
+            EXPECT_EQ(ReadAll(path), old);
             EXPECT_EQ(Entries(dir), QStringList{FileNameOf(kind)});
         }
     }

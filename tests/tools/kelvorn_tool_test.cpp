@@ -3,7 +3,9 @@
 #include "model/Levels.h"
 #include "model/Tp2File.h"
 
-#include "../output/PtyPair.h"
+#include "PtyPair.h"
+#include "TestFiles.h"
+#include "Tp2Bytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -51,33 +53,6 @@ TRun RunTool(const QString& folder, const QStringList& args) {
     return run;
 }
 
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-QByteArray Frame(const QByteArray& data) {
-    const auto size = static_cast<int>(data.size());
-    return Bytes({0xC9, 0xDA, size >> 8, size & 0xFF}) + data + Bytes({0x36});
-}
-
-void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(content), content.size());
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::string Hex(const QByteArray& bytes) {
-    return bytes.toHex(' ').toStdString();
-}
-
 // A folder with the fixture files the tests run the tool on:
 //   A.TP2      3 frames of 2 LEDs under GRB: frame f has LED 0 red 15 and LED 1 blue level f
 //   JUNK.TP2   A.TP2 followed by 3 stray bytes
@@ -88,11 +63,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         for (int f = 0; f < 3; ++f)
-            m_a += Frame(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, LevelToByte(f, 100)}));
-        WriteFile(Path("A.TP2"), m_a);
-        WriteFile(Path("JUNK.TP2"), m_a + Bytes({1, 2, 3}));
-        WriteFile(Path("EMPTY.TP2"), {});
-        WriteFile(Path("TEXT.TP2"), "not an animation");
+            m_a += Tp2Frame(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, LevelToByte(f, 100)}));
+        EXPECT_TRUE(WriteBytes(Path("A.TP2"), m_a));
+        EXPECT_TRUE(WriteBytes(Path("JUNK.TP2"), m_a + Bytes({1, 2, 3})));
+        EXPECT_TRUE(WriteBytes(Path("EMPTY.TP2"), {}));
+        EXPECT_TRUE(WriteBytes(Path("TEXT.TP2"), "not an animation"));
     }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     TRun Tool(const QStringList& args) const { return RunTool(m_dir.path(), args); }
@@ -136,9 +111,9 @@ TEST_F(KelvornTool, ConvertLoadsAndSavesAsTheEditorDoes) {
     QByteArray rgb, threeLeds, oneLed;
     for (int f = 0; f < 3; ++f) {
         const int blue = LevelToByte(f, 100);
-        rgb += Frame(Bytes({0xFF, 0x00, 0x00, 0x00, 0x00, blue}));
-        threeLeds += Frame(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, blue, 0, 0, 0}));
-        oneLed += Frame(Bytes({0x00, 0xFF, 0x00}));
+        rgb += Tp2Frame(Bytes({0xFF, 0x00, 0x00, 0x00, 0x00, blue}));
+        threeLeds += Tp2Frame(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, blue, 0, 0, 0}));
+        oneLed += Tp2Frame(Bytes({0x00, 0xFF, 0x00}));
     }
     const Case cases[] = {
         {{}, m_a},
@@ -155,7 +130,7 @@ TEST_F(KelvornTool, ConvertLoadsAndSavesAsTheEditorDoes) {
             QStringList{QStringLiteral("convert"), QStringLiteral("JUNK.TP2"), QStringLiteral("OUT.TP2")} +
             c.options);
         EXPECT_EQ(run.Exit, 0) << c.options.join(QLatin1Char(' ')).toStdString() << run.Err.toStdString();
-        EXPECT_EQ(Hex(ReadFile(Path("OUT.TP2"))), Hex(c.expected))
+        EXPECT_EQ(Hex(ReadBytes(Path("OUT.TP2"))), Hex(c.expected))
             << c.options.join(QLatin1Char(' ')).toStdString();
     }
 
@@ -163,7 +138,7 @@ TEST_F(KelvornTool, ConvertLoadsAndSavesAsTheEditorDoes) {
     const TRun run = Tool({QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2"),
                            QStringLiteral("--to"), QStringLiteral("RGB")});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
-    EXPECT_EQ(Hex(ReadFile(Path("A.TP2"))), Hex(rgb));
+    EXPECT_EQ(Hex(ReadBytes(Path("A.TP2"))), Hex(rgb));
 }
 
 TEST_F(KelvornTool, RenderDrawsTheGridWithLedZeroAtTheBottom) {
@@ -267,7 +242,7 @@ TEST_F(KelvornTool, WrongArgumentsUnreadableInputAndUnwritableOutputFail) {
             << name << ": " << run.Err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Path("OUT.TP2")) || QFileInfo::exists(Path("OUT.png"))) << name;
     }
-    EXPECT_EQ(ReadFile(Path("A.TP2")), m_a);
+    EXPECT_EQ(ReadBytes(Path("A.TP2")), m_a);
 }
 
 // The strip as the preview window draws it: an animated GIF at the given rate in the given layout,
@@ -391,7 +366,7 @@ TEST_F(KelvornTool, PlaySendsTheAnimationToASerialPortAndANetworkReceiver) {
     ASSERT_EQ(WaitForExit(*serial), 0) << serial->readAllStandardError().toStdString();
     QByteArray expected;
     for (int f = 0; f < 3; ++f)
-        expected += Frame(Bytes({0x00, LevelToByte(15, 50), 0x00, 0x00, 0x00, LevelToByte(f, 50)}));
+        expected += Tp2Frame(Bytes({0x00, LevelToByte(15, 50), 0x00, 0x00, 0x00, LevelToByte(f, 50)}));
     EXPECT_EQ(Hex(pty.Bytes()), Hex(expected));
     const QString out = QString::fromUtf8(serial->readAllStandardOutput());
     EXPECT_TRUE(out.startsWith(QLatin1String("line: 11 bytes per frame, 1.0 ms per frame")))
@@ -459,12 +434,12 @@ TEST_F(KelvornTool, RecordWritesTheFramesAnotherProgramSends) {
     const QHostAddress local(QHostAddress::LocalHost);
     // A malformed packet, a plain TPM2 frame of 1 LED (padded) and a TPM2.net frame of 3 LEDs (cut).
     sender.writeDatagram(Bytes({0x9C, 0xDA, 0x00, 0x03, 1, 1, 0xFF, 0xFF, 0xFF, 0x00}), local, port);
-    sender.writeDatagram(Frame(Bytes({0xFF, 0x00, 0x00})), local, port);
+    sender.writeDatagram(Tp2Frame(Bytes({0xFF, 0x00, 0x00})), local, port);
     sender.writeDatagram(NetPacket(Bytes({0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF})), local,
                          port);
     ASSERT_EQ(WaitForExit(*record), 0) << record->readAllStandardError().toStdString();
-    EXPECT_EQ(Hex(ReadFile(Path("OUT.TP2"))), Hex(Frame(Bytes({0xFF, 0x00, 0x00, 0x00, 0x00, 0x00})) +
-                                                  Frame(Bytes({0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00}))));
+    EXPECT_EQ(Hex(ReadBytes(Path("OUT.TP2"))), Hex(Tp2Frame(Bytes({0xFF, 0x00, 0x00, 0x00, 0x00, 0x00})) +
+                                                   Tp2Frame(Bytes({0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00}))));
     out += record->readAllStandardOutput();
     EXPECT_TRUE(out.contains("received: 2 frames, 1 malformed packets ignored")) << out.toStdString();
 }
@@ -548,12 +523,12 @@ TEST_F(KelvornTool, OutputThatIsNotARegularFileOrIsTheInputIsRefused) {
     }
     EXPECT_TRUE(QFileInfo(Path("PIPE")).exists() && !QFileInfo(Path("PIPE")).isFile());
     EXPECT_TRUE(QFileInfo(Path("NULL-LINK")).isSymLink());
-    EXPECT_EQ(ReadFile(Path("A.TP2")), m_a);
+    EXPECT_EQ(ReadBytes(Path("A.TP2")), m_a);
 
     // Rewriting in place still works.
     const TRun inPlace = Tool({QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2")});
     EXPECT_EQ(inPlace.Exit, 0) << inPlace.Err.toStdString();
-    EXPECT_EQ(ReadFile(Path("A.TP2")), m_a);
+    EXPECT_EQ(ReadBytes(Path("A.TP2")), m_a);
 }
 
 // The input is read once, as a stream: a FIFO with a live writer and a process substitution (a pipe)
@@ -569,7 +544,7 @@ TEST_F(KelvornTool, InputFromAPipeIsReadOnceAsAStream) {
         Tool({QStringLiteral("convert"), QStringLiteral("IN-PIPE"), QStringLiteral("OUT1.TP2")});
     writer.waitForFinished();
     EXPECT_EQ(fromFifo.Exit, 0) << fromFifo.Err.toStdString();
-    EXPECT_EQ(ReadFile(Path("OUT1.TP2")), m_a);
+    EXPECT_EQ(ReadBytes(Path("OUT1.TP2")), m_a);
 
     QProcess shell;
     shell.setWorkingDirectory(m_dir.path());
@@ -579,7 +554,7 @@ TEST_F(KelvornTool, InputFromAPipeIsReadOnceAsAStream) {
          QStringLiteral("'%1' convert <(cat A.TP2) OUT2.TP2").arg(QStringLiteral(KELVORN_TOOL_PATH))});
     ASSERT_TRUE(shell.waitForFinished(60000));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
-    EXPECT_EQ(ReadFile(Path("OUT2.TP2")), m_a);
+    EXPECT_EQ(ReadBytes(Path("OUT2.TP2")), m_a);
 }
 
 // A picture above the documented pixel count is refused before it is drawn.
@@ -603,9 +578,9 @@ TEST_F(KelvornTool, CheckAndWriteCard) {
     const QByteArray config =
         "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=2\r\n\r\n[PLAYER]\r\n"
         "autostart=1\r\nfile_01=A.TP2,25,0,0,100\r\n\r\n[CUSTOM]\r\ncolors_01=0,0,0,0\r\n\r\n";
-    WriteFile(Path("ws/_CONFIG_"), config);
-    WriteFile(Path("ws/A.TP2"), m_a);
-    WriteFile(Path("card/OLD.TP2"), m_a);
+    EXPECT_TRUE(WriteBytes(Path("ws/_CONFIG_"), config));
+    EXPECT_TRUE(WriteBytes(Path("ws/A.TP2"), m_a));
+    EXPECT_TRUE(WriteBytes(Path("card/OLD.TP2"), m_a));
 
     TRun run = Tool({QStringLiteral("check"), QStringLiteral("ws")});
     EXPECT_EQ(run.Exit, 0) << run.Out.toStdString() << run.Err.toStdString();
@@ -621,12 +596,12 @@ TEST_F(KelvornTool, CheckAndWriteCard) {
 
     run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card")});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
-    EXPECT_EQ(ReadFile(Path("card/A.TP2")), m_a);
-    EXPECT_EQ(ReadFile(Path("card/_CONFIG_")), config);
-    EXPECT_EQ(ReadFile(Path("card/OLD.TP2")), m_a);
+    EXPECT_EQ(ReadBytes(Path("card/A.TP2")), m_a);
+    EXPECT_EQ(ReadBytes(Path("card/_CONFIG_")), config);
+    EXPECT_EQ(ReadBytes(Path("card/OLD.TP2")), m_a);
 
     // An error (a frame rate out of range) gives exit 4 and stops writing unless forced.
-    WriteFile(Path("ws/_CONFIG_"), QByteArray(config).replace("A.TP2,25", "A.TP2,99"));
+    EXPECT_TRUE(WriteBytes(Path("ws/_CONFIG_"), QByteArray(config).replace("A.TP2,25", "A.TP2,99")));
     run = Tool({QStringLiteral("check"), QStringLiteral("ws"), QStringLiteral("--json")});
     EXPECT_EQ(run.Exit, 4);
     const QJsonObject json = QJsonDocument::fromJson(run.Out.toUtf8()).object();
@@ -639,11 +614,11 @@ TEST_F(KelvornTool, CheckAndWriteCard) {
     run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card")});
     EXPECT_EQ(run.Exit, 4);
     EXPECT_TRUE(run.Err.contains(QLatin1String("frame rate 99"))) << run.Err.toStdString();
-    EXPECT_EQ(ReadFile(Path("card/_CONFIG_")), config);
+    EXPECT_EQ(ReadBytes(Path("card/_CONFIG_")), config);
     run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card"),
                 QStringLiteral("--force")});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
-    EXPECT_EQ(ReadFile(Path("card/_CONFIG_")), ReadFile(Path("ws/_CONFIG_")));
+    EXPECT_EQ(ReadBytes(Path("card/_CONFIG_")), ReadBytes(Path("ws/_CONFIG_")));
 
     EXPECT_EQ(Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("nowhere")}).Exit, 3);
     EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("nowhere")}).Exit, 1);
@@ -661,9 +636,9 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
     for (int f = 0; f < 8; ++f) {
         QByteArray leds(12, '\0');
         leds[(f % 4) * 3] = char(0xFF);
-        expected += Frame(leds);
+        expected += Tp2Frame(leds);
     }
-    EXPECT_EQ(Hex(ReadFile(Path("CHASE.TP2"))), Hex(expected));
+    EXPECT_EQ(Hex(ReadBytes(Path("CHASE.TP2"))), Hex(expected));
 
     // Every kind with its defaults and a seed gives the library's frames.
     for (const Generate::TGeneratorSpec& spec : Generate::Generators()) {

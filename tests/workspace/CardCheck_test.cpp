@@ -5,6 +5,8 @@
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
 #include "workspace/PlayerConfig.h"
+#include "TestFiles.h"
+#include "Tp2Bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,22 +19,9 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray Frame(int dataSize, char end = 0x36) {
-    QByteArray frame;
-    frame.append(char(0xC9)).append(char(0xDA)).append(char(dataSize >> 8)).append(char(dataSize & 0xFF));
-    frame.append(QByteArray(dataSize, '\x11')).append(end);
-    return frame;
+// A TPM2 data frame of `dataSize` bytes 0x11.
+QByteArray Frame(int dataSize, int end = 0x36) {
+    return Tp2Frame(QByteArray(dataSize, '\x11'), end);
 }
 
 // A workspace as Kelvorn writes it: 4 LEDs, entries ANIM01.TP2 (10 frames, 25 frames/s, enabled),
@@ -82,7 +71,7 @@ public:
     void EditConfig(const char* from, const char* to) {
         QByteArray bytes = ReadBytes(Path(IniKeys::ConfigFileName));
         ASSERT_TRUE(bytes.contains(from)) << from;
-        WriteBytes(Path(IniKeys::ConfigFileName), bytes.replace(from, to));
+        EXPECT_TRUE(WriteBytes(Path(IniKeys::ConfigFileName), bytes.replace(from, to)));
     }
 
     QTemporaryDir m_dir;
@@ -150,7 +139,7 @@ TEST_F(CardCheck, EachKindOfFaultIsFound) {
         {"LF line ends",
          [](CardCheck& t) {
              QByteArray b = ReadBytes(t.Path(IniKeys::ConfigFileName));
-             WriteBytes(t.Path(IniKeys::ConfigFileName), b.replace("\r\n", "\n"));
+             EXPECT_TRUE(WriteBytes(t.Path(IniKeys::ConfigFileName), b.replace("\r\n", "\n")));
          },
          S::Warning, 0, "_CONFIG_", "CR LF"},
         {"line without =", [](CardCheck& t) { t.EditConfig("autostart=1", "autostart=1\r\nplay all"); },
@@ -208,30 +197,33 @@ TEST_F(CardCheck, EachKindOfFaultIsFound) {
              t.EditConfig("RAIN.TP2", "RAINBOW01.TP2");
          },
          S::Error, 2, "RAINBOW01.TP2", "8.3"},
-        {"unlisted file", [](CardCheck& t) { WriteBytes(t.Path("OLD.TP2"), Frame(12)); }, S::Note, 0,
-         "OLD.TP2", "(17 bytes)"},
-        {"empty file", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), {}); }, S::Error, 3, "STAR.TP2",
-         "empty"},
+        {"unlisted file", [](CardCheck& t) { EXPECT_TRUE(WriteBytes(t.Path("OLD.TP2"), Frame(12))); },
+         S::Note, 0, "OLD.TP2", "(17 bytes)"},
+        {"empty file", [](CardCheck& t) { EXPECT_TRUE(WriteBytes(t.Path("STAR.TP2"), {})); }, S::Error, 3,
+         "STAR.TP2", "empty"},
         {"frame of another LED count",
-         [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(15) + Frame(12)); }, S::Error, 3,
-         "STAR.TP2", "1 of 3 frames not for 4 LEDs (frame 2 holds 5)"},
-        {"no frame header", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + "garbage!"); },
-         S::Error, 3, "STAR.TP2", "no frame header at byte 17"},
-        {"no frame at all", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), "not a frame"); }, S::Error, 3,
-         "STAR.TP2", "no complete frame"},
-        {"oversized frame", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(1100)); },
-         S::Error, 3, "STAR.TP2", "above the limit"},
-        {"block end", [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(12, 0)); },
+         [](CardCheck& t) { EXPECT_TRUE(WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(15) + Frame(12))); },
+         S::Error, 3, "STAR.TP2", "1 of 3 frames not for 4 LEDs (frame 2 holds 5)"},
+        {"no frame header",
+         [](CardCheck& t) { EXPECT_TRUE(WriteBytes(t.Path("STAR.TP2"), Frame(12) + "garbage!")); }, S::Error,
+         3, "STAR.TP2", "no frame header at byte 17"},
+        {"no frame at all", [](CardCheck& t) { EXPECT_TRUE(WriteBytes(t.Path("STAR.TP2"), "not a frame")); },
+         S::Error, 3, "STAR.TP2", "no complete frame"},
+        {"oversized frame",
+         [](CardCheck& t) { EXPECT_TRUE(WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(1100))); }, S::Error,
+         3, "STAR.TP2", "above the limit"},
+        {"block end",
+         [](CardCheck& t) { EXPECT_TRUE(WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(12, 0))); },
          S::Warning, 3, "STAR.TP2", "block end 36 (first: frame 2)"},
         {"trailing bytes",
-         [](CardCheck& t) { WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(12).left(10)); }, S::Warning, 3,
-         "STAR.TP2", "10 trailing bytes"},
+         [](CardCheck& t) { EXPECT_TRUE(WriteBytes(t.Path("STAR.TP2"), Frame(12) + Frame(12).left(10))); },
+         S::Warning, 3, "STAR.TP2", "10 trailing bytes"},
         {"odd data size",
          [](CardCheck& t) {
              t.EditConfig("LedCount=4", "LedCount=3");
-             WriteBytes(t.Path("ANIM01.TP2"), Frame(9));
-             WriteBytes(t.Path("RAIN.TP2"), Frame(9));
-             WriteBytes(t.Path("STAR.TP2"), Frame(9) + Frame(10));
+             EXPECT_TRUE(WriteBytes(t.Path("ANIM01.TP2"), Frame(9)));
+             EXPECT_TRUE(WriteBytes(t.Path("RAIN.TP2"), Frame(9)));
+             EXPECT_TRUE(WriteBytes(t.Path("STAR.TP2"), Frame(9) + Frame(10)));
          },
          S::Warning, 3, "STAR.TP2", "not a multiple of 3"},
     };

@@ -1,5 +1,6 @@
 #include "workspace/IniFile.h"
 #include "workspace/IniImage.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,20 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(TIniImage, ParsesByTheReadingRules) {
     const QString text = QStringLiteral("orphan=1\r\n"
@@ -93,7 +81,7 @@ TEST(TIniFile, MissingFileIsEmptyAndSaveCreatesIt) {
 TEST(TIniFile, AutoFlushWritesEachChangeAndReloadsExternalEdits) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kelvorn.ini"));
-    WriteBytes(path, QByteArray("\xEF\xBB\xBF[CONFIG]\nWorkSpace=/home/\xC3\xA4\n"));
+    EXPECT_TRUE(WriteBytes(path, QByteArray("\xEF\xBB\xBF[CONFIG]\nWorkSpace=/home/\xC3\xA4\n")));
     TIniFile ini(TIniFile::TEncoding::Utf8, true, true);
     ini.Open(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("config"), QStringLiteral("workspace"), QString()),
@@ -103,7 +91,7 @@ TEST(TIniFile, AutoFlushWritesEachChangeAndReloadsExternalEdits) {
     EXPECT_EQ(ReadBytes(path), QByteArray("[CONFIG]\r\nWorkSpace=/home/\xC3\xA4\r\nVersion=14\r\n\r\n"));
 
     // Another program rewrites the file: the next read and write see its content.
-    WriteBytes(path, QByteArray("[Other]\r\nk=v\r\n"));
+    EXPECT_TRUE(WriteBytes(path, QByteArray("[Other]\r\nk=v\r\n")));
     QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Other"), QStringLiteral("k"), QString()), QStringLiteral("v"));
     ini.WriteString(QStringLiteral("CONFIG"), QStringLiteral("WorkSpace"), QString());
@@ -115,10 +103,10 @@ TEST(TIniFile, AutoFlushWritesEachChangeAndReloadsExternalEdits) {
 TEST(TIniFile, WithoutReloadTheOpenedImageIsWrittenBackOnlyWhenTold) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("_CONFIG_"));
-    WriteBytes(path, QByteArray("[PARAMETER]\r\nLedCount=60\r\n"));
+    EXPECT_TRUE(WriteBytes(path, QByteArray("[PARAMETER]\r\nLedCount=60\r\n")));
     TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
     ini.Open(path);
-    WriteBytes(path, QByteArray("[Foreign]\r\nx=1\r\n"));
+    EXPECT_TRUE(WriteBytes(path, QByteArray("[Foreign]\r\nx=1\r\n")));
     QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     ini.WriteString(QStringLiteral("PARAMETER"), QStringLiteral("ComPort"), QStringLiteral("ttyUSB0"));
     EXPECT_FALSE(ini.Save());
@@ -136,7 +124,7 @@ TEST(TIniFile, SaveFailureIsReportedAndOldFileKept) {
     QTemporaryDir dir;
     // A regular file where a folder is needed, and a folder where the file should be.
     const QString blocker = dir.filePath(QStringLiteral("plain"));
-    WriteBytes(blocker, QByteArray("keep"));
+    EXPECT_TRUE(WriteBytes(blocker, QByteArray("keep")));
     const QString folderAtTarget = dir.filePath(QStringLiteral("target"));
     ASSERT_TRUE(QDir().mkpath(folderAtTarget));
     for (const QString& path : {blocker + QStringLiteral("/_CONFIG_"), folderAtTarget}) {

@@ -2,6 +2,7 @@
 #include "workspace/PlayerConfig.h"
 
 #include "model/Errors.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,11 +27,6 @@ const TConfigParams ExampleParams{QStringLiteral("COM3"), 0, 60, true};
 QVector<TConfigRow> ExampleRows() {
     return {Row("ANIM01.TP2", "25", "0", "100%", "NO", true, {4095, 3840, 240, 15}),
             Row("RAIN.TP2", "10", "3", "50%", "YES", false)};
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The message of the TKelvornError `f` throws, or "(no error)".

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <gtest/gtest.h>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 
 void EnsureApp() {
     static int argc = 1;
-    static char name[] = "output_tests";
+    static char name[] = "kelvorn_tests";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
@@ -23,7 +23,7 @@ TPtyPair::TPtyPair() {
     EnsureApp();
     char name[256] = {};
     if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        ADD_FAILURE() << "openpty failed: " << errno;
+        qWarning("openpty failed: errno %d", errno); // SlavePath() stays empty
         return;
     }
     m_slavePath = QString::fromLocal8Bit(name);

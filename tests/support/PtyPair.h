@@ -7,12 +7,12 @@
 
 class QSocketNotifier;
 
-// A QCoreApplication for tests that wait on signals; created on first use.
+// A QCoreApplication for tests without one that wait on signals; created on first use.
 void EnsureApp();
 
 // A pseudo-terminal pair standing in for the LED player: the code under test opens SlavePath(), the
 // test reads what arrives at the master side. Reading runs from the event loop, so bytes are collected
-// while a test waits on a signal.
+// while a test waits on a signal. SlavePath() is empty when no pair could be opened.
 class TPtyPair {
 public:
     TPtyPair();
