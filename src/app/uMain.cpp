@@ -129,6 +129,7 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
                               m_iniMain.ReadString(IniKeys::SecOutput, key, QString()));
     m_imageImportChoicesText = m_iniMain.ReadString(IniKeys::SecImages, IniKeys::ImportChoices, QString());
 
+    BuildUndo();
     ConnectControls();
     SetUpRecentMenu();
     SetUpPreview();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EntryCommands.h"
 #include "app/EntryEditor.h"
 #include "editor/EditorHost.h"
 #include "model/FrameClipboard.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 class IAskUser;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +29,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUndoStack;
 class TAbout;
 class TBalloonHint;
 class TCheckForm;
@@ -55,7 +58,7 @@ signals:
 // The main window: the workspace field, the entry list with its commands, the player settings and
 // the footer. It owns every shared window and object of the program (debug window, dialogs, message box,
 // serial port, progress window, about box, frame clipboard) and serves as the editors' host.
-class TMain : public QWidget, public IEditorHost {
+class TMain : public QWidget, public IEditorHost, public IEntryListHost {
     Q_OBJECT
 public:
     struct TOptions {
@@ -102,6 +105,14 @@ public:
     QString ImageImportChoices() const override { return m_imageImportChoicesText; }
     void SetImageImportChoices(const QString& choices) override;
 
+    // --- IEntryListHost (the entry-list undo steps)
+    TEntryList& EntryList() override { return m_entries; }
+    QString EntryFolder() const override { return WorkspaceFolder(); }
+    void RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors) override;
+    void DropEntry(int row) override;
+    void SelectEntry(int row) override;
+    void EntryListChanged() override;
+
     // --- Controls
     QLabel* LabWorkSpace = nullptr;
     QLineEdit* edWorkSpace = nullptr;
@@ -124,6 +135,12 @@ public:
     QPushButton* ButCheck = nullptr;
     QPushButton* ButWriteCard = nullptr;
     QPushButton* ButExit = nullptr;
+    // Undo and redo of the entry list and the player settings (Ctrl+Z, Ctrl+Shift+Z); their hints name the
+    // step.
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
+    QToolButton* ButUndo = nullptr;
+    QToolButton* ButRedo = nullptr;
     TBalloonHint* BalloonHint = nullptr;
     QTimer* Timer1 = nullptr;
 
@@ -198,7 +215,8 @@ public:
     // Enables what the open workspace allows: nothing without one, editing only when its configuration
     // could not be read completely, everything otherwise.
     void UpdateWorkspaceControls();
-    IEntryEditor* AddEntry(TFileInfo info);
+    // Adds the entry at `row` (-1: at the end) with its editor, which loads or creates its file.
+    IEntryEditor* AddEntry(TFileInfo info, int row = -1);
     void RemoveEntries(int index);
     // Returns true when the configuration was written or nothing needed writing.
     bool SaveConfig(bool onlyIfChanged);
@@ -225,6 +243,14 @@ public:
     void ButUpClick();
     void ButDownClick();
     void chkAutoStartClick();
+
+    // --- Entry-list undo (uMain_Undo.cpp)
+    // The steps of the entry commands and the player settings in the open workspace; emptied when another
+    // workspace is opened. At most EntryUndoLimit steps are kept.
+    static constexpr int EntryUndoLimit = 100;
+    QUndoStack& EntryUndo() { return *m_entryUndo; }
+    void UndoEntryStep();
+    void RedoEntryStep();
 
     // --- Card (uMain_Card.cpp): checking the workspace as the player finds it, writing it to a card
     // Checks the open workspace's folder as saved; shows the findings when `show` or when there are errors
@@ -253,6 +279,12 @@ protected:
 private:
     struct TBusy;
     void BuildControls();
+    void BuildUndo();
+    void UpdateUndoControls();
+    // Shows `value` in the control of `setting` and takes it as the setting (an undo or redo step).
+    void ApplySetting(TSettingCommand::TSetting setting, const QVariant& value);
+    // A player setting changed by the user: an undo step from the value shown before.
+    void SettingChanged(TSettingCommand::TSetting setting, const QVariant& value);
     void ConnectControls();
     void MoveEntry(int delta);
     void Pause(int ms);
@@ -276,6 +308,11 @@ private:
 
     TOptions m_options;
     TEntryList m_entries;
+    QUndoStack* m_entryUndo = nullptr;
+    // The player settings as last shown, the "before" of the next setting step.
+    QString m_shownPort;
+    int m_shownLedCount = 16;
+    int m_shownColorOrder = 0;
     TIniFile m_iniMain{TIniFile::TEncoding::Utf8, true, true};
     TDebug* m_debug = nullptr;
     TCopyForm* m_copyForm = nullptr;

@@ -5,6 +5,7 @@
 #include "dialogs/uMessageBox.h"
 #include "dialogs/uNew.h"
 #include "model/Errors.h"
+#include "model/SafeFile.h"
 #include "model/Tp2File.h"
 #include "workspace/PlayerConfig.h"
 
@@ -32,8 +33,7 @@ void TMain::FileListItemClick(QTreeWidgetItem* item) {
     const bool checked = item->checkState(0) == Qt::Checked;
     if (row < 0 || row >= m_entries.Count() || m_entries.At(row).Enabled == checked)
         return;
-    m_entries.SetEnabled(row, checked);
-    ConfigChanged = true;
+    m_entryUndo->push(new TSwitchEntryCommand(*this, row, checked));
 }
 
 void TMain::FileListItemDblClick(QTreeWidgetItem* item) {
@@ -101,13 +101,22 @@ void TMain::ButDeleteClick() {
     if (answer != MsgResult::Yes || !m_workspaceWritable)
         return;
     const QString folder = WorkspaceFolder();
-    RemoveEntries(row);
+    const TKeptEntry kept = KeepEntry(*this, row);
+    RemoveEntries(row); // a shown editor writes its changes first
     ConfigChanged = true;
-    if (!deleteFile)
-        return;
-    const QString onDisk = FindFileIgnoringCase(folder, fileName);
-    if (onDisk.isEmpty() || !QFile::remove(folder + QLatin1Char('/') + onDisk))
-        ReportFileError(*m_msgBox, QStringLiteral("Can't delete file!"));
+    QByteArray fileBytes;
+    bool fileDeleted = false;
+    if (deleteFile) {
+        // The undo step keeps the frames to write the file back.
+        const QString onDisk = FindFileIgnoringCase(folder, fileName);
+        const QString path = folder + QLatin1Char('/') + onDisk;
+        if (!onDisk.isEmpty())
+            fileBytes = ReadRegularFile(path, MaxKeptFileBytes, folder).Bytes;
+        fileDeleted = !onDisk.isEmpty() && QFile::remove(path);
+        if (!fileDeleted)
+            ReportFileError(*m_msgBox, QStringLiteral("Can't delete file!"));
+    }
+    m_entryUndo->push(new TDeleteEntryCommand(*this, row, kept, fileDeleted, fileBytes));
 }
 
 void TMain::ButNewClick() {
@@ -123,6 +132,9 @@ void TMain::ButNewClick() {
         info.Enabled = true;
         AddEntry(info);
         ConfigChanged = true;
+        m_entryUndo->push(new TAddEntryCommand(
+            *this, m_entries.Count() - 1,
+            QStringLiteral("New entry %1 (its file stays when undone)").arg(info.FileName)));
     } catch (const TKelvornError& error) {
         ReportFileError(*m_msgBox, error.Message());
     }
@@ -160,6 +172,9 @@ void TMain::ButCopyClick() {
         info.Enabled = false;
         AddEntry(info);
         ConfigChanged = true;
+        m_entryUndo->push(new TAddEntryCommand(*this, m_entries.Count() - 1,
+                                               QStringLiteral("Copy of %1 as %2 (its file stays when undone)")
+                                                   .arg(m_entries.At(row).FileName, targetName)));
     } catch (const TKelvornError& error) {
         ReportFileError(*m_msgBox, error.Message());
     }
@@ -170,15 +185,8 @@ void TMain::MoveEntry(int delta) {
     const int target = row + delta;
     if (row < 0 || target < 0 || target >= m_entries.Count())
         return;
-    const QSignalBlocker blocker(FileList);
-    m_entries.Move(row, target);
-    QTreeWidgetItem* item = FileList->topLevelItem(target);
-    FileList->clearSelection();
-    FileList->setCurrentItem(item);
-    item->setSelected(true);
+    m_entryUndo->push(new TMoveEntryCommand(*this, row, target)); // moves and selects
     FileList->setFocus();
-    FileListSelectItem();
-    ConfigChanged = true;
 }
 
 void TMain::ButUpClick() {
@@ -194,4 +202,5 @@ void TMain::chkAutoStartClick() {
         return;
     SavedAutostart = chkAutoStart->isChecked();
     ConfigChanged = true;
+    SettingChanged(TSettingCommand::TSetting::Autostart, SavedAutostart);
 }

@@ -131,6 +131,9 @@ void TMain::OpenPath(const QString& path) {
         entry.FileName = info.fileName();
         AddEntry(entry);
         ConfigChanged = true;
+        m_entryUndo->push(new TAddEntryCommand(
+            *this, m_entries.Count() - 1,
+            QStringLiteral("New entry %1 (its file stays when undone)").arg(entry.FileName)));
     } catch (const TKelvornError& error) {
         ShowStandardError(error.Message());
         return;

@@ -149,6 +149,7 @@ void TMain::edWorkSpaceChange() {
 void TMain::LoadWorkspace() {
     // Until the whole configuration has been read, nothing may be written back over it.
     m_workspaceWritable = false;
+    m_entryUndo->clear();
     m_abortRequested = false;
     m_loadError.clear();
     m_workspaceFolder = WorkspaceFolder();
@@ -251,6 +252,9 @@ void TMain::LoadWorkspace() {
                           .arg(MaxEntries));
     ConfigChanged = false;
     m_workspaceWritable = true;
+    m_shownPort = cbPort->currentText();
+    m_shownLedCount = edLedCount->value();
+    m_shownColorOrder = cbColorOrder->currentIndex();
     if (!notes.isEmpty())
         m_msgBox->ShowMsg(notes.join(QStringLiteral("\r\n")), MsgKind::Warning, QStringLiteral("LOAD DATA"),
                           MsgButton::Close, true, QString());
@@ -275,6 +279,7 @@ void TMain::UpdateWorkspaceControls() {
         }
     }
     UpdateLedCountEnabled();
+    UpdateUndoControls();
     if (SelectedRow() < 0) {
         for (QWidget* button : std::initializer_list<QWidget*>{ButEdit, ButDelete, ButCopy, ButUp, ButDown})
             button->setEnabled(false);
@@ -297,6 +302,8 @@ void TMain::ResetWorkspaceView() {
     ButWriteCard->hide();
     IniWork.Close();
     m_workspaceWritable = false;
+    m_entryUndo->clear();
+    UpdateUndoControls();
 }
 
 void TMain::ConnectEntryView() {
@@ -343,12 +350,12 @@ void TMain::ShowRow(QTreeWidgetItem* item, const TEntryRow& entry) {
     item->setData(0, Qt::AccessibleDescriptionRole, problem);
 }
 
-IEntryEditor* TMain::AddEntry(TFileInfo info) {
+IEntryEditor* TMain::AddEntry(TFileInfo info, int row) {
     if (!IsPlainFileName(info.FileName))
         throw TKelvornError(QStringLiteral("Invalid file name: '%1'").arg(info.FileName));
 
-    m_entries.Append(EntryRowOf(info));
-    const int row = m_entries.Count() - 1;
+    row = row < 0 || row > m_entries.Count() ? m_entries.Count() : row;
+    m_entries.Insert(row, EntryRowOf(info));
     IEntryEditor* editor = CreateEditor(*this, this);
     m_entries.SetEditor(row, editor);
     editor->OpenEntry(info);

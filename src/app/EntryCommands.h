@@ -1,0 +1,132 @@
+#pragma once
+
+#include "model/FileInfo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUndoCommand>
+
+#include <QVariant>
+
+#include <array>
+#include <functional>
+
+class TEntryList;
+
+// The largest file a Delete step keeps to write back on undo: more than any animation Kelvorn writes
+// (65,535 frames of 256 LEDs take 50.7 MB).
+constexpr qint64 MaxKeptFileBytes = qint64(512) << 20;
+
+// What the entry-list commands need of the main window: the list, and adding and removing an entry
+// together with its editor. The commands hold no widgets.
+class IEntryListHost {
+public:
+    virtual ~IEntryListHost() = default;
+
+    virtual TEntryList& EntryList() = 0;
+    // The workspace folder, without a trailing "/".
+    virtual QString EntryFolder() const = 0;
+    // Adds the entry `info` at `row` with its editor, which loads its file (creating one of black frames
+    // when there is none), with `colors` as its custom colours; selects it.
+    virtual void RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors) = 0;
+    // Removes the entry at `row`; its editor ends, writing unsaved frames to its file first.
+    virtual void DropEntry(int row) = 0;
+    // Selects `row` in the list.
+    virtual void SelectEntry(int row) = 0;
+    // The configuration differs from what was saved.
+    virtual void EntryListChanged() = 0;
+};
+
+// An entry as a command keeps it to bring it back: parameters (Enabled from the list's check box) and
+// custom colours, read from its editor.
+struct TKeptEntry {
+    TFileInfo Info;
+    std::array<int, 4> Colors{0, 0, 0, 0};
+};
+TKeptEntry KeepEntry(IEntryListHost& host, int row);
+
+// New or Copy: the entry at `row` was added (done before the command is pushed). Undo removes the entry
+// and keeps its file; redo adds it again from that file.
+class TAddEntryCommand : public QUndoCommand {
+public:
+    TAddEntryCommand(IEntryListHost& host, int row, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    IEntryListHost& m_host;
+    int m_row;
+    TKeptEntry m_entry;
+    bool m_done = true; // the first redo finds the entry added already
+};
+
+// Delete: the entry `entry` was removed from `row` (done before the command is pushed); with `fileBytes`
+// given its file was deleted too, and the command keeps those bytes to write the file back on undo.
+class TDeleteEntryCommand : public QUndoCommand {
+public:
+    TDeleteEntryCommand(IEntryListHost& host, int row, const TKeptEntry& entry, bool fileDeleted,
+                        const QByteArray& fileBytes);
+    void undo() override;
+    void redo() override;
+
+private:
+    QString FilePath() const;
+
+    IEntryListHost& m_host;
+    int m_row;
+    TKeptEntry m_entry;
+    bool m_fileDeleted;
+    QByteArray m_fileBytes;
+    bool m_done = true;
+};
+
+// Up or Down: the entry moved from `from` to `to`.
+class TMoveEntryCommand : public QUndoCommand {
+public:
+    TMoveEntryCommand(IEntryListHost& host, int from, int to);
+    void undo() override;
+    void redo() override;
+
+private:
+    IEntryListHost& m_host;
+    int m_from;
+    int m_to;
+};
+
+// A row's check box: the entry at `row` is played (on) or not.
+class TSwitchEntryCommand : public QUndoCommand {
+public:
+    TSwitchEntryCommand(IEntryListHost& host, int row, bool enabled);
+    void undo() override;
+    void redo() override;
+
+private:
+    IEntryListHost& m_host;
+    int m_row;
+    bool m_enabled;
+};
+
+// One of the player settings (autostart, port, LED count, colour order) changed from `before` to `after`
+// (done before the command is pushed). `apply` shows a value in its control and takes it as the setting.
+// Consecutive changes of the LED count merge into one step.
+class TSettingCommand : public QUndoCommand {
+public:
+    enum class TSetting { Autostart = 1, Port, LedCount, ColorOrder };
+    using TApply = std::function<void(TSetting, const QVariant&)>;
+
+    TSettingCommand(TSetting setting, const QVariant& before, const QVariant& after, TApply apply);
+    void undo() override;
+    void redo() override;
+    int id() const override;
+    bool mergeWith(const QUndoCommand* other) override;
+
+    // The step's text for a setting's new value ("Autostart on", "LED count 60", ...).
+    static QString Text(TSetting setting, const QVariant& value);
+
+private:
+    TSetting m_setting;
+    QVariant m_before;
+    QVariant m_after;
+    TApply m_apply;
+    bool m_done = true;
+};

@@ -1,0 +1,299 @@
+// Undo and redo of the entry list and the player settings in the main window, offscreen on real
+// temporary workspaces.
+#include "MainWindow.h"
+#include "TestAnswers.h"
+#include "TestFiles.h"
+#include "Tp2Bytes.h"
+#include "app/EntryEditor.h"
+#include "model/FrameStore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// _CONFIG_ with entries E01..E0<count> of 4 LEDs, E02 switched off.
+QByteArray Config(int count) {
+    QByteArray text =
+        "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=1\r\n";
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("%1file_%2=E%2.TP2,%3,0,0,100\r\n")
+                    .arg(i == 2 ? QStringLiteral("_") : QString())
+                    .arg(i, 2, 10, QLatin1Char('0'))
+                    .arg(10 + i)
+                    .toLatin1();
+    return text + "\r\n";
+}
+
+// An animation of `frames` frames of 4 LEDs whose red level is `level`.
+QByteArray Animation(int frames, int level) {
+    TFrameStore store(4, frames);
+    store.FillFrames(0, frames - 1, TFrameStore::MakeCell(level, 0, 0));
+    return Tp2Bytes(store);
+}
+
+QStringList Names(const TMain& main) {
+    QStringList names;
+    for (int row = 0; row < main.Entries().Count(); ++row)
+        names << main.Entries().At(row).FileName;
+    return names;
+}
+
+} // namespace
+
+class TstEntryUndo : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void keysButtonsAndHintsFollowTheStack();
+    void newAndCopyAreUndoneKeepingTheirFiles();
+    void deleteIsUndoneWithItsFrames_data();
+    void deleteIsUndoneWithItsFrames();
+    void listAndSettingStepsUndoAndRedo_data();
+    void listAndSettingStepsUndoAndRedo();
+    void openingAnotherWorkspaceForgetsTheSteps();
+
+private:
+    TMain& Open(int entries = 3);
+    QString Ws(const QString& name) const { return m_ws + QLatin1Char('/') + name; }
+    void Undo(TMain& main) { QTest::keyClick(main.FileList, Qt::Key_Z, Qt::ControlModifier); }
+    void Redo(TMain& main) {
+        QTest::keyClick(main.FileList, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    void Select(TMain& main, int row) { main.FileList->setCurrentItem(main.FileList->topLevelItem(row)); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_ws;
+    TTestAnswers m_answers;
+    std::unique_ptr<TMain> m_main;
+};
+
+void TstEntryUndo::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ws = m_dir->filePath(QStringLiteral("ws"));
+    QVERIFY(QDir().mkpath(m_ws));
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(WriteBytes(Ws(QStringLiteral("E%1.TP2").arg(i, 2, 10, QLatin1Char('0'))),
+                           Animation(i + 1, 3 * i)));
+}
+
+void TstEntryUndo::cleanup() {
+    m_main.reset();
+    m_answers = TTestAnswers();
+}
+
+TMain& TstEntryUndo::Open(int entries) {
+    TMain::TOptions options;
+    options.SettingsPath = m_dir->filePath(QStringLiteral("kelvorn.ini"));
+    options.AskUser = &m_answers;
+    options.StepPauseMs = 0;
+    options.RecoveryFolder = m_dir->filePath(QStringLiteral("recovery"));
+    [&] { QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), Config(entries))); }();
+    m_main = StartMain(options);
+    OpenWorkspaceIn(*m_main, m_ws);
+    m_main->activateWindow();
+    [&] { QTRY_VERIFY(m_main->isActiveWindow()); }();
+    return *m_main;
+}
+
+void TstEntryUndo::keysButtonsAndHintsFollowTheStack() {
+    TMain& main = Open();
+    QVERIFY(main.ButUndo->isVisible() && main.ButRedo->isVisible());
+    QVERIFY(!main.UndoAction->isEnabled() && !main.RedoAction->isEnabled()); // nothing to undo after loading
+    QVERIFY(main.UndoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    QVERIFY(main.RedoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+
+    Select(main, 0);
+    main.ButDown->click();
+    QVERIFY(main.UndoAction->isEnabled() && !main.RedoAction->isEnabled());
+    QCOMPARE(main.UndoAction->toolTip(), QStringLiteral("Undo Move E01.TP2 down"));
+    main.ButUndo->click();
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2"}));
+    QVERIFY(!main.UndoAction->isEnabled() && main.RedoAction->isEnabled());
+    QCOMPARE(main.RedoAction->toolTip(), QStringLiteral("Redo Move E01.TP2 down"));
+    main.ButRedo->click();
+    QCOMPARE(Names(main), QStringList({"E02.TP2", "E01.TP2", "E03.TP2"}));
+}
+
+void TstEntryUndo::newAndCopyAreUndoneKeepingTheirFiles() {
+    TMain& main = Open();
+    m_answers.New = [](TNewForm& form) {
+        QTest::keyClicks(form.edFilename, QStringLiteral("fresh"));
+        form.edFrames->setValue(7);
+        form.ButOk->click();
+        return -1;
+    };
+    main.ButNew->click();
+    QCOMPARE(Names(main).last(), QStringLiteral("FRESH.TP2"));
+    QCOMPARE(main.UndoAction->toolTip(),
+             QStringLiteral("Undo New entry FRESH.TP2 (its file stays when undone)"));
+    const QByteArray fresh = ReadBytes(Ws(QStringLiteral("FRESH.TP2")));
+    QVERIFY(!fresh.isEmpty());
+
+    Select(main, 2);
+    m_answers.Copy = [](TCopyForm& form) {
+        QTest::keyClicks(form.edFilename, QStringLiteral("twin"));
+        form.ButOk->click();
+        return -1;
+    };
+    main.ButCopy->click();
+    QCOMPARE(Names(main).last(), QStringLiteral("TWIN.TP2"));
+    QCOMPARE(main.UndoAction->toolTip(),
+             QStringLiteral("Undo Copy of E03.TP2 as TWIN.TP2 (its file stays when undone)"));
+
+    Undo(main);
+    Undo(main);
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2"}));
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("FRESH.TP2"))), fresh);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("TWIN.TP2"))), ReadBytes(Ws(QStringLiteral("E03.TP2"))));
+    main.ButSaveAllClick();
+    QVERIFY(!ReadBytes(Ws(QStringLiteral("_CONFIG_"))).contains("FRESH"));
+
+    // Redone, the entries come back from their files with their parameters.
+    Redo(main);
+    Redo(main);
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2", "FRESH.TP2", "TWIN.TP2"}));
+    QCOMPARE(main.Entries().At(3).FramesText, QStringLiteral("7"));
+    QVERIFY(main.Entries().At(3).Enabled && !main.Entries().At(4).Enabled);
+    QCOMPARE(main.EditorAt(4)->Info().FramesPerSec, 13);
+}
+
+void TstEntryUndo::deleteIsUndoneWithItsFrames_data() {
+    QTest::addColumn<bool>("deleteFile");
+    QTest::newRow("file kept") << false;
+    QTest::newRow("file deleted") << true;
+}
+
+void TstEntryUndo::deleteIsUndoneWithItsFrames() {
+    QFETCH(bool, deleteFile);
+    TMain& main = Open();
+    main.ButSaveAllClick(); // the configuration as Kelvorn writes it
+    const QByteArray config = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
+    const QByteArray frames = ReadBytes(Ws(QStringLiteral("E02.TP2")));
+    Select(main, 1);
+    m_answers.Message = [&](TMsgBox& box) {
+        if (!deleteFile)
+            QTest::mouseClick(box.findChild<QCheckBox*>(QStringLiteral("CheckBut")), Qt::LeftButton, {},
+                              QPoint(5, 8));
+        return MsgResult::Yes;
+    };
+    main.ButDelete->click();
+    m_answers.Message = nullptr;
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E03.TP2"}));
+    QCOMPARE(QFileInfo::exists(Ws(QStringLiteral("E02.TP2"))), !deleteFile);
+    QCOMPARE(main.UndoAction->toolTip(), deleteFile
+                                             ? QStringLiteral("Undo Delete entry E02.TP2 and its file")
+                                             : QStringLiteral("Undo Delete entry E02.TP2 (its file stays)"));
+
+    Undo(main);
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2"}));
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E02.TP2"))), frames);
+    QVERIFY(!main.Entries().At(1).Enabled);
+    QCOMPARE(main.Entries().At(1).FramesText, QStringLiteral("12"));
+    QCOMPARE(main.SelectedRow(), 1);
+    main.ButSaveAllClick();
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), config);
+
+    Redo(main);
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E03.TP2"}));
+    QCOMPARE(QFileInfo::exists(Ws(QStringLiteral("E02.TP2"))), !deleteFile);
+    Undo(main);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E02.TP2"))), frames);
+    QVERIFY(m_answers.Messages.size() == 1); // only the question; no error on the way
+}
+
+void TstEntryUndo::listAndSettingStepsUndoAndRedo_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("changed"); // what the saved configuration holds after the step
+    QTest::newRow("up") << "up"
+                        << "Move E03.TP2 up" << QByteArray("file_02=E03.TP2");
+    QTest::newRow("down") << "down"
+                          << "Move E01.TP2 down" << QByteArray("file_01=E02.TP2");
+    QTest::newRow("check box") << "check"
+                               << "Switch E02.TP2 on" << QByteArray("\r\nfile_02=E02.TP2");
+    QTest::newRow("autostart") << "autostart"
+                               << "Autostart off" << QByteArray("autostart=0");
+    QTest::newRow("colour order") << "order"
+                                  << "Color order RGB" << QByteArray("ColorOrder=1");
+    QTest::newRow("port") << "port"
+                          << "Port /dev/ttyKELVORN1" << QByteArray("ComPort=/dev/ttyKELVORN1");
+    QTest::newRow("LED count, typed") << "leds"
+                                      << "LED count 60" << QByteArray("LedCount=60");
+}
+
+void TstEntryUndo::listAndSettingStepsUndoAndRedo() {
+    QFETCH(QString, step);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, changed);
+    QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("kelvorn.ini")),
+                       "[CONFIG]\r\nExtraPorts=/dev/ttyKELVORN0,/dev/ttyKELVORN1\r\n\r\n"));
+    TMain& main = Open(step == QLatin1String("leds") ? 0 : 3);
+    main.ButSaveAllClick();
+    const QByteArray before = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
+
+    if (step == QLatin1String("up")) {
+        Select(main, 2);
+        main.ButUp->click();
+    } else if (step == QLatin1String("down")) {
+        Select(main, 0);
+        main.ButDown->click();
+    } else if (step == QLatin1String("check")) {
+        const QRect rect = main.FileList->visualItemRect(main.FileList->topLevelItem(1));
+        QTest::mouseClick(main.FileList->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.left() + 10, rect.center().y()));
+    } else if (step == QLatin1String("autostart")) {
+        main.chkAutoStart->click();
+    } else if (step == QLatin1String("order")) {
+        main.cbColorOrder->setCurrentIndex(1);
+        emit main.cbColorOrder->activated(1);
+    } else if (step == QLatin1String("port")) {
+        const int index = main.cbPort->findText(QStringLiteral("/dev/ttyKELVORN1"));
+        QVERIFY(index >= 0);
+        main.cbPort->setCurrentIndex(index);
+        emit main.cbPort->activated(index);
+    } else {
+        main.edLedCount->selectAll();
+        QTest::keyClicks(main.edLedCount, QStringLiteral("60")); // two values on the way: one step
+    }
+    QCOMPARE(main.EntryUndo().count(), 1);
+    QCOMPARE(main.UndoAction->toolTip(), QStringLiteral("Undo ") + text);
+    main.ButSaveAllClick();
+    const QByteArray after = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
+    QVERIFY2(after.contains(changed), after.constData());
+
+    Undo(main);
+    main.ButSaveAllClick();
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), before);
+    Redo(main);
+    main.ButSaveAllClick();
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), after);
+}
+
+void TstEntryUndo::openingAnotherWorkspaceForgetsTheSteps() {
+    TMain& main = Open();
+    Select(main, 0);
+    main.ButDown->click();
+    QCOMPARE(main.EntryUndo().count(), 1);
+    main.SetWorkSpaceText(m_dir->path());
+    QCOMPARE(main.EntryUndo().count(), 0);
+    QVERIFY(!main.UndoAction->isEnabled());
+}
+
+QTEST_MAIN(TstEntryUndo)
+#include "tst_EntryUndo.moc"
