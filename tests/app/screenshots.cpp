@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 
+void WriteGeneratorGallery(const QString& folder); // screenshots_generators.cpp
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     check.grab().save(out + QStringLiteral("/check.png"));
     check.hide();
     main.close();
+    WriteGeneratorGallery(out + QStringLiteral("/generators"));
     std::printf("screenshots written to %s\n", qPrintable(out));
     return 0;
 }

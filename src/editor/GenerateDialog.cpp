@@ -1,0 +1,276 @@
+#include "GenerateDialog.h"
+
+#include "editor/HexColorEdit.h"
+#include "model/Levels.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace {
+
+QColor ScreenQColor(int code) {
+    return QColor(ScreenLevels[CodeRed(code)], ScreenLevels[CodeGreen(code)], ScreenLevels[CodeBlue(code)]);
+}
+
+} // namespace
+
+TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::Cell> first,
+                                 std::vector<TFrameStore::Cell> last, QWidget* parent)
+    : QDialog(parent), m_leds(leds), m_first(std::move(first)), m_last(std::move(last)) {
+    setObjectName(QStringLiteral("GenerateDialog"));
+    setWindowTitle(tr("Generate"));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QFormLayout;
+    KindBox = new QComboBox(this);
+    KindBox->setObjectName(QStringLiteral("KindBox"));
+    for (const Generate::TGeneratorSpec& spec : Generate::Generators())
+        KindBox->addItem(spec.Title, spec.Kind);
+    top->addRow(tr("&Generator:"), KindBox);
+    edFrames = new QSpinBox(this);
+    edFrames->setObjectName(QStringLiteral("edFrames"));
+    edFrames->setRange(1, 65535);
+    edFrames->setValue(std::clamp(frames, 1, 65535));
+    edFrames->setToolTip(tr("Frames to make; they replace the marked frames"));
+    top->addRow(tr("&Frames:"), edFrames);
+    layout->addLayout(top);
+    LabSummary = new QLabel(this);
+    LabSummary->setWordWrap(true);
+    layout->addWidget(LabSummary);
+    m_form = new QFormLayout;
+    layout->addLayout(m_form);
+    LabProblem = new QLabel(this);
+    LabProblem->setObjectName(QStringLiteral("LabProblem"));
+    LabProblem->setWordWrap(true);
+    LabProblem->setStyleSheet(QStringLiteral("color: #b00000"));
+    layout->addWidget(LabProblem);
+    layout->addStretch();
+    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Buttons->button(QDialogButtonBox::Ok)->setText(tr("&Generate"));
+    layout->addWidget(Buttons);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    m_recompute = new QTimer(this);
+    m_recompute->setSingleShot(true);
+    m_recompute->setInterval(30);
+    connect(m_recompute, &QTimer::timeout, this, &TGenerateDialog::Recompute);
+    connect(KindBox, &QComboBox::currentIndexChanged, this, [this] {
+        BuildFields();
+        FieldsChanged();
+    });
+    connect(edFrames, &QSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
+    BuildFields();
+    FieldsChanged();
+}
+
+QString TGenerateDialog::Kind() const {
+    return KindBox->currentData().toString();
+}
+
+void TGenerateDialog::SetKind(const QString& kind) {
+    const int index = KindBox->findData(kind);
+    if (index >= 0)
+        KindBox->setCurrentIndex(index);
+}
+
+int TGenerateDialog::FrameCount() const {
+    return edFrames->value();
+}
+
+void TGenerateDialog::SetFrameCount(int frames) {
+    edFrames->setValue(frames);
+}
+
+void TGenerateDialog::BuildFields() {
+    while (m_form->rowCount() > 0)
+        m_form->removeRow(0);
+    m_fields.clear();
+    const Generate::TGeneratorSpec* spec = Generate::FindGenerator(Kind());
+    if (!spec)
+        return;
+    LabSummary->setText(
+        spec->Summary.left(1).toUpper() + spec->Summary.mid(1) +
+        (spec->UsesEnds ? tr(", from the first to the last marked frame.") : QStringLiteral(".")));
+    for (const Generate::TParamSpec& p : spec->Params) {
+        if (spec->UsesEnds && (p.Name == QLatin1String("from") || p.Name == QLatin1String("to")))
+            continue; // the marked frames give the ends
+        QWidget* field = nullptr;
+        QWidget* row = nullptr;
+        switch (p.Type) {
+        case Generate::TParamType::Integer:
+            if (p.Max <= INT_MAX) {
+                auto* spin = new QSpinBox;
+                spin->setRange(int(p.Min), int(p.Max));
+                spin->setValue(p.Default.toInt());
+                connect(spin, &QSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
+                field = spin;
+            } else {
+                auto* spin = new QDoubleSpinBox;
+                spin->setDecimals(0);
+                spin->setRange(p.Min, p.Max);
+                spin->setValue(p.Default.toDouble());
+                connect(spin, &QDoubleSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
+                field = spin;
+            }
+            break;
+        case Generate::TParamType::Number: {
+            auto* spin = new QDoubleSpinBox;
+            spin->setDecimals(2);
+            spin->setRange(p.Min, p.Max);
+            spin->setSingleStep(p.Max - p.Min > 50 ? 1.0 : 0.1);
+            spin->setValue(p.Default.toDouble());
+            connect(spin, &QDoubleSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
+            field = spin;
+            break;
+        }
+        case Generate::TParamType::Color: {
+            auto* edit = new THexColorEdit;
+            edit->SetValue(Generate::ParseColor(p.Default));
+            auto* sample = new QLabel;
+            sample->setFixedSize(24, 16);
+            sample->setFrameShape(QFrame::Box);
+            sample->setAutoFillBackground(true);
+            auto show = [edit, sample] {
+                QPalette palette = sample->palette();
+                palette.setColor(QPalette::Window, ScreenQColor(edit->Value()));
+                sample->setPalette(palette);
+            };
+            show();
+            connect(edit, &THexColorEdit::changed, this, [this, show] {
+                show();
+                FieldsChanged();
+            });
+            row = new QWidget;
+            auto* box = new QHBoxLayout(row);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->addWidget(edit);
+            box->addWidget(sample);
+            field = edit;
+            break;
+        }
+        case Generate::TParamType::Colors: {
+            auto* edit = new QLineEdit(p.Default);
+            edit->setPlaceholderText(QStringLiteral("F00,0F0,00F"));
+            connect(edit, &QLineEdit::textChanged, this, &TGenerateDialog::FieldsChanged);
+            field = edit;
+            break;
+        }
+        case Generate::TParamType::Choice: {
+            auto* box = new QComboBox;
+            box->addItems(p.Choices);
+            box->setCurrentText(p.Default);
+            connect(box, &QComboBox::currentIndexChanged, this, &TGenerateDialog::FieldsChanged);
+            field = box;
+            break;
+        }
+        }
+        field->setObjectName(QStringLiteral("param_") + p.Name);
+        field->setToolTip(p.Help);
+        if (p.Name == QLatin1String("seed")) {
+            row = new QWidget;
+            auto* box = new QHBoxLayout(row);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->addWidget(field, 1);
+            auto* again = new QPushButton(tr("&New"));
+            again->setToolTip(tr("Another seed: other random frames"));
+            auto* spin = static_cast<QDoubleSpinBox*>(field);
+            connect(again, &QPushButton::clicked, spin,
+                    [spin] { spin->setValue(double(QRandomGenerator::global()->bounded(1u << 31))); });
+            box->addWidget(again);
+        }
+        m_form->addRow(p.Label + QLatin1Char(':'), row ? row : field);
+        m_fields.insert(p.Name, field);
+    }
+}
+
+QString TGenerateDialog::FieldText(const Generate::TParamSpec& spec, QWidget* field) const {
+    if (auto* spin = qobject_cast<QSpinBox*>(field))
+        return QString::number(spin->value());
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(field))
+        return spec.Type == Generate::TParamType::Integer ? QString::number(qint64(spin->value()))
+                                                          : QString::number(spin->value(), 'g', 10);
+    if (auto* edit = qobject_cast<THexColorEdit*>(field))
+        return Generate::ColorText(edit->Value());
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        return edit->text();
+    if (auto* box = qobject_cast<QComboBox*>(field))
+        return box->currentText();
+    return {};
+}
+
+bool TGenerateDialog::SetValue(const QString& name, const QString& text) {
+    QWidget* field = m_fields.value(name);
+    if (!field)
+        return false;
+    if (auto* spin = qobject_cast<QSpinBox*>(field))
+        spin->setValue(text.toInt());
+    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(field))
+        spin->setValue(text.toDouble());
+    else if (auto* edit = qobject_cast<THexColorEdit*>(field))
+        edit->SetValue(Generate::ParseColor(text));
+    else if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->setText(text);
+    else if (auto* box = qobject_cast<QComboBox*>(field))
+        box->setCurrentText(text);
+    return true;
+}
+
+Generate::TParamValues TGenerateDialog::Values() const {
+    const Generate::TGeneratorSpec* spec = Generate::FindGenerator(Kind());
+    if (!spec)
+        return {};
+    Generate::TParamValues values;
+    for (const Generate::TParamSpec& p : spec->Params)
+        if (QWidget* field = m_fields.value(p.Name))
+            values.insert(p.Name, FieldText(p, field));
+    if (!Generate::ResolveParams(*spec, values).isEmpty())
+        return {};
+    return values;
+}
+
+void TGenerateDialog::FieldsChanged() {
+    m_stale = true;
+    m_problem.clear();
+    if (const Generate::TGeneratorSpec* spec = Generate::FindGenerator(Kind())) {
+        Generate::TParamValues values;
+        for (const Generate::TParamSpec& p : spec->Params)
+            if (QWidget* field = m_fields.value(p.Name))
+                values.insert(p.Name, FieldText(p, field));
+        m_problem = Generate::ResolveParams(*spec, values);
+    }
+    LabProblem->setText(m_problem);
+    LabProblem->setVisible(!m_problem.isEmpty());
+    Buttons->button(QDialogButtonBox::Ok)->setEnabled(m_problem.isEmpty());
+    m_recompute->start();
+}
+
+const TFrameStore& TGenerateDialog::Result() {
+    if (m_stale)
+        Recompute();
+    return m_result;
+}
+
+void TGenerateDialog::Recompute() {
+    m_recompute->stop();
+    if (!m_stale)
+        return;
+    m_stale = false;
+    const Generate::TGeneratorSpec* spec = Generate::FindGenerator(Kind());
+    const Generate::TParamValues values = Values();
+    if (!spec || values.isEmpty())
+        return; // the last valid frames stay; OK is off
+    m_result = Generate::Run(*spec, values, m_leds, FrameCount(), &m_first, &m_last);
+    emit previewChanged();
+}

@@ -1,0 +1,36 @@
+// The README's gallery of generators: every generator with its default parameters on 16 LEDs over
+// 64 frames, drawn by the editor's own grid (a column per frame, LED 0 at the bottom), one PNG each.
+
+#include "editor/Grid.h"
+#include "generate/Generators.h"
+
+#include <QApplication>
+#include <QDir>
+
+void WriteGeneratorGallery(const QString& folder) {
+    QDir().mkpath(folder);
+    for (const Generate::TGeneratorSpec& spec : Generate::Generators()) {
+        Generate::TParamValues values;
+        Generate::ResolveParams(spec, values);
+        if (spec.Kind == QLatin1String("tween")) {
+            values[QStringLiteral("from")] = QStringLiteral("F00");
+            values[QStringLiteral("to")] = QStringLiteral("00F");
+        }
+        const TFrameStore store = Generate::Run(spec, values, 16, 64);
+        TGrid grid;
+        grid.SetStore(&store);
+        grid.SetCellSize(TGrid::MinCellSize);
+        grid.SetMarker(-1, -1);
+        const int pitch = TGrid::MinCellSize + TGrid::LineWidth;
+        // The marker row is left out: the picture starts at the first LED row.
+        grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid.setFrameShape(QFrame::NoFrame);
+        grid.resize(store.FrameCount() * pitch, store.RowCount() * pitch);
+        grid.show();
+        grid.Refresh();
+        QApplication::processEvents();
+        const QImage image = grid.grab().toImage().copy(0, pitch, grid.width(), store.LedCount() * pitch);
+        image.save(folder + QStringLiteral("/%1.png").arg(spec.Kind));
+    }
+}
