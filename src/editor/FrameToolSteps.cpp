@@ -1,0 +1,46 @@
+#include "FrameToolSteps.h"
+
+#include <algorithm>
+
+namespace FrameToolSteps {
+
+bool Apply(TAnimationDocument& document, int markStart, int markEnd, const QString& text, const TTool& tool) {
+    const TFrameStore& store = document.Store();
+    const int first = std::max(std::min(markStart, markEnd), 0);
+    const int last = std::min(std::max(markStart, markEnd), store.FrameCount() - 1);
+    if (last < first)
+        return false;
+    const int count = last - first + 1;
+    TFrameStore frames(store.LedCount(), count);
+    if (store.LedCount() > 0)
+        std::copy_n(store.Frame(first), std::size_t(count) * store.LedCount(), frames.Frame(0));
+    if (!tool(frames, 0, count - 1))
+        return false;
+    return document.ReplaceFrames(first, count, frames, text);
+}
+
+bool FillRect(TAnimationDocument& document, const FrameTools::TCellRect& rect, TFrameStore::Cell cell,
+              const QString& text) {
+    const FrameTools::TCellRect r = FrameTools::Normalized(document.Store(), rect.FirstFrame, rect.FirstLed,
+                                                           rect.LastFrame, rect.LastLed);
+    if (r.IsEmpty())
+        return false;
+    return Apply(document, r.FirstFrame, r.LastFrame, text, [&](TFrameStore& frames, int, int last) {
+        return FrameTools::FillRect(frames, {0, last, r.FirstLed, r.LastLed}, cell);
+    });
+}
+
+bool PasteBlock(TAnimationDocument& document, const FrameTools::TCellBlock& block, int frame, int topLed,
+                const QString& text) {
+    if (block.IsEmpty() || frame >= document.Store().FrameCount())
+        return false;
+    const int first = std::max(frame, 0);
+    const int last = std::min(frame + block.Frames - 1, document.Store().FrameCount() - 1);
+    if (last < first)
+        return false;
+    return Apply(document, first, last, text, [&](TFrameStore& frames, int, int) {
+        return FrameTools::PasteBlock(frames, block, frame - first, topLed);
+    });
+}
+
+} // namespace FrameToolSteps
