@@ -29,6 +29,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QClipboard>
 #include <QMimeData>
 #include <QMenu>
 #include <QPainter>
@@ -185,6 +186,7 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     root->addWidget(BuildFooter());
 
     BuildPopupMenu();
+    BuildToolsMenu();
     connect(ButHistory, &QAction::toggled, History, &QWidget::setVisible);
 
     Grid->SetStore(&m_document.Store());
@@ -545,13 +547,27 @@ void TFileForm::BuildPopupMenu() {
         auto* shortcut = new QShortcut(sequence, Grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, run);
     };
-    key(QKeySequence::Copy, [this] { PopCutCopyClick(PopCopy); });
-    key(QKeySequence::Cut, [this] { PopCutCopyClick(PopCut); });
+    // While a rectangle of cells is chosen they work on its cells.
+    key(QKeySequence::Copy, [this] {
+        if (!CopyCells(false))
+            PopCutCopyClick(PopCopy);
+    });
+    key(QKeySequence::Cut, [this] {
+        if (!CopyCells(true))
+            PopCutCopyClick(PopCut);
+    });
     key(QKeySequence::Paste, [this] {
-        if (m_host.Clipboard().Enabled)
+        if (!CellSelection.IsEmpty())
+            PasteCells();
+        else if (m_host.Clipboard().Enabled)
             PopPasteInsertClick(PopPaste);
     });
-    key(QKeySequence(Qt::Key_Delete), [this] { PopDeleteClick(PopDelete); });
+    key(QKeySequence(Qt::Key_Delete), [this] {
+        if (CellSelection.IsEmpty())
+            PopDeleteClick(PopDelete);
+        else
+            ClearCells();
+    });
 }
 
 // ---- Document -------------------------------------------------------------------------------------
@@ -858,6 +874,8 @@ void TFileForm::GridMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, QPoint 
         }
         return;
     }
+    if (left && SelectCells(cell, true))
+        return;
     if (ButPick->isChecked() && left) {
         // Picking a colour changes nothing in the document: no step.
         const TFrameStore::Cell c = Store().AtRow(cell.x(), cell.y());
@@ -881,11 +899,16 @@ void TFileForm::GridMouseMove(Qt::MouseButtons buttons, QPoint pos) {
         }
         return;
     }
+    if (left && m_selectingCells) {
+        SelectCells(cell, false);
+        return;
+    }
     if (ButPaint->isChecked() && (left || right))
         PaintTo(cell, left);
 }
 
 void TFileForm::GridMouseUp(Qt::MouseButton, Qt::MouseButtons, QPoint) {
+    m_selectingCells = false;
     // A stroke ends when its button is released.
     EndStroke();
     if (DownRow != 0)
@@ -896,11 +919,14 @@ void TFileForm::GridMouseUp(Qt::MouseButton, Qt::MouseButtons, QPoint) {
 }
 
 void TFileForm::GridContextPopup(QPoint, bool& handled) {
-    if (DownRow > 0) {
+    if (DownRow > 0 && !ButSelect->isChecked()) {
         handled = true;
         return;
     }
     PopInsertFrames->setEnabled(MarkStart == MarkEnd);
+    for (QAction* cells : {PopCopyCells, PopCutCells, PopFillCells})
+        cells->setEnabled(!CellSelection.IsEmpty());
+    PopPasteCells->setEnabled(FrameTools::BlockFromText(QApplication::clipboard()->text()).has_value());
     const bool hasFrames = m_host.Clipboard().Enabled;
     PopInsert->setEnabled(hasFrames);
     PopPaste->setEnabled(hasFrames);

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "editor/AnimationDocument.h"
+#include "editor/GenerateDialog.h"
 #include "editor/Grid.h"
+#include "generate/FrameTools.h"
 #include "model/FileInfo.h"
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class IEditorHost;
 class TClampSpinBox;
@@ -180,8 +185,37 @@ public:
     QAction* PopAppendFrames = nullptr;
     QAction* PopInsertFrames = nullptr;
 
+    // ---- Generators, frame tools and cell rectangles (uFileForm_Tools.cpp) ----
+    enum TFrameTool { ToolReverse, ToolMirror, ToolRotate, ToolShift, ToolWave, ToolBrightness, ToolReplace };
+    // Runs a frame tool on the marked frames as one step. `amount` is the tool's number (LEDs to rotate
+    // or shift by, frames of delay per LED, percent of brightness, the colour code to replace); it is
+    // asked for when not given. True when the frames changed.
+    bool RunFrameTool(TFrameTool tool, std::optional<int> amount = std::nullopt);
+    // Opens Generate for the marked frames; the grid previews its frames until it closes.
+    void OpenGenerateDialog();
+    TGenerateDialog* GenerateDialog() const { return m_generate; }
+    // The rectangle of cells chosen with Shift+drag in the Selector tool (frames and LEDs); empty when none.
+    // While there is one, Ctrl+C, Ctrl+X, Ctrl+V and Delete work on its cells instead of whole frames.
+    FrameTools::TCellRect CellSelection;
+    // Copy (and cut: then black) the rectangle's cells to the system clipboard as a hex grid.
+    bool CopyCells(bool cut);
+    // Pastes a hex grid from the system clipboard at the rectangle's top-left corner (without one: the
+    // first marked frame, top LED) and selects what it covers.
+    bool PasteCells();
+    bool FillCells();
+    // Asks for a tool's number or colour; the default asks the user in an input box. Tests answer here.
+    std::function<std::optional<QString>(const QString& question, const QString& value)> AskToolValue;
+    QAction* PopGenerate = nullptr;
+    QAction* PopReverse = nullptr;
+    QAction* PopMirror = nullptr;
+    QAction* PopCopyCells = nullptr;
+    QAction* PopCutCells = nullptr;
+    QAction* PopPasteCells = nullptr;
+    QAction* PopFillCells = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Picture files dropped on the grid open "Import image…" with them.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -198,6 +232,12 @@ private:
     void ShowAchieved(bool playing);
     void RecorderChanged();
     void BuildPopupMenu();
+    void BuildToolsMenu();
+    TGrid::TCellLook CellLook(int col, int row) const;
+    // Selector tool, LED rows: a Shift+press starts a rectangle, a move extends it, a press without Shift
+    // drops it. True when the event went to the rectangle.
+    bool SelectCells(QPoint cell, bool start);
+    bool ClearCells();
     QAction* AddPopItem(const char* name, const QString& caption, int tag,
                         void (TFileForm::*handler)(QAction*));
     void RepaintGrid();
@@ -220,6 +260,13 @@ private:
     QString m_unreadable; // the file holds no frame this editor can read: not overwritten unasked
     TFileStamp m_stamp;   // the file as last read or written
     TAnimationDocument m_document;
+    QPointer<TGenerateDialog> m_generate;
+    TFrameStore m_previewFrames{0, 1}; // Generate's frames, shown from column m_previewFirst on
+    int m_previewFirst = 0;
+    int m_previewCount = 0; // the marked frames they replace
+    bool m_shiftPress = false;
+    bool m_selectingCells = false;
+    QPoint m_cellAnchor;          // grid cell where the rectangle started
     QPoint m_lastPainted{-1, -1}; // grid cell painted last in the current stroke
     std::unique_ptr<TPlayback> m_playback;
     std::unique_ptr<TFrameRecorder> m_recorder;

@@ -1,0 +1,310 @@
+// The editor's generators, frame tools and cell rectangles: the Generate dialog with its live preview
+// on the grid, the frame tools of the popup menu and their keys, and the rectangle of cells chosen with
+// Shift+drag in the Selector tool, copied through the system clipboard as a grid of hex colours. Every
+// change is one step of the document.
+
+#include "editor/EditorHost.h"
+#include "editor/FrameToolSteps.h"
+#include "editor/GenerateDialog.h"
+#include "editor/uFileForm.h"
+#include "generate/FrameTools.h"
+#include "generate/Generators.h"
+#include "model/Levels.h"
+#include "dialogs/uMessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace {
+
+// A rectangle cell shows its colour blended with the selection blue, so it stays recognisable.
+QRgb Selected(QRgb color) {
+    return qRgb((qRed(color) * 5 + 0x33 * 3) / 8, (qGreen(color) * 5 + 0x99 * 3) / 8,
+                (qBlue(color) * 5 + 0xFF * 3) / 8);
+}
+
+} // namespace
+
+void TFileForm::BuildToolsMenu() {
+    AskToolValue = [this](const QString& question, const QString& value) -> std::optional<QString> {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(this, windowTitle(), question, QLineEdit::Normal, value, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    };
+    PopupMenu1->addSeparator();
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, QKeySequence keys,
+                       std::function<void()> run) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            Grid->addAction(action); // the keys work while the grid has the focus
+        }
+        connect(action, &QAction::triggered, this, std::move(run));
+        return action;
+    };
+    PopGenerate = item(PopupMenu1, "PopGenerate", tr("Generate..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+                       [this] { OpenGenerateDialog(); });
+    QMenu* tools = PopupMenu1->addMenu(tr("Frame Tools"));
+    tools->setObjectName(QStringLiteral("PopTools"));
+    PopReverse = item(tools, "PopReverse", tr("Reverse Frames"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                      [this] { RunFrameTool(ToolReverse); });
+    PopMirror = item(tools, "PopMirror", tr("Mirror Strip"), QKeySequence(Qt::CTRL | Qt::Key_M),
+                     [this] { RunFrameTool(ToolMirror); });
+    tools->addSeparator();
+    item(tools, "PopRotateUp", tr("Rotate LEDs Up"), QKeySequence(Qt::CTRL | Qt::Key_Up),
+         [this] { RunFrameTool(ToolRotate, 1); });
+    item(tools, "PopRotateDown", tr("Rotate LEDs Down"), QKeySequence(Qt::CTRL | Qt::Key_Down),
+         [this] { RunFrameTool(ToolRotate, -1); });
+    item(tools, "PopRotateBy", tr("Rotate LEDs by..."), {}, [this] { RunFrameTool(ToolRotate); });
+    item(tools, "PopShiftUp", tr("Shift LEDs Up"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
+         [this] { RunFrameTool(ToolShift, 1); });
+    item(tools, "PopShiftDown", tr("Shift LEDs Down"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
+         [this] { RunFrameTool(ToolShift, -1); });
+    item(tools, "PopShiftBy", tr("Shift LEDs by..."), {}, [this] { RunFrameTool(ToolShift); });
+    tools->addSeparator();
+    item(tools, "PopWave", tr("Shift Colours in Time (Wave)..."), QKeySequence(Qt::CTRL | Qt::Key_T),
+         [this] { RunFrameTool(ToolWave); });
+    item(tools, "PopBrightness", tr("Scale Brightness..."), QKeySequence(Qt::CTRL | Qt::Key_B),
+         [this] { RunFrameTool(ToolBrightness); });
+    item(tools, "PopReplace", tr("Replace Colour by Current Colour..."), QKeySequence(Qt::CTRL | Qt::Key_H),
+         [this] { RunFrameTool(ToolReplace); });
+    QMenu* cells = PopupMenu1->addMenu(tr("Cells"));
+    cells->setObjectName(QStringLiteral("PopCells"));
+    PopCopyCells = item(cells, "PopCopyCells", tr("Copy Cells"), {}, [this] { CopyCells(false); });
+    PopCutCells = item(cells, "PopCutCells", tr("Cut Cells"), {}, [this] { CopyCells(true); });
+    PopPasteCells = item(cells, "PopPasteCells", tr("Paste Cells"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), [this] { PasteCells(); });
+    PopFillCells = item(cells, "PopFillCells", tr("Fill Cells with Color"), {}, [this] { FillCells(); });
+
+    // The rectangle is chosen with Shift+drag in the Selector tool; the grid's signals do not carry
+    // the keys held, so the press is looked at on its way to the grid.
+    Grid->viewport()->installEventFilter(this);
+    Grid->SetDrawCell([this](int col, int row) { return CellLook(col, row); });
+}
+
+bool TFileForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Grid->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_shiftPress = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ShiftModifier);
+    return QWidget::eventFilter(watched, event);
+}
+
+TGrid::TCellLook TFileForm::CellLook(int col, int row) const {
+    const QRgb face = Grid->palette().color(QPalette::Button).rgb();
+    TGrid::TCellLook look = TGrid::StandardLook(Store(), col, row, MarkStart, MarkEnd, face);
+    if (row < 1)
+        return look;
+    if (m_generate && col >= m_previewFirst && col - m_previewFirst < m_previewFrames.FrameCount()) {
+        const TFrameStore::Cell c = m_previewFrames.AtRow(col - m_previewFirst, row);
+        look.Fill = qRgb(ScreenLevels[TFrameStore::Red(c)], ScreenLevels[TFrameStore::Green(c)],
+                         ScreenLevels[TFrameStore::Blue(c)]);
+    }
+    const int led = Store().LedCount() - row;
+    if (!CellSelection.IsEmpty() && col >= CellSelection.FirstFrame && col <= CellSelection.LastFrame &&
+        led >= CellSelection.FirstLed && led <= CellSelection.LastLed)
+        look.Fill = Selected(look.Fill);
+    return look;
+}
+
+bool TFileForm::SelectCells(QPoint cell, bool start) {
+    if (!ButSelect->isChecked() || cell.y() < 1 || cell.x() >= Store().FrameCount())
+        return false;
+    if (start) {
+        if (!m_shiftPress) {
+            const bool had = !CellSelection.IsEmpty();
+            CellSelection = {};
+            if (had)
+                Grid->Refresh();
+            return false;
+        }
+        m_cellAnchor = cell;
+        m_selectingCells = true;
+    }
+    if (!m_selectingCells)
+        return false;
+    const int leds = Store().LedCount();
+    CellSelection =
+        FrameTools::Normalized(Store(), m_cellAnchor.x(), leds - m_cellAnchor.y(), cell.x(), leds - cell.y());
+    Grid->Refresh();
+    return true;
+}
+
+bool TFileForm::ClearCells() {
+    if (CellSelection.IsEmpty())
+        return false;
+    return FrameToolSteps::FillRect(m_document, CellSelection, TFrameStore::BlackCell(), tr("Clear cells"));
+}
+
+bool TFileForm::CopyCells(bool cut) {
+    const FrameTools::TCellRect rect =
+        FrameTools::Normalized(Store(), CellSelection.FirstFrame, CellSelection.FirstLed,
+                               CellSelection.LastFrame, CellSelection.LastLed);
+    if (CellSelection.IsEmpty() || rect.IsEmpty())
+        return false;
+    QApplication::clipboard()->setText(FrameTools::BlockToText(FrameTools::CopyRect(Store(), rect)));
+    if (cut)
+        FrameToolSteps::FillRect(m_document, rect, TFrameStore::BlackCell(), tr("Cut cells"));
+    return true;
+}
+
+bool TFileForm::PasteCells() {
+    const std::optional<FrameTools::TCellBlock> block =
+        FrameTools::BlockFromText(QApplication::clipboard()->text());
+    if (!block)
+        return false;
+    // At the rectangle's top-left corner; without one, at the first marked frame and the top LED.
+    const int frame = CellSelection.IsEmpty() ? std::min(MarkStart, MarkEnd) : CellSelection.FirstFrame;
+    const int top = CellSelection.IsEmpty() ? Store().LedCount() - 1 : CellSelection.LastLed;
+    const bool changed = FrameToolSteps::PasteBlock(m_document, *block, frame, top, tr("Paste cells"));
+    CellSelection =
+        FrameTools::Normalized(Store(), frame, top - block->Leds + 1, frame + block->Frames - 1, top);
+    Grid->Refresh();
+    return changed;
+}
+
+bool TFileForm::FillCells() {
+    if (CellSelection.IsEmpty())
+        return false;
+    return FrameToolSteps::FillRect(m_document, CellSelection, CurrentCell(), tr("Fill cells"));
+}
+
+bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
+    using namespace FrameTools;
+    auto ask = [this](const QString& question, const QString& value, int min, int max) -> std::optional<int> {
+        const std::optional<QString> text = AskToolValue ? AskToolValue(question, value) : std::nullopt;
+        if (!text)
+            return std::nullopt;
+        bool ok = false;
+        const int n = text->trimmed().toInt(&ok);
+        if (!ok || n < min || n > max) {
+            m_host.MsgBox().ShowMsg(
+                tr("\"%1\" is not a whole number from %2 to %3.").arg(*text).arg(min).arg(max),
+                MsgKind::Warning, QString(), 0, true, QString());
+            return std::nullopt;
+        }
+        return n;
+    };
+    FrameToolSteps::TTool run;
+    QString text;
+    switch (tool) {
+    case ToolReverse:
+        run = [](TFrameStore& s, int a, int b) { return Reverse(s, a, b); };
+        text = tr("Reverse frames");
+        break;
+    case ToolMirror:
+        run = [](TFrameStore& s, int a, int b) { return Mirror(s, a, b); };
+        text = tr("Mirror strip");
+        break;
+    case ToolRotate:
+    case ToolShift: {
+        const bool wrap = tool == ToolRotate;
+        if (!amount)
+            amount = ask(wrap ? tr("Rotate the LEDs by (negative: down):")
+                              : tr("Shift the LEDs by (negative: down):"),
+                         QStringLiteral("1"), -256, 256);
+        if (!amount)
+            return false;
+        const int k = *amount;
+        run = [k, wrap](TFrameStore& s, int a, int b) { return ShiftLeds(s, a, b, k, wrap); };
+        text = (wrap ? tr("Rotate LEDs by %1") : tr("Shift LEDs by %1")).arg(k);
+        break;
+    }
+    case ToolWave: {
+        if (!amount)
+            amount = ask(tr("Delay each LED by this many frames more than the LED below it:"),
+                         QStringLiteral("1"), -65535, 65535);
+        if (!amount)
+            return false;
+        const int k = *amount;
+        run = [k](TFrameStore& s, int a, int b) { return ShiftTime(s, a, b, k); };
+        text = tr("Shift colours in time by %1 per LED").arg(k);
+        break;
+    }
+    case ToolBrightness: {
+        if (!amount)
+            amount = ask(tr("Brightness of the marked frames in percent (0 to 1000):"), QStringLiteral("50"),
+                         0, 1000);
+        if (!amount)
+            return false;
+        const int percent = *amount;
+        run = [percent](TFrameStore& s, int a, int b) { return ScaleBrightness(s, a, b, percent); };
+        text = tr("Brightness %1 %").arg(percent);
+        break;
+    }
+    case ToolReplace: {
+        int from = amount.value_or(-1);
+        if (from < 0) {
+            const std::optional<QString> answer =
+                !AskToolValue
+                    ? std::nullopt
+                    : AskToolValue(
+                          tr("Colour to replace by the current colour (three hex digits, e.g. F00):"),
+                          QStringLiteral("000"));
+            if (!answer)
+                return false;
+            from = Generate::ParseColor(*answer);
+            if (from < 0) {
+                m_host.MsgBox().ShowMsg(
+                    tr("\"%1\" is not a colour: give three hex digits, e.g. F80.").arg(*answer),
+                    MsgKind::Warning, QString(), 0, true, QString());
+                return false;
+            }
+        }
+        const int to = TFrameStore::Code(CurrentCell());
+        run = [from, to](TFrameStore& s, int a, int b) { return ReplaceColor(s, a, b, from, to); };
+        text = tr("Replace %1 by %2").arg(Generate::ColorText(from), Generate::ColorText(to));
+        break;
+    }
+    }
+    return FrameToolSteps::Apply(m_document, MarkStart, MarkEnd, text, run);
+}
+
+void TFileForm::OpenGenerateDialog() {
+    if (m_generate) {
+        m_generate->raise();
+        return;
+    }
+    const TFrameStore& store = Store();
+    const int first = std::clamp(std::min(MarkStart, MarkEnd), 0, store.FrameCount() - 1);
+    const int last = std::clamp(std::max(MarkStart, MarkEnd), first, store.FrameCount() - 1);
+    auto cells = [&](int frame) {
+        const TFrameStore::Cell* f = store.Frame(frame);
+        return std::vector<TFrameStore::Cell>(f, f + store.LedCount());
+    };
+    m_generate = new TGenerateDialog(store.LedCount(), last - first + 1, cells(first), cells(last), this);
+    m_generate->setAttribute(Qt::WA_DeleteOnClose);
+    m_previewFirst = first;
+    m_previewCount = last - first + 1;
+    auto preview = [this] {
+        m_previewFrames = m_generate->Result();
+        Grid->Refresh();
+    };
+    connect(m_generate, &TGenerateDialog::previewChanged, this, preview);
+    connect(m_generate, &QDialog::accepted, this, [this] {
+        const TFrameStore frames = m_generate->Result();
+        const Generate::TGeneratorSpec* spec = Generate::FindGenerator(m_generate->Kind());
+        m_document.ReplaceFrames(m_previewFirst, m_previewCount, frames,
+                                 tr("Generate %1").arg(spec ? spec->Title : m_generate->Kind()));
+        MarkStart = m_previewFirst;
+        MarkEnd = m_previewFirst + frames.FrameCount() - 1;
+    });
+    connect(m_generate, &QDialog::finished, this, [this] {
+        m_generate = nullptr;
+        m_previewFrames = TFrameStore(0, 1);
+        RepaintGrid();
+    });
+    preview();
+    m_generate->open();
+}

@@ -1,0 +1,329 @@
+// The editor's Generate dialog, frame tools and cell rectangles on a real editor window (offscreen):
+// each change is one step that undo takes back exactly, the preview shows on the grid, the dialog's
+// frames are the tool's, and cells travel between editors through the system clipboard.
+
+#include "dialogs/uFramesNum.h"
+#include "dialogs/uMessageBox.h"
+#include "editor/ColorChooser.h"
+#include "editor/EditorHost.h"
+#include "editor/GenerateDialog.h"
+#include "editor/Grid.h"
+#include "editor/uFileForm.h"
+#include "generate/FrameTools.h"
+#include "generate/Generators.h"
+#include "model/FileInfo.h"
+#include "model/FrameClipboard.h"
+#include "model/Levels.h"
+#include "model/Tp2File.h"
+#include "output/uComm.h"
+
+#include "TestAnswers.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class THost : public IEditorHost {
+public:
+    THost() {
+        Box.SetAskUser(&Answers);
+        Frames.SetAskUser(&Answers);
+    }
+    int LedCount() const override { return Leds; }
+    int ColorOrder() const override { return 0; }
+    QString WorkspaceFolder() const override { return Dir.path(); }
+    TFrameClipboard& Clipboard() override { return Clip; }
+    TComm& Comm() override { return Comm_; }
+    TMsgBox& MsgBox() override { return Box; }
+    TFramesNum& FramesNum() override { return Frames; }
+    void UpdateListItem(const TFileInfo&) override {}
+    void SetConfigChanged() override {}
+
+    QTemporaryDir Dir;
+    int Leds = 6;
+    TFrameClipboard Clip;
+    TComm Comm_;
+    TMsgBox Box;
+    TFramesNum Frames;
+    TTestAnswers Answers;
+};
+
+using Cell = TFrameStore::Cell;
+
+// Every cell different, some empty: a moved, lost or changed cell shows.
+TFrameStore Sample(int leds, int frames) {
+    TFrameStore store(leds, frames);
+    for (int f = 0; f < frames; ++f)
+        for (int led = 0; led < leds; ++led)
+            store.Set(f, led, Cell(TFrameStore::SetBit | ((f * 37 + led * 11 + 5) & 0x0FFF)));
+    store.Set(1, 2, TFrameStore::EmptyCell);
+    store.Set(4, 0, TFrameStore::EmptyCell);
+    return store;
+}
+
+std::vector<Cell> Cells(const TFrameStore& store) {
+    std::vector<Cell> cells;
+    for (int f = 0; f < store.FrameCount(); ++f)
+        for (int led = 0; led < store.LedCount(); ++led)
+            cells.push_back(store.At(f, led));
+    return cells;
+}
+
+std::unique_ptr<TFileForm> Open(THost& host, const TFrameStore& content, const QString& name) {
+    auto form = std::make_unique<TFileForm>(host);
+    TFileInfo info;
+    info.FileName = name;
+    form->OpenEntry(info);
+    form->Document().Load([&](TFrameStore& store) { store = content; });
+    form->Grid->Refresh();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("editor not exposed");
+    return form;
+}
+
+void Mark(TFileForm& form, int first, int last) {
+    form.MarkStart = first;
+    form.MarkEnd = last;
+    form.Grid->SetMarker(first, last);
+}
+
+void Mouse(TFileForm& form, QEvent::Type type, int col, int row, Qt::MouseButtons held,
+           Qt::KeyboardModifiers keys) {
+    QWidget* view = form.Grid->viewport();
+    const QPoint pos = form.Grid->CellRect(col, row).center();
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), QPointF(view->mapToGlobal(pos)), button, held, keys);
+    QApplication::sendEvent(view, &event);
+}
+
+// Shift+drag from cell (col0, row0) to (col1, row1) in grid coordinates.
+void ShiftDrag(TFileForm& form, int col0, int row0, int col1, int row1) {
+    Mouse(form, QEvent::MouseButtonPress, col0, row0, Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(form, QEvent::MouseMove, col1, row1, Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(form, QEvent::MouseButtonRelease, col1, row1, {}, Qt::ShiftModifier);
+}
+
+QRgb ShownColor(TFileForm& form, int col, int row) {
+    const QImage image = form.Grid->viewport()->grab().toImage();
+    return image.pixel(form.Grid->CellRect(col, row).center()) & 0xFFFFFF;
+}
+
+QRgb Screen(int code) {
+    return qRgb(ScreenLevels[CodeRed(code)], ScreenLevels[CodeGreen(code)], ScreenLevels[CodeBlue(code)]) &
+           0xFFFFFF;
+}
+
+} // namespace
+
+class TestEditorTools : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QApplication::clipboard()->clear(); }
+
+    void GenerateShowsAPreviewAndWritesOneStepEqualToTheTool() {
+        THost host;
+        const TFrameStore sample = Sample(6, 10);
+        auto form = Open(host, sample, QStringLiteral("GEN.TP2"));
+        Mark(*form, 7, 2); // frames 2..7, marked backwards
+        form->PopGenerate->trigger();
+        TGenerateDialog* dialog = form->GenerateDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->FrameCount(), 6);
+        QSignalSpy preview(dialog, &TGenerateDialog::previewChanged);
+        dialog->SetKind(QStringLiteral("chase"));
+        dialog->SetValue(QStringLiteral("color"), QStringLiteral("0F0"));
+        dialog->SetValue(QStringLiteral("length"), QStringLiteral("1"));
+        dialog->SetValue(QStringLiteral("background"), QStringLiteral("00F"));
+        QVERIFY(preview.wait());
+        // The grid shows the generated frames in place of the marked ones; the store is untouched.
+        const int leds = 6;
+        QTRY_COMPARE(ShownColor(*form, 2, leds), Screen(0x0F0));     // frame 0 of the chase: LED 0 lit
+        QTRY_COMPARE(ShownColor(*form, 2, leds - 1), Screen(0x00F)); // LED 1 background
+        QCOMPARE(Cells(form->Store()), Cells(sample));
+        QCOMPARE(form->Document().UndoStack().index(), 0);
+
+        // Cancel: the preview goes, nothing changed.
+        dialog->reject();
+        QTRY_VERIFY(!form->GenerateDialog());
+        QTRY_COMPARE(ShownColor(*form, 2, leds), Screen(TFrameStore::Code(sample.At(2, 0))));
+
+        // Generate: one step holding the dialog's frames, which are kelvorn_tool's for the same values.
+        form->PopGenerate->trigger();
+        dialog = form->GenerateDialog();
+        dialog->SetKind(QStringLiteral("twinkle"));
+        dialog->SetValue(QStringLiteral("colors"), QStringLiteral("F00,FF0"));
+        dialog->SetValue(QStringLiteral("density"), QStringLiteral("30"));
+        dialog->SetValue(QStringLiteral("seed"), QStringLiteral("99"));
+        dialog->SetFrameCount(8);
+        const Generate::TParamValues values = dialog->Values();
+        const TFrameStore generated = dialog->Result();
+        dialog->accept();
+        QTRY_VERIFY(!form->GenerateDialog());
+        QCOMPARE(form->Document().UndoStack().count(), 1);
+        QCOMPARE(form->Store().FrameCount(), 12); // six marked frames became eight
+        QStringList args{QStringLiteral("generate"), QStringLiteral("twinkle"), QStringLiteral("T.TP2"),
+                         QStringLiteral("--leds=6"), QStringLiteral("--frames=8")};
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            args << QStringLiteral("--") + it.key() << it.value();
+        QProcess tool;
+        tool.setWorkingDirectory(host.Dir.path());
+        tool.start(QStringLiteral(KELVORN_TOOL_PATH), args);
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        TFrameStore written(6, 1);
+        LoadTp2(host.Dir.filePath(QStringLiteral("T.TP2")), written, 0);
+        QCOMPARE(written.FrameCount(), 8);
+        for (int f = 0; f < 8; ++f)
+            for (int led = 0; led < 6; ++led) {
+                QCOMPARE(form->Store().At(2 + f, led), generated.At(f, led));
+                QCOMPARE(TFrameStore::Code(written.At(f, led)), TFrameStore::Code(generated.At(f, led)));
+            }
+        QCOMPARE(form->Store().At(10, 3), sample.At(8, 3)); // the frames after the marked ones follow
+        form->Document().UndoStack().undo();
+        QCOMPARE(Cells(form->Store()), Cells(sample));
+    }
+
+    void FrameToolsAreOneStepEachAndUndoExactly() {
+        THost host;
+        const TFrameStore sample = Sample(6, 9);
+        auto form = Open(host, sample, QStringLiteral("TOOLS.TP2"));
+        using Pure = std::function<bool(TFrameStore&, int, int)>;
+        struct TCase {
+            const char* Name;
+            std::function<void(TFileForm&)> Run; // through the menu or the keys
+            Pure Expected;
+        };
+        const TCase cases[] = {
+            {"reverse (Ctrl+R)",
+             [](TFileForm& f) { QTest::keyClick(f.Grid, Qt::Key_R, Qt::ControlModifier); },
+             [](TFrameStore& s, int a, int b) { return FrameTools::Reverse(s, a, b); }},
+            {"mirror (menu)", [](TFileForm& f) { f.PopMirror->trigger(); },
+             [](TFrameStore& s, int a, int b) { return FrameTools::Mirror(s, a, b); }},
+            {"rotate up (Ctrl+Up)",
+             [](TFileForm& f) { QTest::keyClick(f.Grid, Qt::Key_Up, Qt::ControlModifier); },
+             [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, 1, true); }},
+            {"shift down (Ctrl+Shift+Down)",
+             [](TFileForm& f) {
+                 QTest::keyClick(f.Grid, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+             },
+             [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -1, false); }},
+            {"rotate by -4 (asked)",
+             [](TFileForm& f) {
+                 f.AskToolValue = [](const QString&, const QString&) { return QStringLiteral("-4"); };
+                 f.findChild<QAction*>(QStringLiteral("PopRotateBy"))->trigger();
+             },
+             [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -4, true); }},
+            {"wave of 2 frames per LED (Ctrl+T, asked)",
+             [](TFileForm& f) {
+                 f.AskToolValue = [](const QString&, const QString&) { return QStringLiteral("2"); };
+                 QTest::keyClick(f.Grid, Qt::Key_T, Qt::ControlModifier);
+             },
+             [](TFrameStore& s, int a, int b) { return FrameTools::ShiftTime(s, a, b, 2); }},
+            {"brightness 30 % (Ctrl+B, asked)",
+             [](TFileForm& f) {
+                 f.AskToolValue = [](const QString&, const QString&) { return QStringLiteral("30"); };
+                 QTest::keyClick(f.Grid, Qt::Key_B, Qt::ControlModifier);
+             },
+             [](TFrameStore& s, int a, int b) { return FrameTools::ScaleBrightness(s, a, b, 30); }},
+            {"replace a colour by the current one (Ctrl+H, asked)",
+             [&](TFileForm& f) {
+                 f.ColorChooser->SetLevels(1, 2, 3);
+                 const QString from = Generate::ColorText(TFrameStore::Code(sample.At(3, 4)));
+                 f.AskToolValue = [from](const QString&, const QString&) { return from; };
+                 QTest::keyClick(f.Grid, Qt::Key_H, Qt::ControlModifier);
+             },
+             [&](TFrameStore& s, int a, int b) {
+                 return FrameTools::ReplaceColor(s, a, b, TFrameStore::Code(sample.At(3, 4)), 0x123);
+             }},
+        };
+        Mark(*form, 2, 6);
+        form->Grid->setFocus();
+        for (const TCase& c : cases) {
+            TFrameStore expected = sample;
+            QVERIFY2(c.Expected(expected, 2, 6), c.Name);
+            const int steps = form->Document().UndoStack().index();
+            c.Run(*form);
+            QVERIFY2(Cells(form->Store()) == Cells(expected), c.Name);
+            QVERIFY2(form->Document().UndoStack().index() == steps + 1, c.Name);
+            form->Document().UndoStack().undo();
+            QVERIFY2(Cells(form->Store()) == Cells(sample), c.Name);
+        }
+        // An answer that is no number changes nothing and says what is wanted; no answer changes nothing.
+        form->AskToolValue = [](const QString&, const QString&) { return QStringLiteral("lots"); };
+        QTest::keyClick(form->Grid, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(host.Answers.Messages.size(), 1);
+        QVERIFY(host.Answers.LastMessage().contains(QLatin1String("not a whole number from 0 to 1000")));
+        form->AskToolValue = [](const QString&, const QString&) { return std::nullopt; };
+        form->findChild<QAction*>(QStringLiteral("PopWave"))->trigger();
+        QCOMPARE(Cells(form->Store()), Cells(sample));
+        QCOMPARE(form->Document().UndoStack().index(), 0);
+    }
+
+    void CellRectanglesCopyCutPasteAndFillThroughTheSystemClipboard() {
+        THost host;
+        const TFrameStore sample = Sample(6, 8);
+        auto form = Open(host, sample, QStringLiteral("CELLS.TP2"));
+        const int leds = 6;
+        // Shift+drag in the Selector tool from frame 4, LED 1 (row 5) to frame 2, LED 3 (row 3).
+        ShiftDrag(*form, 4, leds - 1, 2, leds - 3);
+        QCOMPARE(form->CellSelection, (FrameTools::TCellRect{2, 4, 1, 3}));
+        QCOMPARE(Cells(form->Store()), Cells(sample));
+        form->Grid->setFocus();
+
+        QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+        const FrameTools::TCellBlock block = FrameTools::CopyRect(sample, {2, 4, 1, 3});
+        QCOMPARE(QApplication::clipboard()->text(), FrameTools::BlockToText(block));
+        QCOMPARE(form->Document().UndoStack().count(), 0);
+
+        // Cut: the cells turn black in one step; the frames stay.
+        QTest::keyClick(form->Grid, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(form->Store().FrameCount(), 8);
+        QCOMPARE(form->Store().At(3, 2), TFrameStore::BlackCell());
+        QCOMPARE(form->Store().At(3, 4), sample.At(3, 4));
+        QCOMPARE(form->Document().UndoStack().count(), 1);
+
+        // Another editor takes the cells from the clipboard at its rectangle's top-left corner.
+        auto other = Open(host, Sample(6, 5), QStringLiteral("OTHER.TP2"));
+        ShiftDrag(*other, 0, 1, 0, 1); // frame 0, the top LED
+        other->Grid->setFocus();
+        QTest::keyClick(other->Grid, Qt::Key_V, Qt::ControlModifier);
+        for (int f = 0; f < 3; ++f)
+            for (int led = 3; led <= 5; ++led)
+                QCOMPARE(other->Store().At(f, led), sample.At(2 + f, led - 2));
+        QCOMPARE(other->Document().UndoStack().count(), 1);
+        QCOMPARE(other->CellSelection, (FrameTools::TCellRect{0, 2, 3, 5}));
+
+        // Fill with the current colour, Delete clears to black; each one step.
+        other->ColorChooser->SetLevels(10, 0, 5);
+        other->PopFillCells->trigger();
+        QCOMPARE(other->Store().At(1, 4), TFrameStore::MakeCell(10, 0, 5));
+        QTest::keyClick(other->Grid, Qt::Key_Delete);
+        QCOMPARE(other->Store().At(1, 4), TFrameStore::BlackCell());
+        QCOMPARE(other->Store().FrameCount(), 5);
+        QCOMPARE(other->Document().UndoStack().count(), 3);
+
+        // A click without Shift drops the rectangle: the keys work on frames again.
+        Mouse(*form, QEvent::MouseButtonPress, 0, 1, Qt::LeftButton, Qt::NoModifier);
+        Mouse(*form, QEvent::MouseButtonRelease, 0, 1, {}, Qt::NoModifier);
+        QVERIFY(form->CellSelection.IsEmpty());
+        form->Document().UndoStack().undo();
+        QCOMPARE(Cells(form->Store()), Cells(sample));
+        // Text that is no cell grid pastes nothing.
+        QApplication::clipboard()->setText(QStringLiteral("hello"));
+        QVERIFY(!form->PasteCells());
+    }
+};
+
+QTEST_MAIN(TestEditorTools)
+#include "tst_EditorTools.moc"
