@@ -919,7 +919,7 @@ void TFileForm::GridMouseUp(Qt::MouseButton, Qt::MouseButtons, QPoint) {
 }
 
 void TFileForm::GridContextPopup(QPoint, bool& handled) {
-    if (DownRow > 0 && !ButSelect->isChecked()) {
+    if (DownRow > 0) {
         handled = true;
         return;
     }
