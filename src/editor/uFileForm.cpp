@@ -1059,6 +1059,7 @@ void TFileForm::RunExport() {
 
 bool TFileForm::eventFilter(QObject* watched, QEvent* event) {
     if (Grid && watched == Grid->viewport()) {
+        NoteGridPress(event);
         const auto imagePath = [](const QMimeData* mime) {
             if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
                 return QString();

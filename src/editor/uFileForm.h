@@ -215,7 +215,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Picture files dropped on the grid open "Import image…" with them.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -238,6 +237,8 @@ private:
     // drops it. True when the event went to the rectangle.
     bool SelectCells(QPoint cell, bool start);
     bool ClearCells();
+    // Notes whether a press on the grid held Shift (the grid's signals do not carry the keys).
+    void NoteGridPress(QEvent* event);
     QAction* AddPopItem(const char* name, const QString& caption, int tag,
                         void (TFileForm::*handler)(QAction*));
     void RepaintGrid();

@@ -89,16 +89,14 @@ void TFileForm::BuildToolsMenu() {
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), [this] { PasteCells(); });
     PopFillCells = item(cells, "PopFillCells", tr("Fill Cells with Color"), {}, [this] { FillCells(); });
 
-    // The rectangle is chosen with Shift+drag in the Selector tool; the grid's signals do not carry
-    // the keys held, so the press is looked at on its way to the grid.
-    Grid->viewport()->installEventFilter(this);
+    // The rectangle is chosen with Shift+drag in the Selector tool; the editor's filter on the grid's
+    // viewport hands each press to NoteGridPress, which looks at the keys held.
     Grid->SetDrawCell([this](int col, int row) { return CellLook(col, row); });
 }
 
-bool TFileForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Grid->viewport() && event->type() == QEvent::MouseButtonPress)
+void TFileForm::NoteGridPress(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
         m_shiftPress = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ShiftModifier);
-    return QWidget::eventFilter(watched, event);
 }
 
 TGrid::TCellLook TFileForm::CellLook(int col, int row) const {
