@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -12,16 +13,28 @@ struct TBracket {
     float Share;
 };
 
+// The level at or below every whole byte value below 255 (never 15: 255 is the only byte at level 15),
+// so bracketing a value needs no search.
+constexpr std::array<std::uint8_t, 255> LowLevel = [] {
+    std::array<std::uint8_t, 255> t{};
+    int low = 0;
+    for (int v = 0; v < 255; ++v) {
+        while (low < 14 && v >= OutputLevels[static_cast<std::size_t>(low + 1)])
+            ++low;
+        t[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(low);
+    }
+    return t;
+}();
+
 TBracket Bracket(float value) {
     if (!(value > 0.0f)) // also NaN
         return {0, 0.0f};
     if (value >= 255.0f)
         return {15, 0.0f};
-    int low = 0;
-    while (low < 14 && value >= OutputLevels[low + 1])
-        ++low;
-    const float a = OutputLevels[low];
-    const float b = OutputLevels[low + 1];
+    // Level bytes are whole numbers, so the level below `value` is the level below its whole part.
+    const int low = LowLevel[static_cast<std::size_t>(value)];
+    const float a = OutputLevels[static_cast<std::size_t>(low)];
+    const float b = OutputLevels[static_cast<std::size_t>(low) + 1];
     return {low, (value - a) / (b - a)};
 }
 
