@@ -13,7 +13,7 @@ namespace {
 
 enum { ExitOk = 0, ExitUsage = 2, ExitOutput = 3 };
 
-QString TypeText(const Generate::TParamSpec& p) {
+QString TypeText(const Generate::TParamInfo& p) {
     switch (p.Type) {
     case Generate::TParamType::Integer:
         return QStringLiteral("%1..%2").arg(qint64(p.Min)).arg(qint64(p.Max));
@@ -29,15 +29,15 @@ QString TypeText(const Generate::TParamSpec& p) {
     return {};
 }
 
-void PrintParams(QTextStream& out, const Generate::TGeneratorSpec& spec) {
-    out << "  " << spec.Kind << ": " << spec.Summary << '\n';
-    for (const Generate::TParamSpec& p : spec.Params)
+void PrintParams(QTextStream& out, const Generate::TGeneratorKind& kindInfo) {
+    out << "  " << kindInfo.Kind << ": " << kindInfo.Summary << '\n';
+    for (const Generate::TParamInfo& p : kindInfo.Params)
         if (p.Name != QLatin1String("dither"))
             out << "      --" << p.Name.leftJustified(11) << ' ' << TypeText(p) << ", default " << p.Default
                 << ": " << p.Help << '\n';
 }
 
-void PrintHelp(QTextStream& out, const Generate::TGeneratorSpec* only) {
+void PrintHelp(QTextStream& out, const Generate::TGeneratorKind* only) {
     out << "Usage: kelvorn_tool generate KIND OUT.TP2 --leds N --frames F [--PARAM VALUE ...] [--order "
            "GRB|RGB]\n"
            "\n"
@@ -56,9 +56,9 @@ void PrintHelp(QTextStream& out, const Generate::TGeneratorSpec* only) {
            "                    across LEDs, diffusion across LEDs and frames (default none)\n"
            "\n"
         << (only ? "Parameters:\n" : "Kinds and their parameters:\n");
-    for (const Generate::TGeneratorSpec& spec : Generate::Generators())
-        if (!only || only == &spec)
-            PrintParams(out, spec);
+    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators())
+        if (!only || only == &kindInfo)
+            PrintParams(out, kindInfo);
     out << "\nExit codes: 0 success, 2 wrong arguments, 3 OUT.TP2 cannot be written.\n";
 }
 
@@ -114,16 +114,16 @@ int RunGenerate(const QStringList& args) {
         values.insert(name, value);
     }
     const QString kind = positional.value(0).toLower();
-    const Generate::TGeneratorSpec* spec = Generate::FindGenerator(kind);
+    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(kind);
     if (help) {
-        PrintHelp(out, spec);
+        PrintHelp(out, kindInfo);
         return ExitOk;
     }
     if (positional.isEmpty())
         return usage(QStringLiteral("missing KIND"));
-    if (!spec) {
+    if (!kindInfo) {
         QStringList kinds;
-        for (const Generate::TGeneratorSpec& s : Generate::Generators())
+        for (const Generate::TGeneratorKind& s : Generate::Generators())
             kinds << s.Kind;
         return usage(QStringLiteral("unknown generator \"%1\"; the kinds are %2")
                          .arg(positional[0], kinds.join(QStringLiteral(", "))));
@@ -150,7 +150,7 @@ int RunGenerate(const QStringList& args) {
     }
     if (!error.isEmpty())
         return usage(error, kind);
-    error = Generate::ResolveParams(*spec, values);
+    error = Generate::ResolveParams(*kindInfo, values);
     if (!error.isEmpty())
         return usage(error, kind);
 
@@ -160,7 +160,7 @@ int RunGenerate(const QStringList& args) {
         err << "kelvorn_tool: cannot write " << path << ": " << check.Problem << '\n';
         return ExitOutput;
     }
-    const TFrameStore store = Generate::Run(*spec, values, leds, frames);
+    const TFrameStore store = Generate::Run(*kindInfo, values, leds, frames);
     try {
         SaveTp2(path, store, order);
     } catch (const TKelvornError& e) {

@@ -13,21 +13,21 @@ constexpr int Leds = 256;
 constexpr int Frames = 10000;
 
 void BM_Generate(benchmark::State& state, const QString& kind, const QString& dither) {
-    const Generate::TGeneratorSpec& spec = *Generate::FindGenerator(kind);
+    const Generate::TGeneratorKind& kindInfo = *Generate::FindGenerator(kind);
     Generate::TParamValues values{{QStringLiteral("dither"), dither}};
-    Generate::ResolveParams(spec, values);
+    Generate::ResolveParams(kindInfo, values);
     for (auto _ : state) {
-        TFrameStore store = Generate::Run(spec, values, Leds, Frames);
+        TFrameStore store = Generate::Run(kindInfo, values, Leds, Frames);
         benchmark::DoNotOptimize(store.Frame(Frames - 1));
     }
     state.SetItemsProcessed(state.iterations() * Leds * Frames);
 }
 
 TFrameStore Painted() {
-    const Generate::TGeneratorSpec& spec = *Generate::FindGenerator(QStringLiteral("rainbow"));
+    const Generate::TGeneratorKind& kindInfo = *Generate::FindGenerator(QStringLiteral("rainbow"));
     Generate::TParamValues values;
-    Generate::ResolveParams(spec, values);
-    return Generate::Run(spec, values, Leds, Frames);
+    Generate::ResolveParams(kindInfo, values);
+    return Generate::Run(kindInfo, values, Leds, Frames);
 }
 
 template <typename F> void BM_Tool(benchmark::State& state, F tool) {
@@ -38,10 +38,10 @@ template <typename F> void BM_Tool(benchmark::State& state, F tool) {
 }
 
 const int Registered = [] {
-    for (const Generate::TGeneratorSpec& spec : Generate::Generators())
+    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators())
         for (const char* dither : {"none", "diffusion"})
-            benchmark::RegisterBenchmark(("Generate/" + spec.Kind.toStdString() + "/" + dither).c_str(),
-                                         BM_Generate, spec.Kind, QLatin1String(dither))
+            benchmark::RegisterBenchmark(("Generate/" + kindInfo.Kind.toStdString() + "/" + dither).c_str(),
+                                         BM_Generate, kindInfo.Kind, QLatin1String(dither))
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.5);
     auto tool = [](const char* name, auto f) {

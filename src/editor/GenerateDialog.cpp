@@ -35,8 +35,8 @@ TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::
     auto* top = new QFormLayout;
     KindBox = new QComboBox(this);
     KindBox->setObjectName(QStringLiteral("KindBox"));
-    for (const Generate::TGeneratorSpec& spec : Generate::Generators())
-        KindBox->addItem(spec.Title, spec.Kind);
+    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators())
+        KindBox->addItem(kindInfo.Title, kindInfo.Kind);
     top->addRow(tr("&Generator:"), KindBox);
     edFrames = new QSpinBox(this);
     edFrames->setObjectName(QStringLiteral("edFrames"));
@@ -97,14 +97,14 @@ void TGenerateDialog::BuildFields() {
     while (m_form->rowCount() > 0)
         m_form->removeRow(0);
     m_fields.clear();
-    const Generate::TGeneratorSpec* spec = Generate::FindGenerator(Kind());
-    if (!spec)
+    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind());
+    if (!kindInfo)
         return;
     LabSummary->setText(
-        spec->Summary.left(1).toUpper() + spec->Summary.mid(1) +
-        (spec->UsesEnds ? tr(", from the first to the last marked frame.") : QStringLiteral(".")));
-    for (const Generate::TParamSpec& p : spec->Params) {
-        if (spec->UsesEnds && (p.Name == QLatin1String("from") || p.Name == QLatin1String("to")))
+        kindInfo->Summary.left(1).toUpper() + kindInfo->Summary.mid(1) +
+        (kindInfo->UsesEnds ? tr(", from the first to the last marked frame.") : QStringLiteral(".")));
+    for (const Generate::TParamInfo& p : kindInfo->Params) {
+        if (kindInfo->UsesEnds && (p.Name == QLatin1String("from") || p.Name == QLatin1String("to")))
             continue; // the marked frames give the ends
         QWidget* field = nullptr;
         QWidget* row = nullptr;
@@ -195,12 +195,12 @@ void TGenerateDialog::BuildFields() {
     }
 }
 
-QString TGenerateDialog::FieldText(const Generate::TParamSpec& spec, QWidget* field) const {
+QString TGenerateDialog::FieldText(const Generate::TParamInfo& kindInfo, QWidget* field) const {
     if (auto* spin = qobject_cast<QSpinBox*>(field))
         return QString::number(spin->value());
     if (auto* spin = qobject_cast<QDoubleSpinBox*>(field))
-        return spec.Type == Generate::TParamType::Integer ? QString::number(qint64(spin->value()))
-                                                          : QString::number(spin->value(), 'g', 10);
+        return kindInfo.Type == Generate::TParamType::Integer ? QString::number(qint64(spin->value()))
+                                                              : QString::number(spin->value(), 'g', 10);
     if (auto* edit = qobject_cast<THexColorEdit*>(field))
         return Generate::ColorText(edit->Value());
     if (auto* edit = qobject_cast<QLineEdit*>(field))
@@ -228,14 +228,14 @@ bool TGenerateDialog::SetValue(const QString& name, const QString& text) {
 }
 
 Generate::TParamValues TGenerateDialog::Values() const {
-    const Generate::TGeneratorSpec* spec = Generate::FindGenerator(Kind());
-    if (!spec)
+    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind());
+    if (!kindInfo)
         return {};
     Generate::TParamValues values;
-    for (const Generate::TParamSpec& p : spec->Params)
+    for (const Generate::TParamInfo& p : kindInfo->Params)
         if (QWidget* field = m_fields.value(p.Name))
             values.insert(p.Name, FieldText(p, field));
-    if (!Generate::ResolveParams(*spec, values).isEmpty())
+    if (!Generate::ResolveParams(*kindInfo, values).isEmpty())
         return {};
     return values;
 }
@@ -243,12 +243,12 @@ Generate::TParamValues TGenerateDialog::Values() const {
 void TGenerateDialog::FieldsChanged() {
     m_stale = true;
     m_problem.clear();
-    if (const Generate::TGeneratorSpec* spec = Generate::FindGenerator(Kind())) {
+    if (const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind())) {
         Generate::TParamValues values;
-        for (const Generate::TParamSpec& p : spec->Params)
+        for (const Generate::TParamInfo& p : kindInfo->Params)
             if (QWidget* field = m_fields.value(p.Name))
                 values.insert(p.Name, FieldText(p, field));
-        m_problem = Generate::ResolveParams(*spec, values);
+        m_problem = Generate::ResolveParams(*kindInfo, values);
     }
     LabProblem->setText(m_problem);
     LabProblem->setVisible(!m_problem.isEmpty());
@@ -267,10 +267,10 @@ void TGenerateDialog::Recompute() {
     if (!m_stale)
         return;
     m_stale = false;
-    const Generate::TGeneratorSpec* spec = Generate::FindGenerator(Kind());
+    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind());
     const Generate::TParamValues values = Values();
-    if (!spec || values.isEmpty())
+    if (!kindInfo || values.isEmpty())
         return; // the last valid frames stay; OK is off
-    m_result = Generate::Run(*spec, values, m_leds, FrameCount(), &m_first, &m_last);
+    m_result = Generate::Run(*kindInfo, values, m_leds, FrameCount(), &m_first, &m_last);
     emit previewChanged();
 }

@@ -60,7 +60,7 @@ private:
     void BuildFields();
     void FieldsChanged();
     void Recompute();
-    QString FieldText(const Generate::TParamSpec& spec, QWidget* field) const;
+    QString FieldText(const Generate::TParamInfo& kindInfo, QWidget* field) const;
 
     int m_leds;
     std::vector<TFrameStore::Cell> m_first;

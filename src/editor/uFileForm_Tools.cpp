@@ -292,9 +292,9 @@ void TFileForm::OpenGenerateDialog() {
     connect(m_generate, &TGenerateDialog::previewChanged, this, preview);
     connect(m_generate, &QDialog::accepted, this, [this] {
         const TFrameStore frames = m_generate->Result();
-        const Generate::TGeneratorSpec* spec = Generate::FindGenerator(m_generate->Kind());
+        const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(m_generate->Kind());
         m_document.ReplaceFrames(m_previewFirst, m_previewCount, frames,
-                                 tr("Generate %1").arg(spec ? spec->Title : m_generate->Kind()));
+                                 tr("Generate %1").arg(kindInfo ? kindInfo->Title : m_generate->Kind()));
         MarkStart = m_previewFirst;
         MarkEnd = m_previewFirst + frames.FrameCount() - 1;
     });

@@ -163,7 +163,7 @@ enum class TParamType {
     Choice   // one of Choices
 };
 
-struct TParamSpec {
+struct TParamInfo {
     QString Name;  // as the tool's option (--Name) and the dialog's field
     QString Label; // dialog label
     TParamType Type = TParamType::Integer;
@@ -175,32 +175,32 @@ struct TParamSpec {
     int MinCount = 1; // Colors: at least this many
 };
 
-struct TGeneratorSpec {
+struct TGeneratorKind {
     QString Kind;  // command-line name, e.g. "chase"
     QString Title; // dialog name, e.g. "Chase / comet"
     QString Summary;
-    QList<TParamSpec> Params; // every generator ends with "dither"; twinkle and fire also take "seed"
+    QList<TParamInfo> Params; // every generator ends with "dither"; twinkle and fire also take "seed"
     bool UsesEnds = false;    // tween: works between the first and last frame it is given
 };
 
-const QList<TGeneratorSpec>& Generators();
-const TGeneratorSpec* FindGenerator(const QString& kind);
+const QList<TGeneratorKind>& Generators();
+const TGeneratorKind* FindGenerator(const QString& kind);
 
 // Parameter values by name, as text (the form the tool's options and the dialog's fields share).
 using TParamValues = QMap<QString, QString>;
 
-// Checks `values` against `spec` and fills in the defaults of those not given. Returns an empty string
+// Checks `values` against `kindInfo` and fills in the defaults of those not given. Returns an empty string
 // when all are valid, otherwise a message naming the parameter and what it takes.
-QString ResolveParams(const TGeneratorSpec& spec, TParamValues& values);
+QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values);
 
 // Parses a colour ("F80", "$F80" or "#F80"); -1 when it is not one.
 int ParseColor(const QString& text);
 bool IsHexDigit(QChar c);
 QString ColorText(int code);
 
-// Runs the generator named by spec.Kind on resolved parameter values. Tween takes its ends from
+// Runs the generator named by kindInfo.Kind on resolved parameter values. Tween takes its ends from
 // `first` and `last` (one cell per LED) when both are given, otherwise from its "from" and "to" colours.
-TFrameStore Run(const TGeneratorSpec& spec, const TParamValues& resolved, int leds, int frames,
+TFrameStore Run(const TGeneratorKind& kindInfo, const TParamValues& resolved, int leds, int frames,
                 const std::vector<TFrameStore::Cell>* first = nullptr,
                 const std::vector<TFrameStore::Cell>* last = nullptr);
 

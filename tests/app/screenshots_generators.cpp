@@ -9,14 +9,14 @@
 
 void WriteGeneratorGallery(const QString& folder) {
     QDir().mkpath(folder);
-    for (const Generate::TGeneratorSpec& spec : Generate::Generators()) {
+    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators()) {
         Generate::TParamValues values;
-        Generate::ResolveParams(spec, values);
-        if (spec.Kind == QLatin1String("tween")) {
+        Generate::ResolveParams(kindInfo, values);
+        if (kindInfo.Kind == QLatin1String("tween")) {
             values[QStringLiteral("from")] = QStringLiteral("F00");
             values[QStringLiteral("to")] = QStringLiteral("00F");
         }
-        const TFrameStore store = Generate::Run(spec, values, 16, 64);
+        const TFrameStore store = Generate::Run(kindInfo, values, 16, 64);
         TGrid grid;
         grid.SetStore(&store);
         grid.SetCellSize(TGrid::MinCellSize);
@@ -31,6 +31,6 @@ void WriteGeneratorGallery(const QString& folder) {
         grid.Refresh();
         QApplication::processEvents();
         const QImage image = grid.grab().toImage().copy(0, pitch, grid.width(), store.LedCount() * pitch);
-        image.save(folder + QStringLiteral("/%1.png").arg(spec.Kind));
+        image.save(folder + QStringLiteral("/%1.png").arg(kindInfo.Kind));
     }
 }

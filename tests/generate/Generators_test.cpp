@@ -29,10 +29,10 @@ template <typename P> std::vector<std::string> Cells(const P& params, int leds, 
 }
 
 TFrameStore RunByName(const QString& kind, TParamValues values, int leds, int frames) {
-    const TGeneratorSpec* spec = FindGenerator(kind);
-    EXPECT_NE(spec, nullptr) << kind.toStdString();
-    EXPECT_EQ(ResolveParams(*spec, values), QString());
-    return Generate::Run(*spec, values, leds, frames);
+    const TGeneratorKind* kindInfo = FindGenerator(kind);
+    EXPECT_NE(kindInfo, nullptr) << kind.toStdString();
+    EXPECT_EQ(ResolveParams(*kindInfo, values), QString());
+    return Generate::Run(*kindInfo, values, leds, frames);
 }
 
 using TFrames = std::vector<std::string>;
@@ -164,7 +164,7 @@ TEST(Generators, SeededGeneratorsRepeatTheirFrames) {
 }
 
 TEST(Generators, ParametersAreCheckedAndCompleted) {
-    const TGeneratorSpec& chase = *FindGenerator(QStringLiteral("chase"));
+    const TGeneratorKind& chase = *FindGenerator(QStringLiteral("chase"));
     TParamValues values{{QStringLiteral("color"), QStringLiteral("$f80")},
                         {QStringLiteral("direction"), QStringLiteral("Down")}};
     EXPECT_EQ(ResolveParams(chase, values), QString());
@@ -203,17 +203,17 @@ TEST(Generators, ParametersAreCheckedAndCompleted) {
 }
 
 TEST(Generators, EveryGeneratorRunsByNameOnTinyAndLargeStrips) {
-    for (const TGeneratorSpec& spec : Generators()) {
+    for (const TGeneratorKind& kindInfo : Generators()) {
         for (int leds : {1, 2, 256}) {
-            const TFrameStore store = RunByName(spec.Kind, {}, leds, 3);
+            const TFrameStore store = RunByName(kindInfo.Kind, {}, leds, 3);
             ASSERT_EQ(store.LedCount(), leds);
             ASSERT_EQ(store.FrameCount(), 3);
             for (int f = 0; f < 3; ++f)
                 for (int i = 0; i < leds; ++i)
-                    ASSERT_FALSE(TFrameStore::IsEmpty(store.At(f, i))) << spec.Kind.toStdString();
+                    ASSERT_FALSE(TFrameStore::IsEmpty(store.At(f, i))) << kindInfo.Kind.toStdString();
         }
-        EXPECT_FALSE(spec.Params.isEmpty());
-        EXPECT_EQ(spec.Params.last().Name, QStringLiteral("dither"));
+        EXPECT_FALSE(kindInfo.Params.isEmpty());
+        EXPECT_EQ(kindInfo.Params.last().Name, QStringLiteral("dither"));
     }
     // By name equals the typed call, tween from its colours or from given ends.
     EXPECT_EQ(Cells(RunByName(QStringLiteral("chase"),
@@ -228,7 +228,7 @@ TEST(Generators, EveryGeneratorRunsByNameOnTinyAndLargeStrips) {
                               2, 3)),
               (TFrames{"0F0 0F0", "770 770", "F00 F00"}));
     TParamValues none;
-    const TGeneratorSpec& tween = *FindGenerator(QStringLiteral("tween"));
+    const TGeneratorKind& tween = *FindGenerator(QStringLiteral("tween"));
     ResolveParams(tween, none);
     const std::vector<TFrameStore::Cell> first{TFrameStore::MakeCell(15, 15, 15)};
     const std::vector<TFrameStore::Cell> last{TFrameStore::EmptyCell};

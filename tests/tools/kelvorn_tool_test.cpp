@@ -641,21 +641,21 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
     EXPECT_EQ(Hex(ReadBytes(Path("CHASE.TP2"))), Hex(expected));
 
     // Every kind with its defaults and a seed gives the library's frames.
-    for (const Generate::TGeneratorSpec& spec : Generate::Generators()) {
-        run = Tool({QStringLiteral("generate"), spec.Kind, QStringLiteral("OUT.TP2"),
+    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators()) {
+        run = Tool({QStringLiteral("generate"), kindInfo.Kind, QStringLiteral("OUT.TP2"),
                     QStringLiteral("--leds"), QStringLiteral("7"), QStringLiteral("--frames"),
                     QStringLiteral("5"), QStringLiteral("--dither"), QStringLiteral("diffusion")});
-        ASSERT_EQ(run.Exit, 0) << spec.Kind.toStdString() << run.Err.toStdString();
+        ASSERT_EQ(run.Exit, 0) << kindInfo.Kind.toStdString() << run.Err.toStdString();
         Generate::TParamValues values{{QStringLiteral("dither"), QStringLiteral("diffusion")}};
-        ASSERT_EQ(Generate::ResolveParams(spec, values), QString());
+        ASSERT_EQ(Generate::ResolveParams(kindInfo, values), QString());
         TFrameStore written(7, 1);
         LoadTp2(Path("OUT.TP2"), written, 0);
-        const TFrameStore expectedStore = Generate::Run(spec, values, 7, 5);
+        const TFrameStore expectedStore = Generate::Run(kindInfo, values, 7, 5);
         ASSERT_EQ(written.FrameCount(), 5);
         for (int f = 0; f < 5; ++f)
             for (int i = 0; i < 7; ++i)
                 EXPECT_EQ(TFrameStore::Code(written.At(f, i)), TFrameStore::Code(expectedStore.At(f, i)))
-                    << spec.Kind.toStdString() << " frame " << f << " LED " << i;
+                    << kindInfo.Kind.toStdString() << " frame " << f << " LED " << i;
     }
 
     struct TBad {
@@ -698,8 +698,9 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
 
     run = Tool({g, QStringLiteral("--help")});
     EXPECT_EQ(run.Exit, 0);
-    for (const Generate::TGeneratorSpec& spec : Generate::Generators())
-        EXPECT_TRUE(run.Out.contains(QStringLiteral("  %1: ").arg(spec.Kind))) << spec.Kind.toStdString();
+    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators())
+        EXPECT_TRUE(run.Out.contains(QStringLiteral("  %1: ").arg(kindInfo.Kind)))
+            << kindInfo.Kind.toStdString();
     run = Tool({g, QStringLiteral("fire"), QStringLiteral("--help")});
     EXPECT_TRUE(run.Out.contains(QLatin1String("--cooling")));
     EXPECT_FALSE(run.Out.contains(QLatin1String("--spacing")));

@@ -11,8 +11,8 @@ namespace Generate {
 
 namespace {
 
-TParamSpec Color(const QString& name, const QString& label, const QString& fallback, const QString& help) {
-    TParamSpec p;
+TParamInfo Color(const QString& name, const QString& label, const QString& fallback, const QString& help) {
+    TParamInfo p;
     p.Name = name;
     p.Label = label;
     p.Type = TParamType::Color;
@@ -21,17 +21,17 @@ TParamSpec Color(const QString& name, const QString& label, const QString& fallb
     return p;
 }
 
-TParamSpec Colors(const QString& name, const QString& label, const QString& fallback, int minCount,
+TParamInfo Colors(const QString& name, const QString& label, const QString& fallback, int minCount,
                   const QString& help) {
-    TParamSpec p = Color(name, label, fallback, help);
+    TParamInfo p = Color(name, label, fallback, help);
     p.Type = TParamType::Colors;
     p.MinCount = minCount;
     return p;
 }
 
-TParamSpec Integer(const QString& name, const QString& label, double min, double max, double fallback,
+TParamInfo Integer(const QString& name, const QString& label, double min, double max, double fallback,
                    const QString& help) {
-    TParamSpec p;
+    TParamInfo p;
     p.Name = name;
     p.Label = label;
     p.Type = TParamType::Integer;
@@ -42,17 +42,17 @@ TParamSpec Integer(const QString& name, const QString& label, double min, double
     return p;
 }
 
-TParamSpec Number(const QString& name, const QString& label, double min, double max, double fallback,
+TParamInfo Number(const QString& name, const QString& label, double min, double max, double fallback,
                   const QString& help) {
-    TParamSpec p = Integer(name, label, min, max, 0, help);
+    TParamInfo p = Integer(name, label, min, max, 0, help);
     p.Type = TParamType::Number;
     p.Default = QString::number(fallback);
     return p;
 }
 
-TParamSpec Choice(const QString& name, const QString& label, const QStringList& choices,
+TParamInfo Choice(const QString& name, const QString& label, const QStringList& choices,
                   const QString& help) {
-    TParamSpec p;
+    TParamInfo p;
     p.Name = name;
     p.Label = label;
     p.Type = TParamType::Choice;
@@ -62,39 +62,39 @@ TParamSpec Choice(const QString& name, const QString& label, const QStringList& 
     return p;
 }
 
-TParamSpec Background() {
+TParamInfo Background() {
     return Color(QStringLiteral("background"), QStringLiteral("Background"), QStringLiteral("000"),
                  QStringLiteral("colour of the unlit LEDs"));
 }
 
-TParamSpec Direction() {
+TParamInfo Direction() {
     return Choice(QStringLiteral("direction"), QStringLiteral("Direction"),
                   {QStringLiteral("up"), QStringLiteral("down")},
                   QStringLiteral("up runs from LED 0 towards the last LED, down the other way"));
 }
 
-TParamSpec Seed() {
+TParamInfo Seed() {
     return Integer(QStringLiteral("seed"), QStringLiteral("Seed"), 0, 4294967295.0, 1,
                    QStringLiteral("the same seed gives the same frames"));
 }
 
-TParamSpec Dither() {
+TParamInfo Dither() {
     return Choice(QStringLiteral("dither"), QStringLiteral("Dithering"),
                   {QStringLiteral("none"), QStringLiteral("ordered"), QStringLiteral("diffusion")},
                   QStringLiteral("none: nearest level; ordered: spread across LEDs; diffusion: across LEDs "
                                  "and frames"));
 }
 
-QList<TGeneratorSpec> MakeGenerators() {
-    QList<TGeneratorSpec> list;
-    auto add = [&](const char* kind, const char* title, const char* summary, QList<TParamSpec> params) {
-        TGeneratorSpec spec;
-        spec.Kind = QLatin1String(kind);
-        spec.Title = QLatin1String(title);
-        spec.Summary = QLatin1String(summary);
-        spec.Params = std::move(params);
-        spec.Params << Dither();
-        list << spec;
+QList<TGeneratorKind> MakeGenerators() {
+    QList<TGeneratorKind> list;
+    auto add = [&](const char* kind, const char* title, const char* summary, QList<TParamInfo> params) {
+        TGeneratorKind kindInfo;
+        kindInfo.Kind = QLatin1String(kind);
+        kindInfo.Title = QLatin1String(title);
+        kindInfo.Summary = QLatin1String(summary);
+        kindInfo.Params = std::move(params);
+        kindInfo.Params << Dither();
+        list << kindInfo;
     };
     add("solid", "Solid", "every LED in one colour",
         {Color(QStringLiteral("color"), QStringLiteral("Colour"), QStringLiteral("FFF"),
@@ -185,7 +185,7 @@ std::vector<int> ColorList(const QString& text) {
     return colors;
 }
 
-QString RangeText(const TParamSpec& p) {
+QString RangeText(const TParamInfo& p) {
     return QStringLiteral("%1 to %2").arg(QString::number(p.Min, 'g', 12), QString::number(p.Max, 'g', 12));
 }
 
@@ -195,15 +195,15 @@ bool IsHexDigit(QChar c) {
     return c.isDigit() || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'));
 }
 
-const QList<TGeneratorSpec>& Generators() {
-    static const QList<TGeneratorSpec> list = MakeGenerators();
+const QList<TGeneratorKind>& Generators() {
+    static const QList<TGeneratorKind> list = MakeGenerators();
     return list;
 }
 
-const TGeneratorSpec* FindGenerator(const QString& kind) {
-    for (const TGeneratorSpec& spec : Generators())
-        if (spec.Kind == kind)
-            return &spec;
+const TGeneratorKind* FindGenerator(const QString& kind) {
+    for (const TGeneratorKind& kindInfo : Generators())
+        if (kindInfo.Kind == kind)
+            return &kindInfo;
     return nullptr;
 }
 
@@ -220,15 +220,15 @@ QString ColorText(int code) {
     return QStringLiteral("%1").arg(code & 0xFFF, 3, 16, QLatin1Char('0')).toUpper();
 }
 
-QString ResolveParams(const TGeneratorSpec& spec, TParamValues& values) {
+QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         bool known = false;
-        for (const TParamSpec& p : spec.Params)
+        for (const TParamInfo& p : kindInfo.Params)
             known = known || p.Name == it.key();
         if (!known)
-            return QStringLiteral("%1 takes no parameter \"%2\"").arg(spec.Kind, it.key());
+            return QStringLiteral("%1 takes no parameter \"%2\"").arg(kindInfo.Kind, it.key());
     }
-    for (const TParamSpec& p : spec.Params) {
+    for (const TParamInfo& p : kindInfo.Params) {
         if (!values.contains(p.Name)) {
             values.insert(p.Name, p.Default);
             continue;
@@ -286,7 +286,7 @@ QString ResolveParams(const TGeneratorSpec& spec, TParamValues& values) {
     return {};
 }
 
-TFrameStore Run(const TGeneratorSpec& spec, const TParamValues& v, int leds, int frames,
+TFrameStore Run(const TGeneratorKind& kindInfo, const TParamValues& v, int leds, int frames,
                 const std::vector<TFrameStore::Cell>* first, const std::vector<TFrameStore::Cell>* last) {
     auto color = [&](const char* name) { return ParseColor(v.value(QLatin1String(name))); };
     auto integer = [&](const char* name) { return v.value(QLatin1String(name)).toLongLong(); };
@@ -294,7 +294,7 @@ TFrameStore Run(const TGeneratorSpec& spec, const TParamValues& v, int leds, int
     auto is = [&](const char* name, const char* choice) {
         return v.value(QLatin1String(name)) == QLatin1String(choice);
     };
-    const QString& kind = spec.Kind;
+    const QString& kind = kindInfo.Kind;
     TRgbFrames rgb(0, 0);
     if (kind == QLatin1String("solid")) {
         rgb = Render(TSolid{color("color")}, leds, frames);
