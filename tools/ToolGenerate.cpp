@@ -1,6 +1,8 @@
 // kelvorn_tool generate: writes the frames of one generator into a .TP2 file, with the same
 // parameters, the same cells and the same checks as the editor's Generate dialog.
 
+#include "ToolArgs.h"
+
 #include "generate/Generators.h"
 #include "model/Errors.h"
 #include "model/SafeFile.h"
@@ -10,8 +12,6 @@
 #include <QTextStream>
 
 namespace {
-
-enum { ExitOk = 0, ExitUsage = 2, ExitOutput = 3 };
 
 QString TypeText(const Generate::TParamInfo& p) {
     switch (p.Type) {
@@ -62,111 +62,62 @@ void PrintHelp(QTextStream& out, const Generate::TGeneratorKind* only) {
     out << "\nExit codes: 0 success, 2 wrong arguments, 3 OUT.TP2 cannot be written.\n";
 }
 
-int IntArg(const QString& name, const QString& text, int min, int max, QString* error) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < min || value > max)
-        *error = QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
-                     .arg(name)
-                     .arg(min)
-                     .arg(max)
-                     .arg(text);
-    return value;
-}
-
 } // namespace
 
 int RunGenerate(const QStringList& args) {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    auto usage = [&](const QString& message, const QString& kind = {}) {
-        err << "kelvorn_tool: " << message << "\nRun \"kelvorn_tool generate "
-            << (kind.isEmpty() ? "" : kind + ' ') << "--help\" for usage.\n";
-        return ExitUsage;
-    };
-
-    QStringList positional;
-    Generate::TParamValues values;
-    bool help = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            help = true;
-            continue;
-        }
-        if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
-            positional << arg;
-            continue;
-        }
-        QString name = arg.mid(2);
-        QString value;
-        const qsizetype eq = name.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            value = name.mid(eq + 1);
-            name.truncate(eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return usage(QStringLiteral("option --%1 needs a value").arg(name));
-        }
-        if (values.contains(name))
-            return usage(QStringLiteral("option --%1 given twice").arg(name));
-        values.insert(name, value);
-    }
-    const QString kind = positional.value(0).toLower();
+    const TArgs parsed = ParseAnyOptions(args);
+    const QString kind = parsed.Positional.value(0).toLower();
     const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(kind);
-    if (help) {
-        PrintHelp(out, kindInfo);
+    if (parsed.Help) {
+        PrintHelp(Out(), kindInfo);
         return ExitOk;
     }
-    if (positional.isEmpty())
-        return usage(QStringLiteral("missing KIND"));
+    if (parsed.Positional.isEmpty())
+        throw TUsageError(QStringLiteral("missing KIND"));
     if (!kindInfo) {
         QStringList kinds;
         for (const Generate::TGeneratorKind& s : Generate::Generators())
             kinds << s.Kind;
-        return usage(QStringLiteral("unknown generator \"%1\"; the kinds are %2")
-                         .arg(positional[0], kinds.join(QStringLiteral(", "))));
+        throw TUsageError(QStringLiteral("unknown generator \"%1\"; the kinds are %2")
+                              .arg(parsed.Positional[0], kinds.join(QStringLiteral(", "))));
     }
-    if (positional.size() < 2)
-        return usage(QStringLiteral("missing OUT.TP2"), kind);
-    if (positional.size() > 2)
-        return usage(QStringLiteral("unexpected argument \"%1\"").arg(positional[2]), kind);
-    if (!values.contains(QStringLiteral("leds")))
-        return usage(QStringLiteral("give --leds N, the LED count 1..256"), kind);
-    if (!values.contains(QStringLiteral("frames")))
-        return usage(QStringLiteral("give --frames F, the frame count 1..65535"), kind);
-    QString error;
-    const int leds = IntArg(QStringLiteral("leds"), values.take(QStringLiteral("leds")), 1, 256, &error);
-    const int frames =
-        IntArg(QStringLiteral("frames"), values.take(QStringLiteral("frames")), 1, 65535, &error);
-    int order = 0;
-    if (values.contains(QStringLiteral("order"))) {
-        const QString text = values.take(QStringLiteral("order")).toUpper();
-        if (text == QLatin1String("RGB"))
-            order = 1;
-        else if (text != QLatin1String("GRB"))
-            error = QStringLiteral("--order must be GRB or RGB, not \"%1\"").arg(text);
+    // From here on the usage hint names the kind's own help.
+    const QString topic = QStringLiteral("generate ") + kind;
+    if (parsed.Positional.size() < 2)
+        throw TUsageError(QStringLiteral("missing OUT.TP2"), topic);
+    if (parsed.Positional.size() > 2)
+        throw TUsageError(QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional[2]), topic);
+    if (!parsed.Options.contains(QStringLiteral("leds")))
+        throw TUsageError(QStringLiteral("give --leds N, the LED count 1..256"), topic);
+    if (!parsed.Options.contains(QStringLiteral("frames")))
+        throw TUsageError(QStringLiteral("give --frames F, the frame count 1..65535"), topic);
+    int leds = 0, frames = 0, order = 0;
+    try {
+        leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
+        frames = IntOption(parsed, QStringLiteral("frames"), 1, 65535, 0);
+        order = OrderOption(parsed, QStringLiteral("order"), 0);
+    } catch (const TUsageError& e) {
+        throw TUsageError(e.Message, topic);
     }
+    // What is left are the generator's own parameters.
+    Generate::TParamValues values = parsed.Options;
+    for (const char* name : {"leds", "frames", "order"})
+        values.remove(QLatin1String(name));
+    const QString error = Generate::ResolveParams(*kindInfo, values);
     if (!error.isEmpty())
-        return usage(error, kind);
-    error = Generate::ResolveParams(*kindInfo, values);
-    if (!error.isEmpty())
-        return usage(error, kind);
+        throw TUsageError(error, topic);
 
-    const QString path = positional[1];
+    const QString path = parsed.Positional[1];
     const TFileCheck check = CheckFile(path);
-    if (!check.Problem.isEmpty()) {
-        err << "kelvorn_tool: cannot write " << path << ": " << check.Problem << '\n';
-        return ExitOutput;
-    }
+    if (!check.Problem.isEmpty())
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(path, check.Problem));
     const TFrameStore store = Generate::Run(*kindInfo, values, leds, frames);
     try {
         SaveTp2(path, store, order);
     } catch (const TKelvornError& e) {
-        err << "kelvorn_tool: cannot write " << path << ": " << e.Message() << '\n';
-        return ExitOutput;
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(path, e.Message()));
     }
-    out << "wrote " << store.FrameCount() << " frames of " << store.LedCount() << " LEDs to " << path << '\n';
+    Out() << "wrote " << store.FrameCount() << " frames of " << store.LedCount() << " LEDs to " << path
+          << '\n';
     return ExitOk;
 }

@@ -1,6 +1,8 @@
 // kelvorn_tool import and export: pictures and animated pictures into .TP2 files and .TP2 files into
 // PNG pictures, through the same image library as the editor's Import image and Export image.
 
+#include "ToolArgs.h"
+
 #include "image/ImageExport.h"
 #include "image/ImageImport.h"
 #include "model/Errors.h"
@@ -17,8 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-enum { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3 };
 
 const char* const ImportHelp =
     R"(Usage: kelvorn_tool import IMAGE OUT.TP2 --leds N [--fps F] [--frames K] [--axis columns|rows]
@@ -84,109 +84,6 @@ Exit codes: 0 success, 1 IN.TP2 unreadable or without a complete frame, 2 wrong 
 3 OUT.png cannot be written.
 )";
 
-QTextStream& Out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& Err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-struct TUsage {
-    QString Message;
-};
-
-struct TArgs {
-    QStringList Positional;
-    QMap<QString, QString> Options;
-    bool Help = false;
-};
-
-TArgs Parse(const QStringList& args, const QStringList& values, const QStringList& flags) {
-    TArgs parsed;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            parsed.Help = true;
-            continue;
-        }
-        if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
-            parsed.Positional << arg;
-            continue;
-        }
-        QString name = arg.mid(2);
-        QString value;
-        const qsizetype eq = name.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            value = name.mid(eq + 1);
-            name.truncate(eq);
-        }
-        if (flags.contains(name)) {
-            if (eq >= 0)
-                throw TUsage{QStringLiteral("option --%1 takes no value").arg(name)};
-        } else if (values.contains(name)) {
-            if (eq < 0) {
-                if (i + 1 >= args.size())
-                    throw TUsage{QStringLiteral("option --%1 needs a value").arg(name)};
-                value = args[++i];
-            }
-        } else {
-            throw TUsage{QStringLiteral("unknown option --%1").arg(name)};
-        }
-        if (parsed.Options.contains(name))
-            throw TUsage{QStringLiteral("option --%1 given twice").arg(name)};
-        parsed.Options.insert(name, value);
-    }
-    return parsed;
-}
-
-void Expect(const TArgs& args, const QStringList& names) {
-    if (args.Positional.size() < names.size())
-        throw TUsage{QStringLiteral("missing %1").arg(names[args.Positional.size()])};
-    if (args.Positional.size() > names.size())
-        throw TUsage{QStringLiteral("unexpected argument \"%1\"").arg(args.Positional[names.size()])};
-}
-
-int Int(const QString& name, const QString& text, int min, int max) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < min || value > max)
-        throw TUsage{QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
-                         .arg(name)
-                         .arg(min)
-                         .arg(max)
-                         .arg(text)};
-    return value;
-}
-
-int IntOption(const TArgs& args, const QString& name, int min, int max, int fallback) {
-    return args.Options.contains(name) ? Int(name, args.Options.value(name), min, max) : fallback;
-}
-
-// The choice `name` among `choices` (ignoring case), its index; `fallback` when not given.
-int Choice(const TArgs& args, const QString& name, const QStringList& choices, int fallback) {
-    if (!args.Options.contains(name))
-        return fallback;
-    const qsizetype index = choices.indexOf(args.Options.value(name).toLower());
-    if (index < 0)
-        throw TUsage{QStringLiteral("--%1 must be %2, not \"%3\"")
-                         .arg(name, choices.join(QLatin1Char('|')), args.Options.value(name))};
-    return static_cast<int>(index);
-}
-
-// Colour order index as the player configuration stores it: 0 "GRB", 1 "RGB".
-int Order(const TArgs& args) {
-    const QString value = args.Options.value(QStringLiteral("order"), QStringLiteral("GRB")).toUpper();
-    if (value == QLatin1String("GRB"))
-        return 0;
-    if (value == QLatin1String("RGB"))
-        return 1;
-    throw TUsage{QStringLiteral("--order must be GRB or RGB, not \"%1\"")
-                     .arg(args.Options.value(QStringLiteral("order")))};
-}
-
 // Refuses an output that is not a regular file or that is the input file.
 std::optional<QString> OutputProblem(const QString& out, const QString& in) {
     const TFileCheck check = CheckFile(out);
@@ -201,46 +98,48 @@ std::optional<QString> OutputProblem(const QString& out, const QString& in) {
     return std::nullopt;
 }
 
-int Import(const QStringList& rest) {
-    const TArgs args = Parse(rest,
-                             {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("frames"),
-                              QStringLiteral("axis"), QStringLiteral("sample"), QStringLiteral("dither"),
-                              QStringLiteral("order")},
-                             {});
+} // namespace
+
+int RunImport(const QStringList& rest) {
+    const TArgs args = ParseArgs(rest,
+                                 {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("frames"),
+                                  QStringLiteral("axis"), QStringLiteral("sample"), QStringLiteral("dither"),
+                                  QStringLiteral("order")},
+                                 {});
     if (args.Help) {
         Out() << ImportHelp;
         return ExitOk;
     }
-    Expect(args, {QStringLiteral("IMAGE"), QStringLiteral("OUT.TP2")});
+    ExpectPositionals(args, {QStringLiteral("IMAGE"), QStringLiteral("OUT.TP2")});
     if (!args.Options.contains(QStringLiteral("leds")))
-        throw TUsage{QStringLiteral("--leds N is required (the LED count of the strip, 1..256)")};
+        throw TUsageError(QStringLiteral("--leds N is required (the LED count of the strip, 1..256)"));
     TImportOptions options;
     options.Leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     options.Fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
     options.Frames = IntOption(args, QStringLiteral("frames"), 1, MaxImportFrames, 0);
-    options.Axis =
-        Choice(args, QStringLiteral("axis"), {QStringLiteral("columns"), QStringLiteral("rows")}, 0) == 0
-            ? TImportAxis::Columns
-            : TImportAxis::Rows;
+    options.Axis = ChoiceOption(args, QStringLiteral("axis"),
+                                {QStringLiteral("columns"), QStringLiteral("rows")}, 0) == 0
+                       ? TImportAxis::Columns
+                       : TImportAxis::Rows;
     options.Dither = static_cast<TDither>(
-        Choice(args, QStringLiteral("dither"),
-               {QStringLiteral("none"), QStringLiteral("ordered"), QStringLiteral("diffusion")}, 0));
+        ChoiceOption(args, QStringLiteral("dither"),
+                     {QStringLiteral("none"), QStringLiteral("ordered"), QStringLiteral("diffusion")}, 0));
     if (args.Options.contains(QStringLiteral("sample"))) {
         const QString sample = args.Options.value(QStringLiteral("sample")).toLower();
         if (sample == QLatin1String("average")) {
             options.Sample = TSampleKind::Average;
         } else if (sample.startsWith(QLatin1String("row:"))) {
             options.Sample = TSampleKind::Row;
-            options.SampleAt = Int(QStringLiteral("sample row:"), sample.mid(4), 0, 65535);
+            options.SampleAt = IntValue(QStringLiteral("sample row:"), sample.mid(4), 0, 65535);
         } else if (sample.startsWith(QLatin1String("column:"))) {
             options.Sample = TSampleKind::Column;
-            options.SampleAt = Int(QStringLiteral("sample column:"), sample.mid(7), 0, 65535);
+            options.SampleAt = IntValue(QStringLiteral("sample column:"), sample.mid(7), 0, 65535);
         } else {
-            throw TUsage{QStringLiteral("--sample must be row:Y, column:X or average, not \"%1\"")
-                             .arg(args.Options.value(QStringLiteral("sample")))};
+            throw TUsageError(QStringLiteral("--sample must be row:Y, column:X or average, not \"%1\"")
+                                  .arg(args.Options.value(QStringLiteral("sample"))));
         }
     }
-    const int order = Order(args);
+    const int order = OrderOption(args, QStringLiteral("order"), 0);
     const QString in = args.Positional[0];
     const QString out = args.Positional[1];
     if (const auto problem = OutputProblem(out, in)) {
@@ -266,8 +165,8 @@ int Import(const QStringList& rest) {
     return ExitOk;
 }
 
-int Export(const QStringList& rest) {
-    const TArgs args = Parse(
+int RunExport(const QStringList& rest) {
+    const TArgs args = ParseArgs(
         rest,
         {QStringLiteral("cell"), QStringLiteral("range"), QStringLiteral("leds"), QStringLiteral("order")},
         {QStringLiteral("exact")});
@@ -275,21 +174,21 @@ int Export(const QStringList& rest) {
         Out() << ExportHelp;
         return ExitOk;
     }
-    Expect(args, {QStringLiteral("IN.TP2"), QStringLiteral("OUT.png")});
+    ExpectPositionals(args, {QStringLiteral("IN.TP2"), QStringLiteral("OUT.png")});
     if (args.Options.contains(QStringLiteral("exact")) && args.Options.contains(QStringLiteral("cell")))
-        throw TUsage{QStringLiteral("give either --exact or --cell PX, not both")};
+        throw TUsageError(QStringLiteral("give either --exact or --cell PX, not both"));
     const int cell = IntOption(args, QStringLiteral("cell"), 1, 100, 0);
     int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
-    const int order = Order(args);
+    const int order = OrderOption(args, QStringLiteral("order"), 0);
     int first = 0;
     int last = -1;
     if (args.Options.contains(QStringLiteral("range"))) {
         const QString range = args.Options.value(QStringLiteral("range"));
         const QStringList parts = range.split(QLatin1Char(':'));
         if (parts.size() != 2)
-            throw TUsage{QStringLiteral("--range must be FIRST:LAST, not \"%1\"").arg(range)};
-        first = Int(QStringLiteral("range FIRST"), parts[0], 0, 8388607);
-        last = Int(QStringLiteral("range LAST"), parts[1], first, 8388607);
+            throw TUsageError(QStringLiteral("--range must be FIRST:LAST, not \"%1\"").arg(range));
+        first = IntValue(QStringLiteral("range FIRST"), parts[0], 0, 8388607);
+        last = IntValue(QStringLiteral("range LAST"), parts[1], first, 8388607);
     }
     const QString in = args.Positional[0];
     const QString out = args.Positional[1];
@@ -335,10 +234,10 @@ int Export(const QStringList& rest) {
     if (last < 0)
         last = store.FrameCount() - 1;
     if (first >= store.FrameCount())
-        throw TUsage{QStringLiteral("--range starts at frame %1, but %2 has frames 0..%3")
-                         .arg(first)
-                         .arg(in)
-                         .arg(store.FrameCount() - 1)};
+        throw TUsageError(QStringLiteral("--range starts at frame %1, but %2 has frames 0..%3")
+                              .arg(first)
+                              .arg(in)
+                              .arg(store.FrameCount() - 1));
     const TExportResult picture =
         cell > 0 ? DrawnImage(store, first, last, cell) : ExactImage(store, first, last);
     if (!picture.Error.isEmpty()) {
@@ -352,23 +251,4 @@ int Export(const QStringList& rest) {
     Out() << "wrote " << picture.Image.width() << " x " << picture.Image.height() << " pixels to " << out
           << '\n';
     return ExitOk;
-}
-
-int Run(int (*command)(const QStringList&), const char* name, const QStringList& args) {
-    try {
-        return command(args);
-    } catch (const TUsage& e) {
-        Err() << "kelvorn_tool: " << e.Message << "\nRun \"kelvorn_tool " << name << " --help\" for usage.\n";
-        return ExitUsage;
-    }
-}
-
-} // namespace
-
-int RunImport(const QStringList& args) {
-    return Run(Import, "import", args);
-}
-
-int RunExport(const QStringList& args) {
-    return Run(Export, "export", args);
 }

@@ -1,6 +1,8 @@
 // kelvorn_tool preview: draws an animation as the preview window shows the strip and writes it as an
 // animated GIF or a PNG sheet.
 
+#include "ToolArgs.h"
+
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "model/SafeFile.h"
@@ -17,8 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-enum { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3 };
 
 const char* const PreviewHelp =
     R"(Usage: kelvorn_tool preview IN OUT.gif|OUT.png [OPTIONS]
@@ -47,132 +47,72 @@ Exit codes: 0 success, 1 IN unreadable or without a complete frame, 2 wrong argu
 3 OUT cannot be written.
 )";
 
-struct TFailure {
-    int Code;
-    QString Message;
-};
+} // namespace
 
-QTextStream& Out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& Err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-int IntValue(const QMap<QString, QString>& options, const QString& name, int min, int max, int fallback) {
-    if (!options.contains(name))
-        return fallback;
-    bool ok = false;
-    const int value = options.value(name).toInt(&ok);
-    if (!ok || value < min || value > max)
-        throw TFailure{ExitUsage, QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
-                                      .arg(name)
-                                      .arg(min)
-                                      .arg(max)
-                                      .arg(options.value(name))};
-    return value;
-}
-
-int Run(const QStringList& args) {
-    static const QStringList valueOptions = {QStringLiteral("leds"),       QStringLiteral("fps"),
-                                             QStringLiteral("layout"),     QStringLiteral("order"),
-                                             QStringLiteral("brightness"), QStringLiteral("colors"),
-                                             QStringLiteral("pitch")};
-    QStringList positional;
-    QMap<QString, QString> options;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            Out() << PreviewHelp;
-            return ExitOk;
-        }
-        if (!arg.startsWith(QLatin1String("--"))) {
-            positional << arg;
-            continue;
-        }
-        QString name = arg.mid(2);
-        QString value;
-        const qsizetype eq = name.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            value = name.mid(eq + 1);
-            name.truncate(eq);
-        } else if (valueOptions.contains(name)) {
-            if (i + 1 >= args.size())
-                throw TFailure{ExitUsage, QStringLiteral("option --%1 needs a value").arg(name)};
-            value = args[++i];
-        }
-        if (!valueOptions.contains(name))
-            throw TFailure{ExitUsage, QStringLiteral("unknown option --%1").arg(name)};
-        if (options.contains(name))
-            throw TFailure{ExitUsage, QStringLiteral("option --%1 given twice").arg(name)};
-        options.insert(name, value);
+int RunPreviewCommand(const QStringList& args) {
+    const TArgs parsed =
+        ParseArgs(args, {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("layout"),
+                         QStringLiteral("order"), QStringLiteral("brightness"), QStringLiteral("colors"),
+                         QStringLiteral("pitch")});
+    if (parsed.Help) {
+        Out() << PreviewHelp;
+        return ExitOk;
     }
-    if (positional.size() < 2)
-        throw TFailure{ExitUsage,
-                       positional.isEmpty() ? QStringLiteral("missing IN") : QStringLiteral("missing OUT")};
-    if (positional.size() > 2)
-        throw TFailure{ExitUsage, QStringLiteral("unexpected argument \"%1\"").arg(positional[2])};
-    const QString in = positional[0], out = positional[1];
+    ExpectPositionals(parsed, {QStringLiteral("IN"), QStringLiteral("OUT")});
+    const QMap<QString, QString>& options = parsed.Options;
+    const QString in = parsed.Positional[0], out = parsed.Positional[1];
     const bool gif = out.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
     if (!gif && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        throw TFailure{
-            ExitUsage,
-            QStringLiteral("OUT must end in .gif (animation) or .png (sheet), not \"%1\"").arg(out)};
+        throw TUsageError(
+            QStringLiteral("OUT must end in .gif (animation) or .png (sheet), not \"%1\"").arg(out));
 
-    int leds = IntValue(options, QStringLiteral("leds"), 1, 256, 0);
-    const int fps = IntValue(options, QStringLiteral("fps"), 1, 50, 25);
-    const int brightness = IntValue(options, QStringLiteral("brightness"), 0, 100, 100);
+    int leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
+    const int fps = IntOption(parsed, QStringLiteral("fps"), 1, 50, 25);
+    const int brightness = IntOption(parsed, QStringLiteral("brightness"), 0, 100, 100);
     TPreviewLook look;
-    look.Pitch = IntValue(options, QStringLiteral("pitch"), 2, 64, 12);
+    look.Pitch = IntOption(parsed, QStringLiteral("pitch"), 2, 64, 12);
     QString problem;
     const auto layout =
         ParseLayout(options.value(QStringLiteral("layout"), QStringLiteral("strip")), &problem);
     if (!layout)
-        throw TFailure{ExitUsage, QStringLiteral("--layout: ") + problem};
+        throw TUsageError(QStringLiteral("--layout: ") + problem);
     look.Layout = *layout;
     const QString colors = options.value(QStringLiteral("colors"), QStringLiteral("led")).toLower();
     if (colors != QLatin1String("led") && colors != QLatin1String("flat"))
-        throw TFailure{ExitUsage, QStringLiteral("--colors must be led or flat, not \"%1\"").arg(colors)};
+        throw TUsageError(QStringLiteral("--colors must be led or flat, not \"%1\"").arg(colors));
     look.LedColors = colors == QLatin1String("led");
-    const QString order = options.value(QStringLiteral("order"), QStringLiteral("GRB")).toUpper();
-    if (order != QLatin1String("GRB") && order != QLatin1String("RGB"))
-        throw TFailure{ExitUsage, QStringLiteral("--order must be GRB or RGB, not \"%1\"").arg(order)};
-    const int colorOrder = order == QLatin1String("RGB") ? 1 : 0;
+    const int colorOrder = OrderOption(parsed, QStringLiteral("order"), 0);
 
     // The input, read once as a stream.
     QFile input(in);
     if (!input.open(QIODevice::ReadOnly))
-        throw TFailure{ExitInput, QStringLiteral("cannot read %1: %2").arg(in, input.errorString())};
+        throw TInputError(QStringLiteral("cannot read %1: %2").arg(in, input.errorString()));
     struct stat inStat {};
     if (::fstat(input.handle(), &inStat) == 0 && S_ISDIR(inStat.st_mode))
-        throw TFailure{ExitInput, QStringLiteral("cannot read %1: it is a folder").arg(in)};
+        throw TInputError(QStringLiteral("cannot read %1: it is a folder").arg(in));
     const TFileCheck check = CheckFile(out);
     if (!check.Problem.isEmpty())
-        throw TFailure{ExitOutput, QStringLiteral("cannot write %1: %2").arg(out, check.Problem)};
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, check.Problem));
     struct stat outStat {};
     if (check.Exists && ::stat(QFile::encodeName(check.Path).constData(), &outStat) == 0 &&
         outStat.st_dev == inStat.st_dev && outStat.st_ino == inStat.st_ino)
-        throw TFailure{ExitOutput,
-                       QStringLiteral("cannot write %1: it is the input file; give another output").arg(out)};
+        throw TOutputError(
+            QStringLiteral("cannot write %1: it is the input file; give another output").arg(out));
     if (leds == 0) {
         // The first frame's header tells the LED count; its bytes are put back for the load.
         const QByteArray header = input.peek(4);
         if (header.size() < 4 || std::uint8_t(header[0]) != 0xC9 || std::uint8_t(header[1]) != 0xDA)
-            throw TFailure{ExitInput, QStringLiteral("%1 holds no complete frame").arg(in)};
+            throw TInputError(QStringLiteral("%1 holds no complete frame").arg(in));
         leds = std::clamp((std::uint8_t(header[2]) * 256 + std::uint8_t(header[3])) / 3, 0, 256);
         if (leds < 1)
-            throw TFailure{ExitInput,
-                           QStringLiteral("the first frame of %1 holds no LEDs; give --leds N").arg(in)};
+            throw TInputError(QStringLiteral("the first frame of %1 holds no LEDs; give --leds N").arg(in));
     }
     TFrameStore store(leds, 1);
     try {
         if (LoadTp2(input, store, colorOrder).Frames == 0)
-            throw TFailure{ExitInput, QStringLiteral("%1 holds no complete frame").arg(in)};
+            throw TInputError(QStringLiteral("%1 holds no complete frame").arg(in));
     } catch (const TKelvornError& e) {
-        throw TFailure{ExitInput, QStringLiteral("cannot read %1: %2").arg(in, e.Message())};
+        throw TInputError(QStringLiteral("cannot read %1: %2").arg(in, e.Message()));
     }
 
     const std::vector<TPreviewClip> clips = {
@@ -189,25 +129,12 @@ int Run(const QStringList& args) {
                 throw TKelvornError(QStringLiteral("the sheet could not be encoded"));
         }
     } catch (const TKelvornError& e) {
-        throw TFailure{ExitOutput, QStringLiteral("cannot write %1: %2").arg(out, e.Message())};
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
     }
     const QString error = WriteFileSafely(out, bytes);
     if (!error.isEmpty())
-        throw TFailure{ExitOutput, QStringLiteral("cannot write %1: %2").arg(out, error)};
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, error));
     Out() << "wrote " << store.FrameCount() << (gif ? " frames as GIF to " : " frames as a sheet to ") << out
           << '\n';
     return ExitOk;
-}
-
-} // namespace
-
-int RunPreviewCommand(const QStringList& args) {
-    try {
-        return Run(args);
-    } catch (const TFailure& failure) {
-        Err() << "kelvorn_tool: " << failure.Message << '\n';
-        if (failure.Code == ExitUsage)
-            Err() << "Run \"kelvorn_tool preview --help\" for usage.\n";
-        return failure.Code;
-    }
 }

@@ -8,6 +8,8 @@
 // 3 output cannot be written, 4 the serial port or network cannot be used (play, record) or the
 // card check found errors (check, write-card).
 
+#include "ToolArgs.h"
+
 #include "image/ImageExport.h"
 #include "model/Errors.h"
 #include "model/FrameStore.h"
@@ -49,18 +51,6 @@
 #include <unistd.h>
 
 namespace {
-
-enum ExitCode { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3, ExitLine = 4, ExitFindings = 4 };
-
-QTextStream& Out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& Err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 const char* const MainHelp = R"(Usage: kelvorn_tool COMMAND [ARGS...]
 
@@ -213,100 +203,6 @@ missing) other than IN. A picture above 33554432 pixels (128 MiB) is refused bef
 Exit codes: 0 success, 1 IN unreadable or without a complete frame, 2 wrong arguments,
 3 OUT.png cannot be written.
 )";
-
-struct TArgs {
-    QStringList Positional;
-    QMap<QString, QString> Options;
-    bool Help = false;
-};
-
-class TUsageError {
-public:
-    explicit TUsageError(QString message) : Message(std::move(message)) {}
-    QString Message;
-};
-
-// Splits the arguments after the command into positionals, --name VALUE / --name=VALUE options and
-// --name flags.
-TArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flags = {}) {
-    TArgs parsed;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            parsed.Help = true;
-            continue;
-        }
-        if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
-            parsed.Positional << arg;
-            continue;
-        }
-        QString name = arg.mid(2);
-        QString value;
-        const qsizetype eq = name.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            value = name.mid(eq + 1);
-            name.truncate(eq);
-        } else if (valueOptions.contains(name)) {
-            if (i + 1 >= args.size())
-                throw TUsageError(QStringLiteral("option --%1 needs a value").arg(name));
-            value = args[++i];
-        }
-        if (flags.contains(name) && eq >= 0)
-            throw TUsageError(QStringLiteral("option --%1 takes no value").arg(name));
-        if (!valueOptions.contains(name) && !flags.contains(name))
-            throw TUsageError(QStringLiteral("unknown option --%1").arg(name));
-        if (parsed.Options.contains(name))
-            throw TUsageError(QStringLiteral("option --%1 given twice").arg(name));
-        parsed.Options.insert(name, value);
-    }
-    return parsed;
-}
-
-int IntOption(const TArgs& args, const QString& name, int min, int max, int fallback) {
-    if (!args.Options.contains(name))
-        return fallback;
-    bool ok = false;
-    const int value = args.Options.value(name).toInt(&ok);
-    if (!ok || value < min || value > max)
-        throw TUsageError(QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
-                              .arg(name)
-                              .arg(min)
-                              .arg(max)
-                              .arg(args.Options.value(name)));
-    return value;
-}
-
-// Colour order index as the player configuration stores it: 0 "GRB", 1 "RGB".
-int OrderOption(const TArgs& args, const QString& name, int fallback) {
-    if (!args.Options.contains(name))
-        return fallback;
-    const QString value = args.Options.value(name).toUpper();
-    if (value == QLatin1String("GRB"))
-        return 0;
-    if (value == QLatin1String("RGB"))
-        return 1;
-    throw TUsageError(
-        QStringLiteral("--%1 must be GRB or RGB, not \"%2\"").arg(name, args.Options.value(name)));
-}
-
-void ExpectPositionals(const TArgs& args, const QStringList& names) {
-    if (args.Positional.size() < names.size())
-        throw TUsageError(QStringLiteral("missing %1").arg(names[args.Positional.size()]));
-    if (args.Positional.size() > names.size())
-        throw TUsageError(QStringLiteral("unexpected argument \"%1\"").arg(args.Positional[names.size()]));
-}
-
-class TInputError {
-public:
-    explicit TInputError(QString message) : Message(std::move(message)) {}
-    QString Message;
-};
-
-class TOutputError {
-public:
-    explicit TOutputError(QString message) : Message(std::move(message)) {}
-    QString Message;
-};
 
 // Opens the input once, as a stream: a regular file, a pipe, a FIFO or a process substitution all work,
 // and nothing is read twice.
@@ -487,12 +383,6 @@ std::unique_ptr<QSocketNotifier> CatchInterrupt(std::function<void()> handler) {
     });
     return notifier;
 }
-
-class TLineError {
-public:
-    explicit TLineError(QString message) : Message(std::move(message)) {}
-    QString Message;
-};
 
 QString Fixed(double value) {
     return QString::number(value, 'f', 1);
@@ -837,6 +727,29 @@ int RunPreviewCommand(const QStringList& args); // ToolPreview.cpp
 int RunImport(const QStringList& args);         // ToolImage.cpp
 int RunExport(const QStringList& args);         // ToolImage.cpp
 
+namespace {
+
+struct TCommand {
+    const char* Name;
+    int (*Run)(const QStringList& args);
+};
+
+const TCommand Commands[] = {
+    {"info", RunInfo},
+    {"convert", RunConvert},
+    {"render", RunRender},
+    {"play", RunPlay},
+    {"record", RunRecord},
+    {"check", RunCheck},
+    {"write-card", RunWriteCard},
+    {"generate", RunGenerate},
+    {"preview", RunPreviewCommand},
+    {"import", RunImport},
+    {"export", RunExport},
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
@@ -846,42 +759,23 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     const QString command = args.takeFirst();
+    const TCommand* found = nullptr;
+    for (const TCommand& c : Commands)
+        if (command == QLatin1String(c.Name))
+            found = &c;
     try {
         if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
             command == QLatin1String("help")) {
             Out() << MainHelp;
             return ExitOk;
         }
-        if (command == QLatin1String("info"))
-            return RunInfo(args);
-        if (command == QLatin1String("convert"))
-            return RunConvert(args);
-        if (command == QLatin1String("render"))
-            return RunRender(args);
-        if (command == QLatin1String("play"))
-            return RunPlay(args);
-        if (command == QLatin1String("record"))
-            return RunRecord(args);
-        if (command == QLatin1String("check"))
-            return RunCheck(args);
-        if (command == QLatin1String("write-card"))
-            return RunWriteCard(args);
-        if (command == QLatin1String("generate"))
-            return RunGenerate(args);
-        if (command == QLatin1String("preview"))
-            return RunPreviewCommand(args);
-        if (command == QLatin1String("import"))
-            return RunImport(args);
-        if (command == QLatin1String("export"))
-            return RunExport(args);
-        throw TUsageError(QStringLiteral("unknown command \"%1\"").arg(command));
+        if (!found)
+            throw TUsageError(QStringLiteral("unknown command \"%1\"").arg(command));
+        return found->Run(args);
     } catch (const TUsageError& e) {
-        const bool known = command == QLatin1String("info") || command == QLatin1String("convert") ||
-                           command == QLatin1String("render") || command == QLatin1String("play") ||
-                           command == QLatin1String("record") || command == QLatin1String("check") ||
-                           command == QLatin1String("write-card");
+        const QString topic = !e.Topic.isEmpty() ? e.Topic : found ? command : QString();
         Err() << "kelvorn_tool: " << e.Message << "\nRun \"kelvorn_tool "
-              << (known ? command + QLatin1Char(' ') : QString()) << "--help\" for usage.\n";
+              << (topic.isEmpty() ? topic : topic + QLatin1Char(' ')) << "--help\" for usage.\n";
         return ExitUsage;
     } catch (const TInputError& e) {
         Err() << "kelvorn_tool: " << e.Message << '\n';

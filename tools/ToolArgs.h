@@ -1,0 +1,73 @@
+// What every kelvorn_tool command shares: the exit codes, the errors that end a command with one of
+// them, the output streams, and the reading of the arguments after the command's name.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+enum ExitCode { ExitOk = 0, ExitInput = 1, ExitUsage = 2, ExitOutput = 3, ExitLine = 4, ExitFindings = 4 };
+
+QTextStream& Out();
+QTextStream& Err();
+
+// Wrong arguments: exit code 2 and a pointer to "kelvorn_tool TOPIC --help", where an empty topic
+// stands for the command itself.
+class TUsageError {
+public:
+    explicit TUsageError(QString message, QString topic = {})
+        : Message(std::move(message)), Topic(std::move(topic)) {}
+    QString Message;
+    QString Topic;
+};
+
+// The input cannot be read or holds no complete frame: exit code 1.
+class TInputError {
+public:
+    explicit TInputError(QString message) : Message(std::move(message)) {}
+    QString Message;
+};
+
+// The output cannot be written: exit code 3.
+class TOutputError {
+public:
+    explicit TOutputError(QString message) : Message(std::move(message)) {}
+    QString Message;
+};
+
+// The serial port or the network cannot be used: exit code 4.
+class TLineError {
+public:
+    explicit TLineError(QString message) : Message(std::move(message)) {}
+    QString Message;
+};
+
+struct TArgs {
+    QStringList Positional;
+    QMap<QString, QString> Options; // name without "--" -> value ("" for a flag)
+    bool Help = false;              // --help or -h anywhere
+};
+
+// Splits the arguments after the command into positionals, --name VALUE / --name=VALUE options and
+// --name flags; "--" alone is a positional. Throws TUsageError for an unknown option, an option
+// without its value, a flag with one, and an option given twice.
+TArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flags = {});
+
+// The same for a command whose option names are checked later: every --name takes a value.
+TArgs ParseAnyOptions(const QStringList& args);
+
+// Throws TUsageError unless exactly the positionals `names` are given (named in the message).
+void ExpectPositionals(const TArgs& args, const QStringList& names);
+
+// `text` as a whole number from `min` to `max`, or TUsageError naming "--`name`".
+int IntValue(const QString& name, const QString& text, int min, int max);
+
+// The option `name` as a whole number from `min` to `max`; `fallback` when not given.
+int IntOption(const TArgs& args, const QString& name, int min, int max, int fallback);
+
+// Colour order index as the player configuration stores it: 0 "GRB", 1 "RGB"; `fallback` when not given.
+int OrderOption(const TArgs& args, const QString& name, int fallback);
+
+// The index of the option `name` among `choices` (ignoring case); `fallback` when not given.
+int ChoiceOption(const TArgs& args, const QString& name, const QStringList& choices, int fallback);
