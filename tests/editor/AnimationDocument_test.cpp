@@ -1,6 +1,7 @@
 #include "editor/AnimationDocument.h"
 
 #include "model/Tp2File.h"
+#include "FrameCells.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,33 +16,12 @@ using Cell = TFrameStore::Cell;
 
 namespace {
 
-// Every cell names its frame and LED, so moved or mixed-up frames show.
-Cell Mark(int frame, int led) {
-    return static_cast<Cell>(TFrameStore::SetBit | ((frame * 16 + led) & 0x0FFF));
-}
-
-TFrameStore Numbered(int leds, int frames, int firstId = 0) {
-    TFrameStore store(leds, frames);
-    for (int f = 0; f < frames; ++f)
-        for (int led = 0; led < leds; ++led)
-            store.Set(f, led, Mark(firstId + f, led));
-    return store;
-}
-
 // Some cells empty, so that the cells (not only the file bytes) must come back exactly.
 TFrameStore Sample() {
     TFrameStore store = Numbered(5, 10);
     store.Set(3, 1, TFrameStore::EmptyCell);
     store.Set(7, 4, TFrameStore::EmptyCell);
     return store;
-}
-
-std::vector<Cell> Cells(const TFrameStore& store) {
-    std::vector<Cell> cells;
-    for (int f = 0; f < store.FrameCount(); ++f)
-        for (int led = 0; led < store.LedCount(); ++led)
-            cells.push_back(store.At(f, led));
-    return cells;
 }
 
 // The .TP2 file the store saves as.

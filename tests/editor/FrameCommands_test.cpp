@@ -1,4 +1,5 @@
 #include "editor/FrameCommands.h"
+#include "FrameCells.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,6 @@ using namespace FrameCommands;
 using Cell = TFrameStore::Cell;
 
 namespace {
-
-// Every cell of frame f names its frame and LED: colour code f * 16 + led.
-Cell Mark(int frame, int led) {
-    return static_cast<Cell>(TFrameStore::SetBit | ((frame * 16 + led) & 0x0FFF));
-}
-
-TFrameStore Numbered(int leds, int frames, int firstId = 0) {
-    TFrameStore store(leds, frames);
-    for (int f = 0; f < frames; ++f)
-        for (int led = 0; led < leds; ++led)
-            store.Set(f, led, Mark(firstId + f, led));
-    return store;
-}
 
 // The frame id each frame carries, -1 for a frame of empty cells; fails when a frame is mixed up.
 std::vector<int> Ids(const TFrameStore& store) {

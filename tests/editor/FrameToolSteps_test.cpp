@@ -1,4 +1,5 @@
 #include "editor/FrameToolSteps.h"
+#include "FrameCells.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@ TFrameStore Sample() {
     store.Set(2, 1, TFrameStore::EmptyCell);
     store.Set(5, 4, TFrameStore::EmptyCell);
     return store;
-}
-
-std::vector<Cell> Cells(const TFrameStore& store) {
-    std::vector<Cell> cells;
-    for (int f = 0; f < store.FrameCount(); ++f)
-        for (int led = 0; led < store.LedCount(); ++led)
-            cells.push_back(store.At(f, led));
-    return cells;
 }
 
 } // namespace

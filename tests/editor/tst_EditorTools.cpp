@@ -17,6 +17,7 @@
 #include "model/Tp2File.h"
 #include "output/uComm.h"
 
+#include "FrameCells.h"
 #include "TestAnswers.h"
 
 #include <QAction>
@@ -69,14 +70,6 @@ TFrameStore Sample(int leds, int frames) {
     store.Set(1, 2, TFrameStore::EmptyCell);
     store.Set(4, 0, TFrameStore::EmptyCell);
     return store;
-}
-
-std::vector<Cell> Cells(const TFrameStore& store) {
-    std::vector<Cell> cells;
-    for (int f = 0; f < store.FrameCount(); ++f)
-        for (int led = 0; led < store.LedCount(); ++led)
-            cells.push_back(store.At(f, led));
-    return cells;
 }
 
 std::unique_ptr<TFileForm> Open(THost& host, const TFrameStore& content, const QString& name) {

@@ -1,6 +1,7 @@
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
+#include "FrameCells.h"
 #include "TestFiles.h"
 #include "Tp2Bytes.h"
 
@@ -21,14 +22,6 @@
 namespace {
 
 using Cell = TFrameStore::Cell;
-
-std::vector<Cell> Cells(const TFrameStore& store) {
-    std::vector<Cell> cells;
-    for (int f = 0; f < store.FrameCount(); ++f)
-        for (int led = 0; led < store.LedCount(); ++led)
-            cells.push_back(store.At(f, led));
-    return cells;
-}
 
 // Expects `call` to throw TKelvornError with exactly `message` on its first line and the file's name
 // with the system's reason on the second.
