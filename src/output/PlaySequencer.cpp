@@ -8,6 +8,26 @@
 #include <algorithm>
 #include <exception>
 
+namespace {
+
+// Runs `step`, a use of the line in the sink's worker; when it fails, the sink is closed and the reason
+// returned, otherwise an empty text.
+template <typename Step> QString RunOrClose(TFrameSink* sink, Step step) {
+    QString error;
+    try {
+        step();
+    } catch (const TKelvornError& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    if (!error.isEmpty())
+        sink->Close();
+    return error;
+}
+
+} // namespace
+
 int PlayInterval(int framesPerSec) {
     return 1000 / std::max(framesPerSec, 1);
 }
@@ -90,17 +110,7 @@ void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, i
     TFrameSink* sink = m_sink;
     const QString target = sink->Target();
     QString error;
-    sink->Worker().Run([sink, &target, &error] {
-        try {
-            sink->Open(target);
-        } catch (const TKelvornError& e) {
-            error = e.Message();
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
-        if (!error.isEmpty())
-            sink->Close();
-    });
+    sink->Worker().Run([sink, &target, &error] { error = RunOrClose(sink, [&] { sink->Open(target); }); });
     m_inFlight = false;
     m_closing = false;
     m_ticks = 0;
@@ -188,16 +198,9 @@ void TPlayback::SendFrame(int column) {
     m_inFlight = true;
     ++m_outstanding;
     sink->Worker().Post([this, sink, frame = std::move(frame), run, clock] {
-        QString error;
-        try {
+        const QString error = RunOrClose(sink, [&] {
             sink->Send(reinterpret_cast<const std::uint8_t*>(frame.constData()), int(frame.size()));
-        } catch (const TKelvornError& e) {
-            error = e.Message();
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
-        if (!error.isEmpty())
-            sink->Close();
+        });
         const qint64 freeAt = clock.elapsed();
         QMetaObject::invokeMethod(
             this, [this, run, error, freeAt] { FrameDone(run, error, freeAt); }, Qt::QueuedConnection);
