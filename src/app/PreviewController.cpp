@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString SecPreview = QStringLiteral("PREVIEW");
@@ -44,6 +46,13 @@ TPreviewController::TPreviewController(IEditorHost& host, TIniFile& settings, QW
     connect(m_window, &TPreviewWindow::exportRequested, this, &TPreviewController::Export);
     connect(&m_sink, &TPreviewSink::frameReceived, this, &TPreviewController::LiveFrame);
     connect(&m_card, &TCardPlayback::stepChanged, this, &TPreviewController::CardStep);
+    m_generateTimer = new QTimer(this);
+    m_generateTimer->setObjectName(QStringLiteral("GeneratePreviewTimer"));
+    connect(m_generateTimer, &QTimer::timeout, this, [this] {
+        ++m_generateStep;
+        if (!ShowGenerated())
+            UpdateMirror();
+    });
     qApp->installEventFilter(this);
 }
 
@@ -145,9 +154,20 @@ void TPreviewController::Mirror(TFileForm* form, int column) {
 void TPreviewController::UpdateMirror() {
     m_mirrorPending = false;
     // Live output into the preview or a playing card has the window.
-    if (!m_window->isVisible() || m_cardLoaded || m_sink.IsOpen() || !m_mirrorForm)
+    if (!m_window->isVisible() || m_cardLoaded || m_sink.IsOpen() || !m_mirrorForm) {
+        m_generateTimer->stop();
         return;
+    }
     TFileForm* form = m_mirrorForm;
+    if (form->GeneratePreview()) {
+        if (!m_generateTimer->isActive()) {
+            m_generateStep = 0;
+            m_generateTimer->start(1000 / std::clamp(form->Info().FramesPerSec, 1, 100));
+        }
+        ShowGenerated();
+        return;
+    }
+    m_generateTimer->stop();
     const TFrameStore& store = form->Store();
     const bool underMouse = m_mirrorColumn >= 0 && m_mirrorColumn < store.FrameCount();
     const int column = underMouse ? m_mirrorColumn : form->MarkStart;
@@ -157,6 +177,20 @@ void TPreviewController::UpdateMirror() {
             .arg(form->Info().FileName)
             .arg(column + 1)
             .arg(underMouse ? QStringLiteral("(under the mouse)") : QStringLiteral("(marker start)")));
+}
+
+bool TPreviewController::ShowGenerated() {
+    TFileForm* form = m_mirrorForm;
+    if (!m_window->isVisible() || m_cardLoaded || m_sink.IsOpen() || !form || !form->GeneratePreview())
+        return false;
+    const TFrameStore& frames = *form->GeneratePreview();
+    m_generateStep %= frames.FrameCount();
+    m_window->ShowFrame(LedFrameOf(frames, m_generateStep, form->Info().Brightness), frames.LedCount(),
+                        QStringLiteral("%1 \u2014 Generate preview, frame %2 of %3 (not stored yet)")
+                            .arg(form->Info().FileName)
+                            .arg(m_generateStep + 1)
+                            .arg(frames.FrameCount()));
+    return true;
 }
 
 bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {

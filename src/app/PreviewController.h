@@ -16,6 +16,7 @@
 class IEditorHost;
 
 class TIniFile;
+class QTimer;
 
 // The program's one strip preview: its window, the live-output sink into it (alone or beside a line),
 // the card player with its transport controls, the editor frame it mirrors while nothing plays into it,
@@ -55,6 +56,8 @@ public:
     bool CardLoaded() const { return m_cardLoaded; }
 
     // Follows the editor `form` at `column` (-1: its marker start) when nothing plays into the preview.
+    // While the editor's Generate dialog is open, its frames play in a loop instead (they are not stored
+    // yet); when it closes the stored frames show again.
     void Mirror(TFileForm* form, int column);
     TFileForm* MirroredForm() const { return m_mirrorForm; }
 
@@ -72,6 +75,8 @@ private:
     void LiveFrame();
     void CardStep();
     void UpdateMirror();
+    // Shows the Generate preview's frame m_generateStep of the mirrored editor; false when there is none.
+    bool ShowGenerated();
 
     IEditorHost& m_host;
     TIniFile& m_settings;
@@ -85,4 +90,6 @@ private:
     QPointer<TFileForm> m_mirrorForm;
     int m_mirrorColumn = -1;
     bool m_mirrorPending = false;
+    QTimer* m_generateTimer = nullptr; // steps through the Generate preview at the entry's rate
+    int m_generateStep = 0;
 };

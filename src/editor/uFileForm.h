@@ -194,6 +194,11 @@ public:
     // Opens Generate for the marked frames; the grid previews its frames until it closes.
     void OpenGenerateDialog();
     TGenerateDialog* GenerateDialog() const { return m_generate; }
+    // The frames Generate previews from the first marked frame on (the grid shows them there instead of
+    // the stored ones); null while it is closed. The strip preview plays them.
+    const TFrameStore* GeneratePreview() const {
+        return m_generate && m_previewFrames.FrameCount() > 0 ? &m_previewFrames : nullptr;
+    }
     // The rectangle of cells chosen with Shift+drag in the Selector tool (frames and LEDs); empty when none.
     // While there is one, Ctrl+C, Ctrl+X, Ctrl+V and Delete work on its cells instead of whole frames.
     FrameTools::TCellRect CellSelection;

@@ -1,0 +1,156 @@
+// The Generate dialog inside the program (main window offscreen, real temporary workspace): its live
+// preview plays in the strip preview window without touching the stored frames.
+#include "MainWindow.h"
+#include "TestAnswers.h"
+
+#include "app/PreviewController.h"
+#include "app/uMain.h"
+#include "editor/GenerateDialog.h"
+#include "editor/uFileForm.h"
+#include "model/Levels.h"
+#include "model/Tp2File.h"
+#include "preview/PreviewFrames.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const TFrameStore::Cell Green = TFrameStore::MakeCell(0, 15, 0);
+
+std::vector<TFrameStore::Cell> Cells(const TFrameStore& store) {
+    std::vector<TFrameStore::Cell> cells;
+    for (int f = 0; f < store.FrameCount(); ++f)
+        for (int led = 0; led < store.LedCount(); ++led)
+            cells.push_back(store.At(f, led));
+    return cells;
+}
+
+// The LED bytes of a frame, R, G, B per LED.
+std::vector<int> Bytes(const TLedFrame& frame) {
+    return std::vector<int>(frame.Rgb.begin(), frame.Rgb.begin() + frame.LedCount() * 3);
+}
+
+// The window shows one of `frames` (at brightness 40).
+bool ShowsOneOf(TPreviewWindow& window, const TFrameStore& frames) {
+    for (int k = 0; k < frames.FrameCount(); ++k)
+        if (Bytes(window.View->Frame()) == Bytes(LedFrameOf(frames, k, 40)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TstGenerateApp : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_answers = TTestAnswers();
+    }
+    void cleanup() { m_main.reset(); }
+    void previewPlaysInTheStripPreviewUntilTheDialogCloses();
+
+private:
+    // A workspace of 4 LEDs with one entry, E01: 3 green frames at 50 fps and brightness 40.
+    TMain& Open() {
+        const QString ws = m_dir->filePath(QStringLiteral("ws"));
+        QDir().mkpath(ws);
+        QFile config(ws + QStringLiteral("/_CONFIG_"));
+        if (config.open(QIODevice::WriteOnly))
+            config.write("[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\n"
+                         "autostart=0\r\nfile_01=E01.TP2,50,1,0,40\r\n\r\n");
+        config.close();
+        TFrameStore store(4, 3);
+        store.FillFrames(0, 2, Green);
+        SaveTp2(ws + QStringLiteral("/E01.TP2"), store, 0);
+        TMain::TOptions options;
+        options.SettingsPath = m_dir->filePath(QStringLiteral("kelvorn.ini")); // this test's own settings
+        options.StepPauseMs = 0;
+        options.AskUser = &m_answers;
+        m_main = StartMain(options);
+        OpenWorkspaceIn(*m_main, ws);
+        [&] { QTRY_COMPARE(m_main->FileList->topLevelItemCount(), 1); }();
+        return *m_main;
+    }
+    TFileForm& Editor() {
+        m_main->ShowEditor(0);
+        auto* form = qobject_cast<TFileForm*>(m_main->EditorAt(0)->Window());
+        Q_ASSERT(form);
+        return *form;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TMain> m_main;
+    TTestAnswers m_answers;
+};
+
+void TstGenerateApp::previewPlaysInTheStripPreviewUntilTheDialogCloses() {
+    TMain& main = Open();
+    TPreviewController& preview = main.Preview();
+    TPreviewWindow& window = preview.Window();
+    TFileForm& form = Editor();
+    const std::vector<TFrameStore::Cell> stored = Cells(form.Store());
+    preview.ShowWindow();
+    preview.Mirror(&form, -1);
+    QTRY_VERIFY(window.LabStatus->text().contains(QLatin1String("(marker start)")));
+
+    // A chase of one LED over 4 frames, marked frames 0..2: every preview frame lights another LED.
+    form.MarkStart = 0;
+    form.MarkEnd = 2;
+    form.OpenGenerateDialog();
+    TGenerateDialog* dialog = form.GenerateDialog();
+    QVERIFY(dialog);
+    dialog->SetKind(QStringLiteral("chase"));
+    dialog->SetFrameCount(4);
+    QVERIFY(dialog->SetValue(QStringLiteral("length"), QStringLiteral("1")));
+    QVERIFY(dialog->SetValue(QStringLiteral("color"), QStringLiteral("F00")));
+    const TFrameStore frames = dialog->Result();
+    QCOMPARE(frames.FrameCount(), 4);
+    // The window steps through all of them, each shown with the entry's brightness.
+    for (int k : {1, 2, 3, 0}) {
+        const QString status = QStringLiteral("frame %1 of 4").arg(k + 1);
+        QTRY_VERIFY2(window.LabStatus->text().contains(status), qPrintable(window.LabStatus->text()));
+        QCOMPARE(Bytes(window.View->Frame()), Bytes(LedFrameOf(frames, k, 40)));
+    }
+    QVERIFY(window.LabStatus->text().contains(QLatin1String("not stored yet")));
+    // A changed field is shown at once (green now), and nothing was stored.
+    QVERIFY(dialog->SetValue(QStringLiteral("color"), QStringLiteral("0F0")));
+    const TFrameStore greens = dialog->Result();
+    QTRY_VERIFY(ShowsOneOf(window, greens));
+    QCOMPARE(Cells(form.Store()), stored);
+
+    // Cancel: the stored frame at the marker start again, and it stays (the loop has stopped).
+    dialog->Buttons->button(QDialogButtonBox::Cancel)->click();
+    QTRY_VERIFY(window.LabStatus->text().contains(QLatin1String("(marker start)")));
+    QCOMPARE(Bytes(window.View->Frame()), Bytes(LedFrameOf(form.Store(), 0, 40)));
+    auto* loop = preview.findChild<QTimer*>(QStringLiteral("GeneratePreviewTimer"));
+    QVERIFY(loop);
+    QVERIFY(!loop->isActive());
+    QCOMPARE(Cells(form.Store()), stored);
+
+    // Generate: the stored (now generated) frames show.
+    form.OpenGenerateDialog();
+    dialog = form.GenerateDialog();
+    dialog->SetKind(QStringLiteral("solid"));
+    QVERIFY(dialog->SetValue(QStringLiteral("color"), QStringLiteral("00F")));
+    QTRY_VERIFY(window.LabStatus->text().contains(QLatin1String("not stored yet")));
+    dialog->Buttons->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY(window.LabStatus->text().contains(QLatin1String("(marker start)")));
+    QCOMPARE(Bytes(window.View->Frame()), Bytes(LedFrameOf(form.Store(), 0, 40)));
+    QCOMPARE(window.View->Frame().Rgb[2], LevelToByte(15, 40));
+    QVERIFY(!loop->isActive());
+    QVERIFY(m_answers.Messages.isEmpty());
+}
+
+QTEST_MAIN(TstGenerateApp)
+#include "tst_GenerateApp.moc"
