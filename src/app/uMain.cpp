@@ -128,6 +128,7 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
         m_entryOutputs.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key.toLatin1())),
                               m_iniMain.ReadString(IniKeys::SecOutput, key, QString()));
     m_imageImportChoicesText = m_iniMain.ReadString(IniKeys::SecImages, IniKeys::ImportChoices, QString());
+    m_generateChoicesText = m_iniMain.ReadString(IniKeys::SecGenerate, IniKeys::GenerateLast, QString());
 
     BuildUndo();
     ConnectControls();
@@ -560,6 +561,14 @@ void TMain::SetImageImportChoices(const QString& choices) {
     m_imageImportChoicesText = choices;
     m_iniMain.Update(
         [&](TIniImage& image) { image.WriteString(IniKeys::SecImages, IniKeys::ImportChoices, choices); });
+}
+
+void TMain::SetGenerateChoices(const QString& choices) {
+    if (choices == m_generateChoicesText)
+        return;
+    m_generateChoicesText = choices;
+    m_iniMain.Update(
+        [&](TIniImage& image) { image.WriteString(IniKeys::SecGenerate, IniKeys::GenerateLast, choices); });
 }
 
 void TMain::BringToFront() {

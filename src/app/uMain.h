@@ -104,6 +104,8 @@ public:
     std::vector<std::pair<QString, QString>> ExtraOutputs() const override;
     QString ImageImportChoices() const override { return m_imageImportChoicesText; }
     void SetImageImportChoices(const QString& choices) override;
+    QString GenerateChoices() const override { return m_generateChoicesText; }
+    void SetGenerateChoices(const QString& choices) override;
 
     // --- IEntryListHost (the entry-list undo steps)
     TEntryList& EntryList() override { return m_entries; }
@@ -326,6 +328,7 @@ private:
     QStringList m_netTargetList;
     QHash<QString, QString> m_entryOutputs;
     QString m_imageImportChoicesText; // IMAGES/Import of the settings file
+    QString m_generateChoicesText;    // GENERATE/Last of the settings file
     // One sender per network target used so far; kept until the end, as playbacks may still hold one.
     std::map<QString, std::unique_ptr<TTpm2NetSink>> m_netSinks;
     TCheckForm* m_checkForm = nullptr;

@@ -59,6 +59,11 @@ public:
     virtual QString ImageImportChoices() const { return m_imageImportChoices; }
     virtual void SetImageImportChoices(const QString& choices) { m_imageImportChoices = choices; }
 
+    // --- Generate (application settings): the generator and parameters used last (TGenerateDialog::Choices).
+    virtual QString GenerateChoices() const { return m_generateChoices; }
+    virtual void SetGenerateChoices(const QString& choices) { m_generateChoices = choices; }
+
 private:
     QString m_imageImportChoices; // kept for the session when the host has no settings file
+    QString m_generateChoices;
 };

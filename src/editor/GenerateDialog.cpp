@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -67,7 +68,10 @@ TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::
     m_recompute->setInterval(30);
     connect(m_recompute, &QTimer::timeout, this, &TGenerateDialog::Recompute);
     connect(KindBox, &QComboBox::currentIndexChanged, this, [this] {
+        const Generate::TParamValues before = FieldTexts();
         BuildFields();
+        if (before.contains(QStringLiteral("dither")))
+            SetValue(QStringLiteral("dither"), before.value(QStringLiteral("dither")));
         FieldsChanged();
     });
     connect(edFrames, &QSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
@@ -227,27 +231,55 @@ bool TGenerateDialog::SetValue(const QString& name, const QString& text) {
     return true;
 }
 
+Generate::TParamValues TGenerateDialog::FieldTexts() const {
+    Generate::TParamValues values;
+    if (const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind()))
+        for (const Generate::TParamInfo& p : kindInfo->Params)
+            if (QWidget* field = m_fields.value(p.Name))
+                values.insert(p.Name, FieldText(p, field));
+    return values;
+}
+
 Generate::TParamValues TGenerateDialog::Values() const {
     const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind());
     if (!kindInfo)
         return {};
-    Generate::TParamValues values;
-    for (const Generate::TParamInfo& p : kindInfo->Params)
-        if (QWidget* field = m_fields.value(p.Name))
-            values.insert(p.Name, FieldText(p, field));
+    Generate::TParamValues values = FieldTexts();
     if (!Generate::ResolveParams(*kindInfo, values).isEmpty())
         return {};
     return values;
+}
+
+QString TGenerateDialog::Choices() const {
+    QStringList parts{QStringLiteral("kind=") + QString::fromLatin1(QUrl::toPercentEncoding(Kind()))};
+    const Generate::TParamValues values = FieldTexts();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        parts << it.key() + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(it.value()));
+    return parts.join(QLatin1Char(';'));
+}
+
+void TGenerateDialog::SetChoices(const QString& text) {
+    Generate::TParamValues saved;
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        saved.insert(part.section(QLatin1Char('='), 0, 0).trimmed(),
+                     QUrl::fromPercentEncoding(part.section(QLatin1Char('='), 1).toLatin1()));
+    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(saved.value(QStringLiteral("kind")));
+    if (!kindInfo)
+        return;
+    SetKind(kindInfo->Kind);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        // Each value on its own, as the tool would take it: one the generator does not take is passed over.
+        Generate::TParamValues one{{it.key(), it.value()}};
+        if (m_fields.contains(it.key()) && Generate::ResolveParams(*kindInfo, one).isEmpty())
+            SetValue(it.key(), one.value(it.key()));
+    }
 }
 
 void TGenerateDialog::FieldsChanged() {
     m_stale = true;
     m_problem.clear();
     if (const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind())) {
-        Generate::TParamValues values;
-        for (const Generate::TParamInfo& p : kindInfo->Params)
-            if (QWidget* field = m_fields.value(p.Name))
-                values.insert(p.Name, FieldText(p, field));
+        Generate::TParamValues values = FieldTexts();
         m_problem = Generate::ResolveParams(*kindInfo, values);
     }
     LabProblem->setText(m_problem);

@@ -20,7 +20,8 @@ class QTimer;
 // The fields are built from the generators' parameter descriptions, the ones kelvorn_tool generate
 // takes, and Result() holds exactly the cells the tool writes for Values().
 //
-// Tween fades between the cells of the first and the last marked frame given here.
+// Tween fades between the cells of the first and the last marked frame given here. The dithering chosen
+// stays when another generator is picked.
 class TGenerateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +39,11 @@ public:
     // something the generator does not take (Problem() then says what).
     Generate::TParamValues Values() const;
     QString Problem() const { return m_problem; }
+    // The generator and every field as text ("kind=chase;color=F80;length=5;...;dither=none", values
+    // percent-encoded), for the application settings; SetChoices takes it back. Values the generator
+    // does not take (an edited settings file) and an unknown generator are passed over.
+    QString Choices() const;
+    void SetChoices(const QString& text);
     int FrameCount() const;
     void SetFrameCount(int frames);
 
@@ -61,6 +67,8 @@ private:
     void FieldsChanged();
     void Recompute();
     QString FieldText(const Generate::TParamInfo& kindInfo, QWidget* field) const;
+    // Every field of the current generator as text, unchecked.
+    Generate::TParamValues FieldTexts() const;
 
     int m_leds;
     std::vector<TFrameStore::Cell> m_first;

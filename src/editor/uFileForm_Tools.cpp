@@ -283,6 +283,7 @@ void TFileForm::OpenGenerateDialog() {
     };
     m_generate = new TGenerateDialog(store.LedCount(), last - first + 1, cells(first), cells(last), this);
     m_generate->setAttribute(Qt::WA_DeleteOnClose);
+    m_generate->SetChoices(m_host.GenerateChoices()); // the generator and parameters used last
     m_previewFirst = first;
     m_previewCount = last - first + 1;
     auto preview = [this] {
@@ -299,6 +300,7 @@ void TFileForm::OpenGenerateDialog() {
         MarkEnd = m_previewFirst + frames.FrameCount() - 1;
     });
     connect(m_generate, &QDialog::finished, this, [this] {
+        m_host.SetGenerateChoices(m_generate->Choices()); // also after Cancel: the next opening offers them
         m_generate = nullptr;
         m_previewFrames = TFrameStore(0, 1);
         RepaintGrid();

@@ -26,6 +26,9 @@ inline const QString SecRecent = QStringLiteral("Recent");
 // The editor's choices for importing pictures ("axis=0;sample=2;...").
 inline const QString SecImages = QStringLiteral("IMAGES");
 inline const QString ImportChoices = QStringLiteral("Import");
+// The editor's Generate dialog: the generator and parameters used last ("kind=chase;color=F80;...").
+inline const QString SecGenerate = QStringLiteral("GENERATE");
+inline const QString GenerateLast = QStringLiteral("Last");
 inline const QString RecentKeyStem = QStringLiteral("Workspace"); // Workspace1 (latest) .. Workspace8
 
 // Player configuration (_CONFIG_ in the workspace folder).

@@ -59,6 +59,7 @@ private slots:
     }
     void cleanup() { m_main.reset(); }
     void previewPlaysInTheStripPreviewUntilTheDialogCloses();
+    void lastChoicesAreKeptAcrossRestarts();
 
 private:
     // A workspace of 4 LEDs with one entry, E01: 3 green frames at 50 fps and brightness 40.
@@ -150,6 +151,46 @@ void TstGenerateApp::previewPlaysInTheStripPreviewUntilTheDialogCloses() {
     QCOMPARE(window.View->Frame().Rgb[2], LevelToByte(15, 40));
     QVERIFY(!loop->isActive());
     QVERIFY(m_answers.Messages.isEmpty());
+}
+
+// The generator, its parameters and the dithering used last come back in the next opening and after a
+// restart; they live in the program's settings file, never in the workspace's configuration.
+void TstGenerateApp::lastChoicesAreKeptAcrossRestarts() {
+    Open();
+    TFileForm& form = Editor();
+    form.OpenGenerateDialog();
+    TGenerateDialog* dialog = form.GenerateDialog();
+    QCOMPARE(dialog->Kind(), QStringLiteral("solid")); // nothing kept yet: the first generator
+    dialog->SetKind(QStringLiteral("chase"));
+    QVERIFY(dialog->SetValue(QStringLiteral("length"), QStringLiteral("3")));
+    QVERIFY(dialog->SetValue(QStringLiteral("color"), QStringLiteral("F80")));
+    QVERIFY(dialog->SetValue(QStringLiteral("dither"), QStringLiteral("diffusion")));
+    const Generate::TParamValues chosen = dialog->Values();
+    dialog->Buttons->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY(!form.GenerateDialog());
+
+    form.OpenGenerateDialog();
+    QCOMPARE(form.GenerateDialog()->Kind(), QStringLiteral("chase"));
+    QCOMPARE(form.GenerateDialog()->Values(), chosen);
+    // Changed and cancelled: kept as well.
+    QVERIFY(form.GenerateDialog()->SetValue(QStringLiteral("length"), QStringLiteral("7")));
+    form.GenerateDialog()->Buttons->button(QDialogButtonBox::Cancel)->click();
+    QTRY_VERIFY(!form.GenerateDialog());
+    m_main.reset();
+
+    Open();
+    TFileForm& again = Editor();
+    again.OpenGenerateDialog();
+    QCOMPARE(again.GenerateDialog()->Kind(), QStringLiteral("chase"));
+    Generate::TParamValues expected = chosen;
+    expected[QStringLiteral("length")] = QStringLiteral("7");
+    QCOMPARE(again.GenerateDialog()->Values(), expected);
+    QFile config(m_dir->filePath(QStringLiteral("ws/_CONFIG_")));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QVERIFY(!config.readAll().contains("chase"));
+    QFile settings(m_dir->filePath(QStringLiteral("kelvorn.ini")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains("[GENERATE]"));
 }
 
 QTEST_MAIN(TstGenerateApp)

@@ -122,6 +122,48 @@ private slots:
         QVERIFY(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
         QCOMPARE(dialog.Result().At(0, 5), C(0x0F0));
     }
+
+    // What the settings keep: the generator and its fields come back, the dithering stays when another
+    // generator is picked, and values the generator does not take are passed over.
+    void ChoicesComeBackAndDitheringStays() {
+        struct TCase {
+            const char* Kind;
+            Generate::TParamValues Values;
+        };
+        const QList<TCase> cases = {
+            {"chase", {{"color", "F80"}, {"length", "4"}, {"speed", "0.75"}, {"dither", "diffusion"}}},
+            {"twinkle", {{"colors", "F00,0F0, FFF"}, {"seed", "4000000000"}, {"dither", "ordered"}}},
+        };
+        for (const TCase& c : cases) {
+            TGenerateDialog before(6, 4, {}, {});
+            before.SetKind(QLatin1String(c.Kind));
+            for (auto it = c.Values.cbegin(); it != c.Values.cend(); ++it)
+                QVERIFY(before.SetValue(it.key(), it.value()));
+            TGenerateDialog after(6, 4, {}, {});
+            after.SetChoices(before.Choices());
+            QCOMPARE(after.Kind(), QLatin1String(c.Kind));
+            QVERIFY(!after.Values().isEmpty());
+            QCOMPARE(after.Values(), before.Values());
+            after.SetKind(QStringLiteral("rainbow"));
+            QCOMPARE(after.Values().value(QStringLiteral("dither")),
+                     c.Values.value(QStringLiteral("dither")));
+        }
+
+        TGenerateDialog edited(6, 4, {}, {});
+        edited.SetChoices(
+            QStringLiteral("kind=chase;length=999;color=XYZ;speed=0.5;dither=diffusion;bogus=1"));
+        QCOMPARE(edited.Kind(), QStringLiteral("chase"));
+        QCOMPARE(edited.Values().value(QStringLiteral("length")), QStringLiteral("5"));
+        QCOMPARE(edited.Values().value(QStringLiteral("color")), QStringLiteral("FFF"));
+        QCOMPARE(edited.Values().value(QStringLiteral("speed")), QStringLiteral("0.5"));
+        QCOMPARE(edited.Values().value(QStringLiteral("dither")), QStringLiteral("diffusion"));
+        TGenerateDialog unknown(6, 4, {}, {});
+        const QString kind = unknown.Kind();
+        const Generate::TParamValues values = unknown.Values();
+        unknown.SetChoices(QStringLiteral("kind=nothing;length=3;dither=ordered"));
+        QCOMPARE(unknown.Kind(), kind);
+        QCOMPARE(unknown.Values(), values);
+    }
 };
 
 QTEST_MAIN(TestGenerateDialog)
