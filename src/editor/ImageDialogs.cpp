@@ -106,7 +106,10 @@ TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
                            QStringLiteral("Replace the marked frames")});
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Picture:"), pathRow);
+    // A row that holds a layout gets no buddy of its own: the label names the path field.
+    auto* pathLabel = new QLabel(QStringLiteral("&Picture:"));
+    pathLabel->setBuddy(PathEdit);
+    form->addRow(pathLabel, pathRow);
     form->addRow(QStringLiteral("Still picture:"), cbAxis);
     form->addRow(QStringLiteral("Animation:"), sampleRow);
     form->addRow(QStringLiteral("&Dithering:"), cbDither);
@@ -358,7 +361,9 @@ TExportImageDialog::TExportImageDialog(QWidget* parent) : QDialog(parent) {
     ButOk->setObjectName(QStringLiteral("ButOk"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&File:"), pathRow);
+    auto* pathLabel = new QLabel(QStringLiteral("&File:"));
+    pathLabel->setBuddy(PathEdit);
+    form->addRow(pathLabel, pathRow);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(look);

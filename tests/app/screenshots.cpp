@@ -1,16 +1,19 @@
 // Renders the README's screenshots: the main window with the demo workspace, the editor of its
-// first animation, and the findings of a card check on a few faults. Run through scripts/screenshots;
-// writes PNG files into the folder given.
+// first animation with the strip preview, the findings of a card check on a few faults, the editor's
+// undo history and the image import dialog. Run through scripts/screenshots; writes PNG files into the
+// folder given.
 
 #include "app/PreviewController.h"
 #include "app/uMain.h"
 #include "dialogs/uCheck.h"
+#include "editor/ImageDialogs.h"
 #include "editor/uFileForm.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
 #include "workspace/DemoWorkspace.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QDir>
@@ -107,6 +110,42 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     check.grab().save(out + QStringLiteral("/check.png"));
     check.hide();
+
+    // The history after a few steps, one of them undone: reverse and mirror the marked frames, paint
+    // a stroke, then take the mirror back.
+    editor->show();
+    editor->MarkStart = 4;
+    editor->MarkEnd = 9;
+    editor->Grid->SetMarker(4, 9);
+    editor->Document().Paint({{5, 2}, {6, 2}, {7, 2}}, TFrameStore::MakeCell(15, 15, 15));
+    editor->Document().EndStroke();
+    editor->PopReverse->trigger();
+    editor->PopMirror->trigger();
+    editor->ButUndo->trigger();
+    editor->ButHistory->setChecked(true);
+    editor->resize(900, 560);
+    QApplication::processEvents();
+    editor->grab().save(out + QStringLiteral("/history.png"));
+    editor->ButHistory->setChecked(false);
+
+    // The import dialog on a picture of a sunset: a column per frame, a row per LED.
+    {
+        QImage picture(48, 24, QImage::Format_RGB32);
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                picture.setPixelColor(x, y, QColor::fromHsv(x * 50 / 47, 255, 255 - y * 7));
+        const QString path = tmp.filePath(QStringLiteral("sunset.png"));
+        picture.save(path);
+        TImportImageDialog import(editor);
+        import.Prepare(24, 25, 4, 9);
+        import.SetPath(path);
+        import.UpdatePreview();
+        import.show();
+        import.resize(760, 520);
+        QApplication::processEvents();
+        import.grab().save(out + QStringLiteral("/import.png"));
+    }
+    editor->hide();
     main.close();
     WriteGeneratorGallery(out + QStringLiteral("/generators"));
     std::printf("screenshots written to %s\n", qPrintable(out));
