@@ -2,6 +2,7 @@
 // PNG pictures, through the same image library as the editor's Import image and Export image.
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 
 #include "image/ImageExport.h"
 #include "image/ImageImport.h"
@@ -84,20 +85,6 @@ Exit codes: 0 success, 1 IN.TP2 unreadable or without a complete frame, 2 wrong 
 3 OUT.png cannot be written.
 )";
 
-// Refuses an output that is not a regular file or that is the input file.
-std::optional<QString> OutputProblem(const QString& out, const QString& in) {
-    const TFileCheck check = CheckFile(out);
-    if (!check.Problem.isEmpty())
-        return QStringLiteral("cannot write %1: %2").arg(out, check.Problem);
-    struct stat a {
-    }, b{};
-    if (check.Exists && ::stat(QFile::encodeName(in).constData(), &a) == 0 &&
-        ::stat(QFile::encodeName(check.Path).constData(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-        return QStringLiteral("cannot write %1: it is the input file; give another output").arg(out);
-    return std::nullopt;
-}
-
 } // namespace
 
 int RunImport(const QStringList& rest) {
@@ -142,10 +129,8 @@ int RunImport(const QStringList& rest) {
     const int order = OrderOption(args, QStringLiteral("order"), 0);
     const QString in = args.Positional[0];
     const QString out = args.Positional[1];
-    if (const auto problem = OutputProblem(out, in)) {
-        Err() << "kelvorn_tool: " << *problem << '\n';
-        return ExitOutput;
-    }
+    struct stat inStat {};
+    CheckOutput(out, ::stat(QFile::encodeName(in).constData(), &inStat) == 0 ? &inStat : nullptr);
     const TImportResult result = ImportImageFile(in, options);
     if (!result.Ok()) {
         Err() << "kelvorn_tool: " << result.Error << '\n';
@@ -201,36 +186,8 @@ int RunExport(const QStringList& rest) {
         Err() << "kelvorn_tool: cannot read " << in << ": it is a folder\n";
         return ExitInput;
     }
-    if (const auto problem = OutputProblem(out, in)) {
-        Err() << "kelvorn_tool: " << *problem << '\n';
-        return ExitOutput;
-    }
-    if (leds == 0) {
-        const QByteArray header = file.peek(4);
-        if (header.size() < 4 || static_cast<std::uint8_t>(header[0]) != 0xC9 ||
-            static_cast<std::uint8_t>(header[1]) != 0xDA) {
-            Err() << "kelvorn_tool: " << in << " holds no complete frame\n";
-            return ExitInput;
-        }
-        leds = std::clamp(
-            (static_cast<std::uint8_t>(header[2]) * 256 + static_cast<std::uint8_t>(header[3])) / 3, 0, 256);
-        if (leds == 0) {
-            Err() << "kelvorn_tool: the first frame of " << in << " holds no LEDs; give --leds N\n";
-            return ExitInput;
-        }
-    }
-    TFrameStore store(leds, 1);
-    TTp2LoadResult loaded;
-    try {
-        loaded = LoadTp2(file, store, order);
-    } catch (const TKelvornError& e) {
-        Err() << "kelvorn_tool: cannot read " << in << ": " << e.Message() << '\n';
-        return ExitInput;
-    }
-    if (loaded.Frames == 0) {
-        Err() << "kelvorn_tool: " << in << " holds no complete frame\n";
-        return ExitInput;
-    }
+    CheckOutput(out, file);
+    const TFrameStore store = LoadFrames(file, leds, order);
     if (last < 0)
         last = store.FrameCount() - 1;
     if (first >= store.FrameCount())

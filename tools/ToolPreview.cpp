@@ -2,6 +2,7 @@
 // animated GIF or a PNG sheet.
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 
 #include "model/Errors.h"
 #include "model/FrameStore.h"
@@ -66,7 +67,7 @@ int RunPreviewCommand(const QStringList& args) {
         throw TUsageError(
             QStringLiteral("OUT must end in .gif (animation) or .png (sheet), not \"%1\"").arg(out));
 
-    int leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
+    const int leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
     const int fps = IntOption(parsed, QStringLiteral("fps"), 1, 50, 25);
     const int brightness = IntOption(parsed, QStringLiteral("brightness"), 0, 100, 100);
     TPreviewLook look;
@@ -90,39 +91,17 @@ int RunPreviewCommand(const QStringList& args) {
     struct stat inStat {};
     if (::fstat(input.handle(), &inStat) == 0 && S_ISDIR(inStat.st_mode))
         throw TInputError(QStringLiteral("cannot read %1: it is a folder").arg(in));
-    const TFileCheck check = CheckFile(out);
-    if (!check.Problem.isEmpty())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, check.Problem));
-    struct stat outStat {};
-    if (check.Exists && ::stat(QFile::encodeName(check.Path).constData(), &outStat) == 0 &&
-        outStat.st_dev == inStat.st_dev && outStat.st_ino == inStat.st_ino)
-        throw TOutputError(
-            QStringLiteral("cannot write %1: it is the input file; give another output").arg(out));
-    if (leds == 0) {
-        // The first frame's header tells the LED count; its bytes are put back for the load.
-        const QByteArray header = input.peek(4);
-        if (header.size() < 4 || std::uint8_t(header[0]) != 0xC9 || std::uint8_t(header[1]) != 0xDA)
-            throw TInputError(QStringLiteral("%1 holds no complete frame").arg(in));
-        leds = std::clamp((std::uint8_t(header[2]) * 256 + std::uint8_t(header[3])) / 3, 0, 256);
-        if (leds < 1)
-            throw TInputError(QStringLiteral("the first frame of %1 holds no LEDs; give --leds N").arg(in));
-    }
-    TFrameStore store(leds, 1);
-    try {
-        if (LoadTp2(input, store, colorOrder).Frames == 0)
-            throw TInputError(QStringLiteral("%1 holds no complete frame").arg(in));
-    } catch (const TKelvornError& e) {
-        throw TInputError(QStringLiteral("cannot read %1: %2").arg(in, e.Message()));
-    }
+    CheckOutput(out, input);
+    const TFrameStore store = LoadFrames(input, leds, colorOrder);
 
     const std::vector<TPreviewClip> clips = {
         TPreviewClip{&store, 0, store.FrameCount() - 1, fps, brightness, 1}};
     QByteArray bytes;
     try {
         if (gif) {
-            bytes = PreviewGif(clips, leds, look);
+            bytes = PreviewGif(clips, store.LedCount(), look);
         } else {
-            const QImage sheet = PreviewSheet(clips, leds, look);
+            const QImage sheet = PreviewSheet(clips, store.LedCount(), look);
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             if (!sheet.save(&buffer, "PNG"))

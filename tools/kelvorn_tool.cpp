@@ -9,6 +9,7 @@
 // card check found errors (check, write-card).
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 
 #include "image/ImageExport.h"
 #include "model/Errors.h"
@@ -216,66 +217,6 @@ void OpenInput(QFile& file, const QString& path) {
         throw TInputError(QStringLiteral("cannot read %1: it is a folder").arg(path));
 }
 
-// The LED count of the first frame of the open input, or nullopt when it does not start with a frame
-// header. The header's bytes are read and put back, so a pipe loses nothing.
-std::optional<int> FirstFrameLeds(QFile& file) {
-    char header[4];
-    qint64 got = 0;
-    while (got < 4) {
-        const qint64 n = file.read(header + got, 4 - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    for (qint64 i = got - 1; i >= 0; --i)
-        file.ungetChar(header[i]);
-    if (got != 4 || static_cast<std::uint8_t>(header[0]) != 0xC9 ||
-        static_cast<std::uint8_t>(header[1]) != 0xDA)
-        return std::nullopt;
-    return (static_cast<std::uint8_t>(header[2]) * 256 + static_cast<std::uint8_t>(header[3])) / 3;
-}
-
-// Refuses an output that is not a regular file (a FIFO, a device, a folder, a link to one) and, unless
-// the command rewrites in place, an output that is the input itself.
-void CheckOutput(const QString& out, const QFile& input, bool inPlace) {
-    const TFileCheck check = CheckFile(out);
-    if (!check.Problem.isEmpty())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, check.Problem));
-    struct stat in {
-    }, target{};
-    if (!inPlace && check.Exists && ::fstat(input.handle(), &in) == 0 &&
-        ::stat(QFile::encodeName(check.Path).constData(), &target) == 0 && in.st_dev == target.st_dev &&
-        in.st_ino == target.st_ino)
-        throw TOutputError(
-            QStringLiteral("cannot write %1: it is the input file; give another output").arg(out));
-}
-
-// Loads the open input as the editor does, with the --leds option or the first frame's LED count.
-TFrameStore LoadForEditing(QFile& file, const TArgs& args, int colorOrder) {
-    const QString path = file.fileName();
-    int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
-    if (leds == 0) {
-        const std::optional<int> first = FirstFrameLeds(file);
-        if (!first)
-            throw TInputError(QStringLiteral("%1 holds no complete frame").arg(path));
-        if (*first < 1)
-            throw TInputError(QStringLiteral("the first frame of %1 holds no LEDs; give --leds N").arg(path));
-        if (*first > 256)
-            Err() << "kelvorn_tool: the first frame holds " << *first << " LEDs; using 256\n";
-        leds = std::min(*first, 256);
-    }
-    TFrameStore store(leds, 1);
-    TTp2LoadResult result;
-    try {
-        result = LoadTp2(file, store, colorOrder);
-    } catch (const TKelvornError& e) {
-        throw TInputError(QStringLiteral("cannot read %1: %2").arg(path, e.Message()));
-    }
-    if (result.Frames == 0)
-        throw TInputError(QStringLiteral("%1 holds no complete frame").arg(path));
-    return store;
-}
-
 int RunInfo(const QStringList& rest) {
     const TArgs args = ParseArgs(rest, {});
     if (args.Help) {
@@ -313,12 +254,13 @@ int RunConvert(const QStringList& rest) {
     ExpectPositionals(args, {QStringLiteral("IN"), QStringLiteral("OUT")});
     const int from = OrderOption(args, QStringLiteral("from"), 0);
     const int to = OrderOption(args, QStringLiteral("to"), from);
-    IntOption(args, QStringLiteral("leds"), 1, 256, 0); // wrong arguments before any file is touched
+    // Wrong arguments are reported before any file is touched.
+    const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     QFile input;
     OpenInput(input, args.Positional[0]);
     const QString out = args.Positional[1];
-    CheckOutput(out, input, true);
-    const TFrameStore store = LoadForEditing(input, args, from);
+    CheckOutput(out, nullptr); // convert rewrites in place on purpose
+    const TFrameStore store = LoadFrames(input, leds, from);
     try {
         SaveTp2(out, store, to);
     } catch (const TKelvornError& e) {
@@ -339,12 +281,12 @@ int RunRender(const QStringList& rest) {
     ExpectPositionals(args, {QStringLiteral("IN"), QStringLiteral("OUT.png")});
     const int order = OrderOption(args, QStringLiteral("order"), 0);
     const int cell = IntOption(args, QStringLiteral("cell"), 1, 100, 10);
-    IntOption(args, QStringLiteral("leds"), 1, 256, 0);
+    const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     QFile input;
     OpenInput(input, args.Positional[0]);
     const QString out = args.Positional[1];
-    CheckOutput(out, input, false);
-    const TFrameStore store = LoadForEditing(input, args, order);
+    CheckOutput(out, input);
+    const TFrameStore store = LoadFrames(input, leds, order);
     const int last = store.FrameCount() - 1;
     const TExportResult picture = DrawnImage(store, 0, last, cell);
     if (!picture.Error.isEmpty())
@@ -406,7 +348,7 @@ int RunPlay(const QStringList& rest) {
     const int fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
     const int loops = IntOption(args, QStringLiteral("loops"), 0, 255, 1);
     const int brightness = IntOption(args, QStringLiteral("brightness"), 0, 100, 100);
-    IntOption(args, QStringLiteral("leds"), 1, 256, 0);
+    const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     QString target;
     if (net) {
         QString problem;
@@ -434,7 +376,7 @@ int RunPlay(const QStringList& rest) {
 
     QFile input;
     OpenInput(input, args.Positional[0]);
-    const TFrameStore store = LoadForEditing(input, args, order);
+    const TFrameStore store = LoadFrames(input, leds, order);
     const int first = range ? range->first : 0;
     const int last = range ? range->second : store.FrameCount() - 1;
     if (last >= store.FrameCount())
