@@ -10,14 +10,6 @@
 
 namespace {
 
-QLabel* MakeNameLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(text);
-    label->setGeometry(geometry);
-    return label;
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -39,14 +31,22 @@ TNameDialog::TNameDialog(TBalloonHint* balloon, std::function<bool(const QString
     setModal(true);
 }
 
+QLabel* TNameDialog::AddLabel(const char* name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAccessibleName(text);
+    label->setGeometry(geometry);
+    return label;
+}
+
 void TNameDialog::AddNameField(const QRect& label, const QRect& field, const QRect& ext) {
-    QLabel* labName = MakeNameLabel(this, "LabFilename", QStringLiteral("Filename"), label);
+    QLabel* labName = AddLabel("LabFilename", QStringLiteral("Filename"), label);
     edFilename = new TFilenameEdit(this);
     edFilename->setObjectName(QStringLiteral("edFilename"));
     edFilename->setAccessibleName(QStringLiteral("Filename"));
     edFilename->setGeometry(field);
     labName->setBuddy(edFilename);
-    MakeNameLabel(this, "LabExt", QStringLiteral(".TP2"), ext);
+    AddLabel("LabExt", QStringLiteral(".TP2"), ext);
 }
 
 void TNameDialog::AddButtons(int top) {

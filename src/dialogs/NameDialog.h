@@ -9,6 +9,7 @@
 #include <functional>
 
 class IAskUser;
+class QLabel;
 class QPushButton;
 class QRect;
 
@@ -48,6 +49,8 @@ protected:
     // balloon: the main window's balloon, used for input errors.
     TNameDialog(TBalloonHint* balloon, std::function<bool(const QString&)> nameTaken, QWidget* parent);
 
+    // A label named `name` (also for screen readers) showing `text` at `geometry`.
+    QLabel* AddLabel(const char* name, const QString& text, const QRect& geometry);
     // Creates the "Filename" label, the name field and the ".TP2" label at the given places.
     void AddNameField(const QRect& label, const QRect& field, const QRect& ext);
     // Creates the button strip at `top` across the dialog's width, Abort then OK (the default) at its right

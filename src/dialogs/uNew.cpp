@@ -7,14 +7,6 @@
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(text);
-    label->setGeometry(geometry);
-    return label;
-}
-
 QSpinBox* MakeSpin(QWidget* parent, const char* name, const QString& caption, int lo, int hi, int value,
                    const QRect& geometry) {
     auto* spin = new QSpinBox(parent);
@@ -37,14 +29,14 @@ TNewForm::TNewForm(TBalloonHint* balloon, std::function<bool(const QString&)> na
     constexpr int fieldLeft = 92;
     AddNameField(QRect(8, 11, 80, 16), QRect(fieldLeft, 8, 80, 22), QRect(fieldLeft + 84, 11, 36, 16));
 
-    QLabel* labFrames = MakeLabel(this, "LabFrames", QStringLiteral("Frames/Sec."), QRect(8, 36, 80, 16));
+    QLabel* labFrames = AddLabel("LabFrames", QStringLiteral("Frames/Sec."), QRect(8, 36, 80, 16));
     edFrames =
         MakeSpin(this, "edFrames", QStringLiteral("Frames/Sec."), 1, 50, 25, QRect(fieldLeft, 33, 64, 22));
     labFrames->setBuddy(edFrames);
-    QLabel* labLoops = MakeLabel(this, "LabLoops", QStringLiteral("Loops"), QRect(8, 61, 80, 16));
+    QLabel* labLoops = AddLabel("LabLoops", QStringLiteral("Loops"), QRect(8, 61, 80, 16));
     edRepeat = MakeSpin(this, "edRepeat", QStringLiteral("Loops"), 0, 255, 1, QRect(fieldLeft, 58, 64, 22));
     labLoops->setBuddy(edRepeat);
-    QLabel* labBright = MakeLabel(this, "LabBright", QStringLiteral("Brightness"), QRect(8, 86, 80, 16));
+    QLabel* labBright = AddLabel("LabBright", QStringLiteral("Brightness"), QRect(8, 86, 80, 16));
     edBright =
         MakeSpin(this, "edBright", QStringLiteral("Brightness"), 0, 100, 100, QRect(fieldLeft, 83, 64, 22));
     edBright->setSuffix(QStringLiteral("%"));

@@ -60,20 +60,27 @@ QString PlacementText(int first, int last) {
                          : QStringLiteral("Replace the marked frames %1..%2").arg(first).arg(last);
 }
 
+// The file name field with its Browse… button beside it.
+QHBoxLayout* PathRow(QWidget* parent, const QString& placeholder, QLineEdit*& edit, QPushButton*& browse) {
+    edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("PathEdit"));
+    edit->setPlaceholderText(placeholder);
+    browse = new QPushButton(QStringLiteral("Browse…"), parent);
+    browse->setObjectName(QStringLiteral("ButBrowse"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(browse);
+    return row;
+}
+
 } // namespace
 
 TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ImportImage"));
     setWindowTitle(QStringLiteral("Import image"));
 
-    PathEdit = new QLineEdit(this);
-    PathEdit->setObjectName(QStringLiteral("PathEdit"));
-    PathEdit->setPlaceholderText(QStringLiteral("A picture or an animated GIF/WebP"));
-    ButBrowse = new QPushButton(QStringLiteral("Browse…"), this);
-    ButBrowse->setObjectName(QStringLiteral("ButBrowse"));
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(PathEdit, 1);
-    pathRow->addWidget(ButBrowse);
+    QHBoxLayout* pathRow =
+        PathRow(this, QStringLiteral("A picture or an animated GIF/WebP"), PathEdit, ButBrowse);
 
     cbAxis = new QComboBox(this);
     cbAxis->setObjectName(QStringLiteral("cbAxis"));
@@ -316,14 +323,7 @@ void TImportImageDialog::SetChoices(const QString& text) {
 TExportImageDialog::TExportImageDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ExportImage"));
     setWindowTitle(QStringLiteral("Export image"));
-    PathEdit = new QLineEdit(this);
-    PathEdit->setObjectName(QStringLiteral("PathEdit"));
-    PathEdit->setPlaceholderText(QStringLiteral("A PNG file"));
-    ButBrowse = new QPushButton(QStringLiteral("Browse…"), this);
-    ButBrowse->setObjectName(QStringLiteral("ButBrowse"));
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(PathEdit, 1);
-    pathRow->addWidget(ButBrowse);
+    QHBoxLayout* pathRow = PathRow(this, QStringLiteral("A PNG file"), PathEdit, ButBrowse);
 
     auto* look = new QGroupBox(QStringLiteral("Picture"), this);
     rbExact = new QRadioButton(

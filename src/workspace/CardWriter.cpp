@@ -311,15 +311,18 @@ bool TCardWriter::WriteFile(const TWriteStep& step, TWriteReport& report) {
         QFile::remove(tempPath);
         return Fail(report, step.Name, reason);
     };
+    // Cancelling removes the temporary file once `open` (the one written or the one read back) is closed.
+    const auto cancel = [&](QFile& open) {
+        open.close();
+        QFile::remove(tempPath);
+        return Cancelled(report, step.Name);
+    };
 
     std::vector<char> chunk(static_cast<std::size_t>(ChunkSize));
     qint64 copied = 0;
     for (;;) {
-        if (m_cancel) {
-            out.close();
-            QFile::remove(tempPath);
-            return Cancelled(report, step.Name);
-        }
+        if (m_cancel)
+            return cancel(out);
         const qint64 got = in.read(chunk.data(), ChunkSize);
         if (got < 0)
             return abandon(QStringLiteral("cannot be read from the workspace: %1").arg(in.errorString()));
@@ -352,11 +355,8 @@ bool TCardWriter::WriteFile(const TWriteStep& step, TWriteReport& report) {
     std::vector<char> other(static_cast<std::size_t>(ChunkSize));
     qint64 compared = 0;
     for (;;) {
-        if (m_cancel) {
-            back.close();
-            QFile::remove(tempPath);
-            return Cancelled(report, step.Name);
-        }
+        if (m_cancel)
+            return cancel(back);
         const qint64 a = in.read(chunk.data(), ChunkSize);
         const qint64 b = back.read(other.data(), ChunkSize);
         if (a < 0)
