@@ -3,6 +3,7 @@
 #include "dialogs/AskUser.h"
 #include "dialogs/DialogPlacement.h"
 #include "model/Errors.h"
+#include "model/FailureOf.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -295,17 +296,11 @@ void ReportFileError(TMsgBox& box, const QString& message) {
 }
 
 bool RunReportingFileErrors(TMsgBox& box, const std::function<void()>& work, QString* failure) {
-    QString message;
-    try {
-        work();
+    const std::optional<QString> message = FailureOf(work);
+    if (!message)
         return true;
-    } catch (const TKelvornError& e) {
-        message = e.Message();
-    } catch (const std::exception& e) {
-        message = QString::fromLocal8Bit(e.what());
-    }
-    ReportFileError(box, message);
+    ReportFileError(box, *message);
     if (failure != nullptr)
-        *failure = message;
+        *failure = *message;
     return false;
 }

@@ -10,6 +10,7 @@
 #include "editor/ImageDialogs.h"
 #include "image/ImageExport.h"
 #include "model/Errors.h"
+#include "model/FailureOf.h"
 #include "model/FrameClipboard.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
@@ -674,14 +675,8 @@ bool TFileForm::SaveFile() {
 }
 
 QString TFileForm::TrySaveTo(const QString& path) const {
-    try {
-        SaveTp2(path, Store(), m_host.ColorOrder(), QFileInfo(path).absolutePath());
-    } catch (const TKelvornError& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-    return {};
+    return FailureOf([&] { SaveTp2(path, Store(), m_host.ColorOrder(), QFileInfo(path).absolutePath()); })
+        .value_or(QString());
 }
 
 void TFileForm::BuildFrame(int column, int brightness) {

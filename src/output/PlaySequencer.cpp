@@ -1,6 +1,7 @@
 #include "output/PlaySequencer.h"
 
 #include "model/Errors.h"
+#include "model/FailureOf.h"
 #include "output/FrameSink.h"
 
 #include <QMetaObject>
@@ -13,14 +14,7 @@ namespace {
 // Runs `step`, a use of the line in the sink's worker; when it fails, the sink is closed and the reason
 // returned, otherwise an empty text.
 template <typename Step> QString RunOrClose(TFrameSink* sink, Step step) {
-    QString error;
-    try {
-        step();
-    } catch (const TKelvornError& e) {
-        error = e.Message();
-    } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
+    const QString error = FailureOf(step).value_or(QString());
     if (!error.isEmpty())
         sink->Close();
     return error;

@@ -1,6 +1,7 @@
 #include "preview/PreviewSink.h"
 
 #include "model/Errors.h"
+#include "model/FailureOf.h"
 #include "preview/PreviewFrames.h"
 
 #include <QElapsedTimer>
@@ -77,15 +78,7 @@ TTeeSink::~TTeeSink() {
 
 void TTeeSink::OnLine(const std::function<void()>& step) {
     QString error;
-    m_line.Worker().Run([&] {
-        try {
-            step();
-        } catch (const TKelvornError& e) {
-            error = e.Message();
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
-    });
+    m_line.Worker().Run([&] { error = FailureOf(step).value_or(QString()); });
     if (!error.isEmpty())
         throw TKelvornError(error);
 }

@@ -1,6 +1,7 @@
 #include "preview/PreviewView.h"
 
 #include "model/Errors.h"
+#include "model/FailureOf.h"
 #include "model/SafeFile.h"
 
 #include <QBuffer>
@@ -510,7 +511,7 @@ QString TPreviewWindow::ExportTo(const QString& path, bool gif, const std::vecto
     look.Layout = Layout();
     look.LedColors = LedColors();
     QByteArray bytes;
-    try {
+    const std::optional<QString> failure = FailureOf([&] {
         if (gif) {
             bytes = PreviewGif(clips, leds, look);
         } else {
@@ -518,12 +519,8 @@ QString TPreviewWindow::ExportTo(const QString& path, bool gif, const std::vecto
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             if (!sheet.save(&buffer, "PNG"))
-                return QStringLiteral("The sheet could not be encoded as PNG.");
+                throw TKelvornError(QStringLiteral("The sheet could not be encoded as PNG."));
         }
-    } catch (const TKelvornError& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-    return WriteFileSafely(path, bytes);
+    });
+    return failure ? *failure : WriteFileSafely(path, bytes);
 }
