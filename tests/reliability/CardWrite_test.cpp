@@ -4,6 +4,7 @@
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
 #include "workspace/PlayerConfig.h"
+#include "TextFromChild.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -100,30 +101,10 @@ protected:
 // Runs `write` in a forked child after `prepare` (which restricts the child) and returns its
 // report as "<ok>|<failed file>|<failure>|<written, comma-separated>".
 QString InChild(const std::function<bool()>& prepare, const std::function<TWriteReport()>& write) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return QStringLiteral("(child failed)");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeFds[0]);
-        if (!prepare())
-            _exit(3);
+    return TextFromChild(prepare, [&] {
         const TWriteReport r = write();
-        const QByteArray text =
-            (QString::number(r.Ok) + u'|' + r.FailedFile + u'|' + r.Failure + u'|' + r.Written.join(u','))
-                .toUtf8();
-        _exit(::write(pipeFds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 4);
-    }
-    close(pipeFds[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(text)
-                                                         : QStringLiteral("(child failed)");
+        return QString::number(r.Ok) + u'|' + r.FailedFile + u'|' + r.Failure + u'|' + r.Written.join(u',');
+    });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
 #include "workspace/PlayerConfig.h"
+#include "TextFromChild.h"
 #include "TestFiles.h"
 
 #include <QByteArray>
@@ -137,30 +138,7 @@ void ExpectFailure(TKind kind, const QString& reported, const char* animationMes
 // Saves in a forked child after `prepare` (which restricts the child) and returns what the child's
 // save reported; "(child failed)" when the child could not run the save.
 QString SaveInChild(TKind kind, const QString& path, TSize size, const std::function<bool()>& prepare) {
-    int report[2];
-    if (pipe(report) != 0)
-        return QStringLiteral("(child failed)");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        if (!prepare())
-            _exit(3);
-        const QByteArray message = Save(kind, path, size).toUtf8();
-        if (write(report[1], message.constData(), size_t(message.size())) != message.size())
-            _exit(4);
-        _exit(0);
-    }
-    close(report[1]);
-    QByteArray message;
-    char buffer[512];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, n);
-    close(report[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("(child failed)");
-    return QString::fromUtf8(message);
+    return TextFromChild(prepare, [&] { return Save(kind, path, size); });
 }
 
 } // namespace

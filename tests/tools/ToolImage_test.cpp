@@ -1,13 +1,14 @@
 // Runs the real kelvorn_tool import and export on pictures and animations written into a temporary
 // folder.
 #include "GifFixture.h"
+#include "RunProgram.h"
+#include "TestFiles.h"
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,38 +17,12 @@
 
 namespace {
 
-struct TRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(content), content.size());
-}
-
 class ToolImage : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     TRun Tool(const QStringList& args) const {
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        process.start(QStringLiteral(KELVORN_TOOL_PATH), args);
-        TRun run;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return run;
-        run.Exit = process.exitCode();
-        run.Out = QString::fromUtf8(process.readAllStandardOutput());
-        run.Err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return RunProgram(QStringLiteral(KELVORN_TOOL_PATH), m_dir.path(), args);
     }
     QTemporaryDir m_dir;
 };
@@ -82,7 +57,7 @@ TEST_F(ToolImage, ExactExportImportsBackToTheSameFile) {
         const TRun imported = Tool(Args({"import", "OUT.png", "BACK.TP2", "--order", c.order})
                                    << QStringLiteral("--leds") << leds);
         ASSERT_EQ(imported.Exit, 0) << imported.Err.toStdString();
-        EXPECT_TRUE(ReadFile(Path(QStringLiteral("BACK.TP2"))) == ReadFile(Path(QStringLiteral("IN.TP2"))))
+        EXPECT_TRUE(ReadBytes(Path(QStringLiteral("BACK.TP2"))) == ReadBytes(Path(QStringLiteral("IN.TP2"))))
             << c.leds << " LEDs " << c.order;
     }
 }
@@ -92,12 +67,12 @@ TEST_F(ToolImage, ImportsAnimationAndExportsDrawnRange) {
     const QByteArray gif = MakeGif(
         2, 1, {0, qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
         {{0, 0, 2, 1, {1, 1}, 10, 1, -1}, {0, 0, 2, 1, {2, 2}, 20, 1, -1}, {1, 0, 1, 1, {3}, 0, 1, -1}});
-    WriteFile(Path(QStringLiteral("anim.gif")), gif);
+    ASSERT_TRUE(WriteBytes(Path(QStringLiteral("anim.gif")), gif));
     const TRun run = Tool(Args({"import", "anim.gif", "ANIM.TP2", "--leds", "2", "--fps", "10", "--sample",
                                 "row:0", "--dither", "diffusion", "--order", "RGB"}));
     ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains(QLatin1String("4 frames of 2 LEDs"))) << run.Out.toStdString();
-    const QByteArray bytes = ReadFile(Path(QStringLiteral("ANIM.TP2")));
+    const QByteArray bytes = ReadBytes(Path(QStringLiteral("ANIM.TP2")));
     ASSERT_EQ(bytes.size(), 4 * 11);
     EXPECT_EQ(bytes.mid(3 * 11 + 4, 6).toHex(), QByteArray("00ff000000ff")); // RGB: green, then blue
 
@@ -110,10 +85,11 @@ TEST_F(ToolImage, ImportsAnimationAndExportsDrawnRange) {
 }
 
 TEST_F(ToolImage, ErrorsNameTheFileAndWriteNothing) {
-    WriteFile(Path(QStringLiteral("text.png")), "not a picture");
-    WriteFile(Path(QStringLiteral("cut.gif")),
-              MakeGif(2, 2, {0, qRgb(255, 0, 0)}, {{0, 0, 2, 2, {1, 1, 1, 1}, 10, 1, -1}}).chopped(4));
-    WriteFile(Path(QStringLiteral("KEEP.TP2")), "old content");
+    ASSERT_TRUE(WriteBytes(Path(QStringLiteral("text.png")), "not a picture"));
+    ASSERT_TRUE(
+        WriteBytes(Path(QStringLiteral("cut.gif")),
+                   MakeGif(2, 2, {0, qRgb(255, 0, 0)}, {{0, 0, 2, 2, {1, 1, 1, 1}, 10, 1, -1}}).chopped(4)));
+    ASSERT_TRUE(WriteBytes(Path(QStringLiteral("KEEP.TP2")), "old content"));
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
     picture.save(Path(QStringLiteral("ok.png")));
@@ -144,7 +120,7 @@ TEST_F(ToolImage, ErrorsNameTheFileAndWriteNothing) {
         EXPECT_EQ(run.Exit, c.exit) << name;
         EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.message)))
             << name << ": " << run.Err.toStdString();
-        EXPECT_EQ(ReadFile(Path(QStringLiteral("KEEP.TP2"))), QByteArray("old content")) << name;
+        EXPECT_EQ(ReadBytes(Path(QStringLiteral("KEEP.TP2"))), QByteArray("old content")) << name;
         EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("OUT.png")))) << name;
     }
     ASSERT_EQ(Tool(Args({"import", "ok.png", "A.TP2", "--leds", "3"})).Exit, 0);

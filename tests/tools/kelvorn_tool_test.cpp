@@ -4,6 +4,7 @@
 #include "model/Tp2File.h"
 
 #include "PtyPair.h"
+#include "RunProgram.h"
 #include "TestFiles.h"
 #include "Tp2Bytes.h"
 
@@ -33,26 +34,6 @@
 
 namespace {
 
-struct TRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-// Runs kelvorn_tool with `args` in `folder` and waits for it.
-TRun RunTool(const QString& folder, const QStringList& args) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(KELVORN_TOOL_PATH), args);
-    TRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.Exit = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 // A folder with the fixture files the tests run the tool on:
 //   A.TP2      3 frames of 2 LEDs under GRB: frame f has LED 0 red 15 and LED 1 blue level f
 //   JUNK.TP2   A.TP2 followed by 3 stray bytes
@@ -70,7 +51,9 @@ protected:
         EXPECT_TRUE(WriteBytes(Path("TEXT.TP2"), "not an animation"));
     }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
-    TRun Tool(const QStringList& args) const { return RunTool(m_dir.path(), args); }
+    TRun Tool(const QStringList& args) const {
+        return RunProgram(QStringLiteral(KELVORN_TOOL_PATH), m_dir.path(), args);
+    }
 
     QTemporaryDir m_dir;
     QByteArray m_a;
