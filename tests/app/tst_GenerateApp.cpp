@@ -1,5 +1,6 @@
 // The Generate dialog inside the program (main window offscreen, real temporary workspace): its live
 // preview plays in the strip preview window without touching the stored frames.
+#include "FrameCells.h"
 #include "MainWindow.h"
 #include "TestAnswers.h"
 
@@ -26,14 +27,6 @@
 namespace {
 
 const TFrameStore::Cell Green = TFrameStore::MakeCell(0, 15, 0);
-
-std::vector<TFrameStore::Cell> Cells(const TFrameStore& store) {
-    std::vector<TFrameStore::Cell> cells;
-    for (int f = 0; f < store.FrameCount(); ++f)
-        for (int led = 0; led < store.LedCount(); ++led)
-            cells.push_back(store.At(f, led));
-    return cells;
-}
 
 // The LED bytes of a frame, R, G, B per LED.
 std::vector<int> Bytes(const TLedFrame& frame) {

@@ -17,8 +17,8 @@
 #include "model/Tp2File.h"
 #include "output/uComm.h"
 
+#include "EditorTestHost.h"
 #include "FrameCells.h"
-#include "TestAnswers.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -34,29 +34,10 @@
 
 namespace {
 
-class THost : public IEditorHost {
+// An editor host of 6 LEDs.
+class THost : public TEditorTestHost {
 public:
-    THost() {
-        Box.SetAskUser(&Answers);
-        Frames.SetAskUser(&Answers);
-    }
-    int LedCount() const override { return Leds; }
-    int ColorOrder() const override { return 0; }
-    QString WorkspaceFolder() const override { return Dir.path(); }
-    TFrameClipboard& Clipboard() override { return Clip; }
-    TComm& Comm() override { return Comm_; }
-    TMsgBox& MsgBox() override { return Box; }
-    TFramesNum& FramesNum() override { return Frames; }
-    void UpdateListItem(const TFileInfo&) override {}
-    void SetConfigChanged() override {}
-
-    QTemporaryDir Dir;
-    int Leds = 6;
-    TFrameClipboard Clip;
-    TComm Comm_;
-    TMsgBox Box;
-    TFramesNum Frames;
-    TTestAnswers Answers;
+    THost() : TEditorTestHost(6) {}
 };
 
 using Cell = TFrameStore::Cell;

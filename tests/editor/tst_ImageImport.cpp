@@ -1,13 +1,8 @@
 // "Import image…", dropping a picture on the grid and "Export image…" through the real editor window.
-#include "dialogs/uFramesNum.h"
-#include "dialogs/uMessageBox.h"
-#include "editor/EditorHost.h"
 #include "editor/ImageDialogs.h"
 #include "editor/uFileForm.h"
-#include "model/FrameClipboard.h"
-#include "output/uComm.h"
 
-#include "TestAnswers.h"
+#include "EditorTestHost.h"
 
 #include <QComboBox>
 #include <QDropEvent>
@@ -27,29 +22,10 @@
 
 namespace {
 
-TTestAnswers Answers;
-
-class THost : public IEditorHost {
+// An editor host of 4 LEDs.
+class THost : public TEditorTestHost {
 public:
-    THost() {
-        Box.SetAskUser(&Answers);
-        Frames.SetAskUser(&Answers);
-    }
-    int LedCount() const override { return 4; }
-    int ColorOrder() const override { return 0; }
-    QString WorkspaceFolder() const override { return Dir.path(); }
-    TFrameClipboard& Clipboard() override { return Clip; }
-    TComm& Comm() override { return Comm_; }
-    TMsgBox& MsgBox() override { return Box; }
-    TFramesNum& FramesNum() override { return Frames; }
-    void UpdateListItem(const TFileInfo&) override {}
-    void SetConfigChanged() override {}
-
-    QTemporaryDir Dir;
-    TFrameClipboard Clip;
-    TComm Comm_;
-    TMsgBox Box;
-    TFramesNum Frames;
+    THost() : TEditorTestHost(4) {}
 };
 
 // A shown editor of 6 black frames of 4 LEDs.
@@ -91,7 +67,6 @@ class TestImageImport : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Answers = TTestAnswers(); }
 
     void ImportPreviewsThenPlacesFramesAsOneStep() {
         struct Case {
