@@ -1,6 +1,7 @@
 // Every generator on 256 LEDs x 10,000 frames with its default parameters, from parameters to
 // quantised cells (what the Generate dialog and kelvorn_tool generate do), once without dithering and
-// once with error diffusion, the slowest quantisation; and the frame tools on the same size.
+// once with error diffusion, the slowest quantisation; the quantisation alone; and the frame tools on the
+// same size.
 
 #include "generate/FrameTools.h"
 #include "generate/Generators.h"
@@ -18,6 +19,17 @@ void BM_Generate(benchmark::State& state, const QString& kind, const QString& di
     Generate::ResolveParams(kindInfo, values);
     for (auto _ : state) {
         TFrameStore store = Generate::Run(kindInfo, values, Leds, Frames);
+        benchmark::DoNotOptimize(store.Frame(Frames - 1));
+    }
+    state.SetItemsProcessed(state.iterations() * Leds * Frames);
+}
+
+// The quantisation alone, on the rainbow's output bytes (every value between two levels somewhere).
+void BM_Quantize(benchmark::State& state, TDither dither) {
+    const Generate::TRgbFrames rgb = Generate::Render(Generate::TRainbow{}, Leds, Frames);
+    TFrameStore store(Leds, Frames);
+    for (auto _ : state) {
+        QuantizeFrames(rgb.Values.data(), Frames, Leds, dither, store);
         benchmark::DoNotOptimize(store.Frame(Frames - 1));
     }
     state.SetItemsProcessed(state.iterations() * Leds * Frames);
@@ -44,6 +56,10 @@ const int Registered = [] {
                                          BM_Generate, kindInfo.Kind, QLatin1String(dither))
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.5);
+    for (const auto& [name, dither] :
+         {std::pair{"Quantize/none", TDither::None}, std::pair{"Quantize/ordered", TDither::Ordered},
+          std::pair{"Quantize/diffusion", TDither::Diffusion}})
+        benchmark::RegisterBenchmark(name, BM_Quantize, dither)->Unit(benchmark::kMillisecond)->MinTime(0.5);
     auto tool = [](const char* name, auto f) {
         benchmark::RegisterBenchmark(name, [f](benchmark::State& s) {
             BM_Tool(s, f);

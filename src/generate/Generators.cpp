@@ -197,7 +197,13 @@ TRgbFrames Render(const TRainbow& p, int leds, int frames) {
         const double turn = p.Speed * f / 360.0;
         for (int i = 0; i < leds; ++i) {
             double h = p.Span * i / leds - turn; // positive speeds run the colours up the strip
-            h -= std::floor(h);
+            // h - floor(h); without the library call while h converts to a whole number exactly.
+            if (std::abs(h) < 4.0e15) {
+                const double whole = double(static_cast<long long>(h));
+                h -= whole > h ? whole - 1.0 : whole;
+            } else {
+                h -= std::floor(h);
+            }
             // The hue wheel at full saturation, in levels.
             const double h6 = h * 6.0;
             const double r = std::clamp(std::abs(h6 - 3.0) - 1.0, 0.0, 1.0);
