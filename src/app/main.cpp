@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // SIGTERM and SIGINT end the program in order: open modal windows count as cancelled, nothing is
+    // asked, and animations that cannot be written are kept as recovery copies. The handlers are in place
+    // before this instance can be found by another start: a signal that comes while the main window is
+    // still being built waits in the pipe until the event loop runs.
+    TTermSignals signals_;
+
     // A later start hands its argument to the running instance; it never touches the settings file.
     TSingleInstance instance(QCoreApplication::applicationFilePath());
     if (!instance.Acquire(line.Arguments))
@@ -77,9 +83,6 @@ int main(int argc, char** argv) {
     TMain mainWindow(options);
     QObject::connect(&instance, &TSingleInstance::ActivationRequested, &mainWindow, &TMain::OpenArguments);
 
-    // SIGTERM and SIGINT end the program in order: open modal windows count as cancelled, nothing is
-    // asked, and animations that cannot be written are kept as recovery copies.
-    TTermSignals signals_;
     QObject::connect(&signals_, &TTermSignals::Received, &mainWindow, &TMain::Terminate);
     QObject::connect(&mainWindow, &TMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
