@@ -6,6 +6,7 @@
 #include "app/uDebug.h"
 #include "dialogs/BalloonHint.h"
 #include "dialogs/uCopy.h"
+#include "dialogs/AskValue.h"
 #include "dialogs/uFramesNum.h"
 #include "dialogs/uMessageBox.h"
 #include "dialogs/uNew.h"
@@ -114,6 +115,7 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
     m_saveBar = new TSaveBar(this);
     m_saveBar->SetMainWindow(this);
     m_framesNum = new TFramesNum(this);
+    m_askValue = new TAskValue(this);
     m_about = new TAbout(this);
     SetAskUser(m_options.AskUser);
     m_netTargets = new TNetTargetsDialog(this);
@@ -553,6 +555,7 @@ void TMain::SetAskUser(IAskUser* ask) {
     m_newForm->SetAskUser(ask);
     m_copyForm->SetAskUser(ask);
     m_framesNum->SetAskUser(ask);
+    m_askValue->SetAskUser(ask);
 }
 
 void TMain::SetImageImportChoices(const QString& choices) {

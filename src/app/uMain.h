@@ -37,6 +37,7 @@ class TComm;
 class TCopyForm;
 class TDebug;
 class TFramesNum;
+class TAskValue;
 class TMsgBox;
 class TNetTargetsDialog;
 class TNewForm;
@@ -95,6 +96,7 @@ public:
     TComm& Comm() override { return *m_comm; }
     TMsgBox& MsgBox() override { return *m_msgBox; }
     TFramesNum& FramesNum() override { return *m_framesNum; }
+    TAskValue& AskValue() override { return *m_askValue; }
     void UpdateListItem(const TFileInfo& info) override;
     void SetConfigChanged() override { ConfigChanged = true; }
     QStringList NetworkTargets() const override { return m_netTargetList; }
@@ -323,6 +325,7 @@ private:
     TComm* m_comm = nullptr;
     TSaveBar* m_saveBar = nullptr;
     TFramesNum* m_framesNum = nullptr;
+    TAskValue* m_askValue = nullptr;
     TAbout* m_about = nullptr;
     TNetTargetsDialog* m_netTargets = nullptr;
     QStringList m_netTargetList;

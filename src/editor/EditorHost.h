@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 struct TFileInfo;
 struct TFrameClipboard;
+class TAskValue;
 class TComm;
 class TFrameSink;
 class TMsgBox;
@@ -17,7 +19,8 @@ class TFramesNum;
 // (serial port, message box, frame-count dialog, frame clipboard) and the workspace list.
 class IEditorHost {
 public:
-    virtual ~IEditorHost() = default;
+    IEditorHost();
+    virtual ~IEditorHost();
 
     // LED count of the player configuration (1..256).
     virtual int LedCount() const = 0;
@@ -33,6 +36,9 @@ public:
     virtual TMsgBox& MsgBox() = 0;
     // The frame-count dialog.
     virtual TFramesNum& FramesNum() = 0;
+    // The dialog asking for one number or text. Without a dialog of the host's own, one kept here, answered
+    // by whoever answers the host's message box.
+    virtual TAskValue& AskValue();
     // Refreshes the list row of the entry `info` (matched by file name) from the editor's values.
     virtual void UpdateListItem(const TFileInfo& info) = 0;
     // Marks the player configuration as changed, so it is saved later.
@@ -66,4 +72,5 @@ public:
 private:
     QString m_imageImportChoices; // kept for the session when the host has no settings file
     QString m_generateChoices;
+    std::unique_ptr<TAskValue> m_askValue;
 };

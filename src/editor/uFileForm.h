@@ -189,7 +189,7 @@ public:
     enum TFrameTool { ToolReverse, ToolMirror, ToolRotate, ToolShift, ToolWave, ToolBrightness, ToolReplace };
     // Runs a frame tool on the marked frames as one step. `amount` is the tool's number (LEDs to rotate
     // or shift by, frames of delay per LED, percent of brightness, the colour code to replace); it is
-    // asked for when not given. True when the frames changed.
+    // asked for when not given (the host's AskValue dialog). True when the frames changed.
     bool RunFrameTool(TFrameTool tool, std::optional<int> amount = std::nullopt);
     // Opens Generate for the marked frames; the grid previews its frames until it closes.
     void OpenGenerateDialog();
@@ -208,8 +208,6 @@ public:
     // first marked frame, top LED) and selects what it covers.
     bool PasteCells();
     bool FillCells();
-    // Asks for a tool's number or colour; the default asks the user in an input box. Tests answer here.
-    std::function<std::optional<QString>(const QString& question, const QString& value)> AskToolValue;
     QAction* PopGenerate = nullptr;
     QAction* PopReverse = nullptr;
     QAction* PopMirror = nullptr;

@@ -10,12 +10,12 @@
 #include "generate/FrameTools.h"
 #include "generate/Generators.h"
 #include "model/Levels.h"
+#include "dialogs/AskValue.h"
 #include "dialogs/uMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QInputDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
@@ -34,14 +34,6 @@ QRgb Selected(QRgb color) {
 } // namespace
 
 void TFileForm::BuildToolsMenu() {
-    AskToolValue = [this](const QString& question, const QString& value) -> std::optional<QString> {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(this, windowTitle(), question, QLineEdit::Normal, value, &ok);
-        if (!ok)
-            return std::nullopt;
-        return text;
-    };
     PopupMenu1->addSeparator();
     auto item = [this](QMenu* menu, const char* name, const QString& caption, QKeySequence keys,
                        std::function<void()> run) {
@@ -180,19 +172,9 @@ bool TFileForm::FillCells() {
 
 bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
     using namespace FrameTools;
-    auto ask = [this](const QString& question, const QString& value, int min, int max) -> std::optional<int> {
-        const std::optional<QString> text = AskToolValue ? AskToolValue(question, value) : std::nullopt;
-        if (!text)
-            return std::nullopt;
-        bool ok = false;
-        const int n = text->trimmed().toInt(&ok);
-        if (!ok || n < min || n > max) {
-            m_host.MsgBox().ShowMsg(
-                tr("\"%1\" is not a whole number from %2 to %3.").arg(*text).arg(min).arg(max),
-                MsgKind::Warning, QString(), 0, true, QString());
-            return std::nullopt;
-        }
-        return n;
+    const QString caption = tr("Frame Tools");
+    auto ask = [this, &caption](const QString& question, int value, int min, int max) {
+        return m_host.AskValue().AskNumber(caption, question, value, min, max, this);
     };
     FrameToolSteps::TTool run;
     QString text;
@@ -211,7 +193,7 @@ bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
         if (!amount)
             amount = ask(wrap ? tr("Rotate the LEDs by (negative: down):")
                               : tr("Shift the LEDs by (negative: down):"),
-                         QStringLiteral("1"), -256, 256);
+                         1, -256, 256);
         if (!amount)
             return false;
         const int k = *amount;
@@ -221,8 +203,8 @@ bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
     }
     case ToolWave: {
         if (!amount)
-            amount = ask(tr("Delay each LED by this many frames more than the LED below it:"),
-                         QStringLiteral("1"), -65535, 65535);
+            amount =
+                ask(tr("Delay each LED by this many frames more than the LED below it:"), 1, -65535, 65535);
         if (!amount)
             return false;
         const int k = *amount;
@@ -232,8 +214,7 @@ bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
     }
     case ToolBrightness: {
         if (!amount)
-            amount = ask(tr("Brightness of the marked frames in percent (0 to 1000):"), QStringLiteral("50"),
-                         0, 1000);
+            amount = ask(tr("Brightness of the marked frames in percent (0 to 1000):"), 50, 0, 1000);
         if (!amount)
             return false;
         const int percent = *amount;
@@ -244,12 +225,9 @@ bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
     case ToolReplace: {
         int from = amount.value_or(-1);
         if (from < 0) {
-            const std::optional<QString> answer =
-                !AskToolValue
-                    ? std::nullopt
-                    : AskToolValue(
-                          tr("Colour to replace by the current colour (three hex digits, e.g. F00):"),
-                          QStringLiteral("000"));
+            const std::optional<QString> answer = m_host.AskValue().AskText(
+                caption, tr("Colour to replace by the current colour (three hex digits, e.g. F00):"),
+                QStringLiteral("000"), this);
             if (!answer)
                 return false;
             from = Generate::ParseColor(*answer);

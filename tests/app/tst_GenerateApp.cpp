@@ -6,6 +6,7 @@
 
 #include "app/PreviewController.h"
 #include "app/uMain.h"
+#include "dialogs/AskValue.h"
 #include "editor/GenerateDialog.h"
 #include "editor/uFileForm.h"
 #include "model/Levels.h"
@@ -53,6 +54,7 @@ private slots:
     void cleanup() { m_main.reset(); }
     void previewPlaysInTheStripPreviewUntilTheDialogCloses();
     void lastChoicesAreKeptAcrossRestarts();
+    void frameToolsAskTheProgramsQuestions();
 
 private:
     // A workspace of 4 LEDs with one entry, E01: 3 green frames at 50 fps and brightness 40.
@@ -184,6 +186,23 @@ void TstGenerateApp::lastChoicesAreKeptAcrossRestarts() {
     QFile settings(m_dir->filePath(QStringLiteral("kelvorn.ini")));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains("[GENERATE]"));
+}
+
+// The frame tools' numbers are asked by the main window's one-value dialog, answered like every other
+// question of the program.
+void TstGenerateApp::frameToolsAskTheProgramsQuestions() {
+    Open();
+    TFileForm& form = Editor();
+    QObject* parent = nullptr;
+    m_answers.Set<TAskValue>([&](TAskValue& d) {
+        parent = d.parent();
+        d.edNumber->setValue(0);
+        d.ButOk->click();
+        return -1;
+    });
+    QVERIFY(form.RunFrameTool(TFileForm::ToolBrightness));
+    QCOMPARE(parent, static_cast<QObject*>(m_main.get()));
+    QCOMPARE(form.Store().At(0, 0), TFrameStore::BlackCell()); // 0 % of green
 }
 
 QTEST_MAIN(TstGenerateApp)

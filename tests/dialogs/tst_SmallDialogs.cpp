@@ -1,8 +1,10 @@
+#include "dialogs/AskValue.h"
 #include "dialogs/uFramesNum.h"
 #include "dialogs/uSaveBar.h"
 #include "TestAnswers.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -14,6 +16,7 @@ private slots:
     void cleanup() { m_answers = TTestAnswers(); }
     void framesNumKeepsTheLastCount();
     void framesNumPlacedOverAWindow();
+    void askValueNumberInItsRangeOrText();
     void saveBar();
 
 private:
@@ -68,6 +71,56 @@ void TstSmallDialogs::framesNumPlacedOverAWindow() {
     const QRect outer = editor.frameGeometry();
     QCOMPARE(dialog.pos(),
              QPoint(outer.left() + outer.width() / 2 - 193 / 2, outer.top() + outer.height() / 2 - 87 / 2));
+}
+
+// The one-value question: a number typed into the field counts even before it is left, the field takes
+// nothing outside the range, Abort and Escape give nothing; a text comes back as typed.
+void TstSmallDialogs::askValueNumberInItsRangeOrText() {
+    TAskValue dialog;
+    dialog.SetAskUser(&m_answers);
+    struct Case {
+        int Min, Max, Offered;
+        QString Typed;
+        int Key; // Qt::Key_Return presses OK (the default button), Qt::Key_Escape aborts
+        std::optional<int> Result;
+    };
+    const Case cases[] = {
+        {0, 1000, 50, QStringLiteral("30"), Qt::Key_Return, 30},
+        {-256, 256, 1, QStringLiteral("-4"), Qt::Key_Return, -4},
+        {0, 1000, 50, QStringLiteral("5000"), Qt::Key_Return, 500}, // a fourth digit would leave the range
+        {0, 1000, 50, QStringLiteral("70"), Qt::Key_Escape, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        int offered = -1;
+        QString question;
+        m_answers.Set<TAskValue>([&](TAskValue& d) {
+            offered = d.edNumber->value();
+            question = d.LabQuestion->text();
+            QTest::keyClicks(d.edNumber, c.Typed); // the offered value is selected: typing replaces it
+            QTest::keyClick(d.edNumber, Qt::Key(c.Key));
+            return -1;
+        });
+        const std::optional<int> result = dialog.AskNumber(
+            QStringLiteral("Frame Tools"), QStringLiteral("Percent:"), c.Offered, c.Min, c.Max);
+        QCOMPARE(result, c.Result);
+        QCOMPARE(offered, c.Offered);
+        QCOMPARE(question, QStringLiteral("Percent:"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Frame Tools"));
+        QVERIFY(dialog.AsksNumber());
+    }
+
+    m_answers.Set<TAskValue>([](TAskValue& d) {
+        if (d.AsksNumber() || !d.edText->isVisibleTo(&d) || d.edText->text() != QLatin1String("000"))
+            return 3;
+        QTest::keyClicks(d.edText, QStringLiteral("F80"));
+        d.ButOk->click();
+        return -1;
+    });
+    QCOMPARE(dialog.AskText(QStringLiteral("Frame Tools"), QStringLiteral("Colour:"), QStringLiteral("000")),
+             std::optional<QString>(QStringLiteral("F80")));
+    m_answers.Set<TAskValue>({});
+    QCOMPARE(dialog.AskText(QStringLiteral("Frame Tools"), QStringLiteral("Colour:"), QStringLiteral("000")),
+             std::nullopt);
 }
 
 void TstSmallDialogs::saveBar() {

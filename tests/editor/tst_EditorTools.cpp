@@ -2,6 +2,7 @@
 // each change is one step that undo takes back exactly, the preview shows on the grid, the dialog's
 // frames are the tool's, and cells travel between editors through the system clipboard.
 
+#include "dialogs/AskValue.h"
 #include "dialogs/uFramesNum.h"
 #include "dialogs/uMessageBox.h"
 #include "editor/ColorChooser.h"
@@ -22,10 +23,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +90,22 @@ void ShiftDrag(TFileForm& form, int col0, int row0, int col1, int row1) {
     Mouse(form, QEvent::MouseButtonPress, col0, row0, Qt::LeftButton, Qt::ShiftModifier);
     Mouse(form, QEvent::MouseMove, col1, row1, Qt::LeftButton, Qt::ShiftModifier);
     Mouse(form, QEvent::MouseButtonRelease, col1, row1, {}, Qt::ShiftModifier);
+}
+
+// Answers of the frame tools' questions: a number, a text (OK pressed).
+std::function<int(TAskValue&)> Number(int n) {
+    return [n](TAskValue& d) {
+        d.edNumber->setValue(n);
+        d.ButOk->click();
+        return -1;
+    };
+}
+std::function<int(TAskValue&)> Text(const QString& text) {
+    return [text](TAskValue& d) {
+        d.edText->setText(text);
+        d.ButOk->click();
+        return -1;
+    };
 }
 
 QRgb ShownColor(TFileForm& form, int col, int row) {
@@ -193,20 +213,20 @@ private slots:
              },
              [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -1, false); }},
             {"rotate by -4 (asked)",
-             [](TFileForm& f) {
-                 f.AskToolValue = [](const QString&, const QString&) { return QStringLiteral("-4"); };
+             [&](TFileForm& f) {
+                 host.Answers.Value = Number(-4);
                  f.findChild<QAction*>(QStringLiteral("PopRotateBy"))->trigger();
              },
              [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -4, true); }},
             {"wave of 2 frames per LED (Ctrl+T, asked)",
-             [](TFileForm& f) {
-                 f.AskToolValue = [](const QString&, const QString&) { return QStringLiteral("2"); };
+             [&](TFileForm& f) {
+                 host.Answers.Value = Number(2);
                  QTest::keyClick(f.Grid, Qt::Key_T, Qt::ControlModifier);
              },
              [](TFrameStore& s, int a, int b) { return FrameTools::ShiftTime(s, a, b, 2); }},
             {"brightness 30 % (Ctrl+B, asked)",
-             [](TFileForm& f) {
-                 f.AskToolValue = [](const QString&, const QString&) { return QStringLiteral("30"); };
+             [&](TFileForm& f) {
+                 host.Answers.Value = Number(30);
                  QTest::keyClick(f.Grid, Qt::Key_B, Qt::ControlModifier);
              },
              [](TFrameStore& s, int a, int b) { return FrameTools::ScaleBrightness(s, a, b, 30); }},
@@ -214,7 +234,7 @@ private slots:
              [&](TFileForm& f) {
                  f.ColorChooser->SetLevels(1, 2, 3);
                  const QString from = Generate::ColorText(TFrameStore::Code(sample.At(3, 4)));
-                 f.AskToolValue = [from](const QString&, const QString&) { return from; };
+                 host.Answers.Value = Text(from);
                  QTest::keyClick(f.Grid, Qt::Key_H, Qt::ControlModifier);
              },
              [&](TFrameStore& s, int a, int b) {
@@ -233,12 +253,32 @@ private slots:
             form->Document().UndoStack().undo();
             QVERIFY2(Cells(form->Store()) == Cells(sample), c.Name);
         }
-        // An answer that is no number changes nothing and says what is wanted; no answer changes nothing.
-        form->AskToolValue = [](const QString&, const QString&) { return QStringLiteral("lots"); };
-        QTest::keyClick(form->Grid, Qt::Key_B, Qt::ControlModifier);
+        // The numbers are asked in their ranges; an answer that is no colour changes nothing and says what
+        // is wanted; Abort changes nothing.
+        struct TRange {
+            int Key;
+            int Min, Max, Offered;
+        };
+        for (const TRange& r : {TRange{Qt::Key_B, 0, 1000, 50}, TRange{Qt::Key_T, -65535, 65535, 1}}) {
+            TRange asked{r.Key, 0, 0, 0};
+            bool number = false;
+            host.Answers.Value = [&](TAskValue& d) {
+                number = d.AsksNumber() && d.isVisible();
+                asked = {r.Key, d.edNumber->minimum(), d.edNumber->maximum(), d.edNumber->value()};
+                QTest::keyClick(d.edNumber, Qt::Key_Escape);
+                return -1;
+            };
+            QTest::keyClick(form->Grid, Qt::Key(r.Key), Qt::ControlModifier);
+            QVERIFY(number);
+            QCOMPARE(asked.Min, r.Min);
+            QCOMPARE(asked.Max, r.Max);
+            QCOMPARE(asked.Offered, r.Offered);
+        }
+        host.Answers.Value = Text(QStringLiteral("lots"));
+        QTest::keyClick(form->Grid, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(host.Answers.Messages.size(), 1);
-        QVERIFY(host.Answers.LastMessage().contains(QLatin1String("not a whole number from 0 to 1000")));
-        form->AskToolValue = [](const QString&, const QString&) { return std::nullopt; };
+        QVERIFY(host.Answers.LastMessage().contains(QLatin1String("not a colour")));
+        host.Answers.Value = nullptr; // Abort
         form->findChild<QAction*>(QStringLiteral("PopWave"))->trigger();
         QCOMPARE(Cells(form->Store()), Cells(sample));
         QCOMPARE(form->Document().UndoStack().index(), 0);

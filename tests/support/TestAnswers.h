@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/AskUser.h"
+#include "dialogs/AskValue.h"
 #include "dialogs/NameDialog.h"
 #include "dialogs/uCopy.h"
 #include "dialogs/uFramesNum.h"
@@ -21,6 +22,7 @@ public:
     std::function<int(TNewForm&)> New;
     std::function<int(TCopyForm&)> Copy;
     std::function<int(TFramesNum&)> FrameCount;
+    std::function<int(TAskValue&)> Value;
     QStringList Messages;
 
     int AnswerMessage(TMsgBox& box) override {
@@ -35,8 +37,10 @@ public:
         return 3;
     }
     int AnswerFrameCount(TFramesNum& dialog) override { return FrameCount ? FrameCount(dialog) : 3; }
+    int AnswerValue(TAskValue& dialog) override { return Value ? Value(dialog) : 3; }
 
-    // Sets the answer of one kind of dialog (TMsgBox, TNewForm, TCopyForm or TFramesNum); empty: the default.
+    // Sets the answer of one kind of dialog (TMsgBox, TNewForm, TCopyForm, TFramesNum or TAskValue); empty:
+    // the default.
     template <class TDialog> void Set(std::function<int(TDialog&)> answer) {
         if constexpr (std::is_same_v<TDialog, TMsgBox>)
             Message = std::move(answer);
@@ -44,6 +48,8 @@ public:
             New = std::move(answer);
         else if constexpr (std::is_same_v<TDialog, TCopyForm>)
             Copy = std::move(answer);
+        else if constexpr (std::is_same_v<TDialog, TAskValue>)
+            Value = std::move(answer);
         else
             FrameCount = std::move(answer);
     }
