@@ -559,19 +559,18 @@ void TMain::SetAskUser(IAskUser* ask) {
 }
 
 void TMain::SetImageImportChoices(const QString& choices) {
-    if (choices == m_imageImportChoicesText)
-        return;
-    m_imageImportChoicesText = choices;
-    m_iniMain.Update(
-        [&](TIniImage& image) { image.WriteString(IniKeys::SecImages, IniKeys::ImportChoices, choices); });
+    StoreChoices(m_imageImportChoicesText, IniKeys::SecImages, IniKeys::ImportChoices, choices);
 }
 
 void TMain::SetGenerateChoices(const QString& choices) {
-    if (choices == m_generateChoicesText)
+    StoreChoices(m_generateChoicesText, IniKeys::SecGenerate, IniKeys::GenerateLast, choices);
+}
+
+void TMain::StoreChoices(QString& held, const QString& section, const QString& key, const QString& choices) {
+    if (choices == held)
         return;
-    m_generateChoicesText = choices;
-    m_iniMain.Update(
-        [&](TIniImage& image) { image.WriteString(IniKeys::SecGenerate, IniKeys::GenerateLast, choices); });
+    held = choices;
+    m_iniMain.Update([&](TIniImage& image) { image.WriteString(section, key, choices); });
 }
 
 void TMain::BringToFront() {

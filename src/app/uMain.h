@@ -306,6 +306,8 @@ private:
     void CloseModalWindowsThenClose();
     void ReportRecoveredFiles();
     void SetUpPreview();
+    // Keeps a dialog's remembered choices in `held` and in the settings file when they changed.
+    void StoreChoices(QString& held, const QString& section, const QString& key, const QString& choices);
     // The line of an output that may include the preview, and the sink for the output given that line.
     static QString PreviewLine(const QString& output);
     TFrameSink& PreviewSink(const QString& output, TFrameSink& line);
