@@ -132,15 +132,12 @@ int RunImport(const QStringList& rest) {
     struct stat inStat {};
     CheckOutput(out, ::stat(QFile::encodeName(in).constData(), &inStat) == 0 ? &inStat : nullptr);
     const TImportResult result = ImportImageFile(in, options);
-    if (!result.Ok()) {
-        Err() << "kelvorn_tool: " << result.Error << '\n';
-        return ExitInput;
-    }
+    if (!result.Ok())
+        throw TInputError(result.Error);
     try {
         SaveTp2(out, result.Frames, order);
     } catch (const TKelvornError& e) {
-        Err() << "kelvorn_tool: cannot write " << out << ": " << e.Message() << '\n';
-        return ExitOutput;
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
     }
     Out() << "wrote " << result.Frames.FrameCount() << " frames of " << result.Frames.LedCount()
           << " LEDs to " << out;
@@ -178,14 +175,10 @@ int RunExport(const QStringList& rest) {
     const QString in = args.Positional[0];
     const QString out = args.Positional[1];
     QFile file(in);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Err() << "kelvorn_tool: cannot read " << in << ": " << file.errorString() << '\n';
-        return ExitInput;
-    }
-    if (QFileInfo(in).isDir()) {
-        Err() << "kelvorn_tool: cannot read " << in << ": it is a folder\n";
-        return ExitInput;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw TInputError(QStringLiteral("cannot read %1: %2").arg(in, file.errorString()));
+    if (QFileInfo(in).isDir())
+        throw TInputError(QStringLiteral("cannot read %1: it is a folder").arg(in));
     CheckOutput(out, file);
     const TFrameStore store = LoadFrames(file, leds, order);
     if (last < 0)
@@ -197,14 +190,10 @@ int RunExport(const QStringList& rest) {
                               .arg(store.FrameCount() - 1));
     const TExportResult picture =
         cell > 0 ? DrawnImage(store, first, last, cell) : ExactImage(store, first, last);
-    if (!picture.Error.isEmpty()) {
-        Err() << "kelvorn_tool: cannot write " << out << ": " << picture.Error << '\n';
-        return ExitOutput;
-    }
-    if (const QString error = SavePng(picture.Image, out); !error.isEmpty()) {
-        Err() << "kelvorn_tool: " << error << '\n';
-        return ExitOutput;
-    }
+    if (!picture.Error.isEmpty())
+        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, picture.Error));
+    if (const QString error = SavePng(picture.Image, out); !error.isEmpty())
+        throw TOutputError(error);
     Out() << "wrote " << picture.Image.width() << " x " << picture.Image.height() << " pixels to " << out
           << '\n';
     return ExitOk;

@@ -7,11 +7,10 @@
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "model/SafeFile.h"
-#include "model/Tp2File.h"
+#include "image/ImageExport.h"
 #include "preview/PreviewFrames.h"
 #include "preview/StripLayout.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QMap>
 #include <QStringList>
@@ -96,23 +95,20 @@ int RunPreviewCommand(const QStringList& args) {
 
     const std::vector<TPreviewClip> clips = {
         TPreviewClip{&store, 0, store.FrameCount() - 1, fps, brightness, 1}};
-    QByteArray bytes;
+    QString error;
     try {
         if (gif) {
-            bytes = PreviewGif(clips, store.LedCount(), look);
+            error = WriteFileSafely(out, PreviewGif(clips, store.LedCount(), look));
+            if (!error.isEmpty())
+                error = QStringLiteral("cannot write %1: %2").arg(out, error);
         } else {
-            const QImage sheet = PreviewSheet(clips, store.LedCount(), look);
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            if (!sheet.save(&buffer, "PNG"))
-                throw TKelvornError(QStringLiteral("the sheet could not be encoded"));
+            error = SavePng(PreviewSheet(clips, store.LedCount(), look), out);
         }
-    } catch (const TKelvornError& e) {
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
+    } catch (const TKelvornError& e) { // a picture too large to make
+        error = QStringLiteral("cannot write %1: %2").arg(out, e.Message());
     }
-    const QString error = WriteFileSafely(out, bytes);
     if (!error.isEmpty())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, error));
+        throw TOutputError(error);
     Out() << "wrote " << store.FrameCount() << (gif ? " frames as GIF to " : " frames as a sheet to ") << out
           << '\n';
     return ExitOk;

@@ -14,7 +14,6 @@
 #include "image/ImageExport.h"
 #include "model/Errors.h"
 #include "model/FrameStore.h"
-#include "model/Levels.h"
 #include "model/SafeFile.h"
 #include "model/Tp2File.h"
 #include "output/FrameSink.h"
@@ -24,7 +23,6 @@
 #include "workspace/CardCheck.h"
 #include "workspace/CardWriter.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace Generate {
 
@@ -193,10 +194,14 @@ TRgbFrames Render(const TTheatre& p, int leds, int frames) {
 TRgbFrames Render(const TRainbow& p, int leds, int frames) {
     TRgbFrames out(leds, frames);
     const float scale = float(std::clamp(p.Brightness, 0, 100)) / 100.f;
+    // Each LED's place on the wheel, the same in every frame.
+    std::vector<double> along(std::size_t(std::max(leds, 0)));
+    for (int i = 0; i < leds; ++i)
+        along[std::size_t(i)] = p.Span * i / leds;
     for (int f = 0; f < frames; ++f) {
         const double turn = p.Speed * f / 360.0;
         for (int i = 0; i < leds; ++i) {
-            double h = p.Span * i / leds - turn; // positive speeds run the colours up the strip
+            double h = along[std::size_t(i)] - turn; // positive speeds run the colours up the strip
             // h - floor(h); without the library call while h converts to a whole number exactly.
             if (std::abs(h) < 4.0e15) {
                 const double whole = double(static_cast<long long>(h));

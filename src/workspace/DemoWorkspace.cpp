@@ -2,7 +2,9 @@
 
 #include "model/Errors.h"
 #include "model/FrameStore.h"
+#include "model/FileInfo.h"
 #include "model/Tp2File.h"
+#include "workspace/EntryList.h"
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
 #include "workspace/PlayerConfig.h"
@@ -105,14 +107,13 @@ void WriteDemoWorkspace(const QString& folder) {
                 store.Set(frame, led, animation.Draw(frame, led));
         SaveTp2(folder + QLatin1Char('/') + QString::fromLatin1(animation.FileName), store, 0);
 
-        TConfigRow row;
-        row.Caption = QString::fromLatin1(animation.FileName);
-        row.FramesText = QString::number(animation.FramesPerSec);
-        row.LoopsText = QString::number(animation.Loops);
-        row.BrightText = QString::number(animation.Brightness) + QLatin1Char('%');
-        row.StopText = animation.StopAtEnd ? QStringLiteral("YES") : QStringLiteral("NO");
-        row.Colors = animation.Colors;
-        rows << row;
+        TFileInfo info;
+        info.FileName = QString::fromLatin1(animation.FileName);
+        info.FramesPerSec = animation.FramesPerSec;
+        info.Loops = animation.Loops;
+        info.Brightness = animation.Brightness;
+        info.StopAtEnd = animation.StopAtEnd;
+        rows << ConfigRowOf(EntryRowOf(info), animation.Colors);
     }
     TIniFile config(TIniFile::TEncoding::Latin1, false, false);
     config.Open(folder + QLatin1Char('/') + IniKeys::ConfigFileName);
