@@ -1,16 +1,18 @@
 #include "FrameToolSteps.h"
 
+#include "editor/FrameCommands.h"
+
 #include <algorithm>
 
 namespace FrameToolSteps {
 
 bool Apply(TAnimationDocument& document, int markStart, int markEnd, const QString& text, const TTool& tool) {
     const TFrameStore& store = document.Store();
-    const int first = std::max(std::min(markStart, markEnd), 0);
-    const int last = std::min(std::max(markStart, markEnd), store.FrameCount() - 1);
-    if (last < first)
+    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(store, markStart, markEnd);
+    if (range.IsEmpty())
         return false;
-    const int count = last - first + 1;
+    const int first = range.First;
+    const int count = range.Count();
     TFrameStore frames(store.LedCount(), count);
     if (store.LedCount() > 0)
         std::copy_n(store.Frame(first), std::size_t(count) * store.LedCount(), frames.Frame(0));

@@ -1,7 +1,7 @@
 #include "GenerateDialog.h"
 
 #include "editor/HexColorEdit.h"
-#include "model/Levels.h"
+#include "image/ScreenColors.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,14 +18,6 @@
 #include <QVBoxLayout>
 
 #include <climits>
-
-namespace {
-
-QColor ScreenQColor(int code) {
-    return QColor(ScreenLevels[CodeRed(code)], ScreenLevels[CodeGreen(code)], ScreenLevels[CodeBlue(code)]);
-}
-
-} // namespace
 
 TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::Cell> first,
                                  std::vector<TFrameStore::Cell> last, QWidget* parent)
@@ -148,7 +140,7 @@ void TGenerateDialog::BuildFields() {
             sample->setAutoFillBackground(true);
             auto show = [edit, sample] {
                 QPalette palette = sample->palette();
-                palette.setColor(QPalette::Window, ScreenQColor(edit->Value()));
+                palette.setColor(QPalette::Window, QColor::fromRgb(ScreenRgb(edit->Value())));
                 sample->setPalette(palette);
             };
             show();

@@ -9,7 +9,7 @@
 #include "editor/uFileForm.h"
 #include "generate/FrameTools.h"
 #include "generate/Generators.h"
-#include "model/Levels.h"
+#include "image/ScreenColors.h"
 #include "dialogs/AskValue.h"
 #include "dialogs/uMessageBox.h"
 
@@ -92,15 +92,13 @@ void TFileForm::NoteGridPress(QEvent* event) {
 }
 
 TGrid::TCellLook TFileForm::CellLook(int col, int row) const {
-    const QRgb face = Grid->palette().color(QPalette::Button).rgb();
-    TGrid::TCellLook look = TGrid::StandardLook(Store(), col, row, MarkStart, MarkEnd, face);
+    // The button face only colours the marker row; the palette is not asked for every cell.
     if (row < 1)
-        return look;
-    if (m_generate && col >= m_previewFirst && col - m_previewFirst < m_previewFrames.FrameCount()) {
-        const TFrameStore::Cell c = m_previewFrames.AtRow(col - m_previewFirst, row);
-        look.Fill = qRgb(ScreenLevels[TFrameStore::Red(c)], ScreenLevels[TFrameStore::Green(c)],
-                         ScreenLevels[TFrameStore::Blue(c)]);
-    }
+        return TGrid::StandardLook(Store(), col, row, MarkStart, MarkEnd,
+                                   Grid->palette().color(QPalette::Button).rgb());
+    TGrid::TCellLook look = TGrid::StandardLook(Store(), col, row, MarkStart, MarkEnd, 0);
+    if (m_generate && col >= m_previewFirst && col - m_previewFirst < m_previewFrames.FrameCount())
+        look.Fill = ScreenRgbOfCell(m_previewFrames.AtRow(col - m_previewFirst, row));
     const int led = Store().LedCount() - row;
     if (!CellSelection.IsEmpty() && col >= CellSelection.FirstFrame && col <= CellSelection.LastFrame &&
         led >= CellSelection.FirstLed && led <= CellSelection.LastLed)
@@ -270,7 +268,7 @@ void TFileForm::OpenGenerateDialog() {
     };
     connect(m_generate, &TGenerateDialog::previewChanged, this, preview);
     connect(m_generate, &QDialog::accepted, this, [this] {
-        const TFrameStore frames = m_generate->Result();
+        const TFrameStore& frames = m_generate->Result();
         const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(m_generate->Kind());
         m_document.ReplaceFrames(m_previewFirst, m_previewCount, frames,
                                  tr("Generate %1").arg(kindInfo ? kindInfo->Title : m_generate->Kind()));
