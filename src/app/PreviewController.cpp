@@ -50,8 +50,7 @@ TPreviewController::TPreviewController(IEditorHost& host, TIniFile& settings, QW
     m_generateTimer->setObjectName(QStringLiteral("GeneratePreviewTimer"));
     connect(m_generateTimer, &QTimer::timeout, this, [this] {
         ++m_generateStep;
-        if (!ShowGenerated())
-            UpdateMirror();
+        UpdateMirror();
     });
     qApp->installEventFilter(this);
 }
@@ -164,7 +163,7 @@ void TPreviewController::UpdateMirror() {
             m_generateStep = 0;
             m_generateTimer->start(1000 / std::clamp(form->Info().FramesPerSec, 1, 100));
         }
-        ShowGenerated();
+        ShowGenerated(*form);
         return;
     }
     m_generateTimer->stop();
@@ -179,18 +178,14 @@ void TPreviewController::UpdateMirror() {
             .arg(underMouse ? QStringLiteral("(under the mouse)") : QStringLiteral("(marker start)")));
 }
 
-bool TPreviewController::ShowGenerated() {
-    TFileForm* form = m_mirrorForm;
-    if (!m_window->isVisible() || m_cardLoaded || m_sink.IsOpen() || !form || !form->GeneratePreview())
-        return false;
-    const TFrameStore& frames = *form->GeneratePreview();
+void TPreviewController::ShowGenerated(const TFileForm& form) {
+    const TFrameStore& frames = *form.GeneratePreview();
     m_generateStep %= frames.FrameCount();
-    m_window->ShowFrame(LedFrameOf(frames, m_generateStep, form->Info().Brightness), frames.LedCount(),
+    m_window->ShowFrame(LedFrameOf(frames, m_generateStep, form.Info().Brightness), frames.LedCount(),
                         QStringLiteral("%1 \u2014 Generate preview, frame %2 of %3 (not stored yet)")
-                            .arg(form->Info().FileName)
+                            .arg(form.Info().FileName)
                             .arg(m_generateStep + 1)
                             .arg(frames.FrameCount()));
-    return true;
 }
 
 bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {

@@ -75,8 +75,8 @@ private:
     void LiveFrame();
     void CardStep();
     void UpdateMirror();
-    // Shows the Generate preview's frame m_generateStep of the mirrored editor; false when there is none.
-    bool ShowGenerated();
+    // Shows frame m_generateStep of the Generate preview of `form` (which has one).
+    void ShowGenerated(const TFileForm& form);
 
     IEditorHost& m_host;
     TIniFile& m_settings;

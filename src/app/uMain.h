@@ -221,6 +221,9 @@ public:
     void UpdateWorkspaceControls();
     // Adds the entry at `row` (-1: at the end) with its editor, which loads or creates its file.
     IEntryEditor* AddEntry(TFileInfo info, int row = -1);
+    // Adds an entry at the end as one step of the entry list's undo, named `text`.
+    void AddEntryStep(const TFileInfo& info, const QString& text);
+    static QString NewEntryStepText(const QString& fileName);
     void RemoveEntries(int index);
     // Returns true when the configuration was written or nothing needed writing.
     bool SaveConfig(bool onlyIfChanged);

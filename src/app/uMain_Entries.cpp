@@ -130,11 +130,7 @@ void TMain::ButNewClick() {
         info.Brightness = m_newForm->Brightness();
         info.StopAtEnd = m_newForm->StopAtEnd();
         info.Enabled = true;
-        AddEntry(info);
-        ConfigChanged = true;
-        m_entryUndo->push(new TAddEntryCommand(
-            *this, m_entries.Count() - 1,
-            QStringLiteral("New entry %1 (its file stays when undone)").arg(info.FileName)));
+        AddEntryStep(info, NewEntryStepText(info.FileName));
     } catch (const TKelvornError& error) {
         ReportFileError(*m_msgBox, error.Message());
     }
@@ -170,11 +166,8 @@ void TMain::ButCopyClick() {
         info.StopAtEnd = sourceInfo.StopAtEnd;
         info.Brightness = sourceInfo.Brightness;
         info.Enabled = false;
-        AddEntry(info);
-        ConfigChanged = true;
-        m_entryUndo->push(new TAddEntryCommand(*this, m_entries.Count() - 1,
-                                               QStringLiteral("Copy of %1 as %2 (its file stays when undone)")
-                                                   .arg(m_entries.At(row).FileName, targetName)));
+        AddEntryStep(info, QStringLiteral("Copy of %1 as %2 (its file stays when undone)")
+                               .arg(m_entries.At(row).FileName, targetName));
     } catch (const TKelvornError& error) {
         ReportFileError(*m_msgBox, error.Message());
     }
@@ -203,4 +196,14 @@ void TMain::chkAutoStartClick() {
     SavedAutostart = chkAutoStart->isChecked();
     ConfigChanged = true;
     SettingChanged(TSettingCommand::TSetting::Autostart, SavedAutostart);
+}
+
+QString TMain::NewEntryStepText(const QString& fileName) {
+    return QStringLiteral("New entry %1 (its file stays when undone)").arg(fileName);
+}
+
+void TMain::AddEntryStep(const TFileInfo& info, const QString& text) {
+    AddEntry(info);
+    ConfigChanged = true;
+    m_entryUndo->push(new TAddEntryCommand(*this, m_entries.Count() - 1, text));
 }

@@ -129,11 +129,7 @@ void TMain::OpenPath(const QString& path) {
     try {
         TFileInfo entry;
         entry.FileName = info.fileName();
-        AddEntry(entry);
-        ConfigChanged = true;
-        m_entryUndo->push(new TAddEntryCommand(
-            *this, m_entries.Count() - 1,
-            QStringLiteral("New entry %1 (its file stays when undone)").arg(entry.FileName)));
+        AddEntryStep(entry, NewEntryStepText(entry.FileName));
     } catch (const TKelvornError& error) {
         ShowStandardError(error.Message());
         return;
