@@ -6,6 +6,7 @@
 #include "app/PreviewController.h"
 #include "app/uMain.h"
 #include "dialogs/uCheck.h"
+#include "editor/GenerateDialog.h"
 #include "editor/ImageDialogs.h"
 #include "editor/uFileForm.h"
 #include "model/Levels.h"
@@ -144,6 +145,41 @@ int main(int argc, char** argv) {
         import.resize(760, 520);
         QApplication::processEvents();
         import.grab().save(out + QStringLiteral("/import.png"));
+    }
+    // The Generate dialog over frames 4 to 15, its chase previewed in the grid and the strip preview.
+    {
+        editor->MarkStart = 4;
+        editor->MarkEnd = 15;
+        editor->Grid->SetMarker(4, 15);
+        editor->resize(760, 560);
+        editor->PopGenerate->trigger();
+        auto* generate = editor->findChild<TGenerateDialog*>();
+        if (!generate) {
+            std::fprintf(stderr, "no Generate dialog\n");
+            return 1;
+        }
+        generate->SetKind(QStringLiteral("chase"));
+        preview.ShowWindow();
+        preview.Window().resize(560, 300);
+        preview.Mirror(editor, 4);
+        // Let the preview follow the new generator and play on to its third frame.
+        QEventLoop settle;
+        QTimer::singleShot(400, &settle, &QEventLoop::quit);
+        settle.exec();
+        const QPixmap left = editor->grab();
+        const QPixmap middle = generate->grab();
+        const QPixmap right = preview.Window().grab();
+        QPixmap all(left.width() + 12 + middle.width() + 12 + right.width(),
+                    std::max({left.height(), middle.height(), right.height()}));
+        all.fill(QColor(236, 236, 236));
+        QPainter painter(&all);
+        painter.drawPixmap(0, 0, left);
+        painter.drawPixmap(left.width() + 12, 0, middle);
+        painter.drawPixmap(left.width() + 12 + middle.width() + 12, 0, right);
+        painter.end();
+        all.save(out + QStringLiteral("/generate.png"));
+        generate->reject();
+        preview.Window().hide();
     }
     editor->hide();
     main.close();
