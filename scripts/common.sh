@@ -4,7 +4,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # System packages the build, the tests and the benchmarks need.
 KELVORN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libxkbcommon-dev
-    libgif-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
+    libgif-dev ccache libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
     qt6-qpa-plugins qt6-image-formats-plugins dpkg-dev librsvg2-bin desktop-file-utils appstream shared-mime-info lintian man-db)
 
 # ensure_packages PKG...: installs the packages that are missing, non-interactively.
@@ -21,5 +21,8 @@ ensure_packages() {
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
     fi
 }
+
+# The compiler cache keys on paths relative to the checkout, so clones and worktrees share it.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 jobs() { nproc 2>/dev/null || echo 2; }
