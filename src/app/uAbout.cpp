@@ -28,12 +28,11 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowCloseButt
 
     LabLink = new QLabel(this);
     LabLink->setObjectName(QStringLiteral("LabLink"));
-    LabLink->setText(QStringLiteral("<a style=\"color:navy\" href=\"https://kelvorn.example.org\">"
-                                    "kelvorn.example.org</a>"));
-    LabLink->setOpenExternalLinks(true);
+    // No public home yet: the licence stands where a web address would.
+    LabLink->setText(QStringLiteral("Free software: GNU GPL 3 or later"));
     LabLink->setAlignment(Qt::AlignCenter);
     LabLink->setGeometry(50, 42, 215, 20);
-    LabLink->setAccessibleName(QStringLiteral("kelvorn.example.org"));
+    LabLink->setAccessibleName(LabLink->text());
 
     LabDevice = new QLabel(this);
     LabDevice->setObjectName(QStringLiteral("LabDevice"));
