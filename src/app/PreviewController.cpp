@@ -1,5 +1,7 @@
 #include "app/PreviewController.h"
 
+#include "dialogs/AskUser.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/uMessageBox.h"
 #include "editor/EditorHost.h"
 #include "editor/Grid.h"
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,6 +48,7 @@ TPreviewController::TPreviewController(IEditorHost& host, TIniFile& settings, QW
         SaveLook();
     });
     connect(m_window, &TPreviewWindow::exportRequested, this, &TPreviewController::Export);
+    connect(m_window, &TPreviewWindow::exportCancelRequested, this, &TPreviewController::CancelExport);
     connect(&m_sink, &TPreviewSink::frameReceived, this, &TPreviewController::LiveFrame);
     connect(&m_card, &TCardPlayback::stepChanged, this, &TPreviewController::CardStep);
     m_generateTimer = new QTimer(this);
@@ -58,6 +63,12 @@ TPreviewController::TPreviewController(IEditorHost& host, TIniFile& settings, QW
 TPreviewController::~TPreviewController() {
     if (qApp)
         qApp->removeEventFilter(this);
+    if (m_exportThread) {
+        // The job reads the cancel flag of this object: it ends before the object does.
+        m_exportCancel = true;
+        m_exportThread->wait();
+        delete m_exportThread;
+    }
 }
 
 void TPreviewController::SaveLook() {
@@ -94,6 +105,20 @@ void TPreviewController::ShowWindow() {
         m_window->showNormal();
     m_window->show();
     m_window->raise();
+    if (!m_mirrorForm || !m_mirrorForm->isVisible()) {
+        // The active editor, else any open one.
+        TFileForm* open = qobject_cast<TFileForm*>(QApplication::activeWindow());
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (open)
+                break;
+            if (auto* form = qobject_cast<TFileForm*>(top); form && form->isVisible())
+                open = form;
+        }
+        if (open) {
+            m_mirrorForm = open;
+            m_mirrorColumn = -1;
+        }
+    }
     UpdateMirror();
 }
 
@@ -133,6 +158,20 @@ void TPreviewController::StopCard() {
     m_cardLoaded = false;
     m_window->CardArea->hide();
     UpdateMirror();
+}
+
+void TPreviewController::WorkspaceClosed() {
+    m_cardLoaded = false;
+    m_card.SetEntries({}, {});
+    m_cardSources.clear();
+    m_window->CardArea->hide();
+    m_mirrorForm = nullptr;
+    m_mirrorColumn = -1;
+    m_generateTimer->stop();
+    if (!m_sink.IsOpen())
+        m_window->ShowFrame(TLedFrame{}, m_host.LedCount(),
+                            QStringLiteral("Nothing to show: open an entry's editor, or press \"Play card\" "
+                                           "in the main window."));
 }
 
 void TPreviewController::CardStep() {
@@ -190,6 +229,18 @@ void TPreviewController::ShowGenerated(const TFileForm& form) {
 
 bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::WindowActivate) {
+        // An editor coming up is the one to follow, at its marker start.
+        if (auto* form = qobject_cast<TFileForm*>(watched); form && form != m_mirrorForm) {
+            m_mirrorForm = form;
+            m_mirrorColumn = -1;
+            if (!m_mirrorPending && m_window->isVisible()) {
+                m_mirrorPending = true;
+                QTimer::singleShot(0, this, &TPreviewController::UpdateMirror);
+            }
+        }
+        return false;
+    }
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::Leave && type != QEvent::Enter && type != QEvent::Paint)
         return false;
@@ -259,6 +310,8 @@ std::vector<TPreviewClip> TPreviewController::ExportClips(int* leds, QString* wh
 }
 
 void TPreviewController::Export(bool gif) {
+    if (Exporting())
+        return;
     int leds = 0;
     QString what;
     const std::vector<TPreviewClip> clips = ExportClips(&leds, &what);
@@ -269,21 +322,74 @@ void TPreviewController::Export(bool gif) {
                                 QString());
         return;
     }
-    const QString folder = m_host.WorkspaceFolder().isEmpty() ? QDir::homePath() : m_host.WorkspaceFolder();
-    const QString suggested =
-        QDir(folder).filePath(what + (gif ? QStringLiteral(".gif") : QStringLiteral(".png")));
-    const QString path = QFileDialog::getSaveFileName(
-        m_window, gif ? QStringLiteral("Export animated GIF") : QStringLiteral("Export PNG sheet"), suggested,
-        gif ? QStringLiteral("Animated GIF (*.gif)") : QStringLiteral("PNG picture (*.png)"));
-    if (path.isEmpty())
+    const QString folder = DefaultExportFolder(
+        m_settings.ReadString(SecPreview, QStringLiteral("ExportFolder"), QString()),
+        m_host.WorkspaceFolder(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QDir::homePath());
+    QFileDialog dialog(m_window,
+                       gif ? QStringLiteral("Export animated GIF") : QStringLiteral("Export PNG sheet"),
+                       QDir(folder).filePath(what + (gif ? QStringLiteral(".gif") : QStringLiteral(".png"))),
+                       gif ? QStringLiteral("Animated GIF (*.gif)") : QStringLiteral("PNG picture (*.png)"));
+    dialog.setObjectName(QStringLiteral("ExportFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(gif ? QStringLiteral("gif") : QStringLiteral("png"));
+    IAskUser* ask = m_host.MsgBox().AskUser();
+    const int answer = ExecOrRespond(
+        dialog, ask ? std::function<int()>([&] { return ask->AnswerFile(dialog); }) : std::function<int()>());
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString error = m_window->ExportTo(path, gif, clips, leds);
-    if (!error.isEmpty()) {
+    const QString path = dialog.selectedFiles().constFirst();
+    m_settings.WriteString(SecPreview, QStringLiteral("ExportFolder"), QFileInfo(path).absolutePath());
+
+    m_exportJob = std::make_unique<TPreviewExportJob>(clips, leds, m_window->Look(), gif, path);
+    m_exportCancel = false;
+    m_exportPermille = -1;
+    m_window->SetExporting(true);
+    const TPreviewExportJob* job = m_exportJob.get();
+    m_exportThread = QThread::create([this, job] {
+        m_exportResult = job->Run([this](qint64 done, qint64 total) {
+            const int permille = total > 0 ? int(done * 1000 / total) : 0;
+            if (m_exportPermille.exchange(permille) != permille)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, done, total] {
+                        if (Exporting())
+                            m_window->SetExportProgress(done, total);
+                    },
+                    Qt::QueuedConnection);
+            return !m_exportCancel.load();
+        });
+    });
+    m_exportThread->setObjectName(QStringLiteral("PreviewExport"));
+    connect(m_exportThread, &QThread::finished, this, &TPreviewController::ExportFinished);
+    m_exportThread->start();
+}
+
+void TPreviewController::CancelExport() {
+    m_exportCancel = true;
+}
+
+void TPreviewController::ExportFinished() {
+    m_exportThread->wait();
+    delete m_exportThread;
+    m_exportThread = nullptr;
+    const QString path = QDir::toNativeSeparators(m_exportJob->Path());
+    m_exportJob.reset();
+    m_window->SetExporting(false);
+    switch (m_exportResult.Outcome) {
+    case TPreviewExportJob::TOutcome::Written:
+        m_window->ShowExportOutcome(QStringLiteral("Exported to %1").arg(path));
+        break;
+    case TPreviewExportJob::TOutcome::Cancelled:
+        m_window->ShowExportOutcome(QStringLiteral("Export cancelled; %1 was not written.").arg(path));
+        break;
+    case TPreviewExportJob::TOutcome::Failed:
+        m_window->ShowExportOutcome(QStringLiteral("The export failed; %1 was not written.").arg(path));
         m_host.MsgBox().ShowMsg(QStringLiteral("The export was not written:\r\n%1\r\nChoose another file or "
                                                "folder, or fewer frames.")
-                                    .arg(error),
+                                    .arg(m_exportResult.Error),
                                 MsgKind::Error, QStringLiteral("EXPORT"), MsgButton::Close, true, QString());
-        return;
+        break;
     }
-    m_window->LabStatus->setText(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)));
+    emit exportFinished();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/CardPlayer.h"
+#include "preview/PreviewExport.h"
 #include "preview/PreviewSink.h"
 #include "preview/PreviewView.h"
 #include "editor/uFileForm.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 class IEditorHost;
 
 class TIniFile;
+class QThread;
 class QTimer;
 
 // The program's one strip preview: its window, the live-output sink into it (alone or beside a line),
@@ -54,8 +57,13 @@ public:
     // Leaves card mode: the window mirrors editors and shows live output again.
     void StopCard();
     bool CardLoaded() const { return m_cardLoaded; }
+    // The workspace's editors are going: the card and the editor mirrored are dropped, the window shows
+    // nothing until an editor of the next workspace opens or its card is played.
+    void WorkspaceClosed();
 
     // Follows the editor `form` at `column` (-1: its marker start) when nothing plays into the preview.
+    // An editor that is shown or activated is followed at its marker start; so is an open editor when
+    // the window opens without one.
     // While the editor's Generate dialog is open, its frames play in a loop instead (they are not stored
     // yet); when it closes the stored frames show again.
     void Mirror(TFileForm* form, int column);
@@ -64,8 +72,16 @@ public:
     // What an export holds now: the card's run through the play list while a card is loaded, otherwise
     // the whole animation of the editor last mirrored. Empty when there is nothing.
     std::vector<TPreviewClip> ExportClips(int* leds, QString* what) const;
-    // Asks for a file and exports; reports failures in a message box.
+    // Asks for a file and starts the export on a thread of its own; the window shows its progress and
+    // Cancel meanwhile. The file dialog opens in the last export folder (DefaultExportFolder). Failures are
+    // reported in a message box; a failed or cancelled export leaves the file as it was.
     void Export(bool gif);
+    bool Exporting() const { return m_exportThread != nullptr; }
+    void CancelExport();
+
+signals:
+    // An export ended: written, cancelled or failed.
+    void exportFinished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +93,7 @@ private:
     void UpdateMirror();
     // Shows frame m_generateStep of the Generate preview of `form` (which has one).
     void ShowGenerated(const TFileForm& form);
+    void ExportFinished();
 
     IEditorHost& m_host;
     TIniFile& m_settings;
@@ -92,4 +109,11 @@ private:
     bool m_mirrorPending = false;
     QTimer* m_generateTimer = nullptr; // steps through the Generate preview at the entry's rate
     int m_generateStep = 0;
+    // The export running: its job and thread, the flag its progress callback reads, the last permille
+    // told to the window (so a long export posts at most a thousand updates) and its result.
+    std::unique_ptr<TPreviewExportJob> m_exportJob;
+    QThread* m_exportThread = nullptr;
+    std::atomic<bool> m_exportCancel{false};
+    std::atomic<int> m_exportPermille{-1};
+    TPreviewExportJob::TResult m_exportResult;
 };

@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -53,12 +56,6 @@ template <typename T> T* Named(T* widget, const QString& name, const QString& ac
     widget->setObjectName(name);
     widget->setAccessibleName(accessibleName);
     return widget;
-}
-
-QLabel* CaptionLabel(QWidget* parent, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    return label;
 }
 
 constexpr int ShowNormal = 1;
@@ -136,6 +133,7 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
     ConnectControls();
     SetUpRecentMenu();
     SetUpPreview();
+    BuildLayout();
 }
 
 TMain::~TMain() {
@@ -153,29 +151,27 @@ TMain::~TMain() {
 
 void TMain::BuildControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(366, 510);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
-    LabWorkSpace = Named(CaptionLabel(this, QStringLiteral("Workspace"), QRect(8, 6, 200, 16)),
-                         QStringLiteral("LabWorkSpace"), QStringLiteral("Workspace"));
+    LabWorkSpace = Named(new QLabel(QStringLiteral("Workspace"), this), QStringLiteral("LabWorkSpace"),
+                         QStringLiteral("Workspace"));
     edWorkSpace = Named(new QLineEdit(this), QStringLiteral("edWorkSpace"), QStringLiteral("Workspace"));
-    edWorkSpace->setGeometry(8, 23, 324, 22);
     edWorkSpace->setAcceptDrops(false);
     LabWorkSpace->setBuddy(edWorkSpace);
     ButBrowse = Named(new QToolButton(this), QStringLiteral("ButBrowse"), QStringLiteral("Select Workspace"));
-    ButBrowse->setGeometry(334, 23, 24, 22);
     ButBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     ButBrowse->setToolTip(QStringLiteral("Select Workspace"));
 
     FileList = Named(new QTreeWidget(this), QStringLiteral("FileList"), QStringLiteral("Entries"));
-    FileList->setGeometry(8, 52, 350, 298);
     FileList->setColumnCount(5);
     FileList->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Frames/s"),
                                QStringLiteral("Loops"), QStringLiteral("Bright"), QStringLiteral("Stop")});
     const int widths[] = {120, 60, 50, 50, 50};
-    for (int c = 0; c < 5; ++c)
+    int columnsWidth = 0;
+    for (int c = 0; c < 5; ++c) {
         FileList->setColumnWidth(c, widths[c]);
+        columnsWidth += widths[c];
+    }
     FileList->header()->setStretchLastSection(false);
     FileList->header()->setSectionsClickable(false);
     FileList->header()->setSectionsMovable(false);
@@ -191,72 +187,106 @@ void TMain::BuildControls() {
                                            " border-bottom: 1px solid #d4d4d4; }"
                                            "QTreeView::item:selected { background: palette(highlight);"
                                            " color: palette(highlighted-text); }"));
+    // Every column stays in view beside the scroll bar a full list shows; a few rows at the least.
+    FileList->setMinimumSize(columnsWidth + 2 * FileList->frameWidth() +
+                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FileList),
+                             120);
+    FileList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    const auto button = [this](const QString& name, const QString& caption, int x) {
-        auto* b = Named(new QPushButton(caption, this), name, caption);
-        b->setGeometry(x, 356, 60, 25);
-        return b;
+    const auto button = [this](const QString& name, const QString& caption) {
+        return Named(new QPushButton(caption, this), name, caption);
     };
-    ButEdit = button(QStringLiteral("ButEdit"), QStringLiteral("Edit"), 8);
-    ButDelete = button(QStringLiteral("ButDelete"), QStringLiteral("Delete"), 72);
-    ButCopy = button(QStringLiteral("ButCopy"), QStringLiteral("Copy"), 136);
-    ButNew = button(QStringLiteral("ButNew"), QStringLiteral("New"), 200);
+    ButEdit = button(QStringLiteral("ButEdit"), QStringLiteral("Edit"));
+    ButDelete = button(QStringLiteral("ButDelete"), QStringLiteral("Delete"));
+    ButCopy = button(QStringLiteral("ButCopy"), QStringLiteral("Copy"));
+    ButNew = button(QStringLiteral("ButNew"), QStringLiteral("New"));
     ButUp = Named(new QToolButton(this), QStringLiteral("ButUp"), QStringLiteral("Move up"));
     ButUp->setArrowType(Qt::UpArrow);
     ButUp->setToolTip(QStringLiteral("Move up"));
-    ButUp->setGeometry(302, 356, 26, 25);
     ButDown = Named(new QToolButton(this), QStringLiteral("ButDown"), QStringLiteral("Move down"));
     ButDown->setArrowType(Qt::DownArrow);
     ButDown->setToolTip(QStringLiteral("Move down"));
-    ButDown->setGeometry(332, 356, 26, 25);
 
     chkAutoStart = Named(new QCheckBox(QStringLiteral("Autostart"), this), QStringLiteral("chkAutoStart"),
                          QStringLiteral("Autostart"));
-    chkAutoStart->setGeometry(8, 390, 120, 20);
 
-    auto* labLed = CaptionLabel(this, QStringLiteral("LED Count"), QRect(8, 416, 80, 16));
+    auto* labLed = new QLabel(QStringLiteral("LED Count"), this);
     edLedCount = Named(new QSpinBox(this), QStringLiteral("edLedCount"), QStringLiteral("LED Count"));
     edLedCount->setRange(1, 256);
     edLedCount->setValue(16);
-    edLedCount->setGeometry(8, 432, 80, 22);
     labLed->setBuddy(edLedCount);
-    auto* labOrder = CaptionLabel(this, QStringLiteral("Color order"), QRect(96, 416, 96, 16));
+    auto* labOrder = new QLabel(QStringLiteral("Color order"), this);
     cbColorOrder = Named(new QComboBox(this), QStringLiteral("cbColorOrder"), QStringLiteral("Color order"));
     cbColorOrder->addItems({QStringLiteral("GRB"), QStringLiteral("RGB")});
-    cbColorOrder->setGeometry(96, 432, 96, 22);
     labOrder->setBuddy(cbColorOrder);
-    auto* labPort = CaptionLabel(this, QStringLiteral("COM-Port"), QRect(200, 416, 158, 16));
+    auto* labPort = new QLabel(QStringLiteral("COM-Port"), this);
     cbPort = Named(new TPortComboBox(this), QStringLiteral("cbPort"), QStringLiteral("COM-Port"));
-    cbPort->setGeometry(200, 432, 158, 22);
+    cbPort->setMinimumContentsLength(8);
     labPort->setBuddy(cbPort);
 
     auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel"));
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(0, 466, 366, 2);
     ButNetTargets = Named(new QPushButton(QStringLiteral("Network targets..."), this),
                           QStringLiteral("ButNetTargets"), QStringLiteral("Network targets"));
     ButNetTargets->setToolTip(QStringLiteral("Receivers of live output over the network (TPM2.net)"));
-    ButNetTargets->setGeometry(218, 387, 140, 25);
 
     ButAbout = Named(new QToolButton(this), QStringLiteral("ButAbout"), QStringLiteral("Info"));
     ButAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     ButAbout->setToolTip(QStringLiteral("Info"));
-    ButAbout->setGeometry(8, 476, 26, 26);
     ButSaveAll = Named(new QPushButton(QStringLiteral("Save all"), this), QStringLiteral("ButSaveAll"),
                        QStringLiteral("Save all"));
-    ButSaveAll->setGeometry(212, 477, 70, 25);
     ButCheck = Named(new QPushButton(QStringLiteral("Check card"), this), QStringLiteral("ButCheck"),
                      QStringLiteral("Check card"));
     ButCheck->setToolTip(QStringLiteral("Check the saved workspace as the player will find it on the card"));
-    ButCheck->setGeometry(40, 477, 74, 25);
     ButWriteCard = Named(new QPushButton(QStringLiteral("Write to card…"), this),
                          QStringLiteral("ButWriteCard"), QStringLiteral("Write to card"));
     ButWriteCard->setToolTip(QStringLiteral("Check the workspace and copy it safely to the player's card"));
-    ButWriteCard->setGeometry(118, 477, 90, 25);
     ButExit = Named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("ButExit"),
                     QStringLiteral("Exit"));
-    ButExit->setGeometry(288, 477, 70, 25);
+
+    // The window's layout, top to bottom; the entry list takes any room beyond what the rest needs.
+    // The command row gets the undo buttons and "Play card" once they exist (BuildLayout).
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 6, 8, 8);
+    form->setSpacing(6);
+    form->addWidget(LabWorkSpace);
+    auto* workspaceRow = new QHBoxLayout;
+    workspaceRow->setSpacing(2);
+    workspaceRow->addWidget(edWorkSpace, 1);
+    workspaceRow->addWidget(ButBrowse);
+    form->addLayout(workspaceRow);
+    form->addWidget(FileList, 1);
+    auto* entryRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{ButEdit, ButDelete, ButCopy, ButNew})
+        entryRow->addWidget(w);
+    entryRow->addStretch(1);
+    entryRow->addWidget(ButUp);
+    entryRow->addWidget(ButDown);
+    form->addLayout(entryRow);
+    m_commandRow = new QHBoxLayout;
+    m_commandRow->addWidget(chkAutoStart);
+    form->addLayout(m_commandRow);
+    auto* settings = new QGridLayout;
+    settings->setVerticalSpacing(2);
+    settings->addWidget(labLed, 0, 0);
+    settings->addWidget(edLedCount, 1, 0);
+    settings->addWidget(labOrder, 0, 1);
+    settings->addWidget(cbColorOrder, 1, 1);
+    settings->addWidget(labPort, 0, 2);
+    settings->addWidget(cbPort, 1, 2);
+    settings->setColumnStretch(2, 1);
+    form->addLayout(settings);
+    form->addWidget(bevel);
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(ButAbout);
+    footer->addWidget(ButCheck);
+    footer->addWidget(ButWriteCard);
+    footer->addStretch(1);
+    footer->addWidget(ButSaveAll);
+    footer->addWidget(ButExit);
+    form->addLayout(footer);
 
     BalloonHint = new TBalloonHint(this);
     BalloonHint->setObjectName(QStringLiteral("BalloonHint"));
@@ -266,6 +296,22 @@ void TMain::BuildControls() {
     Timer1->setSingleShot(true);
     m_typingTimer = new QTimer(this);
     m_typingTimer->setSingleShot(true);
+}
+
+void TMain::BuildLayout() {
+    m_commandRow->addWidget(ButUndo);
+    m_commandRow->addWidget(ButRedo);
+    m_commandRow->addStretch(1);
+    m_commandRow->addWidget(ButPlayCard);
+    m_commandRow->addWidget(ButNetTargets);
+    // Tab follows the rows as they are shown, left to right.
+    const QList<QWidget*> order{edWorkSpace, ButBrowse,     FileList,   ButEdit,      ButDelete, ButCopy,
+                                ButNew,      ButUp,         ButDown,    chkAutoStart, ButUndo,   ButRedo,
+                                ButPlayCard, ButNetTargets, edLedCount, cbColorOrder, cbPort,    ButAbout,
+                                ButCheck,    ButWriteCard,  ButSaveAll, ButExit};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    resize(DefaultSize().expandedTo(minimumSizeHint()));
 }
 
 void TMain::ConnectControls() {
@@ -299,6 +345,13 @@ void TMain::ConnectControls() {
     connect(chkAutoStart, &QCheckBox::toggled, this, &TMain::chkAutoStartClick);
 }
 
+void TMain::setVisible(bool visible) {
+    // The position goes to the platform before the window exists, so it is taken as the frame's.
+    if (visible && !m_shownOnce && !testAttribute(Qt::WA_WState_Created))
+        RestorePosition();
+    QWidget::setVisible(visible);
+}
+
 void TMain::showEvent(QShowEvent* event) {
     if (!m_shownOnce && !event->spontaneous()) {
         m_shownOnce = true;
@@ -306,6 +359,17 @@ void TMain::showEvent(QShowEvent* event) {
         FormShow();
     }
     QWidget::showEvent(event);
+}
+
+void TMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!m_restoredFrame)
+        return;
+    const QRect frame = frameGeometry();
+    if (const std::optional<QPoint> client = FrameCorrection(*m_restoredFrame, frame, geometry()))
+        setGeometry(QRect(*client, size()));
+    if (frame != geometry() || geometry().topLeft() != *m_restoredFrame)
+        m_restoredFrame.reset(); // framed (and corrected), or placed otherwise since
 }
 
 void TMain::FormShow() {
@@ -591,14 +655,27 @@ void TMain::SavePlacement() {
     WritePlacement(m_iniMain, placement, DesktopSize());
 }
 
-void TMain::RestorePlacement() {
+TRestoreDecision TMain::RestoreDecision() {
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->geometry();
-    const TRestoreDecision decision =
-        DecideRestore(ReadPlacement(m_iniMain.Image(), DesktopSize()), ScreenPixelsPerInch(this), screens);
-    if (decision.ApplyPosition)
+    return DecideRestore(ReadPlacement(m_iniMain.Image(), DesktopSize()), ScreenPixelsPerInch(this), screens);
+}
+
+void TMain::RestorePosition() {
+    const TRestoreDecision decision = RestoreDecision();
+    if (!decision.ApplyPosition)
+        return;
+    move(decision.Position); // before the window exists: the frame's position
+    m_restoredFrame = decision.Position;
+}
+
+void TMain::RestorePlacement() {
+    const TRestoreDecision decision = RestoreDecision();
+    if (decision.ApplyPosition && testAttribute(Qt::WA_WState_Created) && !m_restoredFrame) {
         move(decision.Position);
+        m_restoredFrame = decision.Position;
+    }
     if (decision.State == TShowState::Minimized)
         setWindowState(windowState() | Qt::WindowMinimized);
     else if (decision.State == TShowState::Maximized)

@@ -7,6 +7,7 @@
 #include "workspace/CardCheck.h"
 #include "workspace/EntryList.h"
 #include "workspace/IniFile.h"
+#include "workspace/Placement.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -17,10 +18,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class IAskUser;
 class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -87,6 +90,8 @@ public:
     ~TMain() override;
 
     static QString Title();
+    // The size the window opens at when no placement is stored: every control and a dozen entries.
+    static QSize DefaultSize() { return {420, 600}; }
 
     // --- IEditorHost
     int LedCount() const override;
@@ -164,10 +169,12 @@ public:
     TIniFile& IniMain() { return m_iniMain; }
     // Writes section "Main" from the window's current placement.
     void SavePlacement();
-    // Restores position and state from section "Main" (first showing).
+    // Restores the state from section "Main" at the first showing, and the frame's position unless it
+    // was restored before the window was created (setVisible).
     void RestorePlacement();
 
     // --- Start and end
+    void setVisible(bool visible) override;
     void FormShow();
     void Startup();
     void FormClose();
@@ -280,12 +287,19 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TBusy;
     void BuildControls();
+    TRestoreDecision RestoreDecision();
+    // Moves the window's frame to the stored position (before the window exists).
+    void RestorePosition();
+    // Puts the controls made after BuildControls (undo, "Play card") into their row; sets the tab order
+    // and the default size.
+    void BuildLayout();
     void BuildUndo();
     void UpdateUndoControls();
     // Shows `value` in the control of `setting` and takes it as the setting (an undo or redo step).
@@ -316,6 +330,7 @@ private:
     TFrameSink& PreviewSink(const QString& output, TFrameSink& line);
 
     TOptions m_options;
+    QHBoxLayout* m_commandRow = nullptr; // Autostart, undo and redo, "Play card", network targets
     TEntryList m_entries;
     QUndoStack* m_entryUndo = nullptr;
     // The player settings as last shown, the "before" of the next setting step.
@@ -352,6 +367,8 @@ private:
     QString m_loadError;
     bool m_workspaceWritable = false;
     bool m_shownOnce = false;
+    // The frame position restored, until the window is framed or placed otherwise (FrameCorrection).
+    std::optional<QPoint> m_restoredFrame;
     bool m_closed = false;
     bool m_startupDone = false; // the start-up tick has restored the remembered workspace
     // Loading or "Save all" is running (they let the GUI process messages between steps): opening

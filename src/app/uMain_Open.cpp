@@ -163,9 +163,7 @@ void TMain::RememberWorkspace(const QString& folder) {
 }
 
 void TMain::SetUpRecentMenu() {
-    // The browse button grows a drop-down arrow; the field gives up the room for it.
-    edWorkSpace->setGeometry(8, 23, 312, 22);
-    ButBrowse->setGeometry(322, 23, 36, 22);
+    // The browse button grows a drop-down arrow.
     ButBrowse->setPopupMode(QToolButton::MenuButtonPopup);
     auto* menu = new QMenu(ButBrowse);
     menu->setObjectName(QStringLiteral("RecentMenu"));

@@ -21,7 +21,6 @@ void TMain::SetUpPreview() {
     ButPlayCard->setToolTip(QStringLiteral("Play the play list in the strip preview as the player will"));
     ButPlayCard->setPopupMode(QToolButton::MenuButtonPopup);
     ButPlayCard->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ButPlayCard->setGeometry(130, 387, 84, 25);
     auto* menu = new QMenu(ButPlayCard);
     QAction* show = menu->addAction(QStringLiteral("Strip preview window"));
     show->setObjectName(QStringLiteral("ActShowPreview"));

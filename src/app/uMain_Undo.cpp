@@ -33,16 +33,15 @@ void TMain::BuildUndo() {
     connect(UndoAction, &QAction::triggered, this, &TMain::UndoEntryStep);
     connect(RedoAction, &QAction::triggered, this, &TMain::RedoEntryStep);
 
-    const auto button = [this](QAction* action, const QString& name, int x) {
+    const auto button = [this](QAction* action, const QString& name) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
         b->setDefaultAction(action);
         b->setAccessibleName(action->text());
-        b->setGeometry(x, 387, 40, 25);
         return b;
     };
-    ButUndo = button(UndoAction, QStringLiteral("ButUndo"), 132);
-    ButRedo = button(RedoAction, QStringLiteral("ButRedo"), 174);
+    ButUndo = button(UndoAction, QStringLiteral("ButUndo"));
+    ButRedo = button(RedoAction, QStringLiteral("ButRedo"));
 
     using TSetting = TSettingCommand::TSetting;
     connect(cbPort, &QComboBox::activated, this,

@@ -1,5 +1,6 @@
 // Main window: opening, loading, resetting and saving a workspace, the entry rows and the port list.
 #include "app/uMain.h"
+#include "app/PreviewController.h"
 
 #include "dialogs/BalloonHint.h"
 #include "dialogs/uMessageBox.h"
@@ -375,6 +376,8 @@ IEntryEditor* TMain::AddEntry(TFileInfo info, int row) {
 }
 
 void TMain::RemoveEntries(int index) {
+    if (index < 0 && m_preview)
+        m_preview->WorkspaceClosed(); // its card and mirrored editor belong to the workspace going
     const int count = m_entries.Count();
     const int first = index < 0 ? 0 : index;
     const int last = index < 0 ? count - 1 : qMin(index, count - 1);

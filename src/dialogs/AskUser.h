@@ -1,16 +1,17 @@
 #pragma once
 
 class QDialog;
+class QFileDialog;
 class TAskValue;
 class TFramesNum;
 class TMsgBox;
 class TNameDialog;
 
 // Who answers the program's questions: the message box, the New and Copy name dialogs, the frame-count
-// dialog and the dialog asking for one value (the editor's frame tools). Each of these dialogs holds a
-// pointer to one, handed down by its owner (the main window hands its own to every dialog it owns, as it
-// hands itself to the editors as their IEditorHost). Without one the dialog runs its modal loop and the
-// user answers.
+// dialog, the dialog asking for one value (the editor's frame tools) and the file dialog of an export. Each
+// of these dialogs holds a pointer to one, handed down by its owner (the main window hands its own to every
+// dialog it owns, as it hands itself to the editors as their IEditorHost). Without one the dialog runs its
+// modal loop and the user answers.
 //
 // Every call comes with the dialog shown and fully built. It returns the dialog's result, or -1 after
 // pressing one of the dialog's buttons itself (the dialog then gives that button's result). A dialog the
@@ -25,4 +26,7 @@ public:
     virtual int AnswerFrameCount(TFramesNum& dialog) = 0;
     // A number in a range or a text (TAskValue::AsksNumber tells which).
     virtual int AnswerValue(TAskValue& dialog) = 0;
+    // A file to write (a file dialog with its folder, suggested name and filter set): the answer selects
+    // the file and returns Accepted, or returns Rejected.
+    virtual int AnswerFile(QFileDialog& dialog) = 0;
 };

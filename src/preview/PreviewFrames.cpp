@@ -68,6 +68,12 @@ template <typename Draw> void ForEachFrame(const std::vector<TPreviewClip>& clip
     }
 }
 
+// Tells `progress` about frame `done` of `total`; throws TExportCancelled when it says stop.
+void Step(const TExportProgress& progress, qint64 done, qint64 total) {
+    if (progress && !progress(done, total))
+        throw TExportCancelled();
+}
+
 void CheckSomething(qint64 frames, int leds) {
     if (frames <= 0)
         throw TKelvornError(QStringLiteral("there is no frame to export"));
@@ -77,7 +83,8 @@ void CheckSomething(qint64 frames, int leds) {
 
 } // namespace
 
-QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look) {
+QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look,
+                      const TExportProgress& progress) {
     const qint64 frames = ClipsFrameCount(clips);
     CheckSomething(frames, leds);
     const QSize size = TPreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
@@ -105,14 +112,17 @@ QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TP
     QImage image;
     std::size_t k = 0;
     ForEachFrame(clips, [&](int f, const TPreviewClip& clip) {
+        Step(progress, qint64(k), frames);
         LedFrameOf(*clip.Store, f, clip.Brightness, ledFrame);
         renderer.Render(ledFrame, leds, size, image);
         gif.Add(image, delays[k++]);
     });
+    Step(progress, frames, frames);
     return gif.Finish();
 }
 
-QImage PreviewSheet(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look, int columns) {
+QImage PreviewSheet(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look, int columns,
+                    const TExportProgress& progress) {
     const qint64 frames = ClipsFrameCount(clips);
     CheckSomething(frames, leds);
     const QSize size = TPreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
@@ -145,10 +155,12 @@ QImage PreviewSheet(const std::vector<TPreviewClip>& clips, int leds, const TPre
     QPainter painter(&sheet);
     qint64 k = 0;
     ForEachFrame(clips, [&](int f, const TPreviewClip& clip) {
+        Step(progress, k, frames);
         LedFrameOf(*clip.Store, f, clip.Brightness, ledFrame);
         renderer.Render(ledFrame, leds, size, image);
         painter.drawImage(int(k % columns) * size.width(), int(k / columns) * size.height(), image);
         ++k;
     });
+    Step(progress, frames, frames);
     return sheet;
 }

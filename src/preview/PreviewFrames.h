@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "preview/PreviewRender.h"
 #include "preview/StripLayout.h"
@@ -8,6 +9,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The frame of `store` at `frame` as the strip receives it at `brightness` percent (an all-off frame
@@ -45,13 +47,24 @@ qint64 ClipsFrameCount(const std::vector<TPreviewClip>& clips);
 inline constexpr qint64 MaxGifPixels = qint64(1) << 30;
 inline constexpr qint64 MaxSheetPixels = qint64(1) << 25;
 
+// Told the frames drawn so far of all (on the thread of the export) before each frame; returning false
+// stops the export, which then throws TExportCancelled.
+using TExportProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// An export stopped by its progress callback.
+class TExportCancelled : public TKelvornError {
+public:
+    TExportCancelled() : TKelvornError(QStringLiteral("the export was cancelled")) {}
+};
+
 // An animated GIF of the clips drawn as the preview draws them, each frame lasting 1 / FramesPerSec
 // (delays from CentisecondDelays, so the whole lasts the clips' duration to a centisecond). Throws
 // TKelvornError (nothing to show, too large, giflib failed).
-QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look);
+QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look,
+                      const TExportProgress& progress = {});
 
 // Every frame of the clips drawn as the preview draws it, in a sheet `columns` frames wide (0: a
 // square-ish sheet; a single row or column of LEDs gives one frame per sheet row), frame after frame
 // left to right, top to bottom. Throws TKelvornError (nothing to show, larger than MaxSheetPixels).
 QImage PreviewSheet(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look,
-                    int columns = 0);
+                    int columns = 0, const TExportProgress& progress = {});

@@ -1,16 +1,12 @@
 #include "preview/PreviewView.h"
 
-#include "model/Errors.h"
-#include "model/FailureOf.h"
-#include "model/SafeFile.h"
-
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -270,8 +266,6 @@ TCardTransport::TCardTransport(TCardPlayback& playback, QWidget* parent)
     Timeline = new QSlider(Qt::Horizontal, this);
     Timeline->setObjectName(QStringLiteral("Timeline"));
     Timeline->setAccessibleName(QStringLiteral("Time line"));
-    LabPosition = new QLabel(this);
-    LabPosition->setObjectName(QStringLiteral("LabPosition"));
     cbSpeed = new QComboBox(this);
     cbSpeed->setObjectName(QStringLiteral("cbSpeed"));
     cbSpeed->setAccessibleName(QStringLiteral("Speed"));
@@ -292,8 +286,7 @@ TCardTransport::TCardTransport(TCardPlayback& playback, QWidget* parent)
     buttons->addWidget(cbSpeed);
     grid->addLayout(buttons, 0, 0);
     grid->addWidget(Timeline, 1, 0);
-    grid->addWidget(LabPosition, 2, 0);
-    grid->addWidget(LabAutostart, 3, 0);
+    grid->addWidget(LabAutostart, 2, 0);
 
     connect(ButPlay, &QToolButton::clicked, this, [this] {
         if (m_playback.IsPlaying())
@@ -341,7 +334,6 @@ void TCardTransport::Refresh() {
     const int index = cbEntry->findData(entry);
     if (index >= 0)
         cbEntry->setCurrentIndex(index);
-    LabPosition->setText(m_playback.StatusText());
     m_refreshing = false;
 }
 
@@ -399,6 +391,19 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ButExportSheet->setObjectName(QStringLiteral("ButExportSheet"));
     ButExportSheet->setToolTip(
         QStringLiteral("Every frame of the animation shown (or the card) in one picture"));
+    ExportProgress = new QProgressBar(this);
+    ExportProgress->setObjectName(QStringLiteral("ExportProgress"));
+    ExportProgress->setAccessibleName(QStringLiteral("Export progress"));
+    ExportProgress->hide();
+    ButCancelExport = new QPushButton(QStringLiteral("Cancel export"), this);
+    ButCancelExport->setObjectName(QStringLiteral("ButCancelExport"));
+    ButCancelExport->setToolTip(QStringLiteral("Stop the export; the file is not written"));
+    ButCancelExport->hide();
+    LabExport = new QLabel(this);
+    LabExport->setObjectName(QStringLiteral("LabExport"));
+    LabExport->setWordWrap(true);
+    LabExport->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabExport->hide();
     CardArea = new QWidget(this);
     CardArea->setObjectName(QStringLiteral("CardArea"));
     auto* cardLayout = new QVBoxLayout(CardArea);
@@ -420,12 +425,15 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     optionRow->addStretch(1);
     optionRow->addWidget(ButExportGif);
     optionRow->addWidget(ButExportSheet);
+    optionRow->addWidget(ExportProgress, 1);
+    optionRow->addWidget(ButCancelExport);
     auto* main = new QVBoxLayout(this);
     main->addWidget(View, 1);
     main->addWidget(LabStatus);
     main->addWidget(CardArea);
     main->addLayout(layoutRow);
     main->addLayout(optionRow);
+    main->addWidget(LabExport);
 
     for (QComboBox* combo : {cbLayout, cbStart, cbDirection})
         connect(combo, &QComboBox::currentIndexChanged, this, &TPreviewWindow::LayoutControlsChanged);
@@ -443,6 +451,7 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
     connect(ButExportGif, &QPushButton::clicked, this, [this] { emit exportRequested(true); });
     connect(ButExportSheet, &QPushButton::clicked, this, [this] { emit exportRequested(false); });
+    connect(ButCancelExport, &QPushButton::clicked, this, &TPreviewWindow::exportCancelRequested);
     LayoutControlsChanged();
 }
 
@@ -505,22 +514,34 @@ void TPreviewWindow::ShowFrame(const TLedFrame& frame, int leds, const QString& 
         LabStatus->setText(status);
 }
 
-QString TPreviewWindow::ExportTo(const QString& path, bool gif, const std::vector<TPreviewClip>& clips,
-                                 int leds) const {
+TPreviewLook TPreviewWindow::Look() const {
     TPreviewLook look;
     look.Layout = Layout();
     look.LedColors = LedColors();
-    QByteArray bytes;
-    const std::optional<QString> failure = FailureOf([&] {
-        if (gif) {
-            bytes = PreviewGif(clips, leds, look);
-        } else {
-            const QImage sheet = PreviewSheet(clips, leds, look);
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            if (!sheet.save(&buffer, "PNG"))
-                throw TKelvornError(QStringLiteral("The sheet could not be encoded as PNG."));
-        }
-    });
-    return failure ? *failure : WriteFileSafely(path, bytes);
+    return look;
+}
+
+void TPreviewWindow::SetExporting(bool exporting) {
+    ButExportGif->setVisible(!exporting);
+    ButExportSheet->setVisible(!exporting);
+    ExportProgress->setVisible(exporting);
+    ButCancelExport->setVisible(exporting);
+    if (exporting) {
+        LabExport->hide();
+        SetExportProgress(0, 0);
+    }
+}
+
+void TPreviewWindow::ShowExportOutcome(const QString& text) {
+    LabExport->setText(text);
+    LabExport->show();
+}
+
+void TPreviewWindow::SetExportProgress(qint64 done, qint64 total) {
+    // The bar counts in permille, so any number of frames fits its int range.
+    ExportProgress->setRange(0, 1000);
+    ExportProgress->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    ExportProgress->setFormat(
+        total > 0 ? QStringLiteral("Exporting frame %1 of %2").arg(std::min(done + 1, total)).arg(total)
+                  : QStringLiteral("Exporting..."));
 }

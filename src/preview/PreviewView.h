@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -104,7 +105,8 @@ private:
 };
 
 // Transport controls of the card player: play/pause, step back and forward, the entry to jump to, a
-// time line, the position, the speed and the autostart state of the card.
+// time line, the speed and the autostart state of the card. The position in words is the preview
+// window's status line.
 class TCardTransport : public QWidget {
     Q_OBJECT
 public:
@@ -118,7 +120,6 @@ public:
     QToolButton* ButStepForward = nullptr;
     QComboBox* cbEntry = nullptr;
     QSlider* Timeline = nullptr;
-    QLabel* LabPosition = nullptr;
     QComboBox* cbSpeed = nullptr;
     QLabel* LabAutostart = nullptr;
 
@@ -147,9 +148,13 @@ public:
     // Shows a frame with a status line ("Live output", "Editing ...", the card's position).
     void ShowFrame(const TLedFrame& frame, int leds, const QString& status);
 
-    // Writes what `clips` show as an animated GIF (`gif`) or a PNG sheet to `path`; the error text,
-    // empty when written.
-    QString ExportTo(const QString& path, bool gif, const std::vector<TPreviewClip>& clips, int leds) const;
+    // How an export draws the LEDs: the window's layout and colour mode.
+    TPreviewLook Look() const;
+    // While an export runs its progress and Cancel show, and the export buttons are off.
+    void SetExporting(bool exporting);
+    void SetExportProgress(qint64 done, qint64 total);
+    // Tells how the last export ended, below the export buttons.
+    void ShowExportOutcome(const QString& text);
 
     TPreviewView* View = nullptr;
     QComboBox* cbLayout = nullptr;
@@ -163,6 +168,10 @@ public:
     QLabel* LabStatus = nullptr;
     QPushButton* ButExportGif = nullptr;
     QPushButton* ButExportSheet = nullptr;
+    QProgressBar* ExportProgress = nullptr;
+    QPushButton* ButCancelExport = nullptr;
+    // The outcome of the last export (the status line belongs to what the window shows).
+    QLabel* LabExport = nullptr;
     // Where the card player's transport goes (hidden while no card plays).
     QWidget* CardArea = nullptr;
 
@@ -172,6 +181,7 @@ signals:
     void lineLimitChanged(bool limited);
     // The export buttons: `gif` true for the GIF.
     void exportRequested(bool gif);
+    void exportCancelRequested();
 
 private:
     void LayoutControlsChanged();

@@ -120,3 +120,9 @@ TRestoreDecision DecideRestore(const TStoredPlacement& stored, int currentPpi, c
         d.State = ShowStateFromCmd(*stored.ShowCmd);
     return d;
 }
+
+std::optional<QPoint> FrameCorrection(QPoint wanted, const QRect& frame, const QRect& client) {
+    if (frame.topLeft() == wanted || client.topLeft() != wanted)
+        return std::nullopt;
+    return wanted + (client.topLeft() - frame.topLeft());
+}

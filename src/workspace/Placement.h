@@ -37,8 +37,8 @@ struct TStoredPlacement {
 enum class TShowState { Keep, Normal, Minimized, Maximized };
 
 struct TRestoreDecision {
-    bool ApplyPosition = false;              // move the window's top-left to Position (its size stays)
-    QPoint Position;                         // NormPos left, top
+    bool ApplyPosition = false;              // move the window's frame to Position (its size stays)
+    QPoint Position;                         // NormPos left, top: where the frame's top-left goes
     std::optional<QPoint> MinimizedPosition; // MinMaxPos x, y, only with ApplyPosition
     TShowState State = TShowState::Keep;
 };
@@ -68,3 +68,11 @@ TShowState ShowStateFromCmd(int showCmd);
 // left < right, and both the top-left point and (right - 1, bottom - 1) lie on one of `screens`.
 // The show state applies independently of the position.
 TRestoreDecision DecideRestore(const TStoredPlacement& stored, int currentPpi, const QList<QRect>& screens);
+
+// NormPos holds the frame, and a restore hands the platform the frame's position before the window
+// exists. A platform that put the client area there instead (it knew no frame yet) leaves the frame
+// higher and further left by its margins, and the window would creep by them at every start. Once the
+// window is framed (`frame` and `client` its geometry now), this is where the client area goes so the
+// frame lies at `wanted`; nothing when the frame lies there already, or when the client area is not at
+// `wanted` (the window has been placed otherwise since).
+std::optional<QPoint> FrameCorrection(QPoint wanted, const QRect& frame, const QRect& client);

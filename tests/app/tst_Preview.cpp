@@ -15,8 +15,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -29,10 +32,9 @@
 
 namespace {
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
+bool WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // An animation of 4 LEDs whose frames are all `cell`.
@@ -63,9 +65,12 @@ private slots:
     void playCardFollowsThePlayList();
     void liveOutputAndMirroring();
     void lookIsKeptAndExportsWrite();
+    void exportsRunBesideTheWindows();
+    void anotherWorkspaceTakesOverThePreview();
 
 private:
-    TMain& Open();
+    TMain& Open(int e01Frames = 2);
+    QString ExportAndWait(bool gif, const QString& target, QString* askedIn = nullptr);
     TFileForm& Editor(int row);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -82,16 +87,16 @@ void TstPreview::cleanup() {
     m_main.reset();
 }
 
-// A workspace of 4 LEDs: E01 (2 red frames, 50 fps, brightness 40), E02 disabled (blue), E03 (1 green
-// frame, 2 passes, stop at end), E04 (green) never reached.
-TMain& TstPreview::Open() {
+// A workspace of 4 LEDs: E01 (2 red frames, or `e01Frames`, 50 fps, brightness 40), E02 disabled
+// (blue), E03 (1 green frame, 2 passes, stop at end), E04 (green) never reached.
+TMain& TstPreview::Open(int e01Frames) {
     const QString ws = m_dir->filePath(QStringLiteral("ws"));
     QDir().mkpath(ws);
     WriteAll(ws + QStringLiteral("/_CONFIG_"),
              "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=0\r\n"
              "file_01=E01.TP2,50,1,0,40\r\n_file_02=E02.TP2,50,1,0,100\r\nfile_03=E03.TP2,50,2,1,100\r\n"
              "file_04=E04.TP2,50,1,0,100\r\n\r\n");
-    WriteAnimation(ws + QStringLiteral("/E01.TP2"), 2, Red);
+    WriteAnimation(ws + QStringLiteral("/E01.TP2"), e01Frames, Red);
     WriteAnimation(ws + QStringLiteral("/E02.TP2"), 3, Blue);
     WriteAnimation(ws + QStringLiteral("/E03.TP2"), 1, Green);
     WriteAnimation(ws + QStringLiteral("/E04.TP2"), 1, Green);
@@ -106,6 +111,29 @@ TMain& TstPreview::Open() {
     QCoreApplication::processEvents();
     [&] { QTRY_COMPARE(m_main->FileList->topLevelItemCount(), 4); }();
     return *m_main;
+}
+
+// Presses an export button of the preview window, answers its file dialog with `target` and waits for
+// the export to end; the folder the dialog opened in goes to `askedIn`. Returns what the window tells
+// of its outcome.
+QString TstPreview::ExportAndWait(bool gif, const QString& target, QString* askedIn) {
+    TPreviewController& preview = m_main->Preview();
+    m_answers.File = [&](QFileDialog& dialog) {
+        if (askedIn)
+            *askedIn = dialog.directory().absolutePath();
+        dialog.selectFile(target);
+        return int(QDialog::Accepted);
+    };
+    QSignalSpy finished(&preview, &TPreviewController::exportFinished);
+    (gif ? preview.Window().ButExportGif : preview.Window().ButExportSheet)->click();
+    [&] {
+        QVERIFY(preview.Exporting());
+        QVERIFY(preview.Window().ButCancelExport->isVisible());
+        QVERIFY(!preview.Window().ButExportGif->isVisible());
+        QVERIFY(finished.wait(30000));
+    }();
+    m_answers.File = nullptr;
+    return preview.Window().LabExport->text();
 }
 
 TFileForm& TstPreview::Editor(int row) {
@@ -250,25 +278,123 @@ void TstPreview::lookIsKeptAndExportsWrite() {
     matrix.Direction = TStripLayout::TDirection::Vertical;
     QCOMPARE(window.Layout(), matrix);
 
-    // The card's run through the play list as a GIF: E01's 2 frames, E03's 2 passes; 20 ms each.
+    // The card's run through the play list as a GIF: E01's 2 frames, E03's 2 passes; 20 ms each. The
+    // file dialog opens outside the workspace, then where the last export went.
     main.ButPlayCard->click();
-    int leds = 0;
-    QString what;
-    const std::vector<TPreviewClip> clips = main.Preview().ExportClips(&leds, &what);
-    QCOMPARE(leds, 4);
-    const QString gif = m_dir->filePath(QStringLiteral("card.gif"));
-    QCOMPARE(window.ExportTo(gif, true, clips, leds), QString());
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    QString askedIn;
+    const QString gif = out + QStringLiteral("/card.gif");
+    QCOMPARE(ExportAndWait(true, gif, &askedIn), QStringLiteral("Exported to ") + gif);
+    QVERIFY2(!askedIn.startsWith(main.WorkspaceFolder()), qPrintable(askedIn));
     QImageReader reader(gif);
     QCOMPARE(reader.imageCount(), 4);
-    QCOMPARE(window.ExportTo(m_dir->filePath(QStringLiteral("sheet.png")), false, clips, leds), QString());
-    QVERIFY(!QImage(m_dir->filePath(QStringLiteral("sheet.png"))).isNull());
-    QVERIFY(
-        !window.ExportTo(m_dir->filePath(QStringLiteral("missing/card.gif")), true, clips, leds).isEmpty());
+    const QString sheet = out + QStringLiteral("/sheet.png");
+    ExportAndWait(false, sheet, &askedIn);
+    QCOMPARE(askedIn, out);
+    QVERIFY(!QImage(sheet).isNull());
+    // A file that cannot be written (a folder has its name) is reported; nothing else is left behind.
+    QVERIFY(QDir().mkpath(out + QStringLiteral("/taken.gif")));
+    ExportAndWait(true, out + QStringLiteral("/taken.gif"));
+    QVERIFY(m_answers.LastMessage().startsWith(QLatin1String("The export was not written")));
+    QCOMPARE(
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList{QStringLiteral("card.gif"), QStringLiteral("sheet.png"), QStringLiteral("taken.gif")}));
     m_main.reset();
 
     TMain& again = Open();
     QCOMPARE(again.Preview().Window().Layout(), matrix);
     QVERIFY(!again.Preview().Window().LedColors());
+}
+
+// A long export runs on its own thread: the windows keep handling events and show its progress, Cancel
+// stops it and leaves the file as it was.
+void TstPreview::exportsRunBesideTheWindows() {
+    TMain& main = Open(50000);
+    TPreviewController& preview = main.Preview();
+    Editor(0);
+    preview.ShowWindow();
+    QTRY_VERIFY(preview.Window().LabStatus->text().contains(QLatin1String("E01.TP2")));
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString target = out + QStringLiteral("/E01.gif");
+    QVERIFY(WriteAll(target, "kept"));
+
+    m_answers.File = [&](QFileDialog& dialog) {
+        dialog.selectFile(target);
+        return int(QDialog::Accepted);
+    };
+    QSignalSpy finished(&preview, &TPreviewController::exportFinished);
+    preview.Window().ButExportGif->click();
+    QVERIFY(preview.Exporting());
+    QTRY_VERIFY(preview.Window().ExportProgress->value() > 0);
+    QVERIFY(preview.Window().ExportProgress->text().contains(QLatin1String("of 50000")));
+    preview.Window().ButCancelExport->click();
+    QVERIFY(finished.wait(30000));
+    QVERIFY(!preview.Exporting());
+    QVERIFY(preview.Window().LabExport->text().startsWith(QLatin1String("Export cancelled")));
+    QVERIFY(preview.Window().ButExportGif->isVisible());
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("E01.gif")});
+    QVERIFY(m_answers.Messages.isEmpty());
+}
+
+// Opening another workspace leaves the card of the one before; the preview follows the new editors and
+// shows an editor's marker-start frame as soon as either opens.
+void TstPreview::anotherWorkspaceTakesOverThePreview() {
+    TMain& main = Open();
+    TPreviewController& preview = main.Preview();
+    TFileForm& first = Editor(0);
+    first.MarkStart = 1;
+    main.findChild<QAction*>(QStringLiteral("ActShowPreview"))->trigger();
+    QVERIFY(preview.Window().isVisible());
+    QVERIFY2(
+        preview.Window().LabStatus->text().contains(QStringLiteral("E01.TP2 \u2014 frame 2 (marker start)")),
+        qPrintable(preview.Window().LabStatus->text()));
+    QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{LevelToByte(15, 40), 0, 0}));
+    main.ButPlayCard->click();
+    QVERIFY(preview.CardLoaded());
+
+    const QString other = m_dir->filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    WriteAll(other + QStringLiteral("/_CONFIG_"),
+             "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=1\r\n"
+             "file_01=F01.TP2,25,1,0,100\r\n\r\n");
+    WriteAnimation(other + QStringLiteral("/F01.TP2"), 3, Blue);
+    main.SetWorkSpaceText(other);
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(main.FileList->topLevelItemCount(), 1);
+    QVERIFY(!preview.CardLoaded());
+    QVERIFY(!preview.Card().IsPlaying());
+    QVERIFY(!preview.Transport().isVisible());
+    QVERIFY(Led0(preview.Window().View->Frame()).empty());
+
+    // The new workspace's editor is followed at once, without the mouse.
+    TFileForm& form = Editor(0);
+    QTRY_VERIFY2(
+        preview.Window().LabStatus->text().contains(QStringLiteral("F01.TP2 \u2014 frame 1 (marker start)")),
+        qPrintable(preview.Window().LabStatus->text()));
+    QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 0, 255}));
+    // Its card plays lit.
+    main.ButPlayCard->click();
+    QVERIFY(preview.Window().LabStatus->text().contains(QLatin1String("F01.TP2")));
+    QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 0, 255}));
+    // The card's position is told once, in the window's status line.
+    int told = 0;
+    for (const QLabel* label : preview.Window().findChildren<QLabel*>())
+        told += label->isVisible() && label->text().contains(QLatin1String("F01.TP2")) ? 1 : 0;
+    QCOMPARE(told, 1);
+    // Closed and opened again: the editor's marker start at once.
+    preview.Window().close();
+    form.Document().Paint({{2, 0}}, Green);
+    form.Document().EndStroke();
+    form.MarkStart = 2;
+    main.findChild<QAction*>(QStringLiteral("ActShowPreview"))->trigger();
+    QVERIFY(
+        preview.Window().LabStatus->text().contains(QStringLiteral("F01.TP2 \u2014 frame 3 (marker start)")));
+    QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 255, 0}));
 }
 
 QTEST_MAIN(TstPreview)

@@ -15,6 +15,7 @@
 #include "dialogs/uCheck.h"
 #include "dialogs/uWriteCard.h"
 #include "editor/uFileForm.h"
+#include "LayoutCheck.h"
 #include "MainWindow.h"
 #include "TestAnswers.h"
 #include "TestFiles.h"
@@ -68,11 +69,13 @@ private slots:
     void cleanup();
 
     void frameCarriesNamedControlsAndTitle();
+    void controlsNeverOverlapAtAnySize();
     void settingsRoundTripThroughStartAndClose();
     void developerModeNeedsCodeAndBuilderWindow_data();
     void developerModeNeedsCodeAndBuilderWindow();
     void placementRestore_data();
     void placementRestore();
+    void placementSurvivesRestarts();
     void workedExampleRoundTrip();
     void partialLoadIsNeverWritten();
     void failedConfigWriteIsReportedAndKept();
@@ -166,7 +169,7 @@ void TstMain::frameCarriesNamedControlsAndTitle() {
     TMain& main = Start();
     QLocale::setDefault(QLocale::c());
     QCOMPARE(main.windowTitle(), QStringLiteral("Kelvorn v1.4"));
-    QCOMPARE(main.size(), QSize(366, 510));
+    QCOMPARE(main.size(), TMain::DefaultSize());
     const QList<QPair<QString, QString>> controls = {{"edWorkSpace", "Workspace"},
                                                      {"FileList", "Entries"},
                                                      {"ButEdit", "Edit"},
@@ -198,6 +201,33 @@ void TstMain::frameCarriesNamedControlsAndTitle() {
                                                       main.chkAutoStart, main.cbPort, main.edLedCount})
         QVERIFY(!w->isEnabled());
     QVERIFY(main.ButSaveAll->isHidden());
+}
+
+void TstMain::controlsNeverOverlapAtAnySize() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(32));
+    QCOMPARE(main.Entries().Count(), 32);
+    QVERIFY(main.ButSaveAll->isVisible() && main.ButCheck->isVisible() && main.ButWriteCard->isVisible());
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(main.minimumWidth() < main.maximumWidth()); // resizable
+    const QSize large(1200, 900);
+    for (const QSize size : {TMain::DefaultSize(), main.minimumSize(), large}) {
+        main.resize(size);
+        QCOMPARE(main.size(), size);
+        QCoreApplication::processEvents(); // the layout places the controls
+        const QString at = QStringLiteral(" at %1 x %2").arg(size.width()).arg(size.height());
+        QVERIFY2(OverlappingWidgets(main).isEmpty(), qPrintable(OverlappingWidgets(main).join(u'\n') + at));
+        QVERIFY2(CutTexts(main).isEmpty(), qPrintable(CutTexts(main).join(u'\n') + at));
+        const QStringList focus = HiddenFocusStops(main);
+        QVERIFY2(focus.isEmpty(), qPrintable(focus.join(u'\n') + at));
+    }
+    // The entry list takes the room beyond the default size, the controls keep theirs.
+    const int largeList = main.FileList->height();
+    const int largeEdit = main.ButEdit->height();
+    main.resize(TMain::DefaultSize());
+    QCoreApplication::processEvents();
+    QCOMPARE(largeList - main.FileList->height(), large.height() - TMain::DefaultSize().height());
+    QCOMPARE(main.ButEdit->height(), largeEdit);
 }
 
 void TstMain::settingsRoundTripThroughStartAndClose() {
@@ -298,7 +328,23 @@ void TstMain::placementRestore() {
     TMain& main = Start(settings);
     QCOMPARE(main.frameGeometry().topLeft() == QPoint(40, 50), moved);
     QTRY_COMPARE(main.isMinimized(), minimized);
-    QCOMPARE(main.size(), QSize(366, 510));
+    QCOMPARE(main.size(), TMain::DefaultSize());
+}
+
+// The frame goes back where it was at every start: the stored frame position is handed on as the
+// frame's, never as the client area's (which would move the window up by its title bar each time).
+void TstMain::placementSurvivesRestarts() {
+    const int ppi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    Start(QStringLiteral("[Main]\r\nShowCmd=1\r\nPixelsPerInch=%1\r\nNormPos=40,50,460,654\r\n\r\n")
+              .arg(ppi)
+              .toUtf8());
+    for (int start = 0; start < 3; ++start) {
+        QCOMPARE(m_main->frameGeometry().topLeft(), QPoint(40, 50));
+        m_main->close();
+        m_main.reset();
+        QVERIFY(ReadBytes(m_settings).contains("\r\nNormPos=40,50,"));
+        Start();
+    }
 }
 
 void TstMain::workedExampleRoundTrip() {

@@ -2,9 +2,13 @@
 #include "model/FrameStore.h"
 #include "preview/GifWriter.h"
 #include "preview/LedColors.h"
+#include "preview/PreviewExport.h"
 #include "preview/PreviewFrames.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QImageReader>
 
@@ -131,6 +135,79 @@ TEST(GifExport, SheetAndRefusals) {
     TFrameStore huge(256, 2000);
     look.Pitch = 100;
     EXPECT_THROW(PreviewSheet({TPreviewClip{&huge, 0, 1999, 25, 100, 1}}, 256, look), TKelvornError);
+}
+
+// An export job works on copies of the frames, and writes its file whole or not at all: cancelled at any
+// frame or failing, the file there before stays as it was and nothing else is left in the folder.
+TEST(GifExport, JobWritesWholeOrNothing) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.gif"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    auto readTarget = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    TFrameStore store(4, 10);
+    store.FillFrames(0, 9, TFrameStore::MakeCell(15, 0, 0));
+    const std::vector<TPreviewClip> clips{{&store, 0, 9, 25, 100, 1}};
+    for (const bool gif : {true, false}) {
+        const TPreviewExportJob job(clips, 4, TPreviewLook{}, gif, target);
+        for (const qint64 stopAt : {qint64(0), qint64(5), qint64(10)}) {
+            qint64 last = -1;
+            const auto result = job.Run([&](qint64 done, qint64 total) {
+                EXPECT_EQ(total, 10);
+                last = done;
+                return done < stopAt;
+            });
+            EXPECT_EQ(result.Outcome, TPreviewExportJob::TOutcome::Cancelled) << gif << stopAt;
+            EXPECT_EQ(last, stopAt);
+            EXPECT_EQ(readTarget(), QByteArray("old"));
+        }
+    }
+    // A folder in the file's place: the failure is told, the folder stays.
+    const TPreviewExportJob intoFolder(clips, 4, TPreviewLook{}, true, dir.path());
+    const auto failed = intoFolder.Run({});
+    EXPECT_EQ(failed.Outcome, TPreviewExportJob::TOutcome::Failed);
+    EXPECT_FALSE(failed.Error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("out.gif")});
+
+    // Written: the frames as they were when the job was made, though the store changed since.
+    const TPreviewExportJob job(clips, 4, TPreviewLook{}, true, target);
+    store.FillFrames(0, 9, TFrameStore::MakeCell(0, 0, 15));
+    EXPECT_EQ(job.Run({}).Outcome, TPreviewExportJob::TOutcome::Written);
+    const TReadBack back = ReadGif(readTarget());
+    ASSERT_EQ(back.Frames.size(), 10u);
+    const QImage& frame = back.Frames[0];
+    EXPECT_EQ(frame.pixel(18, 18), qRgb(255, 0, 0));
+}
+
+TEST(GifExport, DefaultFolderIsNeverTheWorkspace) {
+    QTemporaryDir dir;
+    const QString ws = dir.filePath(QStringLiteral("ws"));
+    const QString inWs = ws + QStringLiteral("/sub");
+    const QString wsLike = dir.filePath(QStringLiteral("ws2")); // beside it, not in it
+    const QString pictures = dir.filePath(QStringLiteral("Pictures"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    for (const QString& folder : {inWs, wsLike, pictures})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        QString Last, Pictures, Expected;
+    };
+    const Case cases[] = {
+        {wsLike, pictures, wsLike},
+        {QString(), pictures, pictures},
+        {dir.filePath(QStringLiteral("gone")), pictures, pictures},
+        {ws, pictures, pictures},
+        {inWs, pictures, pictures},
+        {inWs, dir.filePath(QStringLiteral("none")), home},
+        {QString(), ws, home},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultExportFolder(c.Last, ws, c.Pictures, home), c.Expected)
+            << c.Last.toStdString() << " " << c.Pictures.toStdString();
 }
 
 int main(int argc, char** argv) {

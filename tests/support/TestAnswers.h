@@ -8,6 +8,7 @@
 #include "dialogs/uMessageBox.h"
 #include "dialogs/uNew.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QStringList>
 
@@ -15,7 +16,8 @@
 #include <type_traits>
 
 // Answers the program's questions in tests. Every message box text is recorded in Messages; each kind of
-// question is answered by its function, or without one: Close for a message, Abort for the dialogs.
+// question is answered by its function, or without one: Close for a message, Abort for the dialogs,
+// Rejected for a file dialog.
 class TTestAnswers : public IAskUser {
 public:
     std::function<int(TMsgBox&)> Message;
@@ -23,6 +25,7 @@ public:
     std::function<int(TCopyForm&)> Copy;
     std::function<int(TFramesNum&)> FrameCount;
     std::function<int(TAskValue&)> Value;
+    std::function<int(QFileDialog&)> File;
     QStringList Messages;
 
     int AnswerMessage(TMsgBox& box) override {
@@ -38,9 +41,10 @@ public:
     }
     int AnswerFrameCount(TFramesNum& dialog) override { return FrameCount ? FrameCount(dialog) : 3; }
     int AnswerValue(TAskValue& dialog) override { return Value ? Value(dialog) : 3; }
+    int AnswerFile(QFileDialog& dialog) override { return File ? File(dialog) : int(QDialog::Rejected); }
 
-    // Sets the answer of one kind of dialog (TMsgBox, TNewForm, TCopyForm, TFramesNum or TAskValue); empty:
-    // the default.
+    // Sets the answer of one kind of dialog (TMsgBox, TNewForm, TCopyForm, TFramesNum, TAskValue or
+    // QFileDialog); empty: the default.
     template <class TDialog> void Set(std::function<int(TDialog&)> answer) {
         if constexpr (std::is_same_v<TDialog, TMsgBox>)
             Message = std::move(answer);
@@ -50,6 +54,8 @@ public:
             Copy = std::move(answer);
         else if constexpr (std::is_same_v<TDialog, TAskValue>)
             Value = std::move(answer);
+        else if constexpr (std::is_same_v<TDialog, QFileDialog>)
+            File = std::move(answer);
         else
             FrameCount = std::move(answer);
     }

@@ -97,3 +97,27 @@ TEST(Placement, RestoreDecision) {
     }
     EXPECT_EQ(DecideRestore(TStoredPlacement{}, 96, screens).State, TShowState::Keep);
 }
+
+// Restoring the stored frame position as the client's position leaves the frame its title bar higher at
+// every start; once the frame is known, the client goes to the stored position plus the frame's margins.
+TEST(Placement, FrameCorrection) {
+    const QPoint wanted(100, 120);
+    const QSize size(400, 560);
+    struct Case {
+        QRect Frame, Client;
+        std::optional<QPoint> Expected;
+    };
+    const Case cases[] = {
+        // Client at the frame's place under a 4 px border and a 24 px title: moved down and right.
+        {QRect(QPoint(96, 96), size + QSize(8, 28)), QRect(wanted, size), QPoint(104, 144)},
+        // Frame where it belongs.
+        {QRect(wanted, size + QSize(8, 28)), QRect(QPoint(104, 144), size), std::nullopt},
+        // No frame at all (none yet, or a window manager without decorations).
+        {QRect(wanted, size), QRect(wanted, size), std::nullopt},
+        // Moved elsewhere since.
+        {QRect(QPoint(296, 296), size + QSize(8, 28)), QRect(QPoint(300, 320), size), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameCorrection(wanted, c.Frame, c.Client), c.Expected)
+            << c.Frame.x() << "," << c.Frame.y();
+}
