@@ -347,7 +347,7 @@ void TMain::ConnectControls() {
 
 void TMain::setVisible(bool visible) {
     // The position goes to the platform before the window exists, so it is taken as the frame's.
-    if (visible && !m_shownOnce && !testAttribute(Qt::WA_WState_Created))
+    if (visible && !m_positionRestored && !testAttribute(Qt::WA_WState_Created))
         RestorePosition();
     QWidget::setVisible(visible);
 }
@@ -365,11 +365,13 @@ void TMain::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (!m_restoredFrame)
         return;
+    const QPoint wanted = *m_restoredFrame;
     const QRect frame = frameGeometry();
-    if (const std::optional<QPoint> client = FrameCorrection(*m_restoredFrame, frame, geometry()))
-        setGeometry(QRect(*client, size()));
-    if (frame != geometry() || geometry().topLeft() != *m_restoredFrame)
-        m_restoredFrame.reset(); // framed (and corrected), or placed otherwise since
+    const QRect client = geometry();
+    if (frame != client || client.topLeft() != wanted)
+        m_restoredFrame.reset(); // framed, or placed otherwise since: at most one correction
+    if (const std::optional<QPoint> corrected = FrameCorrection(wanted, frame, client))
+        setGeometry(QRect(*corrected, client.size()));
 }
 
 void TMain::FormShow() {
@@ -663,19 +665,20 @@ TRestoreDecision TMain::RestoreDecision() {
 }
 
 void TMain::RestorePosition() {
+    m_positionRestored = true;
     const TRestoreDecision decision = RestoreDecision();
     if (!decision.ApplyPosition)
         return;
-    move(decision.Position); // before the window exists: the frame's position
+    // Before the window exists the position is the frame's; once it exists, the frame margins known
+    // then convert it.
+    move(decision.Position);
     m_restoredFrame = decision.Position;
 }
 
 void TMain::RestorePlacement() {
+    if (!m_positionRestored)
+        RestorePosition();
     const TRestoreDecision decision = RestoreDecision();
-    if (decision.ApplyPosition && testAttribute(Qt::WA_WState_Created) && !m_restoredFrame) {
-        move(decision.Position);
-        m_restoredFrame = decision.Position;
-    }
     if (decision.State == TShowState::Minimized)
         setWindowState(windowState() | Qt::WindowMinimized);
     else if (decision.State == TShowState::Maximized)

@@ -169,8 +169,8 @@ public:
     TIniFile& IniMain() { return m_iniMain; }
     // Writes section "Main" from the window's current placement.
     void SavePlacement();
-    // Restores the state from section "Main" at the first showing, and the frame's position unless it
-    // was restored before the window was created (setVisible).
+    // Restores the state from section "Main" at the first showing, and the frame's position unless
+    // setVisible restored it before the window was created.
     void RestorePlacement();
 
     // --- Start and end
@@ -369,6 +369,7 @@ private:
     bool m_shownOnce = false;
     // The frame position restored, until the window is framed or placed otherwise (FrameCorrection).
     std::optional<QPoint> m_restoredFrame;
+    bool m_positionRestored = false;
     bool m_closed = false;
     bool m_startupDone = false; // the start-up tick has restored the remembered workspace
     // Loading or "Save all" is running (they let the GUI process messages between steps): opening
