@@ -657,7 +657,8 @@ private slots:
         Move(*form, At(*form, 1, 0), Qt::LeftButton);
         Release(*form, At(*form, 1, 0), Qt::LeftButton);
         form->findChild<QAction*>(button)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!host.Comm_.IsOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Playback().IsPlaying(), 5000);
+        QVERIFY(!host.Comm_.IsOpen());
         const QByteArray received = player.Bytes();
 
         QVERIFY(Messages.isEmpty());
