@@ -105,8 +105,6 @@ public:
 
     // From StartSending until the playback finished, failed or was stopped (opening included).
     bool IsPlaying() const { return m_active; }
-    // Started, and the sink not open yet.
-    bool IsOpening() const { return m_opening; }
     const TPlaySequencer& Sequencer() const { return m_sequencer; }
     int Interval() const { return m_interval; }
 

@@ -144,8 +144,8 @@ void TTpm2NetSink::Resolve(const QString& target, QObject* context, TResolved do
     const TNetTarget named = *parsed;
     QHostInfo::lookupHost(named.Host, context, [named, done = std::move(done)](const QHostInfo& info) {
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-            done(QString(),
-                 QStringLiteral("Unable to find network target \"%1\" (%2)").arg(named.Host, info.errorString()));
+            done(QString(), QStringLiteral("Unable to find network target \"%1\" (%2)")
+                                .arg(named.Host, info.errorString()));
             return;
         }
         // A name with both kinds of address: IPv4 first, as most receivers listen there.

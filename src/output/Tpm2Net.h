@@ -92,7 +92,8 @@ TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram);
 
 // Listens for TPM2.net (and plain TPM2) datagrams and hands on every complete frame's LED bytes.
 // A frame split over several packets is put together when its packets arrive in order, numbered
-// 1 .. n or 0 .. n-1 (all packets of one frame alike); anything else is counted as malformed and dropped. Reading happens in the event loop of the receiver's thread.
+// 1 .. n or 0 .. n-1 (all packets of one frame alike); anything else is counted as malformed and dropped.
+// Reading happens in the event loop of the receiver's thread.
 class TTpm2NetReceiver : public QObject {
     Q_OBJECT
 public:

@@ -970,7 +970,8 @@ namespace {
 // Threads of live output (named by their worker) that are running in this process.
 int OutputThreads() {
     int count = 0;
-    for (const QFileInfo& task : QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& task :
+         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(task.filePath() + QStringLiteral("/comm"));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "KelvornOutput")
             ++count;

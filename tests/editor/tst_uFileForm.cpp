@@ -782,10 +782,10 @@ private slots:
         QCOMPARE(TFrameStore::Code(form->Store().At(2, 0)), 0x0F0); // GRB: the first byte is green
 
         // A sender that numbers its packets from 0: a frame in packets 0 and 1 of 2 (LED 0 red, LED 1 blue).
-        sender.writeDatagram(QByteArray::fromHex("9cda00030002 00ff00 36"), QHostAddress(QHostAddress::LocalHost),
-                             port);
-        sender.writeDatagram(QByteArray::fromHex("9cda00030102 0000ff 36"), QHostAddress(QHostAddress::LocalHost),
-                             port);
+        sender.writeDatagram(QByteArray::fromHex("9cda00030002 00ff00 36"),
+                             QHostAddress(QHostAddress::LocalHost), port);
+        sender.writeDatagram(QByteArray::fromHex("9cda00030102 0000ff 36"),
+                             QHostAddress(QHostAddress::LocalHost), port);
         QTRY_COMPARE(form->Store().FrameCount(), 4);
         QCOMPARE(TFrameStore::Code(form->Store().At(3, 0)), 0xF00);
         QCOMPARE(TFrameStore::Code(form->Store().At(3, 1)), 0x00F);

@@ -257,6 +257,7 @@ TEST(TFrameRecorder, AppendsValidFramesAndCountsMalformedPackets) {
     const TFrameStore::Cell lit = TFrameStore::MakeCell(ByteToLevel(0x10), 15, ByteToLevel(0x60));
     for (int frame = 0; frame < int(litOfFrame.size()); ++frame)
         for (int l = 0; l < 4; ++l)
-            EXPECT_EQ(store.At(frame + 1, l), l < litOfFrame[std::size_t(frame)] ? lit : TFrameStore::BlackCell())
+            EXPECT_EQ(store.At(frame + 1, l),
+                      l < litOfFrame[std::size_t(frame)] ? lit : TFrameStore::BlackCell())
                 << "frame " << frame << " LED " << l;
 }
