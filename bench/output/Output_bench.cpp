@@ -284,7 +284,8 @@ void BM_GuiStallStuckLine(benchmark::State& state) {
             QObject::connect(playback.get(), &TPlayback::frameSent, &loop, &QEventLoop::quit);
             QTimer::singleShot(5000, &loop, &QEventLoop::quit);
             playback->StartSending(0, store.FrameCount() - 1, false, true, 0, 50);
-            loop.exec();
+            if (playback->FramesSent() == 0)
+                loop.exec();
         }
         if (playback->FramesSent() != 1) {
             state.SkipWithError("the first frame did not reach the line");
