@@ -2,7 +2,8 @@
 // full-length strip, the frame period a 50 fps playback achieves over 200 frames against its
 // 20 ms interval, and the longest stall of the GUI thread's event loop while 256-LED frames are
 // played at 50 fps on a line that takes 67 ms per frame (the worker thread writes) compared with
-// writing on the GUI thread itself. The player is a pseudo-terminal whose other side a thread drains, so
+// writing on the GUI thread itself, and while playbacks start, switch output and end on a line that
+// takes no bytes at all. The player is a pseudo-terminal whose other side a thread drains, so
 // these figures hold no line time: a real port at 115200 baud adds about 4.6 ms (16 LEDs) or 67 ms (256 LEDs)
 // per frame to each tick.
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -227,6 +229,84 @@ void BM_GuiStallWhilePlaying(benchmark::State& state) {
     state.counters["achieved_fps"] = playback.AchievedFps();
 }
 BENCHMARK(BM_GuiStallWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A serial line that takes no bytes: a pseudo-terminal whose output is stopped (as by flow control), so
+// a frame written to it waits for the whole write time-out (100 ms per byte + 1 s: 6.3 s for 16 LEDs,
+// 78 s for 256).
+class TStuckPty {
+public:
+    TStuckPty() {
+        char name[256] = {};
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        m_slavePath = QString::fromLocal8Bit(name);
+        ::tcflow(m_slave, TCOOFF);
+    }
+    ~TStuckPty() {
+        if (m_master >= 0)
+            ::close(m_master);
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    bool Valid() const { return m_master >= 0; }
+    QString SlavePath() const { return m_slavePath; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+};
+
+// While a frame is stuck on the serial line: Send OFF at 100 ms, a switch to another output with Send
+// All at 300 ms and the end of the playback (its editor closed) at 500 ms; the longest stall of the GUI
+// thread's event loop over one second. Then the serial port is destroyed as the program does when it
+// ends: how long that takes.
+void BM_GuiStallStuckLine(benchmark::State& state) {
+    const int leds = int(state.range(0));
+    const TFrameStore store = Animation(leds, 10);
+    TStuckPty pty;
+    if (!pty.Valid()) {
+        state.SkipWithError("openpty failed");
+        return;
+    }
+    double stall = 0;
+    double shutdownMs = 0;
+    for (auto _ : state) {
+        auto comm = std::make_unique<TComm>();
+        comm->SetPortNameSource([&] { return pty.SlavePath(); });
+        TSlowSink other;
+        auto playback = std::make_unique<TPlayback>(*comm);
+        playback->SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
+            return BuildFrame(store, column, brightness, 0, buffer);
+        });
+        {
+            QEventLoop loop;
+            QObject::connect(playback.get(), &TPlayback::frameSent, &loop, &QEventLoop::quit);
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            playback->StartSending(0, store.FrameCount() - 1, false, true, 0, 50);
+            if (playback->FramesSent() == 0)
+                loop.exec();
+        }
+        if (playback->FramesSent() != 1) {
+            state.SkipWithError("the first frame did not reach the line");
+            return;
+        }
+        QTimer::singleShot(100, [&] { playback->StartSending(1, 0, true, false, 0, 50); });
+        QTimer::singleShot(300, [&] {
+            playback->SetSink(other);
+            playback->StartSending(0, store.FrameCount() - 1, false, true, 0, 50);
+        });
+        QTimer::singleShot(500, [&] { playback.reset(); });
+        stall = LongestStallMs(1000);
+        QElapsedTimer clock;
+        clock.start();
+        comm.reset();
+        shutdownMs = double(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["shutdown_ms"] = shutdownMs;
+}
+BENCHMARK(BM_GuiStallStuckLine)->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same frames written on the GUI thread itself, one per 20 ms timer tick: the stall a playback
 // without its worker thread causes.

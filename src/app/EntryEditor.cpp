@@ -20,6 +20,7 @@ public:
     bool IsModified() const override { return TFileForm::IsModified(); }
     QString SaveCopy(const QString& path) const override { return TFileForm::TrySaveTo(path); }
     void DiscardChanges() override { Document().MarkSaved(); }
+    void OutputChoicesChanged() override { TFileForm::OutputChoicesChanged(); }
 };
 
 } // namespace

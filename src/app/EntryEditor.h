@@ -37,6 +37,8 @@ public:
     virtual QString SaveCopy(const QString& path) const = 0;
     // Forgets the changes: hiding or deleting the window no longer writes them.
     virtual void DiscardChanges() = 0;
+    // The host's live-output choices changed (the network targets); the editor's list follows.
+    virtual void OutputChoicesChanged() = 0;
 };
 
 class IEditorHost;

@@ -47,6 +47,9 @@ public:
     // The sink of an entry output: the preview, the preview beside `line` (the sink of the output's line),
     // or `line` itself for outputs without the preview.
     TFrameSink& OutputSink(const QString& output, TFrameSink& line);
+    // Ends the sinks that feed the preview beside a line, after the frames handed to them; the lines
+    // are still alive. The program calls it when it ends, before the lines end.
+    void EndLiveOutput() { m_tees.clear(); }
     // The output choices with the preview (label, value) for the outputs "" and `networkTargets`.
     static std::vector<std::pair<QString, QString>> OutputChoices(const QStringList& networkTargets);
 

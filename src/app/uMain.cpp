@@ -2,6 +2,7 @@
 #include "app/uMain.h"
 
 #include "app/Platform.h"
+#include "app/PreviewController.h"
 #include "app/uAbout.h"
 #include "app/uDebug.h"
 #include "dialogs/BalloonHint.h"
@@ -146,6 +147,12 @@ TMain::~TMain() {
         if (IEntryEditor* editor = EditorAt(row))
             delete editor->Window();
     }
+    // Live output ends without waiting for a line that does not take its bytes; the sinks feeding the
+    // preview beside a line end while the lines they write to are still alive.
+    m_comm->Abandon();
+    for (const auto& [target, sink] : m_netSinks)
+        sink->Abandon();
+    m_preview->EndLiveOutput();
     BalloonHint->CancelHint();
 }
 
@@ -574,6 +581,9 @@ void TMain::ButNetTargetsClick() {
 
 void TMain::SetNetworkTargets(const QStringList& targets) {
     m_netTargetList = targets;
+    for (int row = 0; row < m_entries.Count(); ++row)
+        if (IEntryEditor* editor = EditorAt(row))
+            editor->OutputChoicesChanged();
     m_iniMain.Update([&](TIniImage& image) {
         image.EraseSection(IniKeys::SecNetwork);
         for (int i = 0; i < targets.size(); ++i)

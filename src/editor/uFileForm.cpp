@@ -1124,6 +1124,11 @@ void TFileForm::FillOutputList() {
     Loading = loading;
 }
 
+void TFileForm::OutputChoicesChanged() {
+    FillOutputList();
+    UpdateLineFigures();
+}
+
 void TFileForm::cbOutputChange() {
     if (Loading)
         return;

@@ -127,6 +127,9 @@ public:
     // Live output: the choice of output, the line's figures and the recording of received frames.
     void cbOutputChange();
     void UpdateLineFigures();
+    // The host's output choices changed (network targets added or removed): the Output list follows
+    // them, keeping the entry's choice where it is still offered.
+    void OutputChoicesChanged();
     void ButRecordClick();
     // "Import image…" (with a picture to preview at once, e.g. one dropped on the grid) and "Export
     // image…": their dialogs open window-modal without blocking; an import is one undo step.

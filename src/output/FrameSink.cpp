@@ -47,9 +47,15 @@ TOutputWorker& TFrameSink::Worker() {
     return *m_worker;
 }
 
+void TFrameSink::Resolve(const QString& target, QObject*, TResolved done) {
+    done(target, QString());
+}
+
 void TFrameSink::EndWorker() {
     if (!m_worker)
         return;
+    // Ending never waits for a line that does not take its bytes.
+    Abandon();
     m_worker->Post([this] { Close(); });
     m_worker.reset();
 }

@@ -41,15 +41,21 @@ private:
 };
 
 // Where live output goes. Open, Send and Close run on the sink's worker thread during a playback
-// (or on the one thread that uses the sink directly, as tests and tools may); Target and Figures
-// run on the thread that starts playbacks. Failures throw TKelvornError with a message naming the
-// failing step.
+// (or on the one thread that uses the sink directly, as tests and tools may); Target, Resolve and
+// Figures run on the thread that starts playbacks. Failures throw TKelvornError with a message naming
+// the failing step.
 class TFrameSink {
 public:
     virtual ~TFrameSink();
 
     // What Open connects to, read when a playback starts (a port name, a network target).
     virtual QString Target() const = 0;
+    // Receives the target to hand to Open, or (with an empty target) why `target` cannot be used.
+    using TResolved = std::function<void(const QString& target, const QString& error)>;
+    // Looks up what Open needs from elsewhere (a host name's address) without waiting for it. `done`
+    // runs at once when there is nothing to look up, else later from the event loop of `context`'s
+    // thread, never once `context` is gone. By default the target goes to Open as it is.
+    virtual void Resolve(const QString& target, QObject* context, TResolved done);
     // Closes the sink if open, then opens it for `target`. On failure the sink stays closed.
     virtual void Open(const QString& target) = 0;
     // Puts one TPM2 data frame (C9 DA size-high size-low, LED bytes, 36) on the line; returns once it has
@@ -57,6 +63,10 @@ public:
     virtual void Send(const std::uint8_t* frame, int count) = 0;
     // Closes the sink if it is open; never fails.
     virtual void Close() = 0;
+    // The sink is about to go: a Send waiting for the line stops waiting, and every later Send puts
+    // its frame out only as far as the line takes it at once. Safe from any thread; there is no way
+    // back. Sinks whose Send never waits long need not do anything.
+    virtual void Abandon() {}
     // Safe from any thread.
     virtual bool IsOpen() const = 0;
     // The line's figures for a strip of `leds` LEDs.
@@ -66,8 +76,8 @@ public:
     TOutputWorker& Worker();
 
 protected:
-    // Lets the job on the line end, closes the sink on the worker and ends the thread. Every derived
-    // destructor calls it first, while its members are still alive.
+    // Abandons the line, lets the queued jobs run, closes the sink on the worker and ends the thread.
+    // Every derived destructor calls it first, while its members are still alive.
     void EndWorker();
 
 private:

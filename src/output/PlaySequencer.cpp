@@ -5,6 +5,7 @@
 #include "output/FrameSink.h"
 
 #include <QMetaObject>
+#include <QMutex>
 
 #include <algorithm>
 #include <exception>
@@ -53,29 +54,48 @@ TTickAction TPlaySequencer::Tick() {
     return {TTickAction::Kind::Silent, -1};
 }
 
-TPlayback::TPlayback(TFrameSink& sink, QObject* parent) : QObject(parent), m_sink(&sink) {
+// The way back from the workers: a job posts its answer only while the playback is alive (the
+// destructor clears the pointer); answers posted before are dropped with the object.
+struct TPlayback::TAnswers {
+    QMutex Lock;
+    TPlayback* Playback = nullptr;
+
+    void Post(std::function<void()> answer) {
+        const QMutexLocker lock(&Lock);
+        if (Playback)
+            QMetaObject::invokeMethod(Playback, std::move(answer), Qt::QueuedConnection);
+    }
+};
+
+TPlayback::TPlayback(TFrameSink& sink, QObject* parent)
+    : QObject(parent), m_sink(&sink), m_answers(std::make_shared<TAnswers>()) {
+    m_answers->Playback = this;
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TPlayback::Pump);
 }
 
 TPlayback::~TPlayback() {
-    // A job still on the worker calls back into this object: let it post its answer first (a posted
-    // answer is dropped with this object).
-    if (m_outstanding > 0)
-        m_sink->Worker().Run([] {});
+    const QMutexLocker lock(&m_answers->Lock);
+    m_answers->Playback = nullptr;
+}
+
+void TPlayback::OnWorker(TFrameSink* sink, std::function<TLineAnswer()> job,
+                         std::function<void(const TLineAnswer&)> answer) {
+    sink->Worker().Post([answers = m_answers, job = std::move(job), answer = std::move(answer)] {
+        const TLineAnswer result = job();
+        answers->Post([answer, result] { answer(result); });
+    });
 }
 
 void TPlayback::SetSink(TFrameSink& sink) {
     if (&sink == m_sink)
         return;
     TFrameSink* old = m_sink;
-    if (m_active || m_closing) {
+    if (m_active) {
         // A playback moving to another output leaves nothing open behind it.
         Stop();
-        old->Worker().Run([old] { old->Close(); });
-    } else if (m_outstanding > 0) {
-        old->Worker().Run([] {});
+        old->Worker().Post([old] { old->Close(); });
     }
     m_sink = &sink;
 }
@@ -94,28 +114,47 @@ void TPlayback::SetReporter(Reporter reporter) {
 
 void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, int loops, int framesPerSec) {
     m_timer.stop();
-    ++m_run;
-    m_active = false;
+    const quint64 run = ++m_run;
     m_sequencer.Start(first, last, sendOff, useLoops ? loops : 1);
     m_interval = std::max(1, PlayInterval(framesPerSec));
-
-    // Opening waits behind the frame on the line (of this or another playback of the sink); everything
-    // handed over before has run when it returns.
-    TFrameSink* sink = m_sink;
-    const QString target = sink->Target();
-    QString error;
-    sink->Worker().Run([sink, &target, &error] { error = RunOrClose(sink, [&] { sink->Open(target); }); });
+    m_active = true;
+    m_opening = true;
     m_inFlight = false;
     m_closing = false;
     m_ticks = 0;
     m_lineFreeAt = 0;
     m_sent = 0;
     m_skipped = 0;
+    m_sink->Resolve(m_sink->Target(), this, [this, run](const QString& target, const QString& error) {
+        Resolved(run, target, error);
+    });
+}
+
+void TPlayback::Resolved(quint64 run, const QString& target, const QString& error) {
+    if (run != m_run)
+        return;
+    // Opening waits behind the frame on the line (of this or another playback of the sink) on the worker.
+    TFrameSink* sink = m_sink;
+    OnWorker(
+        sink,
+        [sink, target, error]() -> TLineAnswer {
+            if (!error.isEmpty()) {
+                sink->Close(); // what an earlier start left open
+                return {error};
+            }
+            return {RunOrClose(sink, [&] { sink->Open(target); })};
+        },
+        [this, run](const TLineAnswer& answer) { Opened(run, answer.Error); });
+}
+
+void TPlayback::Opened(quint64 run, const QString& error) {
+    if (run != m_run)
+        return;
+    m_opening = false;
     if (!error.isEmpty()) {
         Fail(error);
         return;
     }
-    m_active = true;
     m_clock.start();
     Pump();
 }
@@ -123,6 +162,7 @@ void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, i
 void TPlayback::Stop() {
     m_timer.stop();
     m_active = false;
+    m_opening = false;
     m_inFlight = false;
     m_closing = false;
     ++m_run;
@@ -135,7 +175,7 @@ double TPlayback::AchievedFps() const {
 }
 
 void TPlayback::Pump() {
-    if (!m_active || m_inFlight || m_closing)
+    if (!m_active || m_opening || m_inFlight || m_closing)
         return;
     try {
         const qint64 now = m_clock.elapsed();
@@ -173,10 +213,18 @@ void TPlayback::Pump() {
         if (m_active && !m_inFlight)
             m_timer.start(int(std::max<qint64>(0, m_ticks * m_interval - m_clock.elapsed())));
     } catch (const std::exception& e) {
-        // Nothing may escape into the event loop; any failure of a tick ends the playback.
+        // Nothing may escape into the event loop; any failure of a tick ends the playback, and the report
+        // follows once the sink is closed.
+        Stop();
         TFrameSink* sink = m_sink;
-        sink->Worker().Run([sink] { sink->Close(); });
-        Fail(QString::fromLocal8Bit(e.what()));
+        const QString message = QString::fromLocal8Bit(e.what());
+        OnWorker(
+            sink,
+            [sink] {
+                sink->Close();
+                return TLineAnswer();
+            },
+            [this, message](const TLineAnswer&) { Report(message); });
     }
 }
 
@@ -190,15 +238,15 @@ void TPlayback::SendFrame(int column) {
     const quint64 run = m_run;
     const QElapsedTimer clock = m_clock;
     m_inFlight = true;
-    ++m_outstanding;
-    sink->Worker().Post([this, sink, frame = std::move(frame), run, clock] {
-        const QString error = RunOrClose(sink, [&] {
-            sink->Send(reinterpret_cast<const std::uint8_t*>(frame.constData()), int(frame.size()));
-        });
-        const qint64 freeAt = clock.elapsed();
-        QMetaObject::invokeMethod(
-            this, [this, run, error, freeAt] { FrameDone(run, error, freeAt); }, Qt::QueuedConnection);
-    });
+    OnWorker(
+        sink,
+        [sink, frame = std::move(frame), clock]() -> TLineAnswer {
+            const QString error = RunOrClose(sink, [&] {
+                sink->Send(reinterpret_cast<const std::uint8_t*>(frame.constData()), int(frame.size()));
+            });
+            return {error, clock.elapsed()};
+        },
+        [this, run](const TLineAnswer& answer) { FrameDone(run, answer.Error, answer.LineFreeAtMs); });
 
     const qint64 at = m_clock.nsecsElapsed();
     if (m_sent == 0)
@@ -209,7 +257,6 @@ void TPlayback::SendFrame(int column) {
 }
 
 void TPlayback::FrameDone(quint64 run, const QString& error, qint64 lineFreeAtMs) {
-    --m_outstanding;
     if (run != m_run)
         return;
     m_inFlight = false;
@@ -227,16 +274,16 @@ void TPlayback::Finish() {
     m_closing = true;
     TFrameSink* sink = m_sink;
     const quint64 run = m_run;
-    ++m_outstanding;
-    sink->Worker().Post([this, sink, run] {
-        sink->Close();
-        QMetaObject::invokeMethod(
-            this, [this, run] { Closed(run); }, Qt::QueuedConnection);
-    });
+    OnWorker(
+        sink,
+        [sink] {
+            sink->Close();
+            return TLineAnswer();
+        },
+        [this, run](const TLineAnswer&) { Closed(run); });
 }
 
 void TPlayback::Closed(quint64 run) {
-    --m_outstanding;
     if (run != m_run)
         return;
     m_closing = false;
@@ -245,11 +292,7 @@ void TPlayback::Closed(quint64 run) {
 }
 
 void TPlayback::Fail(const QString& message) {
-    m_timer.stop();
-    m_active = false;
-    m_inFlight = false;
-    m_closing = false;
-    ++m_run;
+    Stop();
     Report(message);
 }
 

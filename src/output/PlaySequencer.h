@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TFrameSink;
 
@@ -50,18 +51,23 @@ public:
 
 // One editor's live playback: a TPlaySequencer on a wall-clock schedule, handing frames to a sink.
 //
-// Tick k of a playback falls due `k * Interval()` after its start. The GUI thread decides each tick and
-// builds its frame (with the brightness of that moment); the sink's worker thread puts it on the line,
-// so a slow line never holds up the caller. A frame is handed over only when the line has finished the
-// one before: frames are never queued behind it. When the line comes free after the next tick fell due
-// already, the ticks that fell due while it was busy are decided without sending (counted in
+// Tick k of a playback falls due `k * Interval()` after the sink has opened. The GUI thread decides each
+// tick and builds its frame (with the brightness of that moment); the sink's worker thread puts it on the
+// line, so a slow line never holds up the caller. A frame is handed over only when the line has finished
+// the one before: frames are never queued behind it. When the line comes free after the next tick fell
+// due already, the ticks that fell due while it was busy are decided without sending (counted in
 // FramesSkipped()) and only the latest goes out, so a playback takes its nominal time on a slow line
 // too. The all-off frame of Send OFF is never skipped.
 //
-// Every failure leaves the playback idle with the sink closed before the reporter is called, so a
-// reporter may show a modal box (and queue its report) freely. Opening happens on the worker while the
-// caller waits (after the frame on the line, if any): a failure to open is reported before StartSending
-// returns. Failures of a frame come back as a queued call.
+// No call waits for the line or the network: starting, replacing, moving to another sink and ending a
+// playback hand their requests to the worker (behind the frame on the line, if any) and return. The
+// sink's target is resolved first (a host name is looked up in the background), then opened on the
+// worker; the first tick follows once it is open. Answers of requests a newer start or the end of this
+// object made pointless are dropped.
+//
+// Every failure (looking up, opening, a frame) leaves the playback idle with the sink closed before
+// `failed` and the reporter come, always from the event loop, never within the call that started it;
+// a reporter may show a modal box (and queue its report) freely.
 //
 // Callbacks (set before the first start; all run on the caller's thread):
 // - frame builder: writes one frame of `column` at `brightness` percent into `buffer` (FrameBufferSize bytes)
@@ -77,10 +83,11 @@ public:
     using Reporter = std::function<void(const QString& fullText)>;
 
     explicit TPlayback(TFrameSink& sink, QObject* parent = nullptr);
-    // Waits for a frame of this playback still on the line (at most the sink's write time-out).
+    // Returns at once; a frame of this playback still on the line finishes without it.
     ~TPlayback() override;
 
-    // Where the next StartSending sends; a running playback keeps its sink until it is replaced.
+    // Where the next StartSending sends. A running playback stops and its sink is closed (on the sink's
+    // worker, after the frame on the line).
     void SetSink(TFrameSink& sink);
     TFrameSink& Sink() const { return *m_sink; }
 
@@ -89,13 +96,14 @@ public:
     void SetReporter(Reporter reporter);
 
     // Replaces any running playback: sets the state (`loops` counts only with useLoops, else one pass),
-    // (re)opens the sink, sets the interval from framesPerSec and runs the first tick at once.
-    // Send Range: (min marker, max marker, false, false, _, fps); Send All: (0, columns - 1, false, true,
-    // Loops, fps); Send OFF: (1, 0, true, false, _, fps). Failures are reported, never thrown.
+    // sets the interval from framesPerSec and (re)opens the sink; the first tick runs as soon as it is
+    // open. Send Range: (min marker, max marker, false, false, _, fps); Send All: (0, columns - 1, false,
+    // true, Loops, fps); Send OFF: (1, 0, true, false, _, fps). Failures are reported, never thrown.
     void StartSending(int first, int last, bool sendOff, bool useLoops, int loops, int framesPerSec);
     // Stops deciding ticks without touching the sink; a frame on the line still finishes.
     void Stop();
 
+    // From StartSending until the playback finished, failed or was stopped (opening included).
     bool IsPlaying() const { return m_active; }
     const TPlaySequencer& Sequencer() const { return m_sequencer; }
     int Interval() const { return m_interval; }
@@ -115,6 +123,19 @@ signals:
     void failed(const QString& fullText);
 
 private:
+    struct TAnswers;
+    // What a job on the line tells: its failure (empty when none) and, for a frame, when the line came free.
+    struct TLineAnswer {
+        QString Error;
+        qint64 LineFreeAtMs = 0;
+    };
+
+    // Runs `job` on the worker of `sink`; its answer comes back to `answer` on this object's thread,
+    // unless this object is gone by then.
+    void OnWorker(TFrameSink* sink, std::function<TLineAnswer()> job,
+                  std::function<void(const TLineAnswer&)> answer);
+    void Resolved(quint64 run, const QString& target, const QString& error);
+    void Opened(quint64 run, const QString& error);
     // Decides what is due: sends the frame due now, or waits for the line or the next due time.
     void Pump();
     void SendFrame(int column);
@@ -126,6 +147,7 @@ private:
     void Report(const QString& message);
 
     TFrameSink* m_sink;
+    std::shared_ptr<TAnswers> m_answers;
     TPlaySequencer m_sequencer;
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -135,11 +157,11 @@ private:
     std::array<std::uint8_t, FrameBufferSize> m_frameBuffer{};
 
     int m_interval = 1000;
-    quint64 m_run = 0;       // counts the starts; answers of an earlier one are ignored
+    quint64 m_run = 0;       // counts the starts and ends; answers of an earlier run are ignored
     bool m_active = false;   // between a start and its end, failure or Stop
+    bool m_opening = false;  // the sink of this run is being resolved and opened
     bool m_inFlight = false; // a frame of this run is on the line
     bool m_closing = false;  // the last pass is over and the sink is being closed
-    int m_outstanding = 0;   // jobs handed to the worker whose answer has not arrived
     qint64 m_ticks = 0;      // ticks decided in this run
     qint64 m_lineFreeAt = 0; // when the line finished the last frame, ms after the start
     int m_sent = 0;

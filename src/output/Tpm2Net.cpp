@@ -122,26 +122,52 @@ void TTpm2NetSink::Fail(const QString& message) {
     throw TKelvornError(message);
 }
 
-void TTpm2NetSink::Open(const QString& target) {
-    Close();
+namespace {
+
+QString UnusableTarget(const QString& target, const QString& problem) {
+    return QStringLiteral("Unable to use network target \"%1\": %2").arg(target.trimmed(), problem);
+}
+
+} // namespace
+
+void TTpm2NetSink::Resolve(const QString& target, QObject* context, TResolved done) {
     QString problem;
     const std::optional<TNetTarget> parsed = ParseNetTarget(target, &problem);
-    if (!parsed)
-        Fail(QStringLiteral("Unable to use network target \"%1\": %2").arg(target.trimmed(), problem));
-    QHostAddress address(parsed->Host);
-    if (address.isNull()) {
-        const QHostInfo info = QHostInfo::fromName(parsed->Host);
-        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            Fail(QStringLiteral("Unable to find network target \"%1\" (%2)")
-                     .arg(parsed->Host, info.errorString()));
-        address = info.addresses().constFirst();
+    if (!parsed) {
+        done(QString(), UnusableTarget(target, problem));
+        return;
+    }
+    if (!QHostAddress(parsed->Host).isNull()) {
+        done(target, QString());
+        return;
+    }
+    const TNetTarget named = *parsed;
+    QHostInfo::lookupHost(named.Host, context, [named, done = std::move(done)](const QHostInfo& info) {
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+            done(QString(), QStringLiteral("Unable to find network target \"%1\" (%2)")
+                                .arg(named.Host, info.errorString()));
+            return;
+        }
         // A name with both kinds of address: IPv4 first, as most receivers listen there.
+        QHostAddress address = info.addresses().constFirst();
         for (const QHostAddress& candidate : info.addresses())
             if (candidate.protocol() == QHostAddress::IPv4Protocol) {
                 address = candidate;
                 break;
             }
-    }
+        done(NetTargetText({address.toString(), named.Port}), QString());
+    });
+}
+
+void TTpm2NetSink::Open(const QString& target) {
+    Close();
+    QString problem;
+    const std::optional<TNetTarget> parsed = ParseNetTarget(target, &problem);
+    if (!parsed)
+        Fail(UnusableTarget(target, problem));
+    const QHostAddress address(parsed->Host);
+    if (address.isNull())
+        Fail(UnusableTarget(target, QStringLiteral("look the host name up first")));
     m_socket = std::make_unique<QUdpSocket>();
     const QHostAddress any = address.protocol() == QHostAddress::IPv6Protocol
                                  ? QHostAddress(QHostAddress::AnyIPv6)
@@ -198,8 +224,8 @@ TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram) {
         return result;
     result.Packet = bytes[4];
     result.Packets = bytes[5];
-    if (result.Packet < 1 || result.Packets < 1 || result.Packet > result.Packets ||
-        result.Packets > MaxParts)
+    // Packet numbers count from 1 or, with some senders, from 0: 0 .. Packets are all possible.
+    if (result.Packets < 1 || result.Packet > result.Packets || result.Packets > MaxParts)
         return result;
     result.Data = datagram.mid(6, size);
     result.What = result.Packets == 1 ? TTpm2Datagram::Kind::Frame : TTpm2Datagram::Kind::Part;
@@ -282,18 +308,21 @@ void TTpm2NetReceiver::Take(const QByteArray& datagram) {
         ++m_frames;
         emit frameReceived(parsed.Data);
         return;
-    case TTpm2Datagram::Kind::Part:
-        if (parsed.Packet == 1) {
+    case TTpm2Datagram::Kind::Part: {
+        const bool continues = m_nextPart > 0 && parsed.Packet == m_nextPart && parsed.Packets == m_parts;
+        if (!continues && parsed.Packet <= 1) {
+            // The first packet of a frame; its number tells how the sender counts: 0 .. n-1 or 1 .. n.
             m_partial = parsed.Data;
             m_parts = parsed.Packets;
-            m_nextPart = 2;
+            m_lastPart = parsed.Packets - 1 + parsed.Packet;
+            m_nextPart = parsed.Packet + 1;
             return;
         }
-        if (parsed.Packet == m_nextPart && parsed.Packets == m_parts) {
+        if (continues) {
             m_partial += parsed.Data;
             if (m_partial.size() > MaxFrameData)
                 break;
-            if (parsed.Packet < m_parts) {
+            if (parsed.Packet < m_lastPart) {
                 ++m_nextPart;
                 return;
             }
@@ -304,6 +333,7 @@ void TTpm2NetReceiver::Take(const QByteArray& datagram) {
             return;
         }
         break;
+    }
     case TTpm2Datagram::Kind::Malformed:
         break;
     }

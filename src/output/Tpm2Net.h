@@ -20,7 +20,8 @@ class TFrameStore;
 
 // TPM2.net: TPM2 frames over UDP (see docs/formats.md). A packet is
 //   9C DA <size hi> <size lo> <packet number> <number of packets> <LED bytes> 36
-// with packet numbers counted from 1. Up to 256 LEDs fit into one packet ("1 of 1", 775 bytes).
+// with packet numbers counted from 1 (some senders count from 0; the receiver takes both). Up to 256 LEDs
+// fit into one packet ("1 of 1", 775 bytes).
 constexpr std::uint16_t Tpm2NetPort = 65506;
 constexpr int Tpm2NetPacketMax = FrameBufferSize + 2;
 
@@ -43,16 +44,21 @@ int Tpm2NetPacketOf(const std::uint8_t* frame, int count, std::uint8_t* packet, 
 // Bytes of the packet for `leds` LEDs; a network line sets no limit worth counting.
 TLineFigures Tpm2NetLineFigures(int leds);
 
-// Live output to one network receiver. Open resolves the target (on the worker thread: a slow name
-// look-up never holds up the editor's window) and creates the socket; Send sends one packet per frame.
+// Live output to one network receiver. Resolve looks a host name up in the background (a slow name
+// service never holds up a window or the line), Open creates the socket for an address and Send sends
+// one packet per frame.
 class TTpm2NetSink : public TFrameSink {
 public:
     TTpm2NetSink();
     ~TTpm2NetSink() override;
 
-    // The target text Open is given at the start of a playback.
+    // The target text a playback starts with.
     void SetTarget(const QString& text) { m_target = text; }
     QString Target() const override { return m_target; }
+    // Hands on a target with an address at once; a host name is looked up first (an IPv4 address
+    // preferred) and handed on as "address:port".
+    void Resolve(const QString& target, QObject* context, TResolved done) override;
+    // Opens for a target whose host is an address; a host name fails (Resolve turns it into one).
     void Open(const QString& target) override;
     void Send(const std::uint8_t* frame, int count) override;
     void Close() override;
@@ -73,7 +79,7 @@ private:
 struct TTpm2Datagram {
     enum class Kind {
         Frame,    // a whole frame: plain TPM2, or TPM2.net "1 of 1"
-        Part,     // TPM2.net packet Packet of Packets (Packets > 1)
+        Part,     // TPM2.net packet Packet of Packets (Packets > 1; Packet 0 .. Packets)
         Malformed // anything else: wrong header, sizes that disagree, wrong end byte
     };
     Kind What = Kind::Malformed;
@@ -85,8 +91,9 @@ struct TTpm2Datagram {
 TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram);
 
 // Listens for TPM2.net (and plain TPM2) datagrams and hands on every complete frame's LED bytes.
-// A frame split over several packets is put together when its packets arrive in order; anything
-// else is counted as malformed and dropped. Reading happens in the event loop of the receiver's thread.
+// A frame split over several packets is put together when its packets arrive in order, numbered
+// 1 .. n or 0 .. n-1 (all packets of one frame alike); anything else is counted as malformed and dropped.
+// Reading happens in the event loop of the receiver's thread.
 class TTpm2NetReceiver : public QObject {
     Q_OBJECT
 public:
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<QUdpSocket> m_socket6;
     QByteArray m_partial;
     int m_nextPart = 0; // the packet number expected next of a split frame; 0 when none is pending
+    int m_lastPart = 0; // the number of the split frame's last packet (n - 1 or n)
     int m_parts = 0;
     int m_frames = 0;
     int m_malformed = 0;

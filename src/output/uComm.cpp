@@ -6,7 +6,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include <sys/ioctl.h>
@@ -21,6 +20,9 @@ constexpr const char* SettingsStep = "Unable to set up the com port";
 constexpr const char* ClosedStep = "The com port is not open (it was closed by another window)";
 constexpr const char* DiscardStep = "Unable to discard the com port's buffers";
 constexpr const char* WriteStep = "Unable to write to the com port";
+
+// The longest a write waits for the line before it looks whether the port was abandoned.
+constexpr int WaitSliceMs = 50;
 
 QString StepMessage(const char* step, int error) {
     QString text = QString::fromLatin1(step);
@@ -167,14 +169,18 @@ void TComm::SendBuffer(const std::uint8_t* buffer, int count) {
         const int saved = errno;
         Fail(WriteStep, IoErrorNumber(saved, port.error()), false);
     }
+    // The wait goes in short slices so that abandoning the port (the program ends) cuts it short.
     while (port.bytesToWrite() > 0) {
+        const int slice = m_abandoned ? 0 : int(qMin<qint64>(deadline.remainingTime(), WaitSliceMs));
         errno = 0;
-        if (port.waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
+        if (port.waitForBytesWritten(slice))
             continue;
         const int saved = errno;
         if (port.error() == QSerialPort::TimeoutError) {
             port.clearError();
-            return;
+            if (m_abandoned || deadline.hasExpired())
+                return;
+            continue;
         }
         Fail(WriteStep, IoErrorNumber(saved, port.error()), false);
     }
@@ -183,7 +189,7 @@ void TComm::SendBuffer(const std::uint8_t* buffer, int count) {
     // still on the wire, so wait until the output queue has drained (bounded by the same time-out).
     const int fd = int(port.handle());
     int queued = 0;
-    while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && !deadline.hasExpired()) {
+    while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && !deadline.hasExpired() && !m_abandoned) {
         // Line time of the queued bytes at 10 bit times each, at least 1 ms per poll.
         const qint64 waitUs = qMax<qint64>(1000, qint64(queued) * 10 * 1000000 / BaudRate);
         QThread::usleep(std::uint64_t(qMin<qint64>(waitUs, deadline.remainingTime() * 1000 + 1)));

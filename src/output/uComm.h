@@ -41,7 +41,8 @@ public:
 
     // Discards what is queued in both directions, writes `count` bytes and returns once they have left
     // the driver's output queue or the write time-out (100 ms per byte + 1000 ms) has run out; a write
-    // cut short by the time-out counts as done. Fails with the discard step when the port is not open.
+    // cut short by the time-out counts as done. Once the port is abandoned it returns as soon as the
+    // driver took what it could at once. Fails with the discard step when the port is not open.
     void SendBuffer(const std::uint8_t* buffer, int count);
 
     // The name the port was last opened with (for diagnostics).
@@ -52,6 +53,7 @@ public:
     void Open(const QString& target) override;
     void Send(const std::uint8_t* frame, int count) override { SendBuffer(frame, count); }
     void Close() override { ClosePort(); }
+    void Abandon() override { m_abandoned = true; }
     TLineFigures Figures(int leds) const override { return SerialLineFigures(leds); }
 
     static constexpr qint32 BaudRate = 115200;
@@ -62,6 +64,7 @@ private:
 
     std::unique_ptr<QSerialPort> m_port;
     std::atomic<bool> m_open{false};
+    std::atomic<bool> m_abandoned{false};
     mutable QMutex m_nameLock;
     QString m_portName;
     std::function<QString()> m_portNameSource;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 // Live output into the preview window instead of a strip: takes the frames a playback sends and keeps
 // the latest for the window, which is told through frameReceived (queued to the sink's thread of
@@ -67,6 +68,9 @@ public:
     TFrameSink& Line() const { return m_line; }
 
     QString Target() const override { return m_line.Target(); }
+    void Resolve(const QString& target, QObject* context, TResolved done) override {
+        m_line.Resolve(target, context, std::move(done));
+    }
     void Open(const QString& target) override;
     void Send(const std::uint8_t* frame, int count) override;
     void Close() override;

@@ -6,8 +6,10 @@
 #include "app/uDebug.h"
 #include "app/uMain.h"
 #include "dialogs/NetTargetsDialog.h"
+#include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "preview/PreviewSink.h"
 #include "dialogs/BalloonHint.h"
 #include "dialogs/uCopy.h"
 #include "dialogs/uMessageBox.h"
@@ -17,6 +19,7 @@
 #include "editor/uFileForm.h"
 #include "LayoutCheck.h"
 #include "MainWindow.h"
+#include "PtyPair.h"
 #include "TestAnswers.h"
 #include "TestFiles.h"
 
@@ -28,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -90,6 +94,8 @@ private slots:
     void copyEntry();
     void newEntry();
     void networkTargetsAndOutputsLiveInTheSettings();
+    void openEditorsFollowTheNetworkTargets();
+    void closingWhileTheLineIsStuckEndsEveryOutputThread();
     void checkCardAndWriteToCard();
     void deleteWithUntickedBoxNeverDeletesAfterAFailedSave();
     void failedAutomaticSaveStaysPending();
@@ -967,6 +973,81 @@ void TstMain::loadedRowsKeepTheListsTextColour() {
 
 QTEST_MAIN(TstMain)
 #include "tst_uMain.moc"
+
+void TstMain::openEditorsFollowTheNetworkTargets() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    main.ShowEditor(0);
+    auto* shown = qobject_cast<TFileForm*>(main.EditorAt(0)->Window());
+    auto* hidden = qobject_cast<TFileForm*>(main.EditorAt(1)->Window());
+    QVERIFY(shown && hidden && shown->isVisible());
+    auto editTargets = [&main](const std::function<void(TNetTargetsDialog&)>& edit) {
+        QTimer::singleShot(0, &main, [&main, edit] {
+            edit(main.NetTargets());
+            main.NetTargets().accept();
+        });
+        main.ButNetTargets->click();
+    };
+    const QString target = QStringLiteral("10.0.0.7");
+    editTargets([&target](TNetTargetsDialog& dialog) {
+        dialog.edTarget->setText(target);
+        dialog.AddTarget();
+    });
+    for (TFileForm* form : {shown, hidden}) {
+        QVERIFY(form->cbOutput->findData(target) > 0);
+        QVERIFY(form->cbOutput->findData(PreviewOutput::AlsoPrefix + target) > 0);
+    }
+
+    // The shown editor sends there; once the target is removed its list offers it no more.
+    shown->cbOutput->setCurrentIndex(shown->cbOutput->findData(target));
+    QVERIFY(shown->LabLine->text().contains(QStringLiteral("bytes per packet")));
+    editTargets([](TNetTargetsDialog& dialog) {
+        dialog.List->setCurrentRow(0);
+        dialog.RemoveSelected();
+    });
+    for (TFileForm* form : {shown, hidden}) {
+        QCOMPARE(form->cbOutput->findData(target), -1);
+        QCOMPARE(form->cbOutput->currentIndex(), 0);
+    }
+    QVERIFY(shown->LabLine->text().contains(QStringLiteral("bytes per frame")));
+}
+
+namespace {
+
+// Threads of live output (named by their worker) that are running in this process.
+int OutputThreads() {
+    int count = 0;
+    for (const QFileInfo& task :
+         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "KelvornOutput")
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+void TstMain::closingWhileTheLineIsStuckEndsEveryOutputThread() {
+    const int before = OutputThreads();
+    TPtyPair player;
+    QVERIFY(!player.SlavePath().isEmpty());
+    TMain& main = OpenWorkspace(ConfigWithEntries(1));
+    main.cbPort->addItem(player.SlavePath());
+    main.cbPort->setCurrentIndex(main.cbPort->count() - 1);
+    auto* form = qobject_cast<TFileForm*>(main.EditorAt(0)->Window());
+    QVERIFY(form);
+    // Serial port and preview window at once: a sink of its own that writes through the line's worker.
+    form->cbOutput->setCurrentIndex(form->cbOutput->findData(PreviewOutput::AlsoPrefix));
+    QSignalSpy sent(&form->Playback(), &TPlayback::frameSent);
+    player.Hold();
+    form->ButRunClick();
+    QTRY_COMPARE(sent.count(), 1);
+    QVERIFY(OutputThreads() > before);
+
+    m_main.reset();
+    QCOMPARE(OutputThreads(), before);
+    QVERIFY(m_messages.isEmpty());
+}
 
 void TstMain::networkTargetsAndOutputsLiveInTheSettings() {
     TMain& main = Start();

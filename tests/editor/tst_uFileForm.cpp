@@ -625,7 +625,7 @@ private slots:
         for (QAction* send : {form->ButShowCol, form->ButRun, form->ButBlack}) {
             Messages.clear();
             send->trigger();
-            QCOMPARE(Messages.size(), 1);
+            QTRY_COMPARE(Messages.size(), 1);
             QVERIFY(Messages[0].startsWith(QStringLiteral("Com Error:")));
             QVERIFY(!host.Comm_.IsOpen());
         }
@@ -657,7 +657,8 @@ private slots:
         Move(*form, At(*form, 1, 0), Qt::LeftButton);
         Release(*form, At(*form, 1, 0), Qt::LeftButton);
         form->findChild<QAction*>(button)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!host.Comm_.IsOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Playback().IsPlaying(), 5000);
+        QVERIFY(!host.Comm_.IsOpen());
         const QByteArray received = player.Bytes();
 
         QVERIFY(Messages.isEmpty());
@@ -680,7 +681,9 @@ private slots:
         other.setModal(true);
         other.show();
         QTRY_VERIFY(QApplication::activeModalWidget() == &other);
+        QSignalSpy failed(&form->Playback(), &TPlayback::failed);
         form->ButBlack->trigger();
+        QVERIFY(failed.wait(5000));
         QVERIFY(Messages.isEmpty());
         QVERIFY(!host.Comm_.IsOpen());
         other.close();
@@ -719,6 +722,40 @@ private slots:
         QTRY_VERIFY(form->LabAchieved->text().startsWith(QStringLiteral("Last playback: 1 frames")));
     }
 
+    void stuckLineHoldsUpNeitherCommandsNorSwitches() {
+        // The serial line stops taking bytes with a frame of 256 LEDs on it (its write time-out: 78 s).
+        TPtyPair player;
+        QVERIFY(!player.SlavePath().isEmpty());
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        TFakeHost host;
+        host.PortName = player.SlavePath();
+        host.Leds = 256;
+        host.Targets = {QStringLiteral("127.0.0.1:%1").arg(receiver.localPort())};
+        auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 4);
+        QSignalSpy sent(&form->Playback(), &TPlayback::frameSent);
+        player.Hold();
+        form->ButRunClick();
+        QTRY_COMPARE(sent.count(), 1);
+
+        // Send OFF is handed over behind the frame on the line; the window goes on at once.
+        form->ButBlackClick();
+        QCOMPARE(sent.count(), 1);
+        QVERIFY(form->Playback().IsPlaying());
+
+        // Switching to a network target and sending there does not wait for the serial line either: the
+        // serial port is closed behind its frame.
+        form->cbOutput->setCurrentIndex(1);
+        form->ButShowColClick();
+        QTRY_VERIFY(receiver.hasPendingDatagrams());
+        QCOMPARE(receiver.receiveDatagram().data().size(), 3 * 256 + 7);
+        QVERIFY(host.Comm_.IsOpen());
+        player.Resume();
+        QTRY_VERIFY(!host.Comm_.IsOpen());
+        QCOMPARE(player.Bytes().size(), 3 * 256 + 5); // the first frame, whole; nothing after it
+        QVERIFY(Messages.isEmpty());
+    }
+
     void recordingAppendsReceivedFrames() {
         TFakeHost host;
         host.Leds = 3;
@@ -743,6 +780,15 @@ private slots:
         QTRY_COMPARE(form->Store().FrameCount(), 3);
         QTRY_COMPARE(form->LabRecorded->text(), QStringLiteral("1 frames recorded, 1 bad packets ignored"));
         QCOMPARE(TFrameStore::Code(form->Store().At(2, 0)), 0x0F0); // GRB: the first byte is green
+
+        // A sender that numbers its packets from 0: a frame in packets 0 and 1 of 2 (LED 0 red, LED 1 blue).
+        sender.writeDatagram(QByteArray::fromHex("9cda00030002 00ff00 36"),
+                             QHostAddress(QHostAddress::LocalHost), port);
+        sender.writeDatagram(QByteArray::fromHex("9cda00030102 0000ff 36"),
+                             QHostAddress(QHostAddress::LocalHost), port);
+        QTRY_COMPARE(form->Store().FrameCount(), 4);
+        QCOMPARE(TFrameStore::Code(form->Store().At(3, 0)), 0xF00);
+        QCOMPARE(TFrameStore::Code(form->Store().At(3, 1)), 0x00F);
         form->ButRecord->click();
         QVERIFY(!form->Recorder().IsRecording());
         QVERIFY(form->IsModified());

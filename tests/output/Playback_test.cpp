@@ -146,7 +146,6 @@ TEST(TPlayback, CommandsSendTheirFramesThenClosePort) {
         QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
 
         rig.Playback->StartSending(c.first, c.last, c.sendOff, c.useLoops, c.loops, Fps);
-        EXPECT_EQ(sent.count(), 1) << "the first frame goes out before the command returns";
         EXPECT_TRUE(rig.Playback->IsPlaying());
         EXPECT_EQ(rig.Playback->Interval(), 20);
 
@@ -176,13 +175,10 @@ TEST(TPlayback, NewCommandReplacesRunningPlaybackAtOnce) {
     TRig rig;
     QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
     QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
-    std::vector<int> firstFrameOfCommand;
     // Commands arrive from the event loop between ticks, as button clicks do.
     auto command = [&](int first, int last, bool sendOff, bool useLoops) {
         QTimer::singleShot(0, rig.Playback.get(), [&, first, last, sendOff, useLoops] {
-            const auto before = sent.count();
             rig.Playback->StartSending(first, last, sendOff, useLoops, 0, Fps);
-            firstFrameOfCommand.push_back(sent.count() == before + 1 ? sent.last().at(0).toInt() : -9);
         });
     };
     QObject::connect(rig.Playback.get(), &TPlayback::frameSent, [&] {
@@ -194,7 +190,6 @@ TEST(TPlayback, NewCommandReplacesRunningPlaybackAtOnce) {
 
     rig.Playback->StartSending(0, 2, false, true, 0, Fps); // endless
     ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
-    EXPECT_EQ(firstFrameOfCommand, (std::vector<int>{0, -1}));
     EXPECT_EQ(rig.WireColumns(), (std::vector<int>{0, 1, 2, 0, 0, 1, 2, -1}));
     EXPECT_FALSE(rig.Comm.IsOpen());
     EXPECT_TRUE(rig.Reports.empty());
@@ -208,6 +203,7 @@ TEST(TPlayback, OpenFailureReportsAndStopsRunningPlayback) {
 
     rig.PortName.clear();
     rig.Playback->StartSending(0, 2, false, true, 0, Fps);
+    ASSERT_TRUE(WaitFor([&] { return !rig.Reports.empty(); }));
     ASSERT_EQ(rig.Reports.size(), 1u);
     EXPECT_EQ(rig.Reports[0].Text,
               QStringLiteral("Com Error:\r\nUnable to open com port (Error: 2: No such file or directory)"));

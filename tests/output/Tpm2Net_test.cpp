@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -127,12 +128,46 @@ TEST(TTpm2NetSink, ReachesIpv6LoopbackAndReportsBadTargets) {
         reports.clear();
         sink.SetTarget(QString::fromLatin1(target));
         playback.StartSending(0, 0, false, false, 1, 50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, 5000));
         ASSERT_EQ(reports.size(), 1);
         EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Com Error:\r\nUnable to use network target")))
             << reports[0].toStdString();
         EXPECT_FALSE(playback.IsPlaying());
         EXPECT_FALSE(sink.IsOpen());
     }
+}
+
+TEST(TTpm2NetSink, LooksHostNamesUpWithoutWaiting) {
+    TUdpReceiver receiver; // IPv4 loopback: of the addresses of "localhost", the IPv4 one is used
+    ASSERT_TRUE(receiver.Valid());
+    TTpm2NetSink sink;
+    TPlayback playback(sink);
+    TFrameStore store = Pattern(2);
+    playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
+        return BuildFrame(store, column, brightness, 1, buffer);
+    });
+    QStringList reports;
+    playback.SetReporter([&](const QString& text) { reports << text; });
+    QSignalSpy sent(&playback, &TPlayback::frameSent);
+    QSignalSpy finished(&playback, &TPlayback::finished);
+
+    sink.SetTarget(QStringLiteral("localhost:%1").arg(receiver.Port()));
+    playback.StartSending(0, 0, false, false, 1, 50);
+    EXPECT_EQ(sent.count(), 0) << "the start returns before the name is looked up";
+    EXPECT_TRUE(playback.IsPlaying());
+    EXPECT_EQ(receiver.Next(), ExpectedPacket(2, 1, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+
+    // A name nobody knows: reported from the event loop, the sink closed.
+    sink.SetTarget(QStringLiteral("no-such-host.invalid"));
+    playback.StartSending(0, 0, false, false, 1, 50);
+    EXPECT_TRUE(reports.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, 30000));
+    EXPECT_TRUE(reports[0].startsWith(
+        QStringLiteral("Com Error:\r\nUnable to find network target \"no-such-host.invalid\"")))
+        << reports[0].toStdString();
+    EXPECT_FALSE(playback.IsPlaying());
+    EXPECT_FALSE(sink.IsOpen());
 }
 
 TEST(NetTarget, ParsesHostsAddressesAndPorts) {
@@ -171,6 +206,7 @@ TEST(TFrameRecorder, AppendsValidFramesAndCountsMalformedPackets) {
     ASSERT_NE(port, 0);
     QUdpSocket sender;
 
+    // 9C DA size-high size-low packet-number packet-count, LED bytes, 36.
     auto net = [](const QByteArray& data, int packet = 1, int packets = 1) {
         const int size = int(data.size());
         return Bytes({0x9C, 0xDA, size >> 8, size & 0xFF, packet, packets}) + data + Bytes({0x36});
@@ -181,42 +217,47 @@ TEST(TFrameRecorder, AppendsValidFramesAndCountsMalformedPackets) {
     struct Case {
         const char* name;
         QList<QByteArray> datagrams;
-        bool appends;
+        int lit; // LEDs lit in the appended frame; 0: nothing appended, one malformed packet
     };
     const QList<Case> cases = {
-        {"valid, 2 LEDs (padded with black)", {net(led + led)}, true},
-        {"plain TPM2 frame", {Bytes({0xC9, 0xDA, 0, 3}) + led + Bytes({0x36})}, true},
-        {"frame in two packets", {net(led, 1, 2), net(led, 2, 2)}, true},
-        {"600 LEDs (cut to 4)", {net(six)}, true},
-        {"wrong header", {Bytes({0x9C, 0xAA, 0, 3, 1, 1}) + led + Bytes({0x36})}, false},
-        {"short", {Bytes({0x9C, 0xDA, 0})}, false},
-        {"oversized", {net(led) + QByteArray(40, '\x01')}, false},
-        {"wrong end byte", {net(led).chopped(1) + Bytes({0x37})}, false},
-        {"second part alone", {net(led, 2, 2)}, false},
+        {"valid, 2 LEDs (padded with black)", {net(led + led)}, 2},
+        {"plain TPM2 frame", {Bytes({0xC9, 0xDA, 0, 3}) + led + Bytes({0x36})}, 1},
+        {"frame in two packets", {net(led, 1, 2), net(led, 2, 2)}, 2},
+        {"600 LEDs (cut to 4)", {net(six)}, 1},
+        {"packet 0 of 1", {net(led + led, 0, 1)}, 2},
+        {"frame in two packets numbered from 0", {net(led, 0, 2), net(led, 1, 2)}, 2},
+        {"frame in three packets numbered from 0", {net(led, 0, 3), net(led, 1, 3), net(led, 2, 3)}, 3},
+        {"wrong header", {Bytes({0x9C, 0xAA, 0, 3, 1, 1}) + led + Bytes({0x36})}, 0},
+        {"short", {Bytes({0x9C, 0xDA, 0})}, 0},
+        {"oversized", {net(led) + QByteArray(40, '\x01')}, 0},
+        {"wrong end byte", {net(led).chopped(1) + Bytes({0x37})}, 0},
+        {"second part alone", {net(led, 2, 2)}, 0},
+        {"numbering changes within a frame", {net(led, 0, 2), net(led, 2, 2)}, 0},
+        {"packet number beyond the count", {net(led, 3, 2)}, 0},
     };
     int appended = 0;
     int malformed = 0;
+    std::vector<int> litOfFrame;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QByteArray& datagram : c.datagrams)
             ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port),
                       datagram.size());
-        appended += c.appends ? 1 : 0;
-        malformed += c.appends ? 0 : 1;
+        if (c.lit > 0)
+            litOfFrame.push_back(c.lit);
+        appended += c.lit > 0 ? 1 : 0;
+        malformed += c.lit > 0 ? 0 : 1;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return recorder.Appended() == appended && recorder.Malformed() == malformed; }, 5000));
     }
     recorder.Stop();
     EXPECT_FALSE(recorder.IsRecording());
 
-    ASSERT_EQ(store.FrameCount(), 1 + 4);
+    ASSERT_EQ(store.FrameCount(), 1 + int(litOfFrame.size()));
     const TFrameStore::Cell lit = TFrameStore::MakeCell(ByteToLevel(0x10), 15, ByteToLevel(0x60));
-    const TFrameStore::Cell black = TFrameStore::BlackCell();
-    const std::vector<std::vector<TFrameStore::Cell>> expected = {{lit, lit, black, black},
-                                                                  {lit, black, black, black},
-                                                                  {lit, lit, black, black},
-                                                                  {lit, black, black, black}};
-    for (int frame = 0; frame < 4; ++frame)
+    for (int frame = 0; frame < int(litOfFrame.size()); ++frame)
         for (int l = 0; l < 4; ++l)
-            EXPECT_EQ(store.At(frame + 1, l), expected[frame][l]) << "frame " << frame << " LED " << l;
+            EXPECT_EQ(store.At(frame + 1, l),
+                      l < litOfFrame[std::size_t(frame)] ? lit : TFrameStore::BlackCell())
+                << "frame " << frame << " LED " << l;
 }

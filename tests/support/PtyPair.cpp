@@ -51,6 +51,16 @@ void TPtyPair::CloseMaster() {
     }
 }
 
+void TPtyPair::Hold() {
+    if (m_slave >= 0)
+        ::tcflow(m_slave, TCOOFF);
+}
+
+void TPtyPair::Resume() {
+    if (m_slave >= 0)
+        ::tcflow(m_slave, TCOON);
+}
+
 void TPtyPair::Drain() {
     if (m_master < 0)
         return;

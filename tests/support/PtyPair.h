@@ -25,6 +25,10 @@ public:
     int SlaveFd() const { return m_slave; }
     // The player goes away: the master side is closed.
     void CloseMaster();
+    // The line stops taking bytes (as a port whose output was stopped by flow control): a write waits
+    // for it until Resume, or until the writer's time-out.
+    void Hold();
+    void Resume();
 
     // Everything received so far (reads what is pending first).
     QByteArray Bytes();
