@@ -1045,7 +1045,8 @@ void TstMain::closingWhileTheLineIsStuckEndsEveryOutputThread() {
     QVERIFY(OutputThreads() > before);
 
     m_main.reset();
-    QCOMPARE(OutputThreads(), before);
+    // A joined thread's task can stay listed for a moment after QThread::wait() returns.
+    QTRY_COMPARE(OutputThreads(), before);
     QVERIFY(m_messages.isEmpty());
 }
 
