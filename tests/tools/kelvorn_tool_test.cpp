@@ -608,9 +608,10 @@ TEST_F(KelvornTool, CheckAndWriteCard) {
         run.Out.contains(QLatin1String("Removed: OLD.TP2.\nNot removed (only .TP2 files are removed): "
                                        "NOTES.TXT.")))
         << run.Out.toStdString();
-    EXPECT_EQ(
-        QDir(Path("card")).entryList(QDir::Files),
-        (QStringList{QStringLiteral("A.TP2"), QStringLiteral("NOTES.TXT"), QStringLiteral("_CONFIG_")}));
+    QStringList left = QDir(Path("card")).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("A.TP2"), QStringLiteral("NOTES.TXT"),
+                                 QStringLiteral("_CONFIG_")}));
 
     // A target that holds the workspace is refused: nothing written, nothing removed.
     const auto files = [&] {
