@@ -286,6 +286,9 @@ public:
     void ButWriteCardClick();
     // Created on first use.
     TCheckForm& CheckForm();
+    // Shows the findings window; it takes the focus only when `activate` (the user asked for it), so
+    // a check that ends or shows its progress on its own never takes the keyboard away.
+    void ShowCheckForm(bool activate);
     TWriteCardForm& WriteCardForm();
 
     // --- Strip preview and card player (uMain_Preview.cpp)

@@ -29,7 +29,8 @@ TCheckForm& TMain::CheckForm() {
         connect(m_checkForm, &TCheckForm::CancelRequested, this, [this] {
             if (m_checkRunner)
                 m_checkRunner->Cancel();
-            m_checkShowTimer->stop();
+            if (m_checkShowTimer)
+                m_checkShowTimer->stop();
             m_checkForm->ShowStopped(
                 QStringLiteral("The check was cancelled. Press \"Check again\" to check the card."));
         });
@@ -41,13 +42,20 @@ TWriteCardForm& TMain::WriteCardForm() {
     if (!m_writeCardForm) {
         m_writeCardForm = new TWriteCardForm(this);
         connect(m_writeCardForm, &TWriteCardForm::CheckFailed, this, [this](const TCheckReport& report) {
-            TCheckForm& form = CheckForm();
-            form.ShowReport(report);
-            form.show();
-            form.raise();
+            CheckForm().ShowReport(report);
+            ShowCheckForm(false);
         });
     }
     return *m_writeCardForm;
+}
+
+void TMain::ShowCheckForm(bool activate) {
+    TCheckForm& form = CheckForm();
+    form.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    form.show();
+    form.raise();
+    if (activate)
+        form.activateWindow();
 }
 
 void TMain::CheckCard(bool show, bool showErrors) {
@@ -60,9 +68,8 @@ void TMain::CheckCard(bool show, bool showErrors) {
         connect(m_checkShowTimer, &QTimer::timeout, this, [this] {
             if (!m_checkRunner->Running())
                 return;
-            TCheckForm& form = CheckForm();
-            form.ShowChecking();
-            form.show();
+            CheckForm().ShowChecking();
+            ShowCheckForm(false);
         });
         connect(m_checkRunner, &TCheckRunner::Progress, this, [this](int permille, const QString& file) {
             if (m_checkForm && m_checkForm->isVisible())
@@ -80,23 +87,16 @@ void TMain::CheckCard(bool show, bool showErrors) {
             }
             if (!visible && !m_checkShow && !(m_checkShowErrors && report.HasErrors()))
                 return;
-            TCheckForm& form = CheckForm();
-            form.ShowReport(report);
-            form.show();
-            form.raise();
-            if (m_checkShow)
-                form.activateWindow();
+            CheckForm().ShowReport(report);
+            ShowCheckForm(false);
         });
     }
     m_checkShow = show;
     m_checkShowErrors = showErrors;
     m_checkRunner->Start(WorkspaceFolder());
     if (show || (m_checkForm && m_checkForm->isVisible())) {
-        TCheckForm& form = CheckForm();
-        form.ShowChecking();
-        form.show();
-        form.raise();
-        form.activateWindow();
+        CheckForm().ShowChecking();
+        ShowCheckForm(show);
     } else {
         m_checkShowTimer->start(ShowProgressAfterMs);
     }

@@ -408,8 +408,8 @@ private:
                 return;
         }
         for (TEntryTotals& entry : m_report.Entries) {
-            if (entry.FramesPerSec >= 1 && entry.FramesPerSec <= 50)
-                entry.PassSeconds = double(entry.Frames) / entry.FramesPerSec;
+            // As the card player times a frame, also for a rate the check reports as out of range.
+            entry.PassSeconds = double(entry.Frames) / std::max(1, entry.FramesPerSec);
             entry.Seconds = entry.Endless() ? 0 : entry.PassSeconds * entry.Loops;
         }
         CountPlayList();
@@ -689,9 +689,14 @@ QString PlayListText(const TCheckReport& report) {
 struct TCheckRunner::TJob {
     QString Folder;
     std::atomic<bool> Cancel{false};
-    TCheckReport Report; // written by the checking thread, read once it finished
-    int Permille = -1;   // last progress passed on (checking thread only)
+    std::atomic<bool> Done{false}; // the checking thread has its report
+    TCheckReport Report;           // written by the checking thread, read once it finished
+    int Permille = -1;             // last progress passed on (checking thread only)
 };
+
+bool TCheckRunner::Running() const {
+    return m_current && !m_current->Done;
+}
 
 TCheckRunner::TCheckRunner(QObject* parent) : QObject(parent) {}
 
@@ -725,6 +730,7 @@ void TCheckRunner::Start(const QString& folder) {
                 Qt::QueuedConnection);
         };
         job->Report = CheckWorkspace(job->Folder, &control);
+        job->Done = true;
     });
     m_threads.push_back(thread);
     connect(thread, &QThread::finished, this, [this, thread, job] {

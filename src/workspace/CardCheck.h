@@ -42,7 +42,7 @@ struct TEntryTotals {
     int Loops = 0;          // passes; 0 (or less) repeats the entry endlessly
     qint64 Frames = 0;      // complete frames in the file (an entry listing a file twice: the file's)
     qint64 Bytes = 0;       // file size; 0 when missing or listed before
-    double PassSeconds = 0; // one pass: Frames / FramesPerSec, 0 without a valid frame rate
+    double PassSeconds = 0; // one pass: Frames / FramesPerSec (at least 1 frame/s, as the card player)
     double Seconds = 0;     // every pass: Loops x PassSeconds; 0 when endless
 
     bool Endless() const { return Loops <= 0; }
@@ -106,8 +106,8 @@ public:
 
     void Start(const QString& folder);
     void Cancel();
-    // A started check has not yet finished or been cancelled.
-    bool Running() const { return m_current != nullptr; }
+    // The last check started is still reading (not cancelled, its thread not at its end).
+    bool Running() const;
     // No check thread is left, running or cancelled and still ending.
     bool Idle() const { return m_threads.empty(); }
 

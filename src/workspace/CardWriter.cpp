@@ -134,11 +134,14 @@ QString TWriteReport::Summary() const {
                                               Failure);
     if (Cancelled)
         lines << QStringLiteral("Cancelled.");
-    lines << QStringLiteral("%1 of %2 files written and verified%3.")
-                 .arg(Written.size())
-                 .arg(writes)
-                 .arg(Written.isEmpty() ? QString()
-                                        : QStringLiteral(": ") + Written.join(QStringLiteral(", ")));
+    // A run refused before it planned anything wrote nothing to count.
+    if (Ok || writes > 0)
+        lines << QStringLiteral("%1 of %2 %3 written and verified%4.")
+                     .arg(Written.size())
+                     .arg(writes)
+                     .arg(writes == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                     .arg(Written.isEmpty() ? QString()
+                                            : QStringLiteral(": ") + Written.join(QStringLiteral(", ")));
     if (!Removed.isEmpty())
         lines << QStringLiteral("Removed: %1.").arg(Removed.join(QStringLiteral(", ")));
     if (!Left.isEmpty())
