@@ -14,7 +14,7 @@
 namespace {
 
 // How long a check that was not asked to show itself runs before its progress is shown.
-constexpr int ShowProgressAfterMs = 500;
+constexpr int ShowProgressAfterMs = 1000;
 
 } // namespace
 
@@ -86,6 +86,10 @@ void TMain::CheckCard(bool show, bool showErrors) {
                 return;
             }
             if (!visible && !m_checkShow && !(m_checkShowErrors && report.HasErrors()))
+                return;
+            // A check nobody asked to see, overtaken by a change of the play list (an entry deleted with
+            // its file): its findings would speak of a workspace that is no longer there.
+            if (!visible && !m_checkShow && ConfigChanged)
                 return;
             CheckForm().ShowReport(report);
             ShowCheckForm(false);
