@@ -130,10 +130,12 @@ file the play list names and _CONFIG_ (last) into the folder TARGET, usually the
 mounted card. Each file is written under a temporary name, synced, read back and compared byte
 for byte, and only then renamed to its name, so the card never holds a cut file: after a failure
 or Ctrl+C every file on it is either as before or as written. Files that no entry lists are left
-alone.
+alone. A TARGET that holds WORKSPACE (at any depth) is refused: nothing is written or removed.
 
 Options:
-  --remove-unlisted  also remove the files in TARGET that no entry lists
+  --remove-unlisted  also remove the .TP2 files (any case) in TARGET's top folder that no entry
+                     lists, when TARGET already holds a _CONFIG_ or is a removable medium; other
+                     files are listed and left
   --dry-run          print what would be written and removed, write nothing
   --force            write even when the check finds errors
 
@@ -148,8 +150,10 @@ Checks the workspace folder as the player will find it on its card: _CONFIG_ (en
 ends, skipped keys, values out of range, entry count, duplicate names, autostart), every listed
 file (missing, not a short 8.3 name, empty, frames of another LED count, bad headers or block
 ends, trailing bytes, odd data sizes, no frames) and files that no entry lists. Prints the
-findings as a table (severity, entry, file, finding), then the frames, play time and bytes of
-every entry and of the play list. With --json it prints one JSON object instead.
+findings as a table (severity, entry, file, finding), then the frames, loops, play time (every
+pass; for loops 0 one pass, endlessly) and bytes of every entry, and the time of one run through
+the play list as the player plays it: up to the entry that stops it or repeats endlessly. With
+--json it prints one JSON object instead.
 
 Exit codes: 0 no errors (warnings and notes may be present), 1 WORKSPACE is not a folder,
 2 wrong arguments, 4 the check found errors.
@@ -544,6 +548,11 @@ QString Cell(const QString& text, int width) {
     return text.leftJustified(width, QLatin1Char(' '));
 }
 
+// "1 error", "2 errors".
+QString Counted(qint64 n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
 int RunCheck(const QStringList& rest) {
     const TArgs args = ParseArgs(rest, {}, {QStringLiteral("json")});
     if (args.Help) {
@@ -577,20 +586,22 @@ int RunCheck(const QStringList& rest) {
     }
     if (!report.Entries.isEmpty()) {
         Out() << Cell(QStringLiteral("ENTRY"), 6) << Cell(QStringLiteral("FILE"), fileWidth)
-              << "ON   FRAMES/S  LOOPS  FRAMES     BYTES        TIME\n";
+              << "ON   FRAMES/S  LOOPS    STOP  FRAMES     BYTES        TIME\n";
         for (const TEntryTotals& e : report.Entries)
             Out() << Cell(QString::number(e.Position), 6) << Cell(e.FileName, fileWidth)
                   << Cell(e.Enabled ? QStringLiteral("yes") : QStringLiteral("no"), 5)
-                  << Cell(QString::number(e.FramesPerSec), 10) << Cell(QString::number(e.Loops), 7)
+                  << Cell(QString::number(e.FramesPerSec), 10)
+                  << Cell(e.Endless() ? QStringLiteral("endless") : QString::number(e.Loops), 9)
+                  << Cell(e.StopAtEnd ? QStringLiteral("yes") : QStringLiteral("no"), 6)
                   << Cell(QString::number(e.Frames), 11) << Cell(QString::number(e.Bytes), 13)
-                  << PlayTimeText(e.Seconds) << '\n';
+                  << EntryTimeText(e) << '\n';
         Out() << '\n';
     }
-    Out() << "play list: " << report.PlayFrames << " frames, " << PlayTimeText(report.PlaySeconds)
-          << " (one pass of every enabled entry)\n"
+    Out() << "play list: " << PlayListText(report) << '\n'
           << "bytes used: " << report.BytesUsed << " (files no entry lists: " << report.UnlistedBytes << ")\n"
-          << report.Count(TSeverity::Error) << " errors, " << report.Count(TSeverity::Warning)
-          << " warnings, " << report.Count(TSeverity::Note) << " notes\n";
+          << Counted(report.Count(TSeverity::Error), "error", "errors") << ", "
+          << Counted(report.Count(TSeverity::Warning), "warning", "warnings") << ", "
+          << Counted(report.Count(TSeverity::Note), "note", "notes") << '\n';
     return report.HasErrors() ? ExitFindings : ExitOk;
 }
 
@@ -622,8 +633,9 @@ int RunWriteCard(const QStringList& rest) {
             if (f.Severity == TSeverity::Error)
                 Err() << "kelvorn_tool: error: " << f.File << ": " << f.Text << '\n';
         if (!args.Options.contains(QStringLiteral("force"))) {
-            Err() << "kelvorn_tool: the check found " << check.Count(TSeverity::Error)
-                  << " errors; nothing written (--force writes anyway)\n";
+            Err() << "kelvorn_tool: the check found "
+                  << Counted(check.Count(TSeverity::Error), "error", "errors")
+                  << "; nothing written (--force writes anyway)\n";
             return ExitFindings;
         }
     }
@@ -646,6 +658,8 @@ int RunWriteCard(const QStringList& rest) {
                   << " (" << step.Bytes << " bytes)\n";
         for (const QString& name : report.Skipped)
             Out() << "would skip " << name << " (missing in the workspace)\n";
+        for (const QString& name : report.Left)
+            Out() << "would leave " << name << " (" << report.LeftReason << ")\n";
         if (!report.Ok) {
             Err() << "kelvorn_tool: " << report.Summary() << '\n';
             return ExitOutput;

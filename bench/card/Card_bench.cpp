@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -125,8 +126,17 @@ void BM_Check(benchmark::State& state) {
             ws.DropCache();
             state.ResumeTiming();
         }
-        const TCheckReport report = CheckWorkspace(ws.Path());
-        if (!report.Findings.isEmpty() || report.PlayFrames != qint64(Frames()) * Entries)
+        // As the windows run it: with a cancel flag and progress (TCheckRunner).
+        std::atomic<bool> cancel{false};
+        qint64 steps = 0;
+        TCheckControl control;
+        control.Cancel = &cancel;
+        control.Progress = [&steps](qint64, qint64, const QString&) { ++steps; };
+        const TCheckReport report = CheckWorkspace(ws.Path(), &control);
+        qint64 frames = 0;
+        for (const TEntryTotals& entry : report.Entries)
+            frames += entry.Frames;
+        if (!report.Findings.isEmpty() || frames != qint64(Frames()) * Entries || steps < Entries)
             state.SkipWithError("unexpected findings");
     }
     state.SetBytesProcessed(state.iterations() * ws.Bytes());

@@ -36,6 +36,7 @@ class QUndoStack;
 class TAbout;
 class TBalloonHint;
 class TCheckForm;
+class TCheckRunner;
 class TComm;
 class TCopyForm;
 class TDebug;
@@ -236,7 +237,9 @@ public:
     bool SaveConfig(bool onlyIfChanged);
     void FillPortList();
     void cbPortDropDown();
-    void ButSaveAllClick();
+    // Writes the configuration and every animation, then checks the card. True when everything was
+    // written (or needed no writing).
+    bool ButSaveAllClick();
     // Reads the open workspace again from disk, dropping what is listed here unsaved.
     void ReloadWorkspace();
 
@@ -267,13 +270,25 @@ public:
     void RedoEntryStep();
 
     // --- Card (uMain_Card.cpp): checking the workspace as the player finds it, writing it to a card
-    // Checks the open workspace's folder as saved; shows the findings when `show` or when there are errors
-    // and `showErrors`.
-    TCheckReport CheckCard(bool show, bool showErrors);
+    // Starts checking the open workspace's folder as saved, off the window's thread (a check still
+    // running is dropped). The findings window shows the progress and the findings when `show`; otherwise
+    // it opens with the findings when there are errors and `showErrors`, or with the progress when the
+    // check takes longer than a moment.
+    void CheckCard(bool show, bool showErrors);
+    // What "Save all" would write that the card check and the card writer, which read the saved files,
+    // would miss: "the play list and player settings", "the frames of NAME".
+    QStringList UnsavedForCard() const;
+    // Before the card is checked or written (`action` names it for the user): lists what is not saved
+    // and offers "Save all and continue" (the default) or cancel. Returns what was saved (empty when
+    // nothing needed it), or nothing when cancelled or when not everything could be saved.
+    std::optional<QStringList> SaveBeforeCard(const QString& action);
     void ButCheckClick();
     void ButWriteCardClick();
     // Created on first use.
     TCheckForm& CheckForm();
+    // Shows the findings window; it takes the focus only when `activate` (the user asked for it), so
+    // a check that ends or shows its progress on its own never takes the keyboard away.
+    void ShowCheckForm(bool activate);
     TWriteCardForm& WriteCardForm();
 
     // --- Strip preview and card player (uMain_Preview.cpp)
@@ -355,6 +370,10 @@ private:
     // One sender per network target used so far; kept until the end, as playbacks may still hold one.
     std::map<QString, std::unique_ptr<TTpm2NetSink>> m_netSinks;
     TCheckForm* m_checkForm = nullptr;
+    TCheckRunner* m_checkRunner = nullptr;
+    QTimer* m_checkShowTimer = nullptr; // shows the progress of a check that takes longer than a moment
+    bool m_checkShow = false;           // the running check shows its findings in any case
+    bool m_checkShowErrors = false;     // the running check shows its findings when there are errors
     TWriteCardForm* m_writeCardForm = nullptr;
     TPreviewController* m_preview = nullptr; // a child; outlives the editors
     QTimer* m_typingTimer = nullptr;

@@ -484,9 +484,9 @@ void TMain::ReloadWorkspace() {
     edWorkSpaceChange();
 }
 
-void TMain::ButSaveAllClick() {
+bool TMain::ButSaveAllClick() {
     if (m_busy || !IniWork.IsOpen())
-        return;
+        return false;
     if (!m_workspaceWritable) {
         // The animations are the user's edits and are written; the configuration is not, since
         // writing it would drop whatever its reading did not reach.
@@ -499,7 +499,7 @@ void TMain::ButSaveAllClick() {
                                          "Correct the file and open the workspace again.")
                               .arg(IniKeys::ConfigFileName, m_loadError),
                           MsgKind::Warning, QStringLiteral("SAVE"), MsgButton::Close, true, QString());
-        return;
+        return false;
     }
     TBusy busy(*this);
     m_abortRequested = false;
@@ -513,18 +513,19 @@ void TMain::ButSaveAllClick() {
     m_saveBar->SetInfo(QStringLiteral("Workspace"));
     m_saveBar->SetPosition(1);
     QCoreApplication::processEvents();
-    SaveConfig(false);
+    bool saved = SaveConfig(false);
     Pause(m_options.StepPauseMs);
     for (int row = 0; row < m_entries.Count(); ++row) {
         m_saveBar->SetInfo(m_entries.At(row).FileName);
         m_saveBar->SetPosition(row + 2);
         QCoreApplication::processEvents();
         if (IEntryEditor* editor = EditorAt(row))
-            editor->SaveFile();
+            saved = editor->SaveFile() && saved;
         Pause(m_options.StepPauseMs);
         if (m_abortRequested)
-            return; // closing: every file written so far is whole, the others untouched
+            return false; // closing: every file written so far is whole, the others untouched
     }
     // What the player will find: shown only when it will not play as saved.
     CheckCard(false, true);
+    return saved;
 }

@@ -2,12 +2,15 @@
 
 #include "workspace/CardWriter.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +30,10 @@ QIcon SeverityIcon(const QStyle* style, TSeverity severity) {
         return style->standardIcon(QStyle::SP_MessageBoxInformation);
     }
     return {};
+}
+
+QString Plural(qint64 n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
 } // namespace
@@ -57,10 +64,44 @@ TCheckForm::TCheckForm(QWidget* parent) : QDialog(parent) {
     FindingList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(FindingList, &QTreeWidget::itemActivated, this, &TCheckForm::FindingListItemDblClick);
 
+    EntryTimes = new QTreeWidget(this);
+    EntryTimes->setObjectName(QStringLiteral("EntryTimes"));
+    EntryTimes->setAccessibleName(QStringLiteral("Play list"));
+    EntryTimes->setHeaderLabels({QStringLiteral("Entry"), QStringLiteral("File"), QStringLiteral("Enabled"),
+                                 QStringLiteral("Frames"), QStringLiteral("Loops"), QStringLiteral("Stop"),
+                                 QStringLiteral("Time")});
+    EntryTimes->setColumnWidth(0, 50);
+    EntryTimes->setColumnWidth(1, 110);
+    EntryTimes->setColumnWidth(2, 70);
+    EntryTimes->setColumnWidth(3, 70);
+    EntryTimes->setColumnWidth(4, 70);
+    EntryTimes->setColumnWidth(5, 50);
+    EntryTimes->setRootIsDecorated(false);
+    EntryTimes->setUniformRowHeights(true);
+    EntryTimes->setAllColumnsShowFocus(true);
+    EntryTimes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->addTab(FindingList, QStringLiteral("Findings"));
+    Pages->addTab(EntryTimes, QStringLiteral("Play list"));
+
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setAccessibleName(QStringLiteral("Check progress"));
+    Progress->setRange(0, 1000);
+    Progress->setTextVisible(false);
+    Progress->hide();
+
     ButRecheck = new QPushButton(QStringLiteral("Check again"), this);
     ButRecheck->setObjectName(QStringLiteral("ButRecheck"));
     ButRecheck->setAutoDefault(false);
     connect(ButRecheck, &QPushButton::clicked, this, &TCheckForm::RecheckRequested);
+    ButCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ButCancel->setObjectName(QStringLiteral("ButCancel"));
+    ButCancel->setAutoDefault(false);
+    ButCancel->hide();
+    connect(ButCancel, &QPushButton::clicked, this, &TCheckForm::CancelRequested);
     ButClose = new QPushButton(QStringLiteral("Close"), this);
     ButClose->setObjectName(QStringLiteral("ButClose"));
     connect(ButClose, &QPushButton::clicked, this, &QDialog::close);
@@ -68,29 +109,72 @@ TCheckForm::TCheckForm(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(QStringLiteral("Double-click a finding to open its entry."), this), 1);
     buttons->addWidget(ButRecheck);
+    buttons->addWidget(ButCancel);
     buttons->addWidget(ButClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabSummary);
-    layout->addWidget(FindingList, 1);
+    layout->addWidget(Progress);
+    layout->addWidget(Pages, 1);
     layout->addLayout(buttons);
 }
 
+void TCheckForm::SetChecking(bool checking) {
+    m_checking = checking;
+    Progress->setVisible(checking);
+    ButCancel->setVisible(checking);
+    ButRecheck->setVisible(!checking);
+}
+
+void TCheckForm::ShowChecking() {
+    SetChecking(true);
+    Progress->setValue(0);
+    LabSummary->setText(QStringLiteral("Checking the saved workspace..."));
+    FindingList->clear();
+    EntryTimes->clear();
+}
+
+void TCheckForm::SetProgress(int permille, const QString& file) {
+    if (!m_checking)
+        return;
+    Progress->setValue(permille);
+    LabSummary->setText(QStringLiteral("Checking %1...").arg(file));
+}
+
+void TCheckForm::ShowStopped(const QString& text) {
+    SetChecking(false);
+    LabSummary->setText(text);
+}
+
+void TCheckForm::closeEvent(QCloseEvent* event) {
+    if (m_checking)
+        emit CancelRequested();
+    QDialog::closeEvent(event);
+}
+
 void TCheckForm::ShowReport(const TCheckReport& report) {
+    SetChecking(false);
     const int errors = report.Count(TSeverity::Error);
     const int warnings = report.Count(TSeverity::Warning);
     const int notes = report.Count(TSeverity::Note);
     QString verdict = errors > 0     ? QStringLiteral("<b>The player will not play this card as shown.</b> ")
                       : warnings > 0 ? QStringLiteral("<b>The card will play, but look at the warnings.</b> ")
                                      : QStringLiteral("<b>The card is ready for the player.</b> ");
-    LabSummary->setText(verdict +
-                        QStringLiteral("%1 errors, %2 warnings, %3 notes.<br>Play list: %4 entries, "
-                                       "%5 frames, %6 (one pass of every enabled entry); %7 used.")
-                            .arg(errors)
-                            .arg(warnings)
-                            .arg(notes)
-                            .arg(report.Entries.size())
-                            .arg(report.PlayFrames)
-                            .arg(PlayTimeText(report.PlaySeconds), SizeText(report.BytesUsed)));
+    LabSummary->setText(
+        verdict + QStringLiteral("%1, %2, %3.<br>Play list of %4: %5; %6 used.")
+                      .arg(Plural(errors, "error", "errors"), Plural(warnings, "warning", "warnings"),
+                           Plural(notes, "note", "notes"), Plural(report.Entries.size(), "entry", "entries"),
+                           PlayListText(report).toHtmlEscaped(), SizeText(report.BytesUsed)));
+
+    EntryTimes->clear();
+    for (const TEntryTotals& e : report.Entries) {
+        auto* item = new QTreeWidgetItem(
+            EntryTimes, {QString::number(e.Position), e.FileName,
+                         e.Enabled ? QStringLiteral("yes") : QStringLiteral("no"), QString::number(e.Frames),
+                         e.Endless() ? QStringLiteral("endless") : QString::number(e.Loops),
+                         e.StopAtEnd ? QStringLiteral("yes") : QStringLiteral("no"), EntryTimeText(e)});
+        for (int column : {0, 3, 4})
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
 
     QVector<TFinding> findings = report.Findings;
     std::stable_sort(findings.begin(), findings.end(),

@@ -5,24 +5,37 @@
 #include <QDialog>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The findings of a card check: a line of totals above a list of findings (severity, entry, file,
-// explanation), errors first. Double-clicking (or Enter on) a finding about an entry asks for that
-// entry's editor. Modeless; the owner shows it again with a new report.
+// The findings of a card check: a line of totals above two pages, the findings (severity, entry, file,
+// explanation; errors first) and the play list (each entry's frames, loops and time). Double-clicking
+// (or Enter on) a finding about an entry asks for that entry's editor. While a check runs it shows its
+// progress and a Cancel button. Modeless; the owner shows it again with a new report.
 class TCheckForm : public QDialog {
     Q_OBJECT
 public:
     explicit TCheckForm(QWidget* parent = nullptr);
 
-    // Fills the list and the totals from `report`.
+    // A check has started: empties the pages and shows the progress until ShowReport or ShowStopped.
+    void ShowChecking();
+    void SetProgress(int permille, const QString& file);
+    // The check ended without a report (cancelled); `text` says why.
+    void ShowStopped(const QString& text);
+    // Fills the pages and the totals from `report`.
     void ShowReport(const TCheckReport& report);
+    bool Checking() const { return m_checking; }
 
     QLabel* LabSummary = nullptr;
+    QProgressBar* Progress = nullptr;
+    QTabWidget* Pages = nullptr;
     QTreeWidget* FindingList = nullptr;
+    QTreeWidget* EntryTimes = nullptr;
     QPushButton* ButRecheck = nullptr;
+    QPushButton* ButCancel = nullptr;
     QPushButton* ButClose = nullptr;
 
 signals:
@@ -30,7 +43,15 @@ signals:
     void EntryActivated(int position);
     // "Check again" was pressed.
     void RecheckRequested();
+    // Cancel was pressed, or the window closed, while a check runs.
+    void CancelRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FindingListItemDblClick(QTreeWidgetItem* item);
+    void SetChecking(bool checking);
+
+    bool m_checking = false;
 };

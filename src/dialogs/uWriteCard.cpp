@@ -33,8 +33,12 @@ TWriteCardForm::TWriteCardForm(QWidget* parent) : QDialog(parent) {
     ButBrowseTarget->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     LabTarget = new QLabel(this);
     LabTarget->setObjectName(QStringLiteral("LabTarget"));
-    chkRemoveUnlisted = new QCheckBox(QStringLiteral("Remove files on the card that no entry lists"), this);
+    chkRemoveUnlisted =
+        new QCheckBox(QStringLiteral("Remove the .TP2 files on the card that no entry lists"), this);
     chkRemoveUnlisted->setObjectName(QStringLiteral("chkRemoveUnlisted"));
+    chkRemoveUnlisted->setToolTip(
+        QStringLiteral("Only in the card's top folder, and only on a removable card or a folder that already "
+                       "holds a _CONFIG_; other files stay."));
     chkWriteAnyway = new QCheckBox(QStringLiteral("Write anyway, despite the errors of the check"), this);
     chkWriteAnyway->setObjectName(QStringLiteral("chkWriteAnyway"));
     chkWriteAnyway->hide();
@@ -77,6 +81,13 @@ TWriteCardForm::TWriteCardForm(QWidget* parent) : QDialog(parent) {
     });
     connect(ButWrite, &QPushButton::clicked, this, &TWriteCardForm::ButWriteClick);
     connect(ButCancel, &QPushButton::clicked, this, &TWriteCardForm::ButCancelClick);
+
+    m_check = new TCheckRunner(this);
+    connect(m_check, &TCheckRunner::Progress, this, [this](int permille, const QString& file) {
+        Progress->setValue(permille);
+        LabStatus->setText(QStringLiteral("Checking %1...").arg(file));
+    });
+    connect(m_check, &TCheckRunner::Finished, this, &TWriteCardForm::CheckFinished);
     UpdateTarget();
 }
 
@@ -87,9 +98,9 @@ TWriteCardForm::~TWriteCardForm() {
     }
 }
 
-void TWriteCardForm::Prepare(const QString& workspace, std::function<TCheckReport()> check) {
+void TWriteCardForm::Prepare(const QString& workspace, TBeforeWrite beforeWrite) {
     m_workspace = workspace;
-    m_check = std::move(check);
+    m_beforeWrite = std::move(beforeWrite);
     chkWriteAnyway->setChecked(false);
     chkWriteAnyway->hide();
     Progress->setValue(0);
@@ -129,23 +140,46 @@ void TWriteCardForm::SetBusy(bool busy) {
 void TWriteCardForm::ButWriteClick() {
     if (Writing() || m_workspace.isEmpty())
         return;
-    const QString target = edTarget->text().trimmed();
-    if (m_check) {
-        LabStatus->setText(QStringLiteral("Checking the workspace..."));
-        const TCheckReport report = m_check();
-        if (report.HasErrors() && !chkWriteAnyway->isChecked()) {
-            chkWriteAnyway->show();
-            LabStatus->setText(
-                QStringLiteral("The check found %1 errors (shown in \"Check card\"). Correct them, or "
-                               "tick \"Write anyway\" and press Write again.")
-                    .arg(report.Count(TSeverity::Error)));
-            emit CheckFailed();
+    m_target = edTarget->text().trimmed();
+    m_saved.clear();
+    if (m_beforeWrite) {
+        const std::optional<QStringList> saved = m_beforeWrite();
+        if (!saved) {
+            LabStatus->setText(QStringLiteral("Nothing was written: the workspace is not saved."));
             return;
         }
+        m_saved = *saved;
     }
+    Progress->setValue(0);
+    LabStatus->setText(QStringLiteral("Checking the workspace..."));
+    m_checking = true;
+    SetBusy(true);
+    m_check->Start(m_workspace);
+}
+
+void TWriteCardForm::CheckFinished(const TCheckReport& report) {
+    m_checking = false;
+    if (report.HasErrors() && !chkWriteAnyway->isChecked()) {
+        SetBusy(false);
+        UpdateTarget();
+        Progress->setValue(0);
+        chkWriteAnyway->show();
+        const int errors = report.Count(TSeverity::Error);
+        LabStatus->setText(
+            QStringLiteral("The check found %1 (shown in \"Check card\"); nothing was written. "
+                           "Correct %2, or tick \"Write anyway\" and press Write again.")
+                .arg(errors == 1 ? QStringLiteral("1 error") : QStringLiteral("%1 errors").arg(errors),
+                     errors == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+        emit CheckFailed(report);
+        return;
+    }
+    StartWriting();
+}
+
+void TWriteCardForm::StartWriting() {
     TWriteOptions options;
     options.RemoveUnlisted = chkRemoveUnlisted->isChecked();
-    m_writer = std::make_unique<TCardWriter>(m_workspace, target, options);
+    m_writer = std::make_unique<TCardWriter>(m_workspace, m_target, options);
     m_writer->Progress = [this](qint64 done, qint64 total, const QString& file) {
         const int value = total > 0 ? int(done * 1000 / total) : 0;
         QMetaObject::invokeMethod(
@@ -172,12 +206,24 @@ void TWriteCardForm::WriteFinished() {
     SetBusy(false);
     if (m_report.Ok)
         Progress->setValue(Progress->maximum());
-    LabStatus->setText((m_report.Ok ? QStringLiteral("Done. ") : QString()) + m_report.Summary());
+    QString text = m_report.Ok ? QStringLiteral("Done. ") : QString();
+    if (!m_saved.isEmpty())
+        text += QStringLiteral("Saved first: %1.\n").arg(m_saved.join(QStringLiteral(", ")));
+    LabStatus->setText(text + m_report.Summary());
     UpdateTarget();
     emit Finished();
 }
 
 void TWriteCardForm::ButCancelClick() {
+    if (m_checking) {
+        m_check->Cancel();
+        m_checking = false;
+        SetBusy(false);
+        UpdateTarget();
+        Progress->setValue(0);
+        LabStatus->setText(QStringLiteral("Cancelled while checking; nothing was written."));
+        return;
+    }
     if (Writing()) {
         m_writer->Cancel();
         LabStatus->setText(QStringLiteral("Cancelling..."));

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -14,23 +15,28 @@ class QProgressBar;
 class QPushButton;
 class QThread;
 class QToolButton;
+class TCheckRunner;
 struct TCheckReport;
 
 // "Write to card": the target folder (with what the system says about its device and free space),
-// the choice to remove files no entry lists, then the check, and the copy on a worker thread with a
-// progress bar and a cancel button. Errors of the check stop it until the user ticks "Write
-// anyway". The result, or the failing file and the system's reason, stays in the window.
+// the choice to remove the .TP2 files no entry lists, then the check and the copy, both on worker
+// threads with a progress bar and a cancel button. Errors of the check stop it until the user ticks
+// "Write anyway". The result, or the failing file and the system's reason, stays in the window.
 class TWriteCardForm : public QDialog {
     Q_OBJECT
 public:
     explicit TWriteCardForm(QWidget* parent = nullptr);
     ~TWriteCardForm() override;
 
-    // The workspace to copy; the check runs through `check` (the main window's, which also shows
-    // the findings when asked).
-    void Prepare(const QString& workspace, std::function<TCheckReport()> check);
+    // What runs first when Write is pressed: the owner saves what is not saved yet (asking first).
+    // It returns what it saved (empty when nothing needed saving), or nothing to stop: then nothing is
+    // checked or written.
+    using TBeforeWrite = std::function<std::optional<QStringList>()>;
+    // The workspace to copy, as saved.
+    void Prepare(const QString& workspace, TBeforeWrite beforeWrite);
 
-    bool Writing() const { return m_thread != nullptr; }
+    // The check or the copy is running.
+    bool Writing() const { return m_checking || m_thread != nullptr; }
     // The report of the last finished write.
     const TWriteReport& LastReport() const { return m_report; }
 
@@ -50,8 +56,8 @@ public:
 signals:
     // A write finished (successfully or not); LastReport() tells how.
     void Finished();
-    // The check found errors; the owner may show them.
-    void CheckFailed();
+    // The check found errors and stopped the write; the owner may show them.
+    void CheckFailed(const TCheckReport& report);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,10 +66,16 @@ protected:
 private:
     void UpdateTarget();
     void SetBusy(bool busy);
+    void CheckFinished(const TCheckReport& report);
+    void StartWriting();
     void WriteFinished();
 
     QString m_workspace;
-    std::function<TCheckReport()> m_check;
+    QString m_target;
+    TBeforeWrite m_beforeWrite;
+    QStringList m_saved; // what was saved before this write
+    TCheckRunner* m_check = nullptr;
+    bool m_checking = false;
     std::unique_ptr<TCardWriter> m_writer;
     QThread* m_thread = nullptr;
     TWriteReport m_report;

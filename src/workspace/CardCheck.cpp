@@ -15,16 +15,20 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QStringDecoder>
+#include <QThread>
 
+#include <algorithm>
 #include <optional>
 #include <unistd.h>
 
 namespace {
 
 // A configuration larger than this is refused, as when a workspace is opened.
-constexpr qint64 MaxConfigBytes = qint64(4) << 20;
+constexpr qint64 MaxConfigBytes = TIniFile::MaxFileBytes;
 // The player counts frames in 16 bits.
 constexpr qint64 MaxFrames = 65535;
+// Progress is reported, and a cancel noticed, after this many bytes of a file.
+constexpr qint64 ProgressStep = qint64(1) << 20;
 
 QString Plural(qint64 n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
@@ -32,16 +36,32 @@ QString Plural(qint64 n, const char* one, const char* many) {
 
 class TChecker {
 public:
-    explicit TChecker(const QString& folder) : m_dir(folder) { m_report.Folder = folder; }
+    TChecker(const QString& folder, const TCheckControl* control) : m_dir(folder), m_control(control) {
+        m_report.Folder = folder;
+    }
 
     TCheckReport Run() {
         CheckConfig();
         CheckEntries();
-        CheckUnlisted();
+        if (!m_report.Cancelled)
+            CheckUnlisted();
         return std::move(m_report);
     }
 
 private:
+    // Reports progress; false (and the report marked cancelled) when the check is to stop.
+    bool Step(qint64 done, const QString& file) {
+        if (!m_control)
+            return true;
+        if (m_control->Cancel && m_control->Cancel->load(std::memory_order_relaxed)) {
+            m_report.Cancelled = true;
+            return false;
+        }
+        if (m_control->Progress)
+            m_control->Progress(done, m_total, file);
+        return true;
+    }
+
     void Add(TSeverity severity, int entry, const QString& file, const QString& text) {
         m_report.Findings.append(TFinding{severity, entry, file, text});
     }
@@ -265,6 +285,7 @@ private:
             totals.Position = position;
             totals.FileName = info.FileName;
             totals.Enabled = info.Enabled;
+            totals.StopAtEnd = info.StopAtEnd;
             totals.FramesPerSec = info.FramesPerSec;
             totals.Loops = info.Loops;
             anyEnabled = anyEnabled || info.Enabled;
@@ -347,8 +368,21 @@ private:
     // --- Entry files
 
     void CheckEntries() {
-        QSet<QString> counted;
-        for (TEntryTotals& entry : m_report.Entries) {
+        // The bytes to read, for the progress.
+        QSet<QString> sized;
+        for (const TEntryTotals& entry : m_report.Entries) {
+            if (!IsPlainFileName(entry.FileName) || sized.contains(entry.FileName.toCaseFolded()))
+                continue;
+            sized.insert(entry.FileName.toCaseFolded());
+            const QString name = FindFileIgnoringCase(m_dir.path(), entry.FileName);
+            const QFileInfo info(m_dir.filePath(name));
+            if (!name.isEmpty() && info.isFile())
+                m_total += info.size();
+        }
+
+        QHash<QString, int> counted; // case-folded name -> index of the entry that read the file
+        for (int i = 0; i < m_report.Entries.size(); ++i) {
+            TEntryTotals& entry = m_report.Entries[i];
             if (!IsPlainFileName(entry.FileName))
                 continue;
             const QString folded = entry.FileName.toCaseFolded();
@@ -361,16 +395,45 @@ private:
             else if (!entry.FileName.endsWith(QStringLiteral(".TP2"), Qt::CaseInsensitive))
                 Add(TSeverity::Warning, entry.Position, entry.FileName,
                     QStringLiteral("does not end in .TP2"));
-            if (counted.contains(folded))
+            if (counted.contains(folded)) {
+                // The card holds one file of that name; this entry plays it too.
+                entry.Frames = m_report.Entries[counted.value(folded)].Frames;
                 continue;
-            counted.insert(folded);
+            }
+            counted.insert(folded, i);
+            if (!Step(m_done, entry.FileName))
+                return;
             CheckFile(entry);
+            if (m_report.Cancelled)
+                return;
         }
+        for (TEntryTotals& entry : m_report.Entries) {
+            // As the card player times a frame, also for a rate the check reports as out of range.
+            entry.PassSeconds = double(entry.Frames) / std::max(1, entry.FramesPerSec);
+            entry.Seconds = entry.Endless() ? 0 : entry.PassSeconds * entry.Loops;
+        }
+        CountPlayList();
+    }
+
+    // One run through the play list, as the card player steps it (output/CardPlayer.h).
+    void CountPlayList() {
+        m_report.PlayEnd = TPlayEnd::Nothing;
         for (const TEntryTotals& entry : m_report.Entries) {
-            if (!entry.Enabled)
+            if (!entry.Playable())
                 continue;
-            m_report.PlayFrames += entry.Frames;
+            if (entry.Endless()) {
+                m_report.PlayEnd = TPlayEnd::Endless;
+                m_report.PlayEndEntry = entry.Position;
+                return;
+            }
+            m_report.PlayFrames += entry.Frames * entry.Loops;
             m_report.PlaySeconds += entry.Seconds;
+            m_report.PlayEnd = TPlayEnd::Repeats;
+            if (entry.StopAtEnd) {
+                m_report.PlayEnd = TPlayEnd::Stops;
+                m_report.PlayEndEntry = entry.Position;
+                return;
+            }
         }
     }
 
@@ -416,7 +479,15 @@ private:
         qint64 frames = 0, wrongLeds = 0, oddSizes = 0, badEnds = 0;
         qint64 firstWrongLeds = -1, firstOdd = -1, firstBadEnd = -1;
         int wrongLedCount = 0;
+        qint64 nextStep = ProgressStep;
+        const qint64 doneBefore = m_done;
+        m_done += size;
         while (const TTp2Frame* frame = reader.Next()) {
+            if (reader.Consumed() >= nextStep) {
+                nextStep = reader.Consumed() + ProgressStep;
+                if (!Step(doneBefore + reader.Consumed(), entry.FileName))
+                    return;
+            }
             if (m_ledCount > 0 && frame->DataSize / 3 != m_ledCount) {
                 if (wrongLeds++ == 0) {
                     firstWrongLeds = frames;
@@ -430,8 +501,6 @@ private:
             ++frames;
         }
         entry.Frames = frames;
-        if (entry.FramesPerSec >= 1 && entry.FramesPerSec <= 50)
-            entry.Seconds = double(frames) / entry.FramesPerSec;
 
         const QString& stop = reader.StopReason();
         const qint64 rest = size - reader.Consumed();
@@ -489,6 +558,9 @@ private:
     }
 
     QDir m_dir;
+    const TCheckControl* m_control;
+    qint64 m_total = 0; // bytes of the listed files
+    qint64 m_done = 0;  // of them read (or skipped) so far
     TCheckReport m_report;
     QString m_configName;
     int m_ledCount = 0;     // 0 while unknown or invalid
@@ -516,8 +588,8 @@ int TCheckReport::Count(TSeverity severity) const {
     return n;
 }
 
-TCheckReport CheckWorkspace(const QString& folder) {
-    return TChecker(folder).Run();
+TCheckReport CheckWorkspace(const QString& folder, const TCheckControl* control) {
+    return TChecker(folder, control).Run();
 }
 
 bool IsShortFileName(const QString& name) {
@@ -553,9 +625,13 @@ QJsonObject ReportToJson(const TCheckReport& report) {
                                    {QStringLiteral("enabled"), e.Enabled},
                                    {QStringLiteral("framesPerSec"), e.FramesPerSec},
                                    {QStringLiteral("loops"), e.Loops},
+                                   {QStringLiteral("stopAtEnd"), e.StopAtEnd},
                                    {QStringLiteral("frames"), double(e.Frames)},
                                    {QStringLiteral("bytes"), double(e.Bytes)},
-                                   {QStringLiteral("seconds"), e.Seconds}});
+                                   {QStringLiteral("passSeconds"), e.PassSeconds},
+                                   {QStringLiteral("seconds"), e.Endless() ? QJsonValue() : e.Seconds},
+                                   {QStringLiteral("endless"), e.Endless()}});
+    static const char* const ends[] = {"nothing", "repeats", "stops", "endless"};
     return QJsonObject{{QStringLiteral("folder"), report.Folder},
                        {QStringLiteral("errors"), report.Count(TSeverity::Error)},
                        {QStringLiteral("warnings"), report.Count(TSeverity::Warning)},
@@ -564,6 +640,8 @@ QJsonObject ReportToJson(const TCheckReport& report) {
                        {QStringLiteral("entries"), entries},
                        {QStringLiteral("playFrames"), double(report.PlayFrames)},
                        {QStringLiteral("playSeconds"), report.PlaySeconds},
+                       {QStringLiteral("playEnd"), QLatin1String(ends[int(report.PlayEnd)])},
+                       {QStringLiteral("playEndEntry"), report.PlayEndEntry},
                        {QStringLiteral("bytesUsed"), double(report.BytesUsed)},
                        {QStringLiteral("unlistedBytes"), double(report.UnlistedBytes)}};
 }
@@ -574,4 +652,100 @@ QString PlayTimeText(double seconds) {
         .arg(tenths / 600)
         .arg((tenths / 10) % 60, 2, 10, QLatin1Char('0'))
         .arg(tenths % 10);
+}
+
+QString EntryTimeText(const TEntryTotals& entry) {
+    if (entry.Endless())
+        return QStringLiteral("%1 a pass, endlessly").arg(PlayTimeText(entry.PassSeconds));
+    return PlayTimeText(entry.Seconds);
+}
+
+QString PlayListText(const TCheckReport& report) {
+    const auto entryName = [&](int position) {
+        const QString name = position >= 1 && position <= report.Entries.size()
+                                 ? report.Entries[position - 1].FileName
+                                 : QString();
+        return QStringLiteral("entry %1 (%2)").arg(position).arg(name);
+    };
+    const QString run = QStringLiteral("%1 (%2)").arg(PlayTimeText(report.PlaySeconds),
+                                                      Plural(report.PlayFrames, "frame", "frames"));
+    switch (report.PlayEnd) {
+    case TPlayEnd::Nothing:
+        return QStringLiteral("no entry is enabled with a frame to play: nothing plays");
+    case TPlayEnd::Repeats:
+        return run + QStringLiteral(", then it starts again");
+    case TPlayEnd::Stops:
+        return run + QStringLiteral(", then it stops at the end of %1").arg(entryName(report.PlayEndEntry));
+    case TPlayEnd::Endless:
+        if (report.PlayFrames == 0)
+            return QStringLiteral("%1 repeats endlessly from the start").arg(entryName(report.PlayEndEntry));
+        return run + QStringLiteral(", then %1 repeats endlessly").arg(entryName(report.PlayEndEntry));
+    }
+    return {};
+}
+
+// ---- Running a check off the window's thread
+
+struct TCheckRunner::TJob {
+    QString Folder;
+    std::atomic<bool> Cancel{false};
+    std::atomic<bool> Done{false}; // the checking thread has its report
+    TCheckReport Report;           // written by the checking thread, read once it finished
+    int Permille = -1;             // last progress passed on (checking thread only)
+};
+
+bool TCheckRunner::Running() const {
+    return m_current && !m_current->Done;
+}
+
+TCheckRunner::TCheckRunner(QObject* parent) : QObject(parent) {}
+
+TCheckRunner::~TCheckRunner() {
+    Cancel();
+    for (QThread* thread : m_threads) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void TCheckRunner::Start(const QString& folder) {
+    Cancel();
+    auto job = std::make_shared<TJob>();
+    job->Folder = folder;
+    m_current = job;
+    QThread* thread = QThread::create([this, job] {
+        TCheckControl control;
+        control.Cancel = &job->Cancel;
+        control.Progress = [this, job](qint64 done, qint64 total, const QString& file) {
+            const int permille = total > 0 ? int(std::min<qint64>(done * 1000 / total, 1000)) : 0;
+            if (permille == job->Permille)
+                return;
+            job->Permille = permille;
+            QMetaObject::invokeMethod(
+                this,
+                [this, job, permille, file] {
+                    if (m_current == job)
+                        emit Progress(permille, file);
+                },
+                Qt::QueuedConnection);
+        };
+        job->Report = CheckWorkspace(job->Folder, &control);
+        job->Done = true;
+    });
+    m_threads.push_back(thread);
+    connect(thread, &QThread::finished, this, [this, thread, job] {
+        m_threads.erase(std::remove(m_threads.begin(), m_threads.end(), thread), m_threads.end());
+        thread->deleteLater();
+        if (m_current != job)
+            return;
+        m_current.reset();
+        emit Finished(job->Report);
+    });
+    thread->start();
+}
+
+void TCheckRunner::Cancel() {
+    if (m_current)
+        m_current->Cancel = true;
+    m_current.reset();
 }

@@ -6,6 +6,7 @@
 #include "workspace/IniKeys.h"
 #include "workspace/PlayerConfig.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,13 +134,18 @@ QString TWriteReport::Summary() const {
                                               Failure);
     if (Cancelled)
         lines << QStringLiteral("Cancelled.");
-    lines << QStringLiteral("%1 of %2 files written and verified%3.")
-                 .arg(Written.size())
-                 .arg(writes)
-                 .arg(Written.isEmpty() ? QString()
-                                        : QStringLiteral(": ") + Written.join(QStringLiteral(", ")));
+    // A run refused before it planned anything wrote nothing to count.
+    if (Ok || writes > 0)
+        lines << QStringLiteral("%1 of %2 %3 written and verified%4.")
+                     .arg(Written.size())
+                     .arg(writes)
+                     .arg(writes == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                     .arg(Written.isEmpty() ? QString()
+                                            : QStringLiteral(": ") + Written.join(QStringLiteral(", ")));
     if (!Removed.isEmpty())
         lines << QStringLiteral("Removed: %1.").arg(Removed.join(QStringLiteral(", ")));
+    if (!Left.isEmpty())
+        lines << QStringLiteral("Not removed (%1): %2.").arg(LeftReason, Left.join(QStringLiteral(", ")));
     if (!Skipped.isEmpty())
         lines << QStringLiteral("Missing in the workspace, not written: %1.")
                      .arg(Skipped.join(QStringLiteral(", ")));
@@ -176,23 +182,38 @@ bool TCardWriter::Plan(TWriteReport& report) {
         return Fail(report, QString(), QStringLiteral("the workspace %1 is not a folder").arg(m_workspace));
     if (!QFileInfo(m_target).isDir())
         return Fail(report, QString(), QStringLiteral("the target %1 is not a folder").arg(m_target));
-    if (QFileInfo(m_workspace).canonicalFilePath() == QFileInfo(m_target).canonicalFilePath())
+    const QString workspaceCanonical = QFileInfo(m_workspace).canonicalFilePath();
+    const QString targetCanonical = QFileInfo(m_target).canonicalFilePath();
+    if (workspaceCanonical == targetCanonical)
         return Fail(report, QString(), QStringLiteral("the target is the workspace folder itself"));
+    const QString targetPrefix =
+        targetCanonical.endsWith(u'/') ? targetCanonical : targetCanonical + QLatin1Char('/');
+    if (workspaceCanonical.startsWith(targetPrefix))
+        return Fail(report, QString(),
+                    QStringLiteral("the target %1 holds the workspace %2, so it is not a card; nothing was "
+                                   "written or removed. Choose the card's own folder.")
+                        .arg(QDir::toNativeSeparators(m_target), QDir::toNativeSeparators(m_workspace)));
 
-    const QString configName = FindFileIgnoringCase(m_workspace, IniKeys::ConfigFileName);
-    if (configName.isEmpty())
+    // Found among every kind of entry, so that a special file or a link out of the workspace is named
+    // as such; read once, never blocking: the entries planned are those of the bytes copied.
+    const TEntryFile configFile = ResolveEntryFile(m_workspace, IniKeys::ConfigFileName);
+    if (!configFile.Problem.isEmpty())
+        return Fail(report, IniKeys::ConfigFileName, configFile.Problem);
+    if (!configFile.Exists)
         return Fail(report, IniKeys::ConfigFileName,
                     QStringLiteral("missing in the workspace; press \"Save all\" first"));
-    QFile config(source.filePath(configName));
-    if (!config.open(QIODevice::ReadOnly))
-        return Fail(report, IniKeys::ConfigFileName, config.errorString());
-    const TConfigReader reader(
-        TIniImage::Parse(TIniFile::Decode(config.read(1 << 20), TIniFile::TEncoding::Latin1)));
+    const TReadResult config = ReadRegularFile(configFile.Path, TIniFile::MaxFileBytes, m_workspace);
+    if (config.Missing)
+        return Fail(report, IniKeys::ConfigFileName, QStringLiteral("vanished from the workspace"));
+    if (!config.Error.isEmpty())
+        return Fail(report, IniKeys::ConfigFileName, config.Error);
+    const TConfigReader reader(TIniImage::Parse(TIniFile::Decode(config.Bytes, TIniFile::TEncoding::Latin1)));
 
     QSet<QString> listed{IniKeys::ConfigFileName.toCaseFolded()};
     const auto addWrite = [&](const QString& cardName, const QString& workspaceName) {
         const QFileInfo info(source.filePath(workspaceName));
-        report.Plan.append(TWriteStep{TWriteStep::TKind::Write, cardName, info.filePath(), info.size()});
+        report.Plan.append(
+            TWriteStep{TWriteStep::TKind::Write, cardName, info.filePath(), info.size(), false, {}});
     };
     for (const QString& key : reader.EntryKeys()) {
         const QString name = reader.Entry(key).FileName;
@@ -205,7 +226,8 @@ bool TCardWriter::Plan(TWriteReport& report) {
         else
             addWrite(name, found);
     }
-    addWrite(IniKeys::ConfigFileName, configName);
+    report.Plan.append(TWriteStep{TWriteStep::TKind::Write, IniKeys::ConfigFileName, configFile.Path,
+                                  config.Bytes.size(), true, config.Bytes});
 
     // Room needed: what grows, plus the largest file, which exists twice while it is written.
     qint64 needed = 0, largest = 0;
@@ -218,14 +240,8 @@ bool TCardWriter::Plan(TWriteReport& report) {
     }
     needed += largest;
 
-    if (m_options.RemoveUnlisted) {
-        const QFileInfoList files = target.entryInfoList(
-            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& info : files)
-            if (!listed.contains(info.fileName().toCaseFolded()) && !IsTemporaryName(info.fileName()))
-                report.Plan.append(
-                    TWriteStep{TWriteStep::TKind::Remove, info.fileName(), QString(), info.size()});
-    }
+    if (m_options.RemoveUnlisted)
+        PlanRemoving(listed, report);
 
     const QStorageInfo storage(m_target);
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
@@ -233,6 +249,30 @@ bool TCardWriter::Plan(TWriteReport& report) {
                     QStringLiteral("not enough space on the card: %1 needed, %2 free")
                         .arg(SizeText(needed), SizeText(storage.bytesAvailable())));
     return true;
+}
+
+void TCardWriter::PlanRemoving(const QSet<QString>& listed, TWriteReport& report) {
+    const QDir target(m_target);
+    // Only what the player reads is removed: the .TP2 files of the top folder, and only where the
+    // folder is a card: one the player already used (it holds a _CONFIG_) or a removable medium.
+    const QString existingConfig = FindFileIgnoringCase(m_target, IniKeys::ConfigFileName);
+    const bool isCard = (!existingConfig.isEmpty() && QFileInfo(target.filePath(existingConfig)).isFile()) ||
+                        DescribeTarget(m_target).Removable;
+    report.LeftReason = isCard ? QStringLiteral("only .TP2 files are removed")
+                               : QStringLiteral("the target holds no %1 and is not a removable card")
+                                     .arg(IniKeys::ConfigFileName);
+    const QFileInfoList files =
+        target.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& info : files) {
+        if (listed.contains(info.fileName().toCaseFolded()) || IsTemporaryName(info.fileName()))
+            continue;
+        const bool tp2 = info.fileName().endsWith(QStringLiteral(".TP2"), Qt::CaseInsensitive);
+        if (isCard && tp2 && !info.isSymLink())
+            report.Plan.append(
+                TWriteStep{TWriteStep::TKind::Remove, info.fileName(), QString(), info.size(), false, {}});
+        else
+            report.Left << info.fileName();
+    }
 }
 
 TWriteReport TCardWriter::Run() {
@@ -280,15 +320,23 @@ bool TCardWriter::WriteFile(const TWriteStep& step, TWriteReport& report) {
         return Cancelled(report, step.Name);
     Report(step.Name);
 
-    QString openError;
-    const int fd = OpenRegularForReading(step.Source, openError, m_workspace);
-    QFile in;
-    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return Fail(report, step.Name,
-                    QStringLiteral("cannot be read from the workspace: %1")
-                        .arg(fd < 0 ? openError : in.errorString()));
+    QFile inFile;
+    QBuffer inBuffer;
+    QIODevice& in = step.Held ? static_cast<QIODevice&>(inBuffer) : inFile;
+    if (step.Held) {
+        inBuffer.setData(step.Content);
+        inBuffer.open(QIODevice::ReadOnly);
+    } else {
+        QString openError;
+        const int fd = OpenRegularForReading(step.Source, openError, m_workspace);
+        if (fd < 0 ||
+            !inFile.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            return Fail(report, step.Name,
+                        QStringLiteral("cannot be read from the workspace: %1")
+                            .arg(fd < 0 ? openError : inFile.errorString()));
+        }
     }
 
     // A temporary name that is also a valid short name, so the card's file system needs no long name.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,8 +31,10 @@ QString TargetText(const TCardTarget& target);
 QString SizeText(qint64 bytes);
 
 struct TWriteOptions {
-    bool RemoveUnlisted = false; // remove files of the target's folder that no entry lists
-    bool DryRun = false;         // plan and report, write nothing
+    // Remove the .TP2 files (any case) in the target's top folder that no entry lists: only when the
+    // target already holds a _CONFIG_ or is a removable medium. Other files are never removed.
+    bool RemoveUnlisted = false;
+    bool DryRun = false; // plan and report, write nothing
 };
 
 struct TWriteStep {
@@ -40,6 +43,8 @@ struct TWriteStep {
     QString Name;   // name on the card
     QString Source; // path in the workspace (Write only)
     qint64 Bytes = 0;
+    bool Held = false;  // Write: the bytes are Content (read once while planning), not read from Source
+    QByteArray Content; // see Held
 };
 
 struct TWriteReport {
@@ -48,6 +53,8 @@ struct TWriteReport {
     QVector<TWriteStep> Plan; // what the run was to do, in order
     QStringList Written;      // names written, read back and compared
     QStringList Removed;      // unlisted files removed
+    QStringList Left;         // unlisted files left although removing them was asked for
+    QString LeftReason;       // why Left are left: not .TP2 files, or a target that allows no removing
     QStringList Skipped;      // listed files missing in the workspace, not written
     QString FailedFile;       // the file the failure concerns (empty without a failure)
     QString Failure;          // the reason, with the system's own words
@@ -56,12 +63,15 @@ struct TWriteReport {
 };
 
 // Copies a workspace to a target folder: the listed .TP2 files first, _CONFIG_ last, so the card's
-// play list never names a file that is not there yet. Each file goes to a temporary name in the
-// target folder, is synced, read back (past the cache where the system allows) and compared byte
-// for byte, and only then renamed to its name; a file of the same name differing only in case is
-// replaced. On a failure or cancel the temporary file is removed: the card holds every file either
-// as before or as written. Files that no entry lists are left alone unless RemoveUnlisted. Holds at
-// most two chunks of 1 MiB in memory.
+// play list never names a file that is not there yet. _CONFIG_ is read once, by the rules of every
+// read (regular files only, never blocking, at most TIniFile::MaxFileBytes): the plan follows the
+// bytes that are copied. A target that holds the workspace (at any depth) is refused: a card never
+// does, and writing or removing there would reach the user's own files. Each file goes to a temporary name in
+// the target folder, is synced, read back (past the cache where the system allows) and compared byte for
+// byte, and only then renamed to its name; a file of the same name differing only in case is replaced. On a
+// failure or cancel the temporary file is removed: the card holds every file either as before or as written.
+// Files that no entry lists are left alone unless RemoveUnlisted (see there). Holds at most two chunks of 1
+// MiB in memory besides _CONFIG_.
 class TCardWriter {
 public:
     TCardWriter(QString workspace, QString target, TWriteOptions options);
@@ -77,6 +87,7 @@ public:
 
 private:
     bool Plan(TWriteReport& report);
+    void PlanRemoving(const QSet<QString>& listed, TWriteReport& report);
     bool WriteFile(const TWriteStep& step, TWriteReport& report);
     bool Fail(TWriteReport& report, const QString& file, const QString& reason);
     bool Cancelled(TWriteReport& report, const QString& file);

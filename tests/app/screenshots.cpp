@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     }
     main.ButCheckClick();
     TCheckForm& check = main.CheckForm();
+    while (check.Checking())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     check.resize(820, 300);
     QApplication::processEvents();
     check.grab().save(out + QStringLiteral("/check.png"));

@@ -22,6 +22,7 @@
 #include "PtyPair.h"
 #include "TestAnswers.h"
 #include "TestFiles.h"
+#include "Tp2Bytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +98,8 @@ private slots:
     void openEditorsFollowTheNetworkTargets();
     void closingWhileTheLineIsStuckEndsEveryOutputThread();
     void checkCardAndWriteToCard();
+    void checkAndWriteSaveUnsavedWorkFirst();
+    void checkAndWriteRunOffTheWindowThread();
     void deleteWithUntickedBoxNeverDeletesAfterAFailedSave();
     void failedAutomaticSaveStaysPending();
     void terminationWritesRecoveryCopiesNamedAtNextStart();
@@ -689,9 +692,14 @@ void TstMain::checkCardAndWriteToCard() {
     QTest::mouseClick(main.ButCheck, Qt::LeftButton);
     TCheckForm& form = main.CheckForm();
     QVERIFY(form.isVisible());
+    QTRY_VERIFY(form.LabSummary->text().contains(QLatin1String("ready for the player")));
     QCOMPARE(form.FindingList->topLevelItemCount(), 1);
     QCOMPARE(form.FindingList->topLevelItem(0)->text(3), QStringLiteral("No findings."));
-    QVERIFY(form.LabSummary->text().contains(QLatin1String("ready for the player")));
+    // Loops 0: the first entry repeats endlessly, which the play list page and the totals say.
+    QVERIFY(form.LabSummary->text().contains(QLatin1String("entry 1 (E01.TP2) repeats endlessly")));
+    QCOMPARE(form.EntryTimes->topLevelItemCount(), 2);
+    QCOMPARE(form.EntryTimes->topLevelItem(0)->text(4), QStringLiteral("endless"));
+    QVERIFY(form.EntryTimes->topLevelItem(0)->text(6).endsWith(QLatin1String("a pass, endlessly")));
     form.close();
 
     // A name the card cannot hold: "Save all" writes it, then shows the error.
@@ -701,7 +709,7 @@ void TstMain::checkCardAndWriteToCard() {
     main.SetWorkSpaceText(QString());
     main.SetWorkSpaceText(m_ws);
     main.ButSaveAllClick();
-    QVERIFY(form.isVisible());
+    QTRY_VERIFY(form.isVisible() && form.FindingList->topLevelItemCount() > 0);
     QTreeWidgetItem* error = form.FindingList->topLevelItem(0);
     QCOMPARE(error->text(0), QStringLiteral("error"));
     QCOMPARE(error->text(1), QStringLiteral("2"));
@@ -725,10 +733,12 @@ void TstMain::checkCardAndWriteToCard() {
     QVERIFY(write.LabTarget->text().contains(QLatin1String("free of")));
     QVERIFY(write.ButWrite->isEnabled());
     QTest::mouseClick(write.ButWrite, Qt::LeftButton);
-    QVERIFY(write.chkWriteAnyway->isVisible());
-    QVERIFY(write.LabStatus->text().contains(QLatin1String("1 errors")));
+    QTRY_VERIFY(write.chkWriteAnyway->isVisible());
+    QVERIFY2(write.LabStatus->text().startsWith(QLatin1String("The check found 1 error (")),
+             qPrintable(write.LabStatus->text()));
     QVERIFY(QDir(card).isEmpty());
     QVERIFY(form.isVisible());
+    QCOMPARE(form.FindingList->topLevelItem(0)->text(2), QStringLiteral("LONGNAME02.TP2"));
 
     write.chkWriteAnyway->setChecked(true);
     QTest::mouseClick(write.ButWrite, Qt::LeftButton);
@@ -739,6 +749,116 @@ void TstMain::checkCardAndWriteToCard() {
     for (const char* name : {"_CONFIG_", "E01.TP2", "LONGNAME02.TP2"})
         QCOMPARE(ReadBytes(card + QLatin1Char('/') + QLatin1String(name)),
                  ReadBytes(Ws(QLatin1String(name))));
+}
+
+// "Check card" and "Write to card" read the saved files: what is not saved is listed first, with "Save
+// all and continue" as the default and cancel as the other choice; the write names what was saved.
+void TstMain::checkAndWriteSaveUnsavedWorkFirst() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    main.ButSaveAllClick();
+    const QByteArray savedConfig = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
+    const QByteArray savedFrames = ReadBytes(Ws(QStringLiteral("E01.TP2")));
+    TFileForm& first = ChangedEditor(main, 0);
+    main.chkAutoStart->click();
+
+    m_answer = [](TMsgBox&) { return MsgResult::No; };
+    QTest::mouseClick(main.ButCheck, Qt::LeftButton);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(QLatin1String("the play list and player settings")),
+             qPrintable(m_messages[0]));
+    QVERIFY(m_messages[0].contains(QLatin1String("the frames of E01.TP2")));
+    QVERIFY(!m_messages[0].contains(QLatin1String("E02.TP2")));
+    QVERIFY(!main.findChild<TCheckForm*>() || !main.CheckForm().isVisible());
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), savedConfig);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E01.TP2"))), savedFrames);
+
+    // The default button saves all and goes on.
+    bool defaultSaves = false;
+    m_answer = [&](TMsgBox& box) {
+        auto* button = box.findChild<QPushButton*>(QStringLiteral("But1"));
+        defaultSaves = button->isDefault() && button->text() == QLatin1String("Yes");
+        button->click();
+        return -1;
+    };
+    QTest::mouseClick(main.ButCheck, Qt::LeftButton);
+    QCOMPARE(m_messages.size(), 2);
+    QVERIFY(defaultSaves);
+    QVERIFY(ReadBytes(Ws(QStringLiteral("_CONFIG_"))).contains("autostart=0"));
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E01.TP2"))), Tp2Bytes(first.Store()));
+    TCheckForm& form = main.CheckForm();
+    QTRY_VERIFY(form.LabSummary->text().contains(QLatin1String("ready for the player")));
+
+    // Writing: a change made since is saved first, the card holds it and the result names it.
+    TFileForm& second = ChangedEditor(main, 1);
+    const QString card = m_dir->filePath(QStringLiteral("card"));
+    QVERIFY(QDir().mkpath(card));
+    QTest::mouseClick(main.ButWriteCard, Qt::LeftButton);
+    TWriteCardForm& write = main.WriteCardForm();
+    write.edTarget->setText(card);
+    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    QCOMPARE(m_messages.size(), 3);
+    QVERIFY(m_messages[2].contains(QLatin1String("the frames of E02.TP2")));
+    QTRY_VERIFY(!write.Writing());
+    QVERIFY2(write.LastReport().Ok, qPrintable(write.LastReport().Summary()));
+    QCOMPARE(ReadBytes(card + QStringLiteral("/E02.TP2")), Tp2Bytes(second.Store()));
+    QVERIFY2(write.LabStatus->text().contains(QLatin1String("Saved first: ")) &&
+                 write.LabStatus->text().contains(QLatin1String("the frames of E02.TP2")),
+             qPrintable(write.LabStatus->text()));
+
+    // Cancelled: nothing is written.
+    ChangedEditor(main, 1);
+    m_answer = [](TMsgBox&) { return MsgResult::No; };
+    QVERIFY(QFile::remove(card + QStringLiteral("/E02.TP2")));
+    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    QVERIFY(!write.Writing());
+    QVERIFY(!QFileInfo::exists(card + QStringLiteral("/E02.TP2")));
+    QVERIFY(write.LabStatus->text().startsWith(QLatin1String("Nothing was written")));
+}
+
+// The card check and the card writer run off the window's thread: a click returns at once, the
+// findings come through the event loop, and Cancel drops a running check.
+void TstMain::checkAndWriteRunOffTheWindowThread() {
+    TMain& main = OpenWorkspace(ConfigWithEntries(2));
+    main.ButSaveAllClick();
+    QTest::mouseClick(main.ButCheck, Qt::LeftButton);
+    TCheckForm& form = main.CheckForm();
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.LabSummary->text().contains(QLatin1String("ready for the player")));
+    QVERIFY(form.ButCancel->isVisible());
+    QTRY_VERIFY(form.LabSummary->text().contains(QLatin1String("ready for the player")));
+    QVERIFY(!form.ButCancel->isVisible());
+
+    auto* runner = main.findChild<TCheckRunner*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(runner);
+    QTest::mouseClick(form.ButRecheck, Qt::LeftButton);
+    QTest::mouseClick(form.ButCancel, Qt::LeftButton);
+    QTRY_VERIFY(runner->Idle());
+    QCoreApplication::processEvents();
+    QVERIFY2(form.LabSummary->text().contains(QLatin1String("cancelled")),
+             qPrintable(form.LabSummary->text()));
+    QCOMPARE(form.FindingList->topLevelItemCount(), 0);
+    QVERIFY(form.ButRecheck->isVisible());
+
+    const QString card = m_dir->filePath(QStringLiteral("card"));
+    QVERIFY(QDir().mkpath(card));
+    QTest::mouseClick(main.ButWriteCard, Qt::LeftButton);
+    TWriteCardForm& write = main.WriteCardForm();
+    write.edTarget->setText(card);
+    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    QVERIFY(write.Writing());
+    QCOMPARE(write.ButCancel->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(write.ButCancel, Qt::LeftButton);
+    auto* writeRunner = write.findChild<TCheckRunner*>();
+    QTRY_VERIFY(writeRunner->Idle());
+    QCoreApplication::processEvents();
+    QVERIFY(!write.Writing());
+    QCOMPARE(write.LabStatus->text(), QStringLiteral("Cancelled while checking; nothing was written."));
+    QVERIFY(QDir(card).isEmpty());
+
+    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    QVERIFY(write.Writing());
+    QTRY_VERIFY(!write.Writing());
+    QVERIFY2(write.LastReport().Ok, qPrintable(write.LastReport().Summary()));
 }
 
 TFileForm& TstMain::ChangedEditor(TMain& main, int row) {

@@ -38,7 +38,8 @@ QMap<QString, QByteArray> Contents(const QString& folder) {
 
 // A workspace ws/ with SMALL.TP2 (10 frames of 16 LEDs), BIG.TP2 (4100 frames of 256 LEDs, more
 // than three copy chunks) and _CONFIG_ listing both, and a card/ that holds an older copy of all
-// three plus NOTES.TXT, which no entry lists. `variant` changes the animations' content.
+// three plus NOTES.TXT, OLD.TP2 and old2.tp2, which no entry lists. `variant` changes the animations'
+// content.
 class CardWrite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,6 +48,8 @@ protected:
         ASSERT_TRUE(QDir(m_tmp.path()).mkpath(QStringLiteral("card")));
         MakeWorkspace(Card(), 0);
         EXPECT_TRUE(WriteBytes(Card() + "/NOTES.TXT", "keep me"));
+        EXPECT_TRUE(WriteBytes(Card() + "/OLD.TP2", "old"));
+        EXPECT_TRUE(WriteBytes(Card() + "/old2.tp2", "old"));
         MakeWorkspace(Ws(), 1);
         m_oldCard = Contents(Card());
     }
@@ -109,21 +112,33 @@ QString InChild(const std::function<bool()>& prepare, const std::function<TWrite
 
 } // namespace
 
-TEST_F(CardWrite, WritesTheListedFilesAndLeavesUnlistedOnesUnlessAsked) {
+TEST_F(CardWrite, WritesTheListedFilesAndRemovesOnlyUnlistedTp2FilesWhenAsked) {
     // An old copy under another case is the same file on the card: it is replaced, not doubled.
     ASSERT_TRUE(QFile::rename(Card() + "/SMALL.TP2", Card() + "/small.tp2"));
+    ASSERT_TRUE(QDir(Card()).mkdir(QStringLiteral("SUB")));
+    EXPECT_TRUE(WriteBytes(Card() + "/SUB/DEEP.TP2", "deep"));
 
     TWriteReport report = TCardWriter(Ws(), Card(), {}).Run();
     ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
     EXPECT_EQ(report.Written, (QStringList{"SMALL.TP2", "BIG.TP2", "_CONFIG_"}));
     QMap<QString, QByteArray> expected = Contents(Ws());
     expected.insert(QStringLiteral("NOTES.TXT"), "keep me");
+    expected.insert(QStringLiteral("OLD.TP2"), "old");
+    expected.insert(QStringLiteral("old2.tp2"), "old");
     EXPECT_EQ(Contents(Card()), expected);
 
+    // The card holds a _CONFIG_: its unlisted .TP2 files (any case) go, every other file stays and is named.
     report = TCardWriter(Ws(), Card(), {true, false}).Run();
     ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
-    EXPECT_EQ(report.Removed, QStringList{"NOTES.TXT"});
-    EXPECT_EQ(Contents(Card()), Contents(Ws()));
+    EXPECT_EQ(report.Removed, (QStringList{"OLD.TP2", "old2.tp2"}));
+    EXPECT_EQ(report.Left, QStringList{"NOTES.TXT"});
+    EXPECT_TRUE(
+        report.Summary().contains(QLatin1String("Not removed (only .TP2 files are removed): NOTES.TXT.")))
+        << report.Summary().toStdString();
+    expected.remove(QStringLiteral("OLD.TP2"));
+    expected.remove(QStringLiteral("old2.tp2"));
+    EXPECT_EQ(Contents(Card()), expected);
+    EXPECT_EQ(ReadAll(Card() + "/SUB/DEEP.TP2"), "deep");
 }
 
 TEST_F(CardWrite, DryRunPlansAndWritesNothing) {
@@ -132,9 +147,109 @@ TEST_F(CardWrite, DryRunPlansAndWritesNothing) {
     QStringList plan;
     for (const TWriteStep& step : report.Plan)
         plan << (step.Kind == TWriteStep::TKind::Write ? "write " : "remove ") + step.Name;
-    EXPECT_EQ(plan, (QStringList{"write SMALL.TP2", "write BIG.TP2", "write _CONFIG_", "remove NOTES.TXT"}));
+    EXPECT_EQ(plan, (QStringList{"write SMALL.TP2", "write BIG.TP2", "write _CONFIG_", "remove OLD.TP2",
+                                 "remove old2.tp2"}));
+    EXPECT_EQ(report.Left, QStringList{"NOTES.TXT"});
     EXPECT_TRUE(report.Written.isEmpty());
     EXPECT_EQ(Contents(Card()), m_oldCard);
+}
+
+// Removing unlisted files is refused where the target is not a card: a folder without a _CONFIG_ on a
+// fixed disk keeps every file; a folder that holds the workspace, at any depth, gets nothing written
+// and nothing removed.
+TEST_F(CardWrite, RemovingUnlistedFilesOnlyOnACard) {
+    ASSERT_FALSE(DescribeTarget(m_tmp.path()).Removable) << "the test needs a folder on a fixed disk";
+    const QString folder = m_tmp.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(WriteBytes(folder + "/STRAY.TP2", "mine"));
+    EXPECT_TRUE(WriteBytes(folder + "/LETTER.TXT", "mine"));
+    TWriteReport report = TCardWriter(Ws(), folder, {true, false}).Run();
+    ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
+    EXPECT_TRUE(report.Removed.isEmpty());
+    EXPECT_EQ(report.Left, (QStringList{"LETTER.TXT", "STRAY.TP2"}));
+    EXPECT_TRUE(report.Summary().contains(QLatin1String("holds no _CONFIG_ and is not a removable card")))
+        << report.Summary().toStdString();
+    EXPECT_EQ(ReadAll(folder + "/STRAY.TP2"), "mine");
+    EXPECT_EQ(ReadAll(folder + "/_CONFIG_"), ReadAll(Ws() + "/_CONFIG_"));
+
+    // The workspace's parent and grandparent, each with files of the user's and a _CONFIG_ of its own.
+    ASSERT_TRUE(QDir(Ws()).mkdir(QStringLiteral("inner")));
+    const QString inner = Ws() + "/inner";
+    MakeWorkspace(inner, 1);
+    for (const QString& target : {Ws(), m_tmp.path()}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_TRUE(WriteBytes(target + "/MINE.TP2", "mine"));
+        const QMap<QString, QByteArray> before = Contents(target);
+        for (const bool dryRun : {false, true}) {
+            report = TCardWriter(inner, target, {true, dryRun}).Run();
+            EXPECT_FALSE(report.Ok);
+            EXPECT_TRUE(report.Failure.contains(QLatin1String("holds the workspace")))
+                << report.Failure.toStdString();
+            EXPECT_TRUE(report.Plan.isEmpty());
+            EXPECT_EQ(Contents(target), before);
+        }
+    }
+}
+
+// _CONFIG_ is read as every file is (regular files only, never blocking, at most 4 MiB), once: the
+// entries planned are those of the bytes copied, however far into the file they stand.
+TEST_F(CardWrite, ConfigurationIsReadWholeAndSafely) {
+    const QByteArray config = ReadAll(Ws() + "/_CONFIG_");
+    const qsizetype player = config.indexOf("[PLAYER]");
+    ASSERT_GT(player, 0);
+    // 1.5 MiB of comment lines before the play list.
+    QByteArray padding;
+    while (padding.size() < (3 << 19))
+        padding += "; " + QByteArray(78, 'x') + "\r\n";
+    QByteArray large = config;
+    large.insert(player, padding);
+    ASSERT_TRUE(WriteBytes(Ws() + "/_CONFIG_", large));
+    TWriteReport report = TCardWriter(Ws(), Card(), {}).Run();
+    ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
+    EXPECT_EQ(report.Written, (QStringList{"SMALL.TP2", "BIG.TP2", "_CONFIG_"}));
+    EXPECT_EQ(ReadAll(Card() + "/_CONFIG_"), large);
+    EXPECT_EQ(ReadAll(Card() + "/BIG.TP2"), ReadAll(Ws() + "/BIG.TP2"));
+
+    SetUp();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Failure;
+    };
+    const QString outside = m_tmp.filePath(QStringLiteral("outside"));
+    const std::vector<TCase> cases{
+        {"above the limit",
+         [&] {
+             QByteArray huge = config;
+             huge.insert(player, QByteArray(4 << 20, ';'));
+             ASSERT_TRUE(WriteBytes(Ws() + "/_CONFIG_", huge));
+         },
+         "larger than the limit of 4194304 bytes"},
+        {"a FIFO",
+         [&] {
+             ASSERT_TRUE(QFile::remove(Ws() + "/_CONFIG_"));
+             ASSERT_EQ(mkfifo(QFile::encodeName(Ws() + "/_CONFIG_").constData(), 0644), 0);
+         },
+         "not a regular file"},
+        {"a link out of the workspace",
+         [&] {
+             ASSERT_TRUE(QFile::rename(Ws() + "/_CONFIG_", outside));
+             ASSERT_TRUE(QFile::link(outside, Ws() + "/_CONFIG_"));
+         },
+         "outside"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Ws() + "/_CONFIG_");
+        QFile::remove(outside);
+        ASSERT_TRUE(WriteBytes(Ws() + "/_CONFIG_", config));
+        c.Make();
+        report = TCardWriter(Ws(), Card(), {}).Run();
+        EXPECT_FALSE(report.Ok);
+        EXPECT_EQ(report.FailedFile, QStringLiteral("_CONFIG_"));
+        EXPECT_TRUE(report.Failure.contains(QLatin1String(c.Failure))) << report.Failure.toStdString();
+        EXPECT_EQ(Contents(Card()), m_oldCard);
+    }
 }
 
 // The card fills up (file size limit) while BIG.TP2 is written: the failure names the file and the

@@ -554,28 +554,45 @@ TEST_F(KelvornTool, RenderRefusesAPictureAboveThePixelLimit) {
     EXPECT_EQ(small.Exit, 0) << small.Err.toStdString();
 }
 
-// A workspace ws/ with A.TP2 listed (2 LEDs) and a card/ folder holding OLD.TP2.
+// A workspace ws/ with A.TP2 listed (2 LEDs, 3 frames, 2 loops) and a card/ folder holding OLD.TP2
+// and NOTES.TXT.
 TEST_F(KelvornTool, CheckAndWriteCard) {
     QDir(m_dir.path()).mkpath(QStringLiteral("ws"));
     QDir(m_dir.path()).mkpath(QStringLiteral("card"));
     const QByteArray config =
         "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=2\r\n\r\n[PLAYER]\r\n"
-        "autostart=1\r\nfile_01=A.TP2,25,0,0,100\r\n\r\n[CUSTOM]\r\ncolors_01=0,0,0,0\r\n\r\n";
+        "autostart=1\r\nfile_01=A.TP2,25,2,0,100\r\n\r\n[CUSTOM]\r\ncolors_01=0,0,0,0\r\n\r\n";
     EXPECT_TRUE(WriteBytes(Path("ws/_CONFIG_"), config));
     EXPECT_TRUE(WriteBytes(Path("ws/A.TP2"), m_a));
     EXPECT_TRUE(WriteBytes(Path("card/OLD.TP2"), m_a));
+    EXPECT_TRUE(WriteBytes(Path("card/NOTES.TXT"), "notes"));
 
+    // Times count the loops.
     TRun run = Tool({QStringLiteral("check"), QStringLiteral("ws")});
     EXPECT_EQ(run.Exit, 0) << run.Out.toStdString() << run.Err.toStdString();
-    EXPECT_TRUE(run.Out.contains(QLatin1String("play list: 3 frames, 0:00.1"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains(QLatin1String("play list: 0:00.2 (6 frames), then it starts again")))
+        << run.Out.toStdString();
     EXPECT_TRUE(run.Out.contains(QLatin1String("0 errors, 0 warnings, 0 notes"))) << run.Out.toStdString();
+    EXPECT_TRUE(WriteBytes(Path("ws/_CONFIG_"), QByteArray(config).replace("A.TP2,25,2", "A.TP2,25,0")));
+    run = Tool({QStringLiteral("check"), QStringLiteral("ws"), QStringLiteral("--json")});
+    QJsonObject json = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    EXPECT_EQ(json.value(QStringLiteral("playEnd")).toString(), QStringLiteral("endless"));
+    EXPECT_EQ(json.value(QStringLiteral("playEndEntry")).toInt(), 1);
+    const QJsonObject entry = json.value(QStringLiteral("entries")).toArray().at(0).toObject();
+    EXPECT_TRUE(entry.value(QStringLiteral("endless")).toBool());
+    EXPECT_TRUE(entry.value(QStringLiteral("seconds")).isNull());
+    EXPECT_DOUBLE_EQ(entry.value(QStringLiteral("passSeconds")).toDouble(), 0.12);
+    EXPECT_TRUE(WriteBytes(Path("ws/_CONFIG_"), config));
 
+    // No _CONFIG_ on a fixed disk: the target is not known to be a card, so nothing is removed.
     run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card"),
                 QStringLiteral("--dry-run"), QStringLiteral("--remove-unlisted")});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains(QLatin1String("would write A.TP2 (33 bytes)\nwould write _CONFIG_")));
-    EXPECT_TRUE(run.Out.contains(QLatin1String("would remove OLD.TP2"))) << run.Out.toStdString();
-    EXPECT_EQ(QDir(Path("card")).entryList(QDir::Files), QStringList{QStringLiteral("OLD.TP2")});
+    EXPECT_TRUE(run.Out.contains(
+        QLatin1String("would leave OLD.TP2 (the target holds no _CONFIG_ and is not a removable card)")))
+        << run.Out.toStdString();
+    EXPECT_FALSE(run.Out.contains(QLatin1String("would remove"))) << run.Out.toStdString();
 
     run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card")});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
@@ -583,11 +600,38 @@ TEST_F(KelvornTool, CheckAndWriteCard) {
     EXPECT_EQ(ReadBytes(Path("card/_CONFIG_")), config);
     EXPECT_EQ(ReadBytes(Path("card/OLD.TP2")), m_a);
 
+    // Now the card holds a _CONFIG_: its unlisted .TP2 files go, other files stay.
+    run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("card"),
+                QStringLiteral("--remove-unlisted")});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(
+        run.Out.contains(QLatin1String("Removed: OLD.TP2.\nNot removed (only .TP2 files are removed): "
+                                       "NOTES.TXT.")))
+        << run.Out.toStdString();
+    QStringList left = QDir(Path("card")).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("A.TP2"), QStringLiteral("NOTES.TXT"),
+                                 QStringLiteral("_CONFIG_")}));
+
+    // A target that holds the workspace is refused: nothing written, nothing removed.
+    const auto files = [&] {
+        QStringList named;
+        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
+            named << name + QLatin1Char('=') + QString::fromLatin1(ReadBytes(m_dir.filePath(name)).toHex());
+        return named;
+    };
+    const QStringList before = files();
+    run = Tool({QStringLiteral("write-card"), QStringLiteral("ws"), QStringLiteral("."),
+                QStringLiteral("--remove-unlisted")});
+    EXPECT_EQ(run.Exit, 3);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("holds the workspace"))) << run.Err.toStdString();
+    EXPECT_EQ(files(), before);
+
     // An error (a frame rate out of range) gives exit 4 and stops writing unless forced.
     EXPECT_TRUE(WriteBytes(Path("ws/_CONFIG_"), QByteArray(config).replace("A.TP2,25", "A.TP2,99")));
     run = Tool({QStringLiteral("check"), QStringLiteral("ws"), QStringLiteral("--json")});
     EXPECT_EQ(run.Exit, 4);
-    const QJsonObject json = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    json = QJsonDocument::fromJson(run.Out.toUtf8()).object();
     EXPECT_EQ(json.value(QStringLiteral("errors")).toInt(), 1);
     const QJsonObject finding = json.value(QStringLiteral("findings")).toArray().at(0).toObject();
     EXPECT_EQ(finding.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));

@@ -1,5 +1,6 @@
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
+#include "output/CardPlayer.h"
 #include "workspace/CardCheck.h"
 #include "workspace/DemoWorkspace.h"
 #include "workspace/IniFile.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -39,6 +41,8 @@ public:
         int Frames;
         int Fps;
         bool Enabled;
+        int Loops = 0;
+        bool Stop = false;
     };
 
     void WriteWorkspace(const std::vector<TEntry>& entries, int leds = 4) {
@@ -49,12 +53,12 @@ public:
         for (const TEntry& e : entries) {
             rows.append(TConfigRow{QString::fromLatin1(e.Name),
                                    QString::number(e.Fps),
-                                   QStringLiteral("0"),
+                                   QString::number(e.Loops),
                                    QStringLiteral("100%"),
-                                   QStringLiteral("NO"),
+                                   e.Stop ? QStringLiteral("YES") : QStringLiteral("NO"),
                                    e.Enabled,
                                    {4095, 0, 0, 0}});
-            SaveTp2(Path(e.Name), TFrameStore(leds, e.Frames), 0);
+            SaveTp2(Path(e.Name), TFrameStore(leds, std::max(1, e.Frames)), 0);
         }
         TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
         ini.Open(Path(IniKeys::ConfigFileName));
@@ -93,11 +97,13 @@ TEST_F(CardCheck, WorkspaceWrittenByKelvornHasNoFindingsAndItsTotals) {
     ASSERT_EQ(report.Entries.size(), 3);
     EXPECT_EQ(report.Entries[0].Frames, 10);
     EXPECT_EQ(report.Entries[0].Bytes, 10 * 17);
-    EXPECT_DOUBLE_EQ(report.Entries[0].Seconds, 0.4);
+    EXPECT_DOUBLE_EQ(report.Entries[0].PassSeconds, 0.4);
+    EXPECT_TRUE(report.Entries[0].Endless());
     EXPECT_FALSE(report.Entries[1].Enabled);
-    // The disabled entry counts for the bytes but not for the play list.
-    EXPECT_EQ(report.PlayFrames, 30);
-    EXPECT_DOUBLE_EQ(report.PlaySeconds, 0.8);
+    // Loops 0: the first entry repeats endlessly from the start.
+    EXPECT_EQ(report.PlayEnd, TPlayEnd::Endless);
+    EXPECT_EQ(report.PlayEndEntry, 1);
+    EXPECT_EQ(PlayListText(report), QStringLiteral("entry 1 (ANIM01.TP2) repeats endlessly from the start"));
     EXPECT_EQ(report.BytesUsed, ReadBytes(Path(IniKeys::ConfigFileName)).size() + 35 * 17);
     EXPECT_EQ(report.UnlistedBytes, 0);
 }
@@ -251,4 +257,135 @@ TEST(CardCheckNames, ShortNames) {
     for (const char* invalid : {"", ".TP2", "ANIMATION.TP2", "A.TPM2", "A B.TP2", "A+B.TP2", "A.B.TP2", "A.",
                                 "A,B.TP2", "\xc4.TP2"})
         EXPECT_FALSE(IsShortFileName(QString::fromLatin1(invalid))) << invalid;
+}
+
+// Each entry's time counts its loops, and the play list's time is one run as the card player plays it
+// (output/CardPlayer.h): every playable entry with all its passes, up to the entry that stops the list
+// or repeats endlessly. The run is also stepped frame by frame through TCardPlayer and must agree.
+TEST_F(CardCheck, PlayTimesCountLoopsAsTheCardPlayerPlays) {
+    struct TCase {
+        const char* What;
+        std::vector<TEntry> Entries; // name, frames, frames/s, enabled, loops, stop
+        double Seconds;
+        qint64 Frames;
+        TPlayEnd End;
+        int EndEntry;
+        const char* Text;
+    };
+    const std::vector<TCase> cases{
+        {"loops multiply, a disabled entry and an entry without a frame are passed over",
+         {{"A.TP2", 10, 25, true, 3},
+          {"B.TP2", 5, 10, false, 2},
+          {"C.TP2", 0, 25, true, 1},
+          {"D.TP2", 20, 50, true, 2}},
+         1.2 + 0.8,
+         30 + 40,
+         TPlayEnd::Repeats,
+         0,
+         "0:02.0 (70 frames), then it starts again"},
+        {"stop at end ends the run after that entry's passes",
+         {{"A.TP2", 10, 25, true, 1}, {"B.TP2", 5, 10, true, 2, true}, {"C.TP2", 50, 25, true, 1}},
+         0.4 + 1.0,
+         10 + 10,
+         TPlayEnd::Stops,
+         2,
+         "0:01.4 (20 frames), then it stops at the end of entry 2 (B.TP2)"},
+        {"an endless entry is the last one reached; stop at end on it never comes",
+         {{"A.TP2", 25, 25, true, 2}, {"B.TP2", 5, 10, true, 0, true}, {"C.TP2", 50, 25, true, 1}},
+         2.0,
+         50,
+         TPlayEnd::Endless,
+         2,
+         "0:02.0 (50 frames), then entry 2 (B.TP2) repeats endlessly"},
+        {"nothing playable",
+         {{"A.TP2", 10, 25, false, 1}, {"B.TP2", 0, 25, true, 1}},
+         0,
+         0,
+         TPlayEnd::Nothing,
+         0,
+         "no entry is enabled with a frame to play: nothing plays"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        WriteWorkspace(c.Entries);
+        for (const TEntry& e : c.Entries) {
+            if (e.Frames == 0) { // a file without a frame
+                EXPECT_TRUE(WriteBytes(Path(e.Name), {}));
+            }
+        }
+        const TCheckReport report = CheckWorkspace(m_dir.path());
+        ASSERT_EQ(report.Entries.size(), qsizetype(c.Entries.size()));
+        EXPECT_NEAR(report.PlaySeconds, c.Seconds, 1e-9);
+        EXPECT_EQ(report.PlayFrames, c.Frames);
+        EXPECT_EQ(report.PlayEnd, c.End);
+        EXPECT_EQ(report.PlayEndEntry, c.EndEntry);
+        EXPECT_EQ(PlayListText(report).toStdString(), c.Text);
+
+        std::vector<TCardEntry> card;
+        for (int i = 0; i < report.Entries.size(); ++i) {
+            const TEntryTotals& e = report.Entries[i];
+            const TEntry& given = c.Entries[std::size_t(i)];
+            EXPECT_NEAR(e.Seconds, given.Loops > 0 ? given.Loops * double(given.Frames) / given.Fps : 0,
+                        1e-9);
+            EXPECT_EQ(e.Endless(), given.Loops == 0);
+            card.push_back(
+                TCardEntry{e.FileName, int(e.Frames), e.FramesPerSec, e.Loops, e.StopAtEnd, 100, e.Enabled});
+        }
+        // The card player's run: until it finishes, reaches an endless entry or starts the list again.
+        TCardPlayer player;
+        player.SetEntries(card);
+        double ms = 0;
+        qint64 frames = 0;
+        const std::vector<TCardSegment> pass = player.ListPass();
+        for (TCardStep step = player.Current(); step.What == TCardStep::TKind::Show; step = player.Tick()) {
+            const bool endless = card[std::size_t(step.Entry)].Loops <= 0;
+            if (endless ||
+                (frames > 0 && step.Entry == pass.front().Entry && step.Frame == 0 && step.Pass == 1))
+                break;
+            ms += step.DurationMs;
+            ++frames;
+        }
+        EXPECT_NEAR(report.PlaySeconds, ms / 1000, 1e-9);
+        EXPECT_EQ(report.PlayFrames, frames);
+    }
+    // As the user reads it.
+    TEntryTotals entry;
+    entry.Frames = 25;
+    entry.FramesPerSec = 25;
+    entry.Loops = 0;
+    entry.PassSeconds = 1;
+    EXPECT_EQ(EntryTimeText(entry), QStringLiteral("0:01.0 a pass, endlessly"));
+    entry.Loops = 3;
+    entry.Seconds = 3;
+    EXPECT_EQ(EntryTimeText(entry), QStringLiteral("0:03.0"));
+}
+
+// A running check reports its progress per file and stops at the next step once cancelled.
+TEST_F(CardCheck, ProgressAndCancel) {
+    QList<std::pair<qint64, QString>> steps;
+    qint64 total = 0;
+    TCheckControl control;
+    control.Progress = [&](qint64 done, qint64 all, const QString& file) {
+        steps.append({done, file});
+        total = all;
+    };
+    TCheckReport report = CheckWorkspace(m_dir.path(), &control);
+    EXPECT_FALSE(report.Cancelled);
+    EXPECT_EQ(total, 35 * 17);
+    ASSERT_EQ(steps.size(), 3);
+    EXPECT_EQ(steps[0], std::make_pair(qint64(0), QStringLiteral("ANIM01.TP2")));
+    EXPECT_EQ(steps[2], std::make_pair(qint64(15 * 17), QStringLiteral("STAR.TP2")));
+
+    EXPECT_TRUE(WriteBytes(Path("OLD.TP2"), Frame(12)));
+    std::atomic<bool> cancel{false};
+    control.Cancel = &cancel;
+    control.Progress = [&](qint64, qint64, const QString&) { cancel = true; };
+    report = CheckWorkspace(m_dir.path(), &control);
+    EXPECT_TRUE(report.Cancelled);
+    EXPECT_EQ(report.Entries[0].Frames, 10);
+    EXPECT_EQ(report.Entries[1].Frames, 0);
+    for (const TFinding& f : report.Findings)
+        EXPECT_NE(f.File, QStringLiteral("OLD.TP2")) << Describe(report);
 }

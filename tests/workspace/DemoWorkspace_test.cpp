@@ -26,7 +26,7 @@ TEST(DemoWorkspace, PassesTheCardCheckWithoutFindings) {
             EXPECT_TRUE(IsShortFileName(report.Entries[i].FileName));
         }
         EXPECT_EQ(report.UnlistedBytes, 0);
-        EXPECT_GT(report.PlaySeconds, 0);
+        EXPECT_NE(report.PlayEnd, TPlayEnd::Nothing);
     }
     // Nothing but the card's files: no temporary file left behind.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), DemoFileNames().size() + 1);
