@@ -10,7 +10,9 @@ public:
         setWindowFlag(Qt::Window, true);
     }
     QWidget* Window() override { return this; }
-    void OpenEntry(const TFileInfo& info) override { TFileForm::OpenEntry(info); }
+    void OpenEntry(const TFileInfo& info, const QByteArray* framesIfMissing) override {
+        TFileForm::OpenEntry(info, framesIfMissing);
+    }
     TFileInfo Info() const override { return TFileForm::Info(); }
     std::array<int, 4> CustomColors() const override { return TFileForm::CustomColors(); }
     void SetCustomColors(const std::array<int, 4>& colors) override { TFileForm::SetCustomColors(colors); }

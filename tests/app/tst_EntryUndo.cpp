@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "Tp2Bytes.h"
 #include "app/EntryEditor.h"
+#include "editor/uFileForm.h"
 #include "model/FrameStore.h"
 
 #include <QAction>
@@ -67,6 +68,8 @@ private slots:
     void listAndSettingStepsUndoAndRedo_data();
     void listAndSettingStepsUndoAndRedo();
     void openingAnotherWorkspaceForgetsTheSteps();
+    void editorUndoAfterSaveAllIsWritten_data();
+    void editorUndoAfterSaveAllIsWritten();
 
 private:
     TMain& Open(int entries = 3);
@@ -293,6 +296,39 @@ void TstEntryUndo::openingAnotherWorkspaceForgetsTheSteps() {
     main.SetWorkSpaceText(m_dir->path());
     QCOMPARE(main.EntryUndo().count(), 0);
     QVERIFY(!main.UndoAction->isEnabled());
+}
+
+void TstEntryUndo::editorUndoAfterSaveAllIsWritten_data() {
+    QTest::addColumn<bool>("quit"); // the next save: hiding the editor, or quitting
+    QTest::newRow("hide") << false;
+    QTest::newRow("quit") << true;
+}
+
+void TstEntryUndo::editorUndoAfterSaveAllIsWritten() {
+    QFETCH(bool, quit);
+    TMain& main = Open();
+    const QByteArray original = ReadBytes(Ws(QStringLiteral("E01.TP2")));
+    Select(main, 0);
+    main.ButEditClick();
+    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
+    QVERIFY(form && form->isVisible());
+    form->Document().Paint({{0, 0}, {1, 3}}, TFrameStore::MakeCell(0, 15, 0));
+    form->Document().EndStroke();
+    main.ButSaveAllClick();
+    QVERIFY(ReadBytes(Ws(QStringLiteral("E01.TP2"))) != original);
+    QVERIFY(!form->IsModified()); // Save all wrote this step
+
+    form->activateWindow();
+    QTRY_VERIFY(form->isActiveWindow());
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(form->IsModified()); // back before the step written
+    if (quit) {
+        main.close();
+        m_main.reset();
+    } else {
+        form->hide();
+    }
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E01.TP2"))), original);
 }
 
 QTEST_MAIN(TstEntryUndo)
