@@ -136,6 +136,7 @@ void TAddEntryCommand::redo() {
 TDeleteEntryCommand::TDeleteEntryCommand(IEntryListHost& host, int row, const TKeptEntry& entry,
                                          bool fileDeleted, const QByteArray& fileBytes)
     : m_host(host), m_row(row), m_entry(entry), m_fileDeleted(fileDeleted), m_fileBytes(fileBytes) {
+    m_fileBytes.squeeze(); // the step holds no more than the file's bytes
     setText(fileDeleted ? QStringLiteral("Delete entry %1 and its file").arg(entry.Info.FileName)
                         : QStringLiteral("Delete entry %1 (its file stays)").arg(entry.Info.FileName));
 }
@@ -176,6 +177,7 @@ void TDeleteEntryCommand::redo() {
             const TReadResult read = ReadRegularFile(path, MaxKeptFileBytes, m_host.EntryFolder());
             if (read.Error.isEmpty()) { // a file that cannot be kept here is not deleted
                 m_fileBytes = read.Bytes;
+                m_fileBytes.squeeze();
                 QFile::remove(path);
             }
         }
