@@ -19,6 +19,7 @@ public:
     bool SaveFile() override { return TFileForm::SaveFile(); }
     QString FileProblem() const override { return TFileForm::FileProblem(); }
     bool FileRefused() const override { return TFileForm::FileRefused(); }
+    bool FileUnreadable() const override { return TFileForm::FileUnreadable(); }
     bool IsModified() const override { return TFileForm::IsModified(); }
     QString SaveCopy(const QString& path) const override { return TFileForm::TrySaveTo(path); }
     void DiscardChanges() override { Document().MarkSaved(); }

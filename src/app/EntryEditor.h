@@ -34,6 +34,8 @@ public:
     // The file is refused for good (a link out of the workspace, a special file): it is never created
     // or written, and the editor does not open.
     virtual bool FileRefused() const { return false; }
+    // The file holds no frame this editor can read (the player passes such an entry over).
+    virtual bool FileUnreadable() const { return false; }
     // The frames changed since they were last written (a failed write leaves them changed).
     virtual bool IsModified() const = 0;
     // Writes the frames to another file (a recovery copy); returns the error text, empty when written.

@@ -75,6 +75,8 @@ public:
     QString FileProblem() const;
     // The file is refused for good (not a regular file, a link out of the workspace).
     bool FileRefused() const { return !m_refusal.isEmpty(); }
+    // The file holds no frame this editor can read.
+    bool FileUnreadable() const { return !m_unreadable.isEmpty(); }
     // Writes every frame to `path` (a copy outside the workspace); the error text, empty when written.
     QString TrySaveTo(const QString& path) const;
     // Fills FrameBuffer with one TPM2 data frame for `column` at `brightness` percent. A negative column
