@@ -6,6 +6,11 @@
 #include "workspace/EntryList.h"
 
 #include <QFile>
+#include <QUndoStack>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,7 +18,85 @@ const QString& NameAt(IEntryListHost& host, int row) {
     return host.EntryList().At(row).FileName;
 }
 
+// What the QUndoStack holds: a step, kept apart from the stack's entry so that the history can be rebuilt
+// without its oldest steps (QUndoStack drops steps only by count).
+class TEntryStackEntry : public QUndoCommand {
+public:
+    // `rebuilt`: the step is done already and is put back on a rebuilt stack without running.
+    TEntryStackEntry(std::unique_ptr<TEntryListCommand> step, bool rebuilt)
+        : QUndoCommand(step->text()), m_step(std::move(step)), m_rebuilt(rebuilt), m_skipRedo(rebuilt) {}
+
+    void redo() override {
+        if (!std::exchange(m_skipRedo, false))
+            m_step->redo();
+        setText(m_step->text());
+    }
+    void undo() override {
+        m_step->undo();
+        setText(m_step->text());
+    }
+    int id() const override { return m_step->id(); }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const TEntryStackEntry*>(other);
+        if (next->m_rebuilt || !m_step->mergeWith(next->m_step.get()))
+            return false;
+        setText(m_step->text());
+        return true;
+    }
+
+    const TEntryListCommand& Step() const { return *m_step; }
+    std::unique_ptr<TEntryListCommand> Take() { return std::move(m_step); }
+
+private:
+    std::unique_ptr<TEntryListCommand> m_step;
+    bool m_rebuilt;
+    bool m_skipRedo;
+};
+
+const TEntryStackEntry& EntryAt(const QUndoStack& stack, int index) {
+    return *static_cast<const TEntryStackEntry*>(stack.command(index));
+}
+
 } // namespace
+
+std::size_t EntryStepBytes(const QUndoStack& stack) {
+    std::size_t bytes = 0;
+    for (int i = 0; i < stack.count(); ++i)
+        bytes += EntryAt(stack, i).Step().Bytes();
+    return bytes;
+}
+
+void PushEntryStep(QUndoStack& stack, TEntryListCommand* command, std::size_t byteBudget) {
+    stack.push(new TEntryStackEntry(std::unique_ptr<TEntryListCommand>(command), false));
+    // Right after a push the stack is at its top: what is dropped is history the user can no longer reach
+    // by undoing the steps kept.
+    const int count = stack.count();
+    if (count < 2 || stack.index() != count)
+        return;
+    std::size_t bytes = EntryStepBytes(stack);
+    int drop = 0;
+    while (bytes > byteBudget && drop < count - 1) {
+        bytes -= EntryAt(stack, drop).Step().Bytes();
+        ++drop;
+    }
+    if (drop == 0)
+        return;
+    const int clean = stack.cleanIndex();
+    const int newClean = clean >= drop ? clean - drop : -1;
+    std::vector<std::unique_ptr<TEntryListCommand>> kept;
+    for (int i = drop; i < count; ++i)
+        kept.push_back(const_cast<TEntryStackEntry&>(EntryAt(stack, i)).Take());
+    stack.clear();
+    if (newClean == 0)
+        stack.setClean();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        stack.push(new TEntryStackEntry(std::move(kept[i]), true));
+        if (newClean == static_cast<int>(i) + 1)
+            stack.setClean();
+    }
+    if (newClean < 0)
+        stack.resetClean();
+}
 
 TKeptEntry KeepEntry(IEntryListHost& host, int row) {
     TKeptEntry kept;
@@ -53,6 +136,7 @@ void TAddEntryCommand::redo() {
 TDeleteEntryCommand::TDeleteEntryCommand(IEntryListHost& host, int row, const TKeptEntry& entry,
                                          bool fileDeleted, const QByteArray& fileBytes)
     : m_host(host), m_row(row), m_entry(entry), m_fileDeleted(fileDeleted), m_fileBytes(fileBytes) {
+    m_fileBytes.squeeze(); // the step holds no more than the file's bytes
     setText(fileDeleted ? QStringLiteral("Delete entry %1 and its file").arg(entry.Info.FileName)
                         : QStringLiteral("Delete entry %1 (its file stays)").arg(entry.Info.FileName));
 }
@@ -62,13 +146,22 @@ QString TDeleteEntryCommand::FilePath() const {
 }
 
 void TDeleteEntryCommand::undo() {
+    const QByteArray* unwritten = nullptr;
     if (m_fileDeleted) {
         // The frames come back as they were when the file was deleted; nothing that exists is replaced.
         const QString path = FilePath();
-        if (FindFileIgnoringCase(m_host.EntryFolder(), m_entry.Info.FileName).isEmpty())
-            WriteFileSafely(path, m_fileBytes, m_host.EntryFolder());
+        if (FindFileIgnoringCase(m_host.EntryFolder(), m_entry.Info.FileName).isEmpty()) {
+            const QString error = WriteFileSafely(path, m_fileBytes, m_host.EntryFolder());
+            if (!error.isEmpty()) {
+                m_host.ReportFileProblem(
+                    QStringLiteral("Error writing File!\r\n%1\r\nThe entry %2 is back with its frames, not "
+                                   "saved yet: \"Save all\" writes them.")
+                        .arg(error, m_entry.Info.FileName));
+                unwritten = &m_fileBytes;
+            }
+        }
     }
-    m_host.RestoreEntry(m_row, m_entry.Info, m_entry.Colors);
+    m_host.RestoreEntry(m_row, m_entry.Info, m_entry.Colors, unwritten);
     m_host.EntryListChanged();
 }
 
@@ -84,6 +177,7 @@ void TDeleteEntryCommand::redo() {
             const TReadResult read = ReadRegularFile(path, MaxKeptFileBytes, m_host.EntryFolder());
             if (read.Error.isEmpty()) { // a file that cannot be kept here is not deleted
                 m_fileBytes = read.Bytes;
+                m_fileBytes.squeeze();
                 QFile::remove(path);
             }
         }

@@ -9,8 +9,10 @@
 #include <QVariant>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 
+class QUndoStack;
 class TEntryList;
 
 // The largest file a Delete step keeps to write back on undo: more than any animation Kelvorn writes
@@ -27,15 +29,35 @@ public:
     // The workspace folder, without a trailing "/".
     virtual QString EntryFolder() const = 0;
     // Adds the entry `info` at `row` with its editor, which loads its file (creating one of black frames
-    // when there is none), with `colors` as its custom colours; selects it.
-    virtual void RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors) = 0;
+    // when there is none, or holding the frames of `framesIfMissing` unsaved when given), with `colors` as
+    // its custom colours; selects it.
+    virtual void RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors,
+                              const QByteArray* framesIfMissing = nullptr) = 0;
     // Removes the entry at `row`; its editor ends, writing unsaved frames to its file first.
     virtual void DropEntry(int row) = 0;
     // Selects `row` in the list.
     virtual void SelectEntry(int row) = 0;
     // The configuration differs from what was saved.
     virtual void EntryListChanged() = 0;
+    // Tells the user that file work of a step failed (`message` names the file and the reason).
+    virtual void ReportFileProblem(const QString& message) = 0;
 };
+
+// A step of the main window's history. Steps are pushed with PushEntryStep, which bounds the memory the
+// history keeps.
+class TEntryListCommand : public QUndoCommand {
+public:
+    using QUndoCommand::QUndoCommand;
+    // Memory the step keeps (the file bytes of a deleted entry), counted against the history's budget.
+    virtual std::size_t Bytes() const { return sizeof(*this); }
+};
+
+// Pushes `command` onto `stack` (which runs its redo(), as QUndoStack::push does), then drops the oldest
+// steps while the steps keep more than `byteBudget` bytes; the newest step is kept whatever its size, so
+// the last change can always be undone. Every step of `stack` must have come through here.
+void PushEntryStep(QUndoStack& stack, TEntryListCommand* command, std::size_t byteBudget);
+// Bytes the steps of `stack` keep.
+std::size_t EntryStepBytes(const QUndoStack& stack);
 
 // An entry as a command keeps it to bring it back: parameters (Enabled from the list's check box) and
 // custom colours, read from its editor.
@@ -47,7 +69,7 @@ TKeptEntry KeepEntry(IEntryListHost& host, int row);
 
 // New or Copy: the entry at `row` was added (done before the command is pushed). Undo removes the entry
 // and keeps its file; redo adds it again from that file.
-class TAddEntryCommand : public QUndoCommand {
+class TAddEntryCommand : public TEntryListCommand {
 public:
     TAddEntryCommand(IEntryListHost& host, int row, const QString& text);
     void undo() override;
@@ -61,13 +83,15 @@ private:
 };
 
 // Delete: the entry `entry` was removed from `row` (done before the command is pushed); with `fileBytes`
-// given its file was deleted too, and the command keeps those bytes to write the file back on undo.
-class TDeleteEntryCommand : public QUndoCommand {
+// given its file was deleted too, and the command keeps those bytes to write the file back on undo. When
+// that write fails, undo reports it and the entry's editor holds the frames unsaved.
+class TDeleteEntryCommand : public TEntryListCommand {
 public:
     TDeleteEntryCommand(IEntryListHost& host, int row, const TKeptEntry& entry, bool fileDeleted,
                         const QByteArray& fileBytes);
     void undo() override;
     void redo() override;
+    std::size_t Bytes() const override { return sizeof(*this) + std::size_t(m_fileBytes.capacity()); }
 
 private:
     QString FilePath() const;
@@ -81,7 +105,7 @@ private:
 };
 
 // Up or Down: the entry moved from `from` to `to`.
-class TMoveEntryCommand : public QUndoCommand {
+class TMoveEntryCommand : public TEntryListCommand {
 public:
     TMoveEntryCommand(IEntryListHost& host, int from, int to);
     void undo() override;
@@ -94,7 +118,7 @@ private:
 };
 
 // A row's check box: the entry at `row` is played (on) or not.
-class TSwitchEntryCommand : public QUndoCommand {
+class TSwitchEntryCommand : public TEntryListCommand {
 public:
     TSwitchEntryCommand(IEntryListHost& host, int row, bool enabled);
     void undo() override;
@@ -109,7 +133,7 @@ private:
 // One of the player settings (autostart, port, LED count, colour order) changed from `before` to `after`
 // (done before the command is pushed). `apply` shows a value in its control and takes it as the setting.
 // Consecutive changes of the LED count merge into one step.
-class TSettingCommand : public QUndoCommand {
+class TSettingCommand : public TEntryListCommand {
 public:
     enum class TSetting { Autostart = 1, Port, LedCount, ColorOrder };
     using TApply = std::function<void(TSetting, const QVariant&)>;

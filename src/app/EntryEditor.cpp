@@ -10,13 +10,16 @@ public:
         setWindowFlag(Qt::Window, true);
     }
     QWidget* Window() override { return this; }
-    void OpenEntry(const TFileInfo& info) override { TFileForm::OpenEntry(info); }
+    void OpenEntry(const TFileInfo& info, const QByteArray* framesIfMissing) override {
+        TFileForm::OpenEntry(info, framesIfMissing);
+    }
     TFileInfo Info() const override { return TFileForm::Info(); }
     std::array<int, 4> CustomColors() const override { return TFileForm::CustomColors(); }
     void SetCustomColors(const std::array<int, 4>& colors) override { TFileForm::SetCustomColors(colors); }
     bool SaveFile() override { return TFileForm::SaveFile(); }
     QString FileProblem() const override { return TFileForm::FileProblem(); }
     bool FileRefused() const override { return TFileForm::FileRefused(); }
+    bool FileUnreadable() const override { return TFileForm::FileUnreadable(); }
     bool IsModified() const override { return TFileForm::IsModified(); }
     QString SaveCopy(const QString& path) const override { return TFileForm::TrySaveTo(path); }
     void DiscardChanges() override { Document().MarkSaved(); }

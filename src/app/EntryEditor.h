@@ -2,6 +2,7 @@
 
 #include "model/FileInfo.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -16,21 +17,25 @@ public:
 
     virtual QWidget* Window() = 0;
     // Takes the entry, builds its file path from the host's workspace folder and loads or creates the file;
-    // reports its own file errors.
-    virtual void OpenEntry(const TFileInfo& info) = 0;
+    // reports its own file errors. Without a file and with `framesIfMissing` (.TP2 bytes), holds those
+    // frames unsaved instead of creating black ones.
+    virtual void OpenEntry(const TFileInfo& info, const QByteArray* framesIfMissing = nullptr) = 0;
     // The entry's live record (parameters as edited).
     virtual TFileInfo Info() const = 0;
     // Colour codes of the four custom colour panels.
     virtual std::array<int, 4> CustomColors() const = 0;
     virtual void SetCustomColors(const std::array<int, 4>& colors) = 0;
-    // Writes the animation file; reports its own errors. True when nothing is left to write.
+    // Writes the animation file; reports its own errors. True when nothing is left to write. A write
+    // marks the step it wrote as saved, so undoing past it counts as a change the next save writes.
     virtual bool SaveFile() = 0;
     // Why the entry's file cannot be used as it is ("... is not a regular file", "... holds no
-    // animation frame ..."); empty when it can.
+    // animation frame ...", "... holds frames of 60 LEDs ..."); empty when it can.
     virtual QString FileProblem() const { return {}; }
     // The file is refused for good (a link out of the workspace, a special file): it is never created
     // or written, and the editor does not open.
     virtual bool FileRefused() const { return false; }
+    // The file holds no frame this editor can read (the player passes such an entry over).
+    virtual bool FileUnreadable() const { return false; }
     // The frames changed since they were last written (a failed write leaves them changed).
     virtual bool IsModified() const = 0;
     // Writes the frames to another file (a recovery copy); returns the error text, empty when written.

@@ -15,6 +15,7 @@
 
 #include <QHash>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 class IAskUser;
 class QAction;
 class QCheckBox;
+class QFileInfo;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -66,6 +68,10 @@ signals:
 class TMain : public QWidget, public IEditorHost, public IEntryListHost {
     Q_OBJECT
 public:
+    // The entry-list history keeps at most this much step data (the file bytes of deleted entries); beyond
+    // it the oldest steps are dropped, the newest is always kept. As much as an editor's history.
+    static constexpr std::size_t EntryUndoByteBudget = std::size_t(64) << 20;
+
     struct TOptions {
         // Executable whose name gives the settings file name (empty: the running executable).
         QString ExecutablePath;
@@ -84,6 +90,8 @@ public:
         QString RecoveryFolder;
         // Who answers the program's questions instead of the user (null: the user); see IAskUser.
         IAskUser* AskUser = nullptr;
+        // Bytes the steps of the entry-list history may keep (EntryUndoByteBudget; tests lower it).
+        std::size_t EntryUndoBytes = EntryUndoByteBudget;
     };
 
     TMain();
@@ -118,10 +126,12 @@ public:
     // --- IEntryListHost (the entry-list undo steps)
     TEntryList& EntryList() override { return m_entries; }
     QString EntryFolder() const override { return WorkspaceFolder(); }
-    void RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors) override;
+    void RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors,
+                      const QByteArray* framesIfMissing = nullptr) override;
     void DropEntry(int row) override;
     void SelectEntry(int row) override;
     void EntryListChanged() override;
+    void ReportFileProblem(const QString& message) override;
 
     // --- Controls
     QLabel* LabWorkSpace = nullptr;
@@ -227,8 +237,9 @@ public:
     // Enables what the open workspace allows: nothing without one, editing only when its configuration
     // could not be read completely, everything otherwise.
     void UpdateWorkspaceControls();
-    // Adds the entry at `row` (-1: at the end) with its editor, which loads or creates its file.
-    IEntryEditor* AddEntry(TFileInfo info, int row = -1);
+    // Adds the entry at `row` (-1: at the end) with its editor, which loads or creates its file (or, without
+    // one, holds the frames of `framesIfMissing` unsaved).
+    IEntryEditor* AddEntry(TFileInfo info, int row = -1, const QByteArray* framesIfMissing = nullptr);
     // Adds an entry at the end as one step of the entry list's undo, named `text`.
     void AddEntryStep(const TFileInfo& info, const QString& text);
     static QString NewEntryStepText(const QString& fileName);
@@ -263,9 +274,12 @@ public:
 
     // --- Entry-list undo (uMain_Undo.cpp)
     // The steps of the entry commands and the player settings in the open workspace; emptied when another
-    // workspace is opened. At most EntryUndoLimit steps are kept.
+    // workspace is opened. At most EntryUndoLimit steps are kept, and at most TOptions::EntryUndoBytes of
+    // step data (the oldest steps go first, the newest stays).
     static constexpr int EntryUndoLimit = 100;
     QUndoStack& EntryUndo() { return *m_entryUndo; }
+    // Bytes of step data the entry-list history keeps now.
+    std::size_t EntryUndoBytes() const;
     void UndoEntryStep();
     void RedoEntryStep();
 
@@ -317,6 +331,11 @@ private:
     void BuildLayout();
     void BuildUndo();
     void UpdateUndoControls();
+    // Puts a step on the entry-list history within its budget.
+    void PushEntryStep(TEntryListCommand* step);
+    // Opening a file that no entry names: adds it as an entry after asking; a name that breaks the entry
+    // name rule is offered as a copy under a valid name.
+    void OfferFileAsEntry(const QFileInfo& file);
     // Shows `value` in the control of `setting` and takes it as the setting (an undo or redo step).
     void ApplySetting(TSettingCommand::TSetting setting, const QVariant& value);
     // A player setting changed by the user: an undo step from the value shown before.

@@ -33,7 +33,7 @@ void TMain::FileListItemClick(QTreeWidgetItem* item) {
     const bool checked = item->checkState(0) == Qt::Checked;
     if (row < 0 || row >= m_entries.Count() || m_entries.At(row).Enabled == checked)
         return;
-    m_entryUndo->push(new TSwitchEntryCommand(*this, row, checked));
+    PushEntryStep(new TSwitchEntryCommand(*this, row, checked));
 }
 
 void TMain::FileListItemDblClick(QTreeWidgetItem* item) {
@@ -61,7 +61,14 @@ void TMain::FileListSelectItem() {
     const bool writable = m_workspaceWritable;
     ButEdit->setEnabled(true);
     ButDelete->setEnabled(writable);
-    ButCopy->setEnabled(writable && !m_entries.IsFull());
+    // A refused file is never read, so it cannot be copied either; the hint says why.
+    const IEntryEditor* editor = EditorAt(row);
+    const bool refused = editor && editor->FileRefused();
+    ButCopy->setEnabled(writable && !m_entries.IsFull() && !refused);
+    ButCopy->setToolTip(
+        refused
+            ? QStringLiteral("%1 cannot be copied: %2").arg(m_entries.At(row).FileName, editor->FileProblem())
+            : QString());
     ButNew->setEnabled(writable && !m_entries.IsFull());
     ButUp->setEnabled(writable && row > 0);
     ButDown->setEnabled(writable && row < count - 1);
@@ -107,16 +114,26 @@ void TMain::ButDeleteClick() {
     QByteArray fileBytes;
     bool fileDeleted = false;
     if (deleteFile) {
-        // The undo step keeps the frames to write the file back.
+        // The undo step keeps the frames to write the file back: a file that cannot be kept (refused,
+        // too large) is not deleted, so undo never leaves another file where it was.
         const QString onDisk = FindFileIgnoringCase(folder, fileName);
         const QString path = folder + QLatin1Char('/') + onDisk;
-        if (!onDisk.isEmpty())
-            fileBytes = ReadRegularFile(path, MaxKeptFileBytes, folder).Bytes;
-        fileDeleted = !onDisk.isEmpty() && QFile::remove(path);
+        QString why;
+        if (!onDisk.isEmpty()) {
+            TReadResult read = ReadRegularFile(path, MaxKeptFileBytes, folder);
+            why = read.Error;
+            if (why.isEmpty()) {
+                fileBytes = std::move(read.Bytes);
+                fileDeleted = QFile::remove(path);
+            }
+        }
         if (!fileDeleted)
-            ReportFileError(*m_msgBox, QStringLiteral("Can't delete file!"));
+            ReportFileError(*m_msgBox, why.isEmpty() ? QStringLiteral("Can't delete file!")
+                                                     : QStringLiteral("Can't delete file!\r\n%1\r\nThe file "
+                                                                      "stays; the entry was removed.")
+                                                           .arg(why));
     }
-    m_entryUndo->push(new TDeleteEntryCommand(*this, row, kept, fileDeleted, fileBytes));
+    PushEntryStep(new TDeleteEntryCommand(*this, row, kept, fileDeleted, fileBytes));
 }
 
 void TMain::ButNewClick() {
@@ -141,6 +158,10 @@ void TMain::ButCopyClick() {
     IEntryEditor* source = EditorAt(row);
     if (!source || !m_workspaceWritable || m_entries.IsFull())
         return;
+    if (source->FileRefused()) {
+        ReportFileError(*m_msgBox, QStringLiteral("Can't copy file!\r\n") + source->FileProblem());
+        return;
+    }
     if (m_copyForm->exec() != 1)
         return;
     try {
@@ -155,10 +176,11 @@ void TMain::ButCopyClick() {
         const QString sourcePath = folder + QLatin1Char('/') + sourceOnDisk;
         if (sourceOnDisk.isEmpty())
             throw TKelvornError(QStringLiteral("Can't copy file!"));
-        if (!targetOnDisk.isEmpty() && !QFile::remove(target))
-            throw TKelvornError(QStringLiteral("Can't copy file!"));
-        if (!QFile::copy(sourcePath, target))
-            throw TKelvornError(QStringLiteral("Can't copy file!"));
+        // Read as loading reads (a link only to a regular file inside the workspace), written whole or not
+        // at all.
+        const QString error = CopyFileSafely(sourcePath, target, MaxKeptFileBytes, folder);
+        if (!error.isEmpty())
+            throw TKelvornError(QStringLiteral("Can't copy file!\r\n") + error);
         TFileInfo info;
         info.FileName = targetName;
         info.FramesPerSec = sourceInfo.FramesPerSec;
@@ -178,7 +200,7 @@ void TMain::MoveEntry(int delta) {
     const int target = row + delta;
     if (row < 0 || target < 0 || target >= m_entries.Count())
         return;
-    m_entryUndo->push(new TMoveEntryCommand(*this, row, target)); // moves and selects
+    PushEntryStep(new TMoveEntryCommand(*this, row, target)); // moves and selects
     FileList->setFocus();
 }
 
@@ -205,5 +227,13 @@ QString TMain::NewEntryStepText(const QString& fileName) {
 void TMain::AddEntryStep(const TFileInfo& info, const QString& text) {
     AddEntry(info);
     ConfigChanged = true;
-    m_entryUndo->push(new TAddEntryCommand(*this, m_entries.Count() - 1, text));
+    PushEntryStep(new TAddEntryCommand(*this, m_entries.Count() - 1, text));
+}
+
+void TMain::PushEntryStep(TEntryListCommand* step) {
+    ::PushEntryStep(*m_entryUndo, step, m_options.EntryUndoBytes);
+}
+
+std::size_t TMain::EntryUndoBytes() const {
+    return EntryStepBytes(*m_entryUndo);
 }

@@ -4,11 +4,14 @@
 
 #include "app/CommandLine.h"
 #include "app/KelvornApplication.h"
+#include "dialogs/uCopy.h"
 #include "dialogs/uMessageBox.h"
 #include "model/Errors.h"
+#include "model/SafeFile.h"
 #include "model/Tp2File.h"
 #include "workspace/DemoWorkspace.h"
 #include "workspace/IniKeys.h"
+#include "workspace/PlayerConfig.h"
 #include "workspace/SettingsName.h"
 
 #include <QApplication>
@@ -16,9 +19,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #ifndef KELVORN_INSTALL_BINDIR
 #define KELVORN_INSTALL_BINDIR ""
@@ -120,22 +126,84 @@ void TMain::OpenPath(const QString& path) {
             MsgKind::Information, QString(), MsgButton::Ok, false, QString());
         return;
     }
-    const int answer = m_msgBox->ShowMsg(
-        QStringLiteral("'%1' is not in the play list of this workspace.\r\nAdd it as a new entry?")
-            .arg(info.fileName()),
-        MsgKind::Confirmation, QString(), MsgButton::Yes | MsgButton::No, false, QString());
-    if (answer != MsgResult::Yes)
-        return;
+    OfferFileAsEntry(info);
+}
+
+void TMain::OfferFileAsEntry(const QFileInfo& file) {
+    const QString folder = WorkspaceFolder();
+    const QString fileName = file.fileName();
+    // The entry names the file itself when its name follows the entry name rule, or breaks it only by its
+    // case (the card ignores case, and so does every lookup of an entry's file); otherwise a copy under a
+    // valid name is offered.
+    QString entryName = EntryNameIgnoringCase(fileName);
+    const bool copy = entryName.isEmpty();
+    if (!copy) {
+        const QString question =
+            entryName == fileName
+                ? QStringLiteral("'%1' is not in the play list of this workspace.\r\nAdd it as a new entry?")
+                      .arg(fileName)
+                : QStringLiteral("'%1' is not in the play list of this workspace.\r\nAdd it as the new entry "
+                                 "%2? Entry names are upper case; the entry uses this file, as the card "
+                                 "ignores case.")
+                      .arg(fileName, entryName);
+        if (m_msgBox->ShowMsg(question, MsgKind::Confirmation, QString(), MsgButton::Yes | MsgButton::No,
+                              false, QString()) != MsgResult::Yes)
+            return;
+    } else {
+        const int answer = m_msgBox->ShowMsg(
+            QStringLiteral(
+                "'%1' cannot be an entry of the play list: %2.\r\nEntry names take the letters A "
+                "to Z and the digits 0 to 9 only (at most %3), upper case, and end in \".TP2\".\r\n"
+                "Add a copy of the file as a new entry under a valid name?")
+                .arg(fileName, EntryNameProblem(fileName), QString::number(MaxEntryStemLength)),
+            MsgKind::Confirmation, QString(), MsgButton::Yes | MsgButton::No, false, QString());
+        if (answer != MsgResult::Yes)
+            return;
+        // The name proposed is free in the list and on disk; the dialog refuses names of listed entries.
+        m_copyForm->Propose(ProposedEntryName(fileName, [&](const QString& name) {
+            return NameTaken(name) || !FindFileIgnoringCase(folder, name).isEmpty();
+        }));
+        if (m_copyForm->exec() != 1)
+            return;
+        entryName = m_copyForm->FileName();
+        const QString existing = FindFileIgnoringCase(folder, entryName);
+        if (!existing.isEmpty()) {
+            ReportFileError(*m_msgBox,
+                            QStringLiteral("Can't copy file!\r\n%1 exists in the workspace already "
+                                           "and is left as it is. Open it, or choose another name.")
+                                .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + existing)));
+            return;
+        }
+        const QString error = CopyFileSafely(file.absoluteFilePath(), folder + QLatin1Char('/') + entryName,
+                                             MaxKeptFileBytes, folder);
+        if (!error.isEmpty()) {
+            ReportFileError(*m_msgBox, QStringLiteral("Can't copy file!\r\n") + error);
+            return;
+        }
+    }
+    // A workspace without entries takes its LED count from the file, so that no LED of it is cut.
+    if (m_entries.IsEmpty() && edLedCount->isEnabled()) {
+        const int leds = Tp2MaxLeds(folder + QLatin1Char('/') + (copy ? entryName : fileName), folder);
+        if (leds > 0)
+            edLedCount->setValue(std::min(leds, edLedCount->maximum()));
+    }
     try {
         TFileInfo entry;
-        entry.FileName = info.fileName();
-        AddEntryStep(entry, NewEntryStepText(entry.FileName));
+        entry.FileName = entryName;
+        AddEntryStep(entry, copy ? QStringLiteral("Copy of %1 as entry %2 (its file stays when undone)")
+                                       .arg(fileName, entryName)
+                                 : NewEntryStepText(entry.FileName));
     } catch (const TKelvornError& error) {
         ShowStandardError(error.Message());
         return;
     }
     const int row = m_entries.Count() - 1;
     FileList->setCurrentItem(FileList->topLevelItem(row));
+    IEntryEditor* editor = EditorAt(row);
+    // What the file holds beyond what the entry shows is said, not hidden behind the editor.
+    if (editor && !editor->FileRefused() && !editor->FileProblem().isEmpty())
+        m_msgBox->ShowMsg(editor->FileProblem(), MsgKind::Warning, QStringLiteral("OPEN"), MsgButton::Close,
+                          true, QString());
     ShowEditor(row);
 }
 

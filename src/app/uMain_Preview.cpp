@@ -63,7 +63,7 @@ void TMain::ButPlayCardClick() {
                 source.Entry.StopAtEnd = info.StopAtEnd;
                 source.Entry.Brightness = info.Brightness;
                 source.Entry.Enabled = m_entries.At(row).Enabled;
-                if (!editor->FileProblem().isEmpty()) {
+                if (editor->FileRefused() || editor->FileUnreadable()) {
                     source.Entry.Frames = 0; // the player cannot play it either
                 } else if (auto* form = qobject_cast<TFileForm*>(editor->Window())) {
                     // The frames as edited, saved or not.

@@ -77,12 +77,17 @@ void TMain::RedoEntryStep() {
         m_entryUndo->redo();
 }
 
-void TMain::RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors) {
+void TMain::RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors,
+                         const QByteArray* framesIfMissing) {
     RunReportingFileErrors(*m_msgBox, [&] {
-        IEntryEditor* editor = AddEntry(info, row);
+        IEntryEditor* editor = AddEntry(info, row, framesIfMissing);
         editor->SetCustomColors(colors);
     });
     SelectEntry(row);
+}
+
+void TMain::ReportFileProblem(const QString& message) {
+    ReportFileError(*m_msgBox, message);
 }
 
 void TMain::DropEntry(int row) {
@@ -125,8 +130,8 @@ void TMain::SettingChanged(TSettingCommand::TSetting setting, const QVariant& va
     // Values set while a workspace loads or is reset are not the user's steps.
     if (!m_workspaceWritable || before == value)
         return;
-    m_entryUndo->push(new TSettingCommand(setting, before, value,
-                                          [this](TSetting s, const QVariant& v) { ApplySetting(s, v); }));
+    PushEntryStep(new TSettingCommand(setting, before, value,
+                                      [this](TSetting s, const QVariant& v) { ApplySetting(s, v); }));
 }
 
 void TMain::ApplySetting(TSettingCommand::TSetting setting, const QVariant& value) {

@@ -351,7 +351,7 @@ void TMain::ShowRow(QTreeWidgetItem* item, const TEntryRow& entry) {
     item->setData(0, Qt::AccessibleDescriptionRole, problem);
 }
 
-IEntryEditor* TMain::AddEntry(TFileInfo info, int row) {
+IEntryEditor* TMain::AddEntry(TFileInfo info, int row, const QByteArray* framesIfMissing) {
     if (!IsPlainFileName(info.FileName))
         throw TKelvornError(QStringLiteral("Invalid file name: '%1'").arg(info.FileName));
 
@@ -359,7 +359,7 @@ IEntryEditor* TMain::AddEntry(TFileInfo info, int row) {
     m_entries.Insert(row, EntryRowOf(info));
     IEntryEditor* editor = CreateEditor(*this, this);
     m_entries.SetEditor(row, editor);
-    editor->OpenEntry(info);
+    editor->OpenEntry(info, framesIfMissing);
     m_entries.SetProblem(row, editor->FileProblem());
     UpdateLedCountEnabled();
 
@@ -397,8 +397,11 @@ void TMain::UpdateLedCountEnabled() {
 
 void TMain::UpdateListItem(const TFileInfo& info) {
     for (int row = 0; row < m_entries.Count(); ++row) {
-        if (m_entries.At(row).FileName == info.FileName)
-            m_entries.SetParameters(row, info);
+        if (m_entries.At(row).FileName != info.FileName)
+            continue;
+        m_entries.SetParameters(row, info);
+        if (const IEntryEditor* editor = EditorAt(row)) // a save may have cleared the file's mark
+            m_entries.SetProblem(row, editor->FileProblem());
     }
 }
 

@@ -4,11 +4,10 @@
 
 namespace {
 
-// ASCII letters and digits only: the name is upper-cased, stored in the Latin-1 configuration and must
-// be a short name on the player's FAT card. Other letters either change on upper-casing (µ becomes a
-// Greek capital that Latin-1 lacks), or depend on the card's code page.
+// The entry name rule (PlayerConfig.h): ASCII letters and digits only. Other letters either change on
+// upper-casing (µ becomes a Greek capital that Latin-1 lacks), or depend on the card's code page.
 bool Allowed(QChar c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    return IsEntryNameCharacter(c);
 }
 
 } // namespace

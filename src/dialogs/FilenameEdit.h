@@ -1,16 +1,18 @@
 #pragma once
 
+#include "workspace/PlayerConfig.h"
+
 #include <QLineEdit>
 #include <QValidator>
 
-// Keeps a file name stem: at most MaxLength characters, letters and digits only (accented letters count),
-// letters upper case. Every way text gets in (typing, paste, drop, setText) passes through validate():
+// Keeps a file name stem by the entry name rule: at most MaxLength characters, letters A to Z and digits
+// only, letters upper case. Every way text gets in (typing, paste, drop, setText) passes through validate():
 // other characters are removed, letters upper-cased, and characters beyond the limit are dropped just before
 // the cursor, so a typed ninth character is refused and pasted text is clipped to what fits.
 class TFilenameValidator : public QValidator {
     Q_OBJECT
 public:
-    static constexpr int MaxLength = 8;
+    static constexpr int MaxLength = MaxEntryStemLength;
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRect>
 
+#include <utility>
+
 namespace {
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
@@ -92,8 +94,14 @@ void TNameDialog::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+void TNameDialog::Propose(const QString& fileName) {
+    m_proposal =
+        fileName.endsWith(QStringLiteral(".TP2"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+}
+
 void TNameDialog::FormShow() {
-    edFilename->clear();
+    edFilename->setText(std::exchange(m_proposal, QString()));
+    edFilename->selectAll();
     edFilename->setFocus(Qt::OtherFocusReason);
 }
 

@@ -17,7 +17,7 @@ class QRect;
 bool FileNameTaken(const QStringList& names, const QString& fileNameWithExt);
 
 // What the New and Copy dialogs share: the name field with its ".TP2" label, Abort and OK, and the checks
-// OK makes on the name. The name is cleared at every opening.
+// OK makes on the name. The name is cleared at every opening unless one is proposed.
 // exec() returns 1 (OK, after the name passed the checks) or 3 (Abort, also on Escape).
 class TNameDialog : public QDialog {
     Q_OBJECT
@@ -33,6 +33,9 @@ public:
     int exec() override;
 
     QString FileName() const; // with ".TP2"
+    // The next opening shows `fileName`'s stem (without ".TP2") in the field, selected, instead of an empty
+    // field; the openings after it start empty again.
+    void Propose(const QString& fileName);
 
     TFilenameEdit* edFilename = nullptr;
     QPushButton* ButAbort = nullptr;
@@ -64,4 +67,5 @@ private:
     std::function<bool(const QString&)> m_nameTaken;
     QWidget* m_mainWindow = nullptr;
     IAskUser* m_ask = nullptr;
+    QString m_proposal;
 };

@@ -118,6 +118,9 @@ public:
     bool IsModified() const { return !m_stack.isClean(); }
     // The current state is what the file holds now.
     void MarkSaved() { m_stack.setClean(); }
+    // The file does not hold the current state (it could not be written): the document is modified until
+    // the next MarkSaved(), whatever is undone or redone.
+    void MarkUnsaved() { m_stack.resetClean(); }
 
     // ---- Steps ----
     // Runs `command` and puts it on the history (or folds it into the step before).

@@ -17,6 +17,7 @@
 #include "output/uComm.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -573,7 +574,7 @@ void TFileForm::BuildPopupMenu() {
 
 // ---- Document -------------------------------------------------------------------------------------
 
-void TFileForm::OpenEntry(TFileInfo info) {
+void TFileForm::OpenEntry(TFileInfo info, const QByteArray* framesIfMissing) {
     setWindowTitle(info.FileName);
     const QString folder = m_host.WorkspaceFolder();
     const TEntryFile file = ResolveEntryFile(folder, info.FileName);
@@ -581,6 +582,7 @@ void TFileForm::OpenEntry(TFileInfo info) {
     m_document.SetInfo(info);
     m_refusal = file.Problem;
     m_unreadable.clear();
+    m_wider.clear();
     m_stamp = TFileStamp();
     m_output = m_host.EntryOutput(info.FilePath);
     const int leds = m_host.LedCount();
@@ -590,6 +592,9 @@ void TFileForm::OpenEntry(TFileInfo info) {
         setWindowTitle(info.FileName + QStringLiteral(" (refused)"));
     } else if (file.Exists) {
         LoadFile();
+    } else if (framesIfMissing && TakeFrames(*framesIfMissing)) {
+        // The file could not be written back: the frames stay here, unsaved, for the next save.
+        m_document.MarkUnsaved();
     } else {
         m_document.Load([](TFrameStore& store) {
             store.SetFrameCount(25);
@@ -602,11 +607,57 @@ void TFileForm::OpenEntry(TFileInfo info) {
 }
 
 QString TFileForm::FileProblem() const {
-    return m_refusal.isEmpty() ? m_unreadable : m_refusal;
+    if (!m_refusal.isEmpty())
+        return m_refusal;
+    return m_unreadable.isEmpty() ? m_wider : m_unreadable;
+}
+
+bool TFileForm::TakeFrames(const QByteArray& bytes) {
+    TTp2LoadResult result;
+    const bool ran = RunReportingFileErrors(m_host.MsgBox(), [&] {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        m_document.Load([&](TFrameStore& store) { result = LoadTp2(buffer, store, m_host.ColorOrder()); });
+    });
+    if (!ran || result.Frames == 0)
+        return false;
+    NoteFileLeds(result.MaxLeds);
+    return true;
+}
+
+void TFileForm::NoteFileLeds(int fileLeds) {
+    m_wider.clear();
+    m_fileLeds = fileLeds;
+    const int leds = Store().LedCount();
+    if (fileLeds <= leds)
+        return;
+    m_wider =
+        QStringLiteral("%1 holds frames of %2 LEDs, the workspace has %3: %4 not shown and kept in the "
+                       "file until you edit and save the entry")
+            .arg(QDir::toNativeSeparators(Info().FilePath), QString::number(fileLeds), QString::number(leds),
+                 LedsText(leds, fileLeds - 1, QStringLiteral("is"), QStringLiteral("are")));
+}
+
+QString TFileForm::LedsText(int first, int last, const QString& verbOne, const QString& verbMore) {
+    return first == last ? QStringLiteral("LED %1 %2").arg(first).arg(verbOne)
+                         : QStringLiteral("LEDs %1 to %2 %3").arg(first).arg(last).arg(verbMore);
+}
+
+void TFileForm::ShowFileTitle() {
+    if (!m_unreadable.isEmpty())
+        setWindowTitle(Info().FileName + QStringLiteral(" (unreadable)"));
+    else if (!m_wider.isEmpty())
+        setWindowTitle(
+            QStringLiteral("%1 (%2 LEDs in the file, %3 shown)")
+                .arg(Info().FileName, QString::number(m_fileLeds), QString::number(Store().LedCount())));
+    else
+        setWindowTitle(Info().FileName);
 }
 
 void TFileForm::LoadFile() {
     m_unreadable.clear();
+    m_wider.clear();
     RunReportingFileErrors(
         m_host.MsgBox(),
         [this] {
@@ -618,10 +669,10 @@ void TFileForm::LoadFile() {
             if (result.Frames == 0 && result.Bytes > 0)
                 m_unreadable = QStringLiteral("%1 holds no animation frame: %2")
                                    .arg(QDir::toNativeSeparators(Info().FilePath), result.StopReason);
+            NoteFileLeds(result.MaxLeds);
         },
         &m_unreadable);
-    setWindowTitle(m_unreadable.isEmpty() ? Info().FileName
-                                          : Info().FileName + QStringLiteral(" (unreadable)"));
+    ShowFileTitle();
     Grid->Refresh();
 }
 
@@ -637,6 +688,21 @@ bool TFileForm::SaveFile() {
             return true;
         const int answer = m_host.MsgBox().ShowMsg(
             m_unreadable + QStringLiteral("\r\nReplace it with the frames edited here?"),
+            MsgKind::Confirmation, QStringLiteral("SAVE"), MsgButton::Yes | MsgButton::No, true, QString());
+        if (answer != MsgResult::Yes)
+            return false;
+    }
+    if (!m_wider.isEmpty()) {
+        // Fewer LEDs than the file holds are written only for frames the user edited, after asking.
+        if (!IsModified())
+            return true;
+        const int leds = Store().LedCount();
+        const int answer = m_host.MsgBox().ShowMsg(
+            QStringLiteral("%1 holds frames of %2 LEDs; the workspace has %3.\r\nSaving writes %3 LEDs: %4 "
+                           "lost in every frame.\r\nSave the frames edited here with %3 LEDs?")
+                .arg(QDir::toNativeSeparators(Info().FilePath), QString::number(m_fileLeds),
+                     QString::number(leds),
+                     LedsText(leds, m_fileLeds - 1, QStringLiteral("is"), QStringLiteral("are"))),
             MsgKind::Confirmation, QStringLiteral("SAVE"), MsgButton::Yes | MsgButton::No, true, QString());
         if (answer != MsgResult::Yes)
             return false;
@@ -668,8 +734,15 @@ bool TFileForm::SaveFile() {
             }
             m_stamp = SaveTp2(Info().FilePath, Store(), m_host.ColorOrder(), folder);
         }
+        // The file now holds exactly the current step: undoing past it makes the entry modified again.
+        m_document.MarkSaved();
+        const bool marked = !m_unreadable.isEmpty() || !m_wider.isEmpty();
         m_unreadable.clear();
-        setWindowTitle(Info().FileName);
+        m_wider.clear();
+        m_fileLeds = Store().LedCount();
+        ShowFileTitle();
+        if (marked)
+            UpdateListItem(); // the row loses its mark
     });
     return ran && saved;
 }
@@ -729,8 +802,8 @@ void TFileForm::FormHide() {
     EndStroke();
     // A failed write keeps the change pending: the next hide, and closing the program, try again. The
     // history stays: undo works on after the save, and the next hide saves again.
-    if (IsModified() && SaveFile())
-        m_document.MarkSaved();
+    if (IsModified())
+        SaveFile();
 }
 
 void TFileForm::ButCloseClick() {

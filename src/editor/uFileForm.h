@@ -54,22 +54,29 @@ public:
 
     // Takes over the entry: caption, file path (the workspace folder + the file's name as it exists on
     // disk, matched ignoring case), LED rows; loads the file, or creates 25 black frames and writes them.
-    void OpenEntry(TFileInfo info);
+    // Without a file and with `framesIfMissing` (.TP2 bytes holding a frame), takes those frames instead
+    // and leaves them unsaved, so the next save writes them.
+    void OpenEntry(TFileInfo info, const QByteArray* framesIfMissing = nullptr);
     // Reads the file at Info().FilePath into the grid; failures are reported, never passed on. A file
-    // that cannot be read, or holds bytes but no frame, marks the entry unreadable.
+    // that cannot be read, or holds bytes but no frame, marks the entry unreadable; one whose frames hold
+    // more LEDs than the workspace's LED count marks it too (the grid shows the first LEDs).
     void LoadFile();
     // Writes every frame to Info().FilePath at full brightness; failures are reported, never passed on.
     // Returns true when nothing is left to write (written, or a reload chosen instead); false when the
-    // write failed, was declined or is refused. Neither reads nor clears Modified, except that a reload
-    // chosen instead clears it. A refused file is never written; an unreadable one only when Modified
-    // and the user confirms; a file changed on disk since it was read or written only when the user
-    // chooses to overwrite it (otherwise it is read again). While the program ends on a signal, nobody
-    // answers: such a write fails, and the changes are kept for a recovery copy.
+    // write failed, was declined or is refused. A write marks the step it wrote as saved (IsModified()
+    // is false until the next edit or undo); a reload chosen instead starts a new history. A refused file is
+    // never written; an unreadable one only when Modified and the user confirms; a file with more LEDs than
+    // the grid only when Modified and the user confirms the LEDs that go; a file changed on disk since it was
+    // read or written only when the user chooses to overwrite it (otherwise it is read again). While the
+    // program ends on a signal, nobody answers: such a write fails, and the changes are kept for a recovery
+    // copy.
     bool SaveFile();
-    // Why the file is refused or unreadable; empty when neither.
+    // Why the file is refused, unreadable or holds more LEDs than the grid shows; empty when none of these.
     QString FileProblem() const;
     // The file is refused for good (not a regular file, a link out of the workspace).
     bool FileRefused() const { return !m_refusal.isEmpty(); }
+    // The file holds no frame this editor can read.
+    bool FileUnreadable() const { return !m_unreadable.isEmpty(); }
     // Writes every frame to `path` (a copy outside the workspace); the error text, empty when written.
     QString TrySaveTo(const QString& path) const;
     // Fills FrameBuffer with one TPM2 data frame for `column` at `brightness` percent. A negative column
@@ -261,10 +268,20 @@ private:
     void StartSending(int first, int last, bool sendOff, bool useLoops);
     void ReportComError(const QString& text);
     void DeliverReports();
+    // Loads the frames of .TP2 `bytes` as new content; false (the store as before) when they hold none.
+    bool TakeFrames(const QByteArray& bytes);
+    // The file's frames hold up to `fileLeds` LEDs: marks the entry when that is more than the grid's.
+    void NoteFileLeds(int fileLeds);
+    // "LED 5 is" or "LEDs 5 to 9 are" (with the verbs given).
+    static QString LedsText(int first, int last, const QString& verbOne, const QString& verbMore);
+    // The caption: the entry's name and how its file is marked.
+    void ShowFileTitle();
 
     IEditorHost& m_host;
     QString m_refusal;    // the file is refused: never created, read or written
     QString m_unreadable; // the file holds no frame this editor can read: not overwritten unasked
+    QString m_wider;      // the file holds more LEDs than the grid: not written with fewer unasked
+    int m_fileLeds = 0;   // the most LEDs a frame of the file holds
     TFileStamp m_stamp;   // the file as last read or written
     TAnimationDocument m_document;
     QPointer<TGenerateDialog> m_generate;

@@ -320,3 +320,12 @@ QString WriteFileSafely(const QString& path, const QByteArray& bytes, const QStr
         *written = writer.Stamp();
     return ok ? QString() : writer.Error();
 }
+
+QString CopyFileSafely(const QString& from, const QString& to, qint64 maxBytes, const QString& confineTo) {
+    const TReadResult read = ReadRegularFile(from, maxBytes, confineTo);
+    if (read.Missing)
+        return QStringLiteral("%1: %2").arg(Native(from), SystemErrorText(ENOENT));
+    if (!read.Error.isEmpty())
+        return read.Error;
+    return WriteFileSafely(to, read.Bytes, confineTo);
+}

@@ -106,3 +106,10 @@ private:
 QString WriteFileSafely(const QString& path, const QByteArray& bytes, const QString& confineTo = {},
                         const TFileStamp* expected = nullptr, bool* changedOnDisk = nullptr,
                         TFileStamp* written = nullptr);
+
+// Copies the file `from` to `to` under the rules above: `from` is read as ReadRegularFile reads it (at
+// most maxBytes, a link followed only to a regular file inside `confineTo`), `to` is written as
+// WriteFileSafely writes it (replacing a regular file of that name). Returns an empty string on success,
+// else the error naming the file.
+QString CopyFileSafely(const QString& from, const QString& to, qint64 maxBytes,
+                       const QString& confineTo = {});

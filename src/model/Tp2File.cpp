@@ -281,6 +281,7 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder, qint
                         .arg(leds)
                         .arg(double(maxCellBytes) / (1 << 20)));
             }
+            result.MaxLeds = std::max(result.MaxLeds, dataSize / 3);
             if (frame == 0) {
                 result.LedsInFirstFrame = dataSize / 3;
                 store.SetFrameCount(1);
@@ -321,6 +322,26 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder, qint
         result.Bytes = input.BytesRead();
     result.Trailing = std::max<qint64>(result.Bytes - consumed, 0);
     return result;
+}
+
+int Tp2MaxLeds(const QString& path, const QString& confineTo) {
+    QString error;
+    const TFileCheck check = CheckFile(path, confineTo);
+    if (!check.Problem.isEmpty() || !check.Exists)
+        return 0;
+    const int fd = OpenRegularForReading(check.Path, error, confineTo);
+    if (fd < 0)
+        return 0;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return 0;
+    }
+    TTp2FrameReader input(file, file.size());
+    int leds = 0;
+    while (const TTp2Frame* frame = input.Next())
+        leds = std::max(leds, frame->DataSize / 3);
+    return leds;
 }
 
 namespace {

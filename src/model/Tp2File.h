@@ -30,6 +30,7 @@ constexpr qint64 MaxLoadCellBytes = qint64(256) << 20;
 struct TTp2LoadResult {
     int Frames = 0;           // complete frames accepted
     int LedsInFirstFrame = 0; // data size div 3 of the first accepted frame, 0 without one
+    int MaxLeds = 0;          // the most LEDs an accepted frame holds (data size div 3), 0 without one
     qint64 Bytes = 0;         // file size
     qint64 Trailing = 0;      // bytes after the last accepted frame
     QString StopReason;       // why reading stopped before the end of the file; empty when it reached it
@@ -92,6 +93,10 @@ TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder,
 // Bytes counts the bytes read.
 TTp2LoadResult LoadTp2(QIODevice& input, TFrameStore& store, int colorOrder,
                        qint64 maxCellBytes = MaxLoadCellBytes);
+
+// The most LEDs a frame of the .TP2 file at `path` holds (data size div 3), read frame by frame by the
+// rules of LoadTp2 without keeping the frames; 0 when the file holds no frame or cannot be read.
+int Tp2MaxLeds(const QString& path, const QString& confineTo = {});
 
 // Writes all frames of store at brightness 100 to an open device, from its current position. Throws
 // TKelvornError("Error writing File!\r\n<device error>") when the device takes less than it is given.

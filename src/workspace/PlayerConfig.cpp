@@ -60,6 +60,68 @@ bool IsPlainFileName(const QString& name) {
            !name.contains(u'/') && !name.contains(u'\\');
 }
 
+namespace {
+
+const QString EntryExtension = QStringLiteral(".TP2");
+
+QString AsciiUpper(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return out;
+}
+
+} // namespace
+
+bool IsEntryNameCharacter(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
+QString EntryNameProblem(const QString& fileName) {
+    const auto quoted = [&] { return QStringLiteral("\"%1\"").arg(fileName); };
+    if (!fileName.endsWith(EntryExtension, Qt::CaseInsensitive))
+        return QStringLiteral("%1 does not end in \".TP2\"").arg(quoted());
+    const QString stem = fileName.chopped(EntryExtension.size());
+    if (stem.isEmpty())
+        return QStringLiteral("%1 has no name before \".TP2\"").arg(quoted());
+    for (qsizetype i = 0; i < stem.size(); ++i)
+        if (!IsEntryNameCharacter(stem[i])) {
+            const qsizetype length = stem[i].isHighSurrogate() && i + 1 < stem.size() ? 2 : 1;
+            return QStringLiteral("%1 holds \"%2\"; entry names take the letters A to Z and the digits 0 "
+                                  "to 9 only")
+                .arg(quoted(), stem.mid(i, length));
+        }
+    if (stem.size() > MaxEntryStemLength)
+        return QStringLiteral("%1 has %2 characters before \".TP2\"; entry names have at most %3")
+            .arg(quoted(), QString::number(stem.size()), QString::number(MaxEntryStemLength));
+    if (AsciiUpper(fileName) != fileName)
+        return QStringLiteral("%1 is not upper case, as entry names are").arg(quoted());
+    return {};
+}
+
+QString EntryNameIgnoringCase(const QString& fileName) {
+    const QString upper = AsciiUpper(fileName);
+    return EntryNameProblem(upper).isEmpty() ? upper : QString();
+}
+
+QString ProposedEntryName(const QString& fileName, const std::function<bool(const QString&)>& taken) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    QString stem;
+    for (const QChar c : QStringView(fileName).left(dot > 0 ? dot : fileName.size()))
+        if (IsEntryNameCharacter(c))
+            stem.append(c);
+    stem = AsciiUpper(stem).left(MaxEntryStemLength);
+    if (stem.isEmpty())
+        stem = QStringLiteral("ENTRY");
+    QString name = stem + EntryExtension;
+    for (int number = 1; taken && taken(name); ++number) {
+        const QString digits = QString::number(number);
+        name = stem.left(MaxEntryStemLength - digits.size()) + digits + EntryExtension;
+    }
+    return name;
+}
+
 QString EntryValue(const TConfigRow& row) {
     const qsizetype percent = row.BrightText.indexOf(u'%');
     const QString bright = percent < 0 ? QString() : row.BrightText.left(percent);

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // Rules of the player configuration _CONFIG_: comma-separated fields, entry and colours keys,
@@ -39,6 +40,23 @@ QString ColorsKeyForEntry(const QString& entryKey);
 // A name that can safely be joined to the workspace folder: not empty, not "." or "..", and
 // without "/" or "\".
 bool IsPlainFileName(const QString& name);
+
+// Entry names, one rule for every way an entry is added (New, Copy, opening a file): a stem of 1 to
+// MaxEntryStemLength letters A to Z and digits 0 to 9, upper case, then ".TP2". A name must stay the same
+// when upper-cased, fit the configuration's Latin-1 and be a short name on the player's FAT card; other
+// letters either change on upper-casing or depend on the card's code page.
+constexpr int MaxEntryStemLength = 8;
+// A character a stem may hold: A to Z, 0 to 9, and a to z, which a stem holds upper-cased.
+bool IsEntryNameCharacter(QChar c);
+// Why `fileName` cannot be an entry's name as it is ("... is longer than 8 ..."); empty when it can.
+QString EntryNameProblem(const QString& fileName);
+// `fileName` upper-cased when that makes it a valid entry name (it breaks the rule only by its case, which
+// the card ignores: the entry names the same file); otherwise empty.
+QString EntryNameIgnoringCase(const QString& fileName);
+// A valid entry name for a file named `fileName`: the letters and digits of its stem upper-cased and cut to
+// MaxEntryStemLength ("ENTRY" when it has none), with ".TP2"; while `taken` says the name is in use, the
+// stem ends in the lowest number 1, 2, ... that frees it.
+QString ProposedEntryName(const QString& fileName, const std::function<bool(const QString&)>& taken);
 
 // The texts of one list row, as the configuration is written from them.
 struct TConfigRow {

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "Tp2Bytes.h"
 #include "app/EntryEditor.h"
+#include "editor/uFileForm.h"
 #include "model/FrameStore.h"
 
 #include <QAction>
@@ -21,7 +22,10 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <utility>
 
 namespace {
 
@@ -67,9 +71,16 @@ private slots:
     void listAndSettingStepsUndoAndRedo_data();
     void listAndSettingStepsUndoAndRedo();
     void openingAnotherWorkspaceForgetsTheSteps();
+    void editorUndoAfterSaveAllIsWritten_data();
+    void editorUndoAfterSaveAllIsWritten();
+    void undoOfDeleteKeepsTheFramesWhenTheFileCannotBeWritten();
+    void deletingARefusedLinkKeepsTheLink();
+    void historyKeepsTheNewestStepsWithinItsBudget();
 
 private:
-    TMain& Open(int entries = 3);
+    TMain& Open(int entries = 3, std::size_t undoBytes = TMain::EntryUndoByteBudget);
+    // Deletes the entry at `row` and its file (answering the question).
+    void DeleteWithFile(TMain& main, int row);
     QString Ws(const QString& name) const { return m_ws + QLatin1Char('/') + name; }
     void Undo(TMain& main) { QTest::keyClick(main.FileList, Qt::Key_Z, Qt::ControlModifier); }
     void Redo(TMain& main) {
@@ -97,8 +108,9 @@ void TstEntryUndo::cleanup() {
     m_answers = TTestAnswers();
 }
 
-TMain& TstEntryUndo::Open(int entries) {
+TMain& TstEntryUndo::Open(int entries, std::size_t undoBytes) {
     TMain::TOptions options;
+    options.EntryUndoBytes = undoBytes;
     options.SettingsPath = m_dir->filePath(QStringLiteral("kelvorn.ini"));
     options.AskUser = &m_answers;
     options.StepPauseMs = 0;
@@ -109,6 +121,13 @@ TMain& TstEntryUndo::Open(int entries) {
     m_main->activateWindow();
     [&] { QTRY_VERIFY(m_main->isActiveWindow()); }();
     return *m_main;
+}
+
+void TstEntryUndo::DeleteWithFile(TMain& main, int row) {
+    Select(main, row);
+    auto answer = std::exchange(m_answers.Message, [](TMsgBox&) { return MsgResult::Yes; });
+    main.ButDelete->click();
+    m_answers.Message = answer;
 }
 
 void TstEntryUndo::keysButtonsAndHintsFollowTheStack() {
@@ -293,6 +312,133 @@ void TstEntryUndo::openingAnotherWorkspaceForgetsTheSteps() {
     main.SetWorkSpaceText(m_dir->path());
     QCOMPARE(main.EntryUndo().count(), 0);
     QVERIFY(!main.UndoAction->isEnabled());
+}
+
+void TstEntryUndo::editorUndoAfterSaveAllIsWritten_data() {
+    QTest::addColumn<bool>("quit"); // the next save: hiding the editor, or quitting
+    QTest::newRow("hide") << false;
+    QTest::newRow("quit") << true;
+}
+
+void TstEntryUndo::editorUndoAfterSaveAllIsWritten() {
+    QFETCH(bool, quit);
+    TMain& main = Open();
+    const QByteArray original = ReadBytes(Ws(QStringLiteral("E01.TP2")));
+    Select(main, 0);
+    main.ButEditClick();
+    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
+    QVERIFY(form && form->isVisible());
+    form->Document().Paint({{0, 0}, {1, 3}}, TFrameStore::MakeCell(0, 15, 0));
+    form->Document().EndStroke();
+    main.ButSaveAllClick();
+    QVERIFY(ReadBytes(Ws(QStringLiteral("E01.TP2"))) != original);
+    QVERIFY(!form->IsModified()); // Save all wrote this step
+
+    form->activateWindow();
+    QTRY_VERIFY(form->isActiveWindow());
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(form->IsModified()); // back before the step written
+    if (quit) {
+        main.close();
+        m_main.reset();
+    } else {
+        form->hide();
+    }
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E01.TP2"))), original);
+}
+
+void TstEntryUndo::undoOfDeleteKeepsTheFramesWhenTheFileCannotBeWritten() {
+    TMain& main = Open();
+    const QString file = Ws(QStringLiteral("E02.TP2"));
+    const QByteArray frames = ReadBytes(file);
+    DeleteWithFile(main, 1);
+    QVERIFY(!QFileInfo::exists(file));
+
+    // The disk takes no more than 10 bytes per file: the file cannot be written back.
+    struct rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 10;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    m_answers.Messages.clear();
+    Undo(main);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(m_answers.Messages.size(), 1); // the failure, once
+    QVERIFY2(m_answers.Messages[0].contains(QStringLiteral("E02.TP2")), qPrintable(m_answers.Messages[0]));
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2"}));
+    QVERIFY(!QFileInfo::exists(file));
+    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(1)->Window());
+    QVERIFY(form);
+    QCOMPARE(Tp2Bytes(form->Store()), frames); // the entry's frames, not black ones
+    QVERIFY(form->IsModified());
+    main.ButSaveAllClick();
+    QCOMPARE(ReadBytes(file), frames);
+    QVERIFY(!form->IsModified());
+}
+
+void TstEntryUndo::deletingARefusedLinkKeepsTheLink() {
+    const QString outside = m_dir->filePath(QStringLiteral("outside.TP2"));
+    const QString link = Ws(QStringLiteral("E02.TP2"));
+    QVERIFY(WriteBytes(outside, Animation(2, 9)));
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(outside, link));
+    TMain& main = Open();
+    QVERIFY(main.EditorAt(1)->FileRefused());
+    m_answers.Messages.clear();
+    DeleteWithFile(main, 1);
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E03.TP2"}));
+    QCOMPARE(m_answers.Messages.size(), 2); // the question, and why the file stays
+    QVERIFY2(m_answers.Messages[1].contains(QStringLiteral("Can't delete file!")),
+             qPrintable(m_answers.Messages[1]));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), outside);
+
+    Undo(main);
+    QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2"}));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), outside); // still the link, no file in its place
+    QVERIFY(main.EditorAt(1)->FileRefused());
+    QCOMPARE(ReadBytes(outside), Animation(2, 9));
+}
+
+void TstEntryUndo::historyKeepsTheNewestStepsWithinItsBudget() {
+    // Three files of 17,000 bytes; the history may keep two and a half of them.
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(
+            WriteBytes(Ws(QStringLiteral("E%1.TP2").arg(i, 2, 10, QLatin1Char('0'))), Animation(1000, i)));
+    const std::size_t budget = 42500;
+    TMain& main = Open(3, budget);
+    DeleteWithFile(main, 0); // E01: dropped once the history is over its budget
+    Select(main, 1);
+    main.ButUp->click();     // E03 up
+    DeleteWithFile(main, 1); // E02
+    QCOMPARE(main.EntryUndo().count(), 3);
+    DeleteWithFile(main, 0); // E03
+    QCOMPARE(main.EntryUndo().count(), 3);
+    QVERIFY(main.EntryUndoBytes() <= budget);
+    QCOMPARE(main.UndoAction->toolTip(), QStringLiteral("Undo Delete entry E03.TP2 and its file"));
+    for (int i = 0; i < 3; ++i)
+        Undo(main);
+    QVERIFY(!main.UndoAction->isEnabled());
+    QCOMPARE(Names(main), QStringList({"E02.TP2", "E03.TP2"}));
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E03.TP2"))), Animation(1000, 3));
+    QVERIFY(!QFileInfo::exists(Ws(QStringLiteral("E01.TP2"))));
+    // Redo still walks the steps kept.
+    Redo(main);
+    QCOMPARE(Names(main), QStringList({"E03.TP2", "E02.TP2"}));
+
+    // A step larger than the whole budget is kept alone: the last change can always be undone.
+    m_main.reset();
+    QVERIFY(WriteBytes(Ws(QStringLiteral("E01.TP2")), Animation(3000, 1)));
+    TMain& again = Open(3, budget);
+    Select(again, 2);
+    again.ButUp->click();
+    DeleteWithFile(again, 0);
+    QCOMPARE(again.EntryUndo().count(), 1);
+    Undo(again);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E01.TP2"))), Animation(3000, 1));
+    QCOMPARE(Names(again), QStringList({"E01.TP2", "E03.TP2", "E02.TP2"}));
 }
 
 QTEST_MAIN(TstEntryUndo)

@@ -4,6 +4,7 @@
 #include "app/KelvornApplication.h"
 #include "app/TermSignals.h"
 #include "app/uMain.h"
+#include "dialogs/uCopy.h"
 #include "dialogs/uMessageBox.h"
 #include "editor/uFileForm.h"
 #include "model/FrameStore.h"
@@ -98,6 +99,8 @@ private slots:
     void configurationChangedOnDiskIsNotOverwrittenUnasked();
     void unreadableAnimationIsKeptUntilEditedAndConfirmed();
     void workspacePathWithLineBreakIsRefused();
+    void copyReadsOnlyWhatLoadingReads();
+    void listedFileWithMoreLedsIsMarkedAtLoad();
 
 private:
     TMain& Start(int stepPauseMs = 0);
@@ -511,6 +514,56 @@ void TstHostileWorkspace::workspacePathWithLineBreakIsRefused() {
     QVERIFY(settings.ReadString(IniKeys::SecConfig, IniKeys::WorkSpace, QString()) != other);
     QVERIFY(!ReadAll(m_settings).contains(QFile::encodeName(other)));
     QCOMPARE(settings.Image().Sections().count(QStringLiteral("CONFIG")), 1); // no section injected
+}
+
+void TstHostileWorkspace::copyReadsOnlyWhatLoadingReads() {
+    QVERIFY(WriteBytes(Out(QStringLiteral("SECRET.TP2")), Animation(4, 2, 9)));
+    QVERIFY(QFile::link(Out(QStringLiteral("SECRET.TP2")), Ws(QStringLiteral("OUT.TP2"))));
+    QVERIFY(WriteBytes(Ws(QStringLiteral("REAL.TP2")), Animation(4, 3, 5)));
+    QVERIFY(QFile::link(Ws(QStringLiteral("REAL.TP2")), Ws(QStringLiteral("IN.TP2"))));
+    TMain& main = Open(ConfigWith({QStringLiteral("OUT.TP2"), QStringLiteral("IN.TP2")}));
+    int asked = 0;
+    m_answers.Set<TCopyForm>([&](TCopyForm& form) {
+        ++asked;
+        QTest::keyClicks(form.edFilename, QStringLiteral("twin"));
+        form.ButOk->click();
+        return -1;
+    });
+
+    // The refused entry cannot be copied, and the button's hint says why.
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    QVERIFY(!main.ButCopy->isEnabled());
+    QVERIFY2(main.ButCopy->toolTip().contains(QStringLiteral("OUT.TP2 cannot be copied")) &&
+                 main.ButCopy->toolTip().contains(QStringLiteral("outside")),
+             qPrintable(main.ButCopy->toolTip()));
+    main.ButCopyClick();
+    QCOMPARE(asked, 0);
+    QCOMPARE(main.Entries().Count(), 2);
+    QCOMPARE(KindAt(Ws(QStringLiteral("TWIN.TP2"))), QStringLiteral("missing"));
+
+    // A link inside the workspace is followed, as loading follows it: the copy is a file of its own.
+    main.FileList->setCurrentItem(main.FileList->topLevelItem(1));
+    QVERIFY(main.ButCopy->isEnabled());
+    QVERIFY(main.ButCopy->toolTip().isEmpty());
+    main.ButCopy->click();
+    QCOMPARE(asked, 1);
+    QCOMPARE(main.Entries().Count(), 3);
+    QCOMPARE(KindAt(Ws(QStringLiteral("TWIN.TP2"))), QStringLiteral("file"));
+    QCOMPARE(ReadAll(Ws(QStringLiteral("TWIN.TP2"))), Animation(4, 3, 5));
+}
+
+void TstHostileWorkspace::listedFileWithMoreLedsIsMarkedAtLoad() {
+    const QByteArray wide = Animation(7, 2, 4);
+    QVERIFY(WriteBytes(Ws(QStringLiteral("WIDE.TP2")), wide));
+    TMain& main = Open(ConfigWith({QStringLiteral("WIDE.TP2")})); // 4 LEDs
+    QVERIFY2(
+        AllReports().contains(QStringLiteral("holds frames of 7 LEDs, the workspace has 4: LEDs 4 to 6")),
+        qPrintable(AllReports()));
+    QVERIFY(main.FileList->topLevelItem(0)->toolTip(0).contains(QStringLiteral("7 LEDs")));
+    main.ButSaveAllClick();
+    main.close();
+    m_main.reset();
+    QCOMPARE(ReadAll(Ws(QStringLiteral("WIDE.TP2"))), wide);
 }
 
 QTEST_MAIN(TstHostileWorkspace)

@@ -10,8 +10,12 @@
 #include "MainWindow.h"
 #include "TestAnswers.h"
 #include "TestFiles.h"
+#include "Tp2Bytes.h"
+#include "editor/uFileForm.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -40,6 +44,15 @@ void MakeWorkspace(const QString& folder) {
     }
 }
 
+// An animation of `frames` frames of `leds` LEDs in which every LED has a colour of its own.
+QByteArray Animation(int leds, int frames) {
+    TFrameStore store(leds, frames);
+    for (int f = 0; f < frames; ++f)
+        for (int led = 0; led < leds; ++led)
+            store.Set(f, led, TFrameStore::MakeCell((led + f) % 16, led % 16, 15));
+    return Tp2Bytes(store);
+}
+
 } // namespace
 
 class TstMainOpen : public QObject {
@@ -55,6 +68,11 @@ private slots:
     void handedOverArgumentOpensInTheRunningWindow();
     void firstStartOpensTheDemoWorkspace();
     void recentWorkspacesKeepTheLastEight();
+    void fileWithMoreLedsSetsAnEmptyWorkspace_data();
+    void fileWithMoreLedsSetsAnEmptyWorkspace();
+    void fileWithMoreLedsIsMarkedAndNeverCutUnasked();
+    void fileNamesFollowTheEntryNameRule_data();
+    void fileNamesFollowTheEntryNameRule();
 
 private:
     TMain& Start(const QStringList& arguments = {}, const QString& demoFolder = {});
@@ -280,6 +298,159 @@ void TstMainOpen::recentWorkspacesKeepTheLastEight() {
     menu->actions().at(1)->trigger();
     QCOMPARE(again.WorkspaceFolder(), folders[9]);
     QCOMPARE(again.RecentWorkspaces().front(), folders[9]);
+}
+
+void TstMainOpen::fileWithMoreLedsSetsAnEmptyWorkspace_data() {
+    QTest::addColumn<QByteArray>("config"); // empty: none
+    QTest::newRow("no configuration") << QByteArray();
+    QTest::newRow("configuration without entries") << QByteArray(
+        "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=16\r\n\r\n[PLAYER]\r\nautostart=1\r\n");
+}
+
+void TstMainOpen::fileWithMoreLedsSetsAnEmptyWorkspace() {
+    QFETCH(QByteArray, config);
+    const QString ws = m_dir->filePath(QStringLiteral("ws"));
+    QVERIFY(QDir().mkpath(ws));
+    if (!config.isEmpty())
+        QVERIFY(WriteBytes(ws + QStringLiteral("/_CONFIG_"), config));
+    const QString file = ws + QStringLiteral("/WIDE.TP2");
+    const QByteArray frames = Animation(60, 3);
+    QVERIFY(WriteBytes(file, frames));
+    m_answer = MsgResult::Yes;
+    TMain& main = Start({file});
+    QCOMPARE(main.Entries().Count(), 1);
+    QCOMPARE(main.LedCount(), 60); // taken from the file
+    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->Store().LedCount(), 60);
+    QVERIFY(main.EditorAt(0)->FileProblem().isEmpty());
+    QCOMPARE(m_messages.size(), 1); // only the offer to add
+    main.ButSaveAllClick();
+    form->hide();
+    QCOMPARE(ReadBytes(file), frames);
+    QVERIFY(ReadBytes(ws + QStringLiteral("/_CONFIG_")).contains("LedCount=60"));
+}
+
+void TstMainOpen::fileWithMoreLedsIsMarkedAndNeverCutUnasked() {
+    const QString ws = m_dir->filePath(QStringLiteral("ws"));
+    MakeWorkspace(ws); // 4 LEDs, A.TP2 and B.TP2 listed
+    const QString file = ws + QStringLiteral("/WIDE.TP2");
+    const QByteArray frames = Animation(6, 3);
+    QVERIFY(WriteBytes(file, frames));
+    TMain& main = Start({ws});
+    m_answer = MsgResult::Yes;
+    main.OpenArguments({file}); // as a second start hands it over
+    QCOMPARE(main.Entries().Count(), 3);
+    QCOMPARE(main.LedCount(), 4);
+    // Said when it opens, and marked as an unreadable file is: icon, reason, title.
+    QCOMPARE(m_messages.size(), 2);
+    QVERIFY2(m_messages[1].contains(QStringLiteral("holds frames of 6 LEDs")) &&
+                 m_messages[1].contains(QStringLiteral("LEDs 4 to 5 are not shown")),
+             qPrintable(m_messages[1]));
+    QTreeWidgetItem* row = main.FileList->topLevelItem(2);
+    QVERIFY2(row->toolTip(0).contains(QStringLiteral("holds frames of 6 LEDs")), qPrintable(row->toolTip(0)));
+    QVERIFY(!row->icon(0).isNull());
+    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(2)->Window());
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("WIDE.TP2 (6 LEDs in the file, 4 shown)"));
+
+    // Unedited, nothing writes it with fewer LEDs.
+    m_messages.clear();
+    main.ButSaveAllClick();
+    form->hide();
+    QCOMPARE(ReadBytes(file), frames);
+    QVERIFY(m_messages.isEmpty());
+
+    // Edited, the save asks, naming the LEDs that go; "No" keeps the file and the change pending.
+    form->show();
+    form->Document().Paint({{0, 0}}, TFrameStore::MakeCell(15, 0, 0));
+    form->Document().EndStroke();
+    m_answer = MsgResult::No;
+    form->hide();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(QStringLiteral("LEDs 4 to 5 are lost")), qPrintable(m_messages[0]));
+    QCOMPARE(ReadBytes(file), frames);
+    QVERIFY(form->IsModified());
+    m_answer = MsgResult::Yes;
+    main.ButSaveAllClick();
+    QCOMPARE(ReadBytes(file).size(), 3 * (4 * 3 + 5));
+    QVERIFY(row->toolTip(0).isEmpty());
+    QCOMPARE(form->windowTitle(), QStringLiteral("WIDE.TP2"));
+}
+
+void TstMainOpen::fileNamesFollowTheEntryNameRule_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("entry");    // the entry added; empty: none
+    QTest::addColumn<QString>("proposed"); // the copy's name proposed; empty: no copy offered
+    QTest::addColumn<QString>("reason");   // in the first question
+    QTest::newRow("valid") << "GOOD1.TP2"
+                           << "GOOD1.TP2"
+                           << ""
+                           << "Add it as a new entry?";
+    QTest::newRow("lower case: the same file") << "c.TP2"
+                                               << "C.TP2"
+                                               << ""
+                                               << "Add it as the new entry C.TP2?";
+    QTest::newRow("long name: a copy") << "longname12.tp2"
+                                       << "LONGNAME.TP2"
+                                       << "LONGNAME"
+                                       << "has 10 characters";
+    QTest::newRow("outside Latin-1: a copy") << QStringLiteral("\u706b\u7130.TP2") << "ENTRY.TP2"
+                                             << "ENTRY" << QStringLiteral("holds \"\u706b\"");
+    QTest::newRow("space and accent: a copy") << QStringLiteral("caf\u00e9 2.TP2") << "CAF2.TP2"
+                                              << "CAF2" << QStringLiteral("holds \"\u00e9\"");
+    QTest::newRow("copy declined") << "longname12.tp2"
+                                   << ""
+                                   << "LONGNAME"
+                                   << "has 10 characters";
+    QTest::newRow("copy onto an unlisted file: refused") << "longname12.tp2"
+                                                         << ""
+                                                         << "LONGNAME"
+                                                         << "has 10 characters";
+}
+
+void TstMainOpen::fileNamesFollowTheEntryNameRule() {
+    QFETCH(QString, file);
+    QFETCH(QString, entry);
+    QFETCH(QString, proposed);
+    QFETCH(QString, reason);
+    const QString ws = m_dir->filePath(QStringLiteral("ws"));
+    MakeWorkspace(ws);
+    const QByteArray frames = Animation(4, 2);
+    QVERIFY(WriteBytes(ws + QLatin1Char('/') + file, frames));
+    const bool onUnlisted = QString::fromLatin1(QTest::currentDataTag()).contains(QStringLiteral("unlisted"));
+    if (onUnlisted)
+        QVERIFY(WriteBytes(ws + QStringLiteral("/LONGNAME.TP2"), "theirs"));
+    m_answer = MsgResult::Yes;
+    QString shownName;
+    m_answers.Copy = [&](TCopyForm& form) {
+        shownName = form.edFilename->text();
+        if (QString::fromLatin1(QTest::currentDataTag()).contains(QStringLiteral("declined")))
+            return 3;
+        if (onUnlisted) {
+            form.edFilename->setText(QStringLiteral("LONGNAME"));
+        }
+        form.ButOk->click();
+        return -1;
+    };
+    TMain& main = Start({ws + QLatin1Char('/') + file});
+    QVERIFY(!m_messages.isEmpty());
+    QVERIFY2(m_messages[0].contains(reason), qPrintable(m_messages[0]));
+    QCOMPARE(shownName, onUnlisted ? QStringLiteral("LONGNAM1") : proposed); // the free name
+    QCOMPARE(main.Entries().Count(), entry.isEmpty() ? 2 : 3);
+    QCOMPARE(ReadBytes(ws + QLatin1Char('/') + file), frames); // the file opened stays as it is
+    if (onUnlisted) {
+        QVERIFY2(m_messages.last().contains(QStringLiteral("exists in the workspace already")),
+                 qPrintable(m_messages.last()));
+        QCOMPARE(ReadBytes(ws + QStringLiteral("/LONGNAME.TP2")), QByteArray("theirs"));
+    }
+    if (entry.isEmpty())
+        return;
+    QCOMPARE(main.Entries().At(2).FileName, entry);
+    if (!proposed.isEmpty())
+        QCOMPARE(ReadBytes(ws + QLatin1Char('/') + entry), frames); // the copy
+    main.close();
+    QVERIFY(ReadBytes(ws + QStringLiteral("/_CONFIG_")).contains("file_03=" + entry.toLatin1() + ","));
 }
 
 QTEST_MAIN(TstMainOpen)

@@ -300,3 +300,55 @@ TEST(IsPlainFileName, RefusesNamesThatLeaveTheFolder) {
     for (const Case& c : cases)
         EXPECT_EQ(IsPlainFileName(QString::fromLatin1(c.name)), c.plain) << c.name;
 }
+
+TEST(EntryName, OneRuleForEveryWayAnEntryIsAdded) {
+    struct Case {
+        QString name;
+        bool valid;
+        QString ignoringCase; // the entry that names the same file, empty when none
+        const char* reason;   // part of the problem
+    };
+    const Case cases[] = {
+        {QStringLiteral("ANIM01.TP2"), true, QStringLiteral("ANIM01.TP2"), ""},
+        {QStringLiteral("ABCDEFGH.TP2"), true, QStringLiteral("ABCDEFGH.TP2"), ""},
+        {QStringLiteral("c.TP2"), false, QStringLiteral("C.TP2"), "not upper case"},
+        {QStringLiteral("RAIN.tp2"), false, QStringLiteral("RAIN.TP2"), "not upper case"},
+        {QStringLiteral("ABCDEFGHI.TP2"), false, QString(), "9 characters"},
+        {QStringLiteral(".TP2"), false, QString(), "no name"},
+        {QStringLiteral("RAIN.BIN"), false, QString(), "does not end in"},
+        {QStringLiteral("RAIN"), false, QString(), "does not end in"},
+        {QStringLiteral("A B.TP2"), false, QString(), "holds \" \""},
+        {QStringLiteral("A.B.TP2"), false, QString(), "holds \".\""},
+        {QStringLiteral("CAF\u00c9.TP2"), false, QString(), "holds \"\u00c9\""},       // Latin-1, not A to Z
+        {QStringLiteral("\u0131.TP2"), false, QString(), "holds"},                     // upper-cases to "I"
+        {QStringLiteral("A\U0001F600.TP2"), false, QString(), "holds \"\U0001F600\""}, // outside Latin-1
+    };
+    for (const Case& c : cases) {
+        const QString problem = EntryNameProblem(c.name);
+        EXPECT_EQ(problem.isEmpty(), c.valid) << qPrintable(c.name) << ": " << qPrintable(problem);
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.reason))) << qPrintable(problem);
+        EXPECT_EQ(EntryNameIgnoringCase(c.name), c.ignoringCase) << qPrintable(c.name);
+    }
+}
+
+TEST(EntryName, ProposedNamesAreValidAndFree) {
+    const QStringList taken = {QStringLiteral("LONGNAME.TP2"), QStringLiteral("LONGNAM1.TP2"),
+                               QStringLiteral("ENTRY.TP2")};
+    const auto isTaken = [&](const QString& name) { return taken.contains(name, Qt::CaseInsensitive); };
+    struct Case {
+        QString file;
+        QString proposed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("caf\u00e9 2.tp2"), QStringLiteral("CAF2.TP2")},
+        {QStringLiteral("longname12.tp2"), QStringLiteral("LONGNAM2.TP2")},
+        {QStringLiteral("\u706b.TP2"), QStringLiteral("ENTRY1.TP2")},
+        {QStringLiteral("v1.2.tp2"), QStringLiteral("V12.TP2")},
+        {QStringLiteral(".hidden"), QStringLiteral("HIDDEN.TP2")},
+    };
+    for (const Case& c : cases) {
+        const QString name = ProposedEntryName(c.file, isTaken);
+        EXPECT_EQ(name, c.proposed) << qPrintable(c.file);
+        EXPECT_TRUE(EntryNameProblem(name).isEmpty()) << qPrintable(name);
+    }
+}
