@@ -474,45 +474,45 @@ QString TMain::RecoveryFolder() const {
 }
 
 void TMain::SavePendingAnimations() {
-    for (int row = 0; row < m_entries.Count(); ++row) {
-        IEntryEditor* editor = EditorAt(row);
-        if (!editor || !editor->IsModified())
-            continue;
-        const QString path = editor->Info().FilePath;
-        for (;;) {
-            if (editor->SaveFile()) { // reports its own failure, with the reason
-                editor->DiscardChanges();
-                break;
-            }
-            if (m_terminating) {
-                // Nobody can answer: the frames go to a recovery copy, named at the next start.
-                const QString folder = RecoveryFolder();
-                QDir().mkpath(folder);
-                const QString copy = folder + QLatin1Char('/') +
-                                     QStringLiteral("%1-%2").arg(QDateTime::currentDateTime().toString(
-                                                                     QStringLiteral("yyyyMMdd-HHmmss")),
-                                                                 QFileInfo(path).fileName());
-                const QString copyError = editor->SaveCopy(copy);
-                QFile list(folder + QLatin1Char('/') + RecoveryListName);
-                if (copyError.isEmpty() && list.open(QIODevice::Append | QIODevice::Text))
-                    list.write((copy + QStringLiteral("\t") + path + QLatin1Char('\n')).toUtf8());
-                std::fprintf(stderr, "kelvorn: %s could not be saved; %s\n", qPrintable(path),
-                             copyError.isEmpty()
-                                 ? qPrintable(QStringLiteral("its frames were kept in ") + copy)
-                                 : "no recovery copy could be written either");
-                editor->DiscardChanges();
-                break;
-            }
-            const int answer = m_msgBox->ShowMsg(
-                QStringLiteral("The animation could not be saved:\r\n%1\r\n\r\n"
-                               "Try again? \"No\" goes on without saving it: its changes are lost.")
-                    .arg(QDir::toNativeSeparators(path)),
-                MsgKind::Warning, QStringLiteral("NOT SAVED"), MsgButton::Yes | MsgButton::No, true,
-                QString());
-            if (answer != MsgResult::Yes) {
-                editor->DiscardChanges();
-                break;
-            }
+    for (int row = 0; row < m_entries.Count(); ++row)
+        SavePendingAnimation(EditorAt(row));
+}
+
+void TMain::SavePendingAnimation(IEntryEditor* editor) {
+    if (!editor || !editor->IsModified())
+        return;
+    const QString path = editor->Info().FilePath;
+    for (;;) {
+        if (editor->SaveFile()) { // reports its own failure, with the reason
+            editor->DiscardChanges();
+            break;
+        }
+        if (m_terminating) {
+            // Nobody can answer: the frames go to a recovery copy, named at the next start.
+            const QString folder = RecoveryFolder();
+            QDir().mkpath(folder);
+            const QString copy = folder + QLatin1Char('/') +
+                                 QStringLiteral("%1-%2").arg(
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                                     QFileInfo(path).fileName());
+            const QString copyError = editor->SaveCopy(copy);
+            QFile list(folder + QLatin1Char('/') + RecoveryListName);
+            if (copyError.isEmpty() && list.open(QIODevice::Append | QIODevice::Text))
+                list.write((copy + QStringLiteral("\t") + path + QLatin1Char('\n')).toUtf8());
+            std::fprintf(stderr, "kelvorn: %s could not be saved; %s\n", qPrintable(path),
+                         copyError.isEmpty() ? qPrintable(QStringLiteral("its frames were kept in ") + copy)
+                                             : "no recovery copy could be written either");
+            editor->DiscardChanges();
+            break;
+        }
+        const int answer = m_msgBox->ShowMsg(
+            QStringLiteral("The animation could not be saved:\r\n%1\r\n\r\n"
+                           "Try again? \"No\" goes on without saving it: its changes are lost.")
+                .arg(QDir::toNativeSeparators(path)),
+            MsgKind::Warning, QStringLiteral("NOT SAVED"), MsgButton::Yes | MsgButton::No, true, QString());
+        if (answer != MsgResult::Yes) {
+            editor->DiscardChanges();
+            break;
         }
     }
 }

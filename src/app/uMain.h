@@ -202,6 +202,9 @@ public:
     // Writes every animation with unsaved changes. Where one cannot be written, asks whether to try
     // again or to go on without it; while terminating, writes a recovery copy instead.
     void SavePendingAnimations();
+    // Writes the editor's unsaved frames (a hidden editor's too), asking again or keeping a recovery
+    // copy when that fails, before its entry goes.
+    void SavePendingAnimation(IEntryEditor* editor);
     QString RecoveryFolder() const;
 
     // --- Command line, first run and recent workspaces

@@ -383,8 +383,9 @@ void TMain::RemoveEntries(int index) {
     const int last = index < 0 ? count - 1 : qMin(index, count - 1);
     for (int row = last; row >= first; --row) {
         IEntryEditor* editor = EditorAt(row);
+        SavePendingAnimation(editor); // a hidden editor's frames too, so that undo finds them in the file
         if (editor)
-            delete editor->Window(); // a shown editor is hidden first and saves its changes
+            delete editor->Window();
         m_entries.Take(row);
     }
     UpdateLedCountEnabled();

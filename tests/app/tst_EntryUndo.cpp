@@ -74,6 +74,7 @@ private slots:
     void editorUndoAfterSaveAllIsWritten_data();
     void editorUndoAfterSaveAllIsWritten();
     void undoOfDeleteKeepsTheFramesWhenTheFileCannotBeWritten();
+    void removingAnEntryKeepsItsHiddenEditorsChanges();
     void deletingARefusedLinkKeepsTheLink();
     void historyKeepsTheNewestStepsWithinItsBudget();
 
@@ -345,6 +346,26 @@ void TstEntryUndo::editorUndoAfterSaveAllIsWritten() {
         form->hide();
     }
     QCOMPARE(ReadBytes(Ws(QStringLiteral("E01.TP2"))), original);
+}
+
+void TstEntryUndo::removingAnEntryKeepsItsHiddenEditorsChanges() {
+    // An editor that is not shown can hold changes (a save it could not make, a change made through
+    // the document); Delete, and undoing it, must bring them back rather than the file's old frames.
+    TMain& main = Open();
+    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(1)->Window());
+    QVERIFY(form && !form->isVisible());
+    const TFrameStore::Cell green = TFrameStore::MakeCell(0, 15, 0);
+    form->Document().Paint({{0, 0}, {0, 1}}, green);
+    form->Document().EndStroke();
+    QVERIFY(form->IsModified());
+
+    DeleteWithFile(main, 1);
+    QVERIFY(!QFileInfo::exists(Ws(QStringLiteral("E02.TP2"))));
+    Undo(main);
+    auto* back = dynamic_cast<TFileForm*>(main.EditorAt(1)->Window());
+    QVERIFY(back);
+    QCOMPARE(back->Store().At(0, 0), green);
+    QCOMPARE(back->Store().At(0, 1), green);
 }
 
 void TstEntryUndo::undoOfDeleteKeepsTheFramesWhenTheFileCannotBeWritten() {

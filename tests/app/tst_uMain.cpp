@@ -887,8 +887,10 @@ void TstMain::deleteWithUntickedBoxNeverDeletesAfterAFailedSave() {
     };
     main.ButDelete->click();
     QCOMPARE(main.Entries().Count(), 1);
-    QCOMPARE(m_messages.size(), 2); // the question and the failed save; no attempt to delete
+    // The question, the failed save and the offer to try again; no attempt to delete.
+    QCOMPARE(m_messages.size(), 3);
     QVERIFY2(m_messages[1].contains(QStringLiteral("Unable to open File!")), qPrintable(m_messages[1]));
+    QVERIFY2(m_messages[2].contains(QStringLiteral("could not be saved")), qPrintable(m_messages[2]));
 }
 
 void TstMain::failedAutomaticSaveStaysPending() {
