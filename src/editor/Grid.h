@@ -23,9 +23,9 @@ class QPainter;
 // number of cells it shows.
 //
 // Moving about: a drag past the view's edge scrolls on its own, faster the further out the pointer is,
-// and hands the position at the edge on as a move; the wheel scrolls frames when there is nothing to
-// scroll vertically, Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to
-// the first and last frame.
+// and hands on as a move the position at the edge, kept on the last frame and LED in view (so a drag
+// reaches them at full scroll); the wheel scrolls frames when there is nothing to scroll vertically,
+// Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to the first and last frame.
 class TGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
