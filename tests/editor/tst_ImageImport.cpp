@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -87,6 +89,7 @@ private slots:
             TImportImageDialog* dialog = form->ImportDialog;
             QVERIFY(dialog && dialog->isVisible());
             // The preview is there before anything is committed: grid, strip and the figures.
+            QTRY_VERIFY(!dialog->IsReading());
             QVERIFY(dialog->Result().Ok());
             QCOMPARE(dialog->PreviewGrid->Store()->FrameCount(), 3);
             QCOMPARE(dialog->Strip->Frame(), 0);
@@ -120,6 +123,41 @@ private slots:
         }
     }
 
+    // The picture is read beside the window: when the editor's window gets its events again the read has
+    // started, with progress and Stop on show. Stop leaves the picture unread and the animation alone;
+    // Import then reads it and imports it. An editor closed during a read waits for its end.
+    void PictureIsReadBesideTheWindow() {
+        THost host;
+        auto form = Open(host);
+        const QString path = WritePicture(host.Dir);
+        form->ImportImageClick(path);
+        TImportImageDialog* dialog = form->ImportDialog;
+        auto* stop = dialog->findChild<QPushButton*>(QStringLiteral("ButStop"));
+        auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("Progress"));
+        QVERIFY(stop && progress);
+        QVERIFY(dialog->PreviewGrid->Store() == nullptr);
+        QVERIFY(!dialog->ButOk->isEnabled());
+        QVERIFY(stop->isVisible() && progress->isVisible());
+        QVERIFY(dialog->LabInfo->text().startsWith(QLatin1String("Reading three.png")));
+
+        QSignalSpy updated(dialog, &TImportImageDialog::previewUpdated);
+        stop->click();
+        QTRY_COMPARE(updated.count(), 1);
+        QVERIFY(!stop->isVisible() && !progress->isVisible());
+        QVERIFY(dialog->LabInfo->text().startsWith(QLatin1String("Reading stopped.")));
+        QVERIFY(dialog->PreviewGrid->Store() == nullptr);
+        QCOMPARE(form->Store().FrameCount(), 6);
+        QVERIFY(dialog->ButOk->isEnabled());
+        QTest::mouseClick(dialog->ButOk, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(form->Store().FrameCount(), 9);
+        QCOMPARE(form->Document().UndoStack().count(), 1);
+
+        form->ImportImageClick(path);
+        QVERIFY(form->ImportDialog->IsReading());
+        form.reset();
+    }
+
     void UnreadablePictureCannotBeImported() {
         THost host;
         auto form = Open(host);
@@ -130,7 +168,7 @@ private slots:
         file.close();
         form->ImportImageClick(path);
         TImportImageDialog* dialog = form->ImportDialog;
-        QVERIFY(dialog->LabInfo->text().contains(QLatin1String("notes.png")));
+        QTRY_VERIFY(dialog->LabInfo->text().contains(QLatin1String("notes.png")));
         QVERIFY(!dialog->ButOk->isEnabled());
         dialog->ButOk->click(); // refused even when triggered
         QVERIFY(dialog->isVisible());
@@ -155,6 +193,7 @@ private slots:
         QVERIFY(drop.isAccepted());
         QTRY_VERIFY(form->ImportDialog && form->ImportDialog->isVisible());
         QCOMPARE(form->ImportDialog->Path(), path);
+        QTRY_VERIFY(!form->ImportDialog->IsReading());
         QVERIFY(form->ImportDialog->Result().Ok());
         form->ImportDialog->reject();
 
@@ -172,6 +211,7 @@ private slots:
         auto form = Open(host);
         form->ImportImageClick(WritePicture(host.Dir));
         form->ImportDialog->cbPlacement->setCurrentIndex(1);
+        QTRY_VERIFY(form->ImportDialog->ButOk->isEnabled());
         form->ImportDialog->ButOk->click();
         QTRY_COMPARE(form->Store().FrameCount(), 9); // the imported frames 6..8 are marked
 
