@@ -142,6 +142,20 @@ QIcon MakeIcon(TIcon kind) {
     return QIcon(pixmap);
 }
 
+// A label that shows a value or nothing: without text it takes no room, so a line of the window appears
+// only while it has something to say. It wraps at the window's width.
+class TValueLabel : public QLabel {
+public:
+    explicit TValueLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
+    }
+    int heightForWidth(int width) const override {
+        return text().isEmpty() ? 0 : QLabel::heightForWidth(width);
+    }
+};
+
 void Name(QWidget* widget, const QString& name, const QString& accessible) {
     widget->setObjectName(name);
     widget->setAccessibleName(accessible);
@@ -152,7 +166,6 @@ void Name(QWidget* widget, const QString& name, const QString& accessible) {
 TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::Window), m_host(host) {
     setObjectName(QStringLiteral("FileForm"));
     resize(522, 510);
-    setMinimumSize(400, 400);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -239,6 +252,25 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     connect(m_recorder.get(), &TFrameRecorder::changed, this, &TFileForm::RecorderChanged);
 
     ConnectDocument();
+    FitMinimumSize();
+}
+
+void TFileForm::FitMinimumSize() {
+    QLayout* root = layout();
+    root->activate();
+    QSize least = root->totalMinimumSize().expandedTo(QSize(400, 400));
+    // A top-level window's minimum leaves wrapped lines out; they count at the narrowest width.
+    if (root->hasHeightForWidth())
+        least.setHeight(std::max(least.height(), root->totalHeightForWidth(least.width())));
+    if (least != minimumSize())
+        setMinimumSize(least);
+}
+
+bool TFileForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        FitMinimumSize();
+    return handled;
 }
 
 void TFileForm::ConnectDocument() {
@@ -372,7 +404,8 @@ QWidget* TFileForm::BuildRightPanel() {
 
     auto* length = new QGroupBox(QStringLiteral(" Data Length "), panel3);
     length->setObjectName(QStringLiteral("GroupLength"));
-    length->setFixedHeight(57);
+    // As high as its two lines need in the platform's font.
+    length->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(length);
     grid->setContentsMargins(6, 2, 6, 4);
     grid->setVerticalSpacing(1);
@@ -457,12 +490,21 @@ QWidget* TFileForm::BuildFooter() {
 }
 
 QWidget* TFileForm::BuildOutputPanel() {
+    // One row for the output and one for recording; the figures, the warning and the counts each have a
+    // line of their own across the window and wrap when it is narrow, so none is cut.
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("PanelOutput"));
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(8, 2, 8, 2);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(2);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(2);
+    // A value label has no fixed accessible name: a screen reader reads its text, the value, and its
+    // description says what it is.
+    auto valueLabel = [panel](const QString& name, const QString& what) {
+        auto* label = new TValueLabel(panel);
+        label->setObjectName(name);
+        label->setAccessibleDescription(what);
+        return label;
+    };
 
     auto* outputCaption = new QLabel(QStringLiteral("Output"), panel);
     cbOutput = new QComboBox(panel);
@@ -472,18 +514,18 @@ QWidget* TFileForm::BuildOutputPanel() {
                        "window or a network target (Network targets... in the main window)"));
     cbOutput->setMinimumWidth(150);
     outputCaption->setBuddy(cbOutput);
-    LabLine = new QLabel(panel);
-    Name(LabLine, QStringLiteral("LabLine"), QStringLiteral("Line"));
-    LabRateWarning = new QLabel(panel);
-    Name(LabRateWarning, QStringLiteral("LabRateWarning"), QStringLiteral("Frame rate warning"));
+    LabLine = valueLabel(QStringLiteral("LabLine"), QStringLiteral("Line"));
+    LabRateWarning = valueLabel(QStringLiteral("LabRateWarning"), QStringLiteral("Frame rate warning"));
     LabRateWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
-    LabAchieved = new QLabel(panel);
-    Name(LabAchieved, QStringLiteral("LabAchieved"), QStringLiteral("Achieved rate"));
-    grid->addWidget(outputCaption, 0, 0);
-    grid->addWidget(cbOutput, 0, 1);
-    grid->addWidget(LabLine, 0, 2, 1, 4);
-    grid->addWidget(LabRateWarning, 1, 1, 1, 2);
-    grid->addWidget(LabAchieved, 1, 3, 1, 3);
+    LabAchieved = valueLabel(QStringLiteral("LabAchieved"), QStringLiteral("Achieved rate"));
+    auto* outputRow = new QHBoxLayout;
+    outputRow->setSpacing(8);
+    outputRow->addWidget(outputCaption);
+    outputRow->addWidget(cbOutput, 1);
+    layout->addLayout(outputRow);
+    layout->addWidget(LabLine);
+    layout->addWidget(LabRateWarning);
+    layout->addWidget(LabAchieved);
 
     ButRecord = new QPushButton(QStringLiteral("Record"), panel);
     Name(ButRecord, QStringLiteral("ButRecord"), QStringLiteral("Record"));
@@ -500,13 +542,15 @@ QWidget* TFileForm::BuildOutputPanel() {
     Name(chkRecordLoopback, QStringLiteral("chkRecordLoopback"), QStringLiteral("This computer only"));
     chkRecordLoopback->setToolTip(
         QStringLiteral("Listen on the loopback interface only, so other machines cannot send"));
-    LabRecorded = new QLabel(panel);
-    Name(LabRecorded, QStringLiteral("LabRecorded"), QStringLiteral("Recorded frames"));
-    grid->addWidget(ButRecord, 2, 0);
-    grid->addWidget(edRecordPort, 2, 1);
-    grid->addWidget(chkRecordLoopback, 2, 2);
-    grid->addWidget(LabRecorded, 2, 3, 1, 3);
-    grid->setColumnStretch(5, 1);
+    LabRecorded = valueLabel(QStringLiteral("LabRecorded"), QStringLiteral("Recorded frames"));
+    auto* recordRow = new QHBoxLayout;
+    recordRow->setSpacing(8);
+    recordRow->addWidget(ButRecord);
+    recordRow->addWidget(edRecordPort);
+    recordRow->addWidget(chkRecordLoopback);
+    recordRow->addStretch(1);
+    layout->addLayout(recordRow);
+    layout->addWidget(LabRecorded);
 
     connect(cbOutput, &QComboBox::currentIndexChanged, this, [this] { cbOutputChange(); });
     connect(ButRecord, &QPushButton::clicked, this, &TFileForm::ButRecordClick);

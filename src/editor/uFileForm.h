@@ -227,12 +227,17 @@ public:
     QAction* PopFillCells = nullptr;
 
 protected:
+    // A layout request (a label's text changed, the font changed) also refits the window's minimum size.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Picture files dropped on the grid open "Import image…" with them.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The smallest size at which nothing is cut or overlaps: 400 x 400 or what the layout needs there,
+    // wrapped lines included.
+    void FitMinimumSize();
     void BuildToolBar();
     void CommitImport();
     void RunExport();
