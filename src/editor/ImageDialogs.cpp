@@ -1,7 +1,7 @@
 #include "editor/ImageDialogs.h"
 
 #include "editor/Grid.h"
-#include "image/ScreenColors.h"
+#include "preview/LedColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +50,10 @@ void TStripView::paintEvent(QPaintEvent*) {
     const double pitch = static_cast<double>(width()) / leds;
     const double size = std::min(pitch, static_cast<double>(height())) * 0.8;
     for (int i = 0; i < leds; ++i) {
-        p.setBrush(QColor::fromRgb(ScreenRgbOfCell(m_store->At(m_frame, i))));
+        const TFrameStore::Cell cell = m_store->At(m_frame, i);
+        p.setBrush(QColor(LedLevelIntensity(TFrameStore::Red(cell), 100),
+                          LedLevelIntensity(TFrameStore::Green(cell), 100),
+                          LedLevelIntensity(TFrameStore::Blue(cell), 100)));
         p.drawEllipse(QRectF(i * pitch + (pitch - size) / 2, (height() - size) / 2, size, size));
     }
 }

@@ -21,8 +21,8 @@ class QSlider;
 class QSpinBox;
 class QThread;
 
-// One frame of a store drawn as the strip shows it: LED 0 on the left, a round light per LED in its
-// screen colour.
+// One frame of a store drawn as the strip shows it: LED 0 on the left, a round light per LED in its LED
+// colour at full brightness (the display curve of LedColors.h, as the strip preview draws it).
 class TStripView : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 // "Import image…", dropping a picture on the grid and "Export image…" through the real editor window.
 #include "editor/ImageDialogs.h"
 #include "editor/uFileForm.h"
+#include "model/Levels.h"
+#include "preview/LedColors.h"
 
 #include "EditorTestHost.h"
 
@@ -156,6 +158,32 @@ private slots:
         form->ImportImageClick(path);
         QVERIFY(form->ImportDialog->IsReading());
         form.reset();
+    }
+
+    // The dialog's strip draws LEDs as the strip preview does: a level-1 LED is lit there, not the near
+    // black of its flat grid colour; an off LED stays black.
+    void StripShowsLedColours() {
+        THost host;
+        auto form = Open(host);
+        QImage image(1, 4, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 0));
+        image.setPixel(0, 3, qRgb(LevelToByte(1, 100), 0, 0)); // LED 0 at the bottom
+        const QString path = host.Dir.filePath(QStringLiteral("dim.png"));
+        QVERIFY(image.save(path));
+        form->ImportImageClick(path);
+        TImportImageDialog* dialog = form->ImportDialog;
+        QTRY_VERIFY(!dialog->IsReading());
+        QCOMPARE(Code(dialog->Result().Frames, 0, 0), 0x100);
+        dialog->resize(600, dialog->height());
+        QTRY_VERIFY(dialog->Strip->width() >= 400);
+        const QImage strip = dialog->Strip->grab().toImage();
+        const int pitch = strip.width() / 4;
+        const QColor lit = strip.pixelColor(pitch / 2, strip.height() / 2);
+        const QColor off = strip.pixelColor(pitch + pitch / 2, strip.height() / 2);
+        QCOMPARE(lit.red(), LedLevelIntensity(1, 100));
+        QVERIFY(lit.red() >= 48);
+        QCOMPARE(off, QColor(0, 0, 0));
+        dialog->reject();
     }
 
     void UnreadablePictureCannotBeImported() {
