@@ -46,8 +46,15 @@ void TGrid::SetMarker(int markStart, int markEnd) {
     m_markEnd = markEnd;
 }
 
+void TGrid::SetColumnCount(int count) {
+    m_columns = count;
+    Refresh();
+}
+
 int TGrid::ColCount() const {
-    return m_store ? m_store->FrameCount() : 0;
+    if (!m_store)
+        return 0;
+    return m_columns >= 0 && m_drawCell ? m_columns : m_store->FrameCount();
 }
 int TGrid::RowCount() const {
     return m_store ? m_store->RowCount() : 0;

@@ -51,6 +51,9 @@ public:
 
     // The store to show; not owned, must outlive the grid or be replaced. nullptr shows no cells.
     void SetStore(const TFrameStore* store);
+    // Shows `count` columns instead of the store's frames (a preview of another length; DrawCell then
+    // gives every cell's look); a negative count goes back to the store's frame count.
+    void SetColumnCount(int count);
     const TFrameStore* Store() const { return m_store; }
 
     void SetDrawCell(TDrawCell draw) { m_drawCell = std::move(draw); }
@@ -126,6 +129,7 @@ private:
                    int cellsRight, QRgb beyond, int variant);
 
     const TFrameStore* m_store = nullptr;
+    int m_columns = -1; // columns shown instead of the store's frames; negative: the frames
     TDrawCell m_drawCell;
     std::function<void()> m_colorCellsPainted;
     int m_cellSize = 15;

@@ -201,7 +201,8 @@ public:
     // or shift by, frames of delay per LED, percent of brightness, the colour code to replace); it is
     // asked for when not given (the host's AskValue dialog). True when the frames changed.
     bool RunFrameTool(TFrameTool tool, std::optional<int> amount = std::nullopt);
-    // Opens Generate for the marked frames; the grid previews its frames until it closes.
+    // Opens Generate for the marked frames, beside them; until it closes the grid shows the animation as
+    // Generate would leave it (the generated frames in place of the marked ones, the later frames after).
     void OpenGenerateDialog();
     TGenerateDialog* GenerateDialog() const { return m_generate; }
     // The frames Generate previews from the first marked frame on (the grid shows them there instead of
@@ -250,6 +251,8 @@ private:
     void RecorderChanged();
     void BuildPopupMenu();
     void BuildToolsMenu();
+    // Moves the Generate dialog where it leaves the previewed frames in view.
+    void PlaceGenerateDialog();
     TGrid::TCellLook CellLook(int col, int row) const;
     // Selector tool, LED rows: a Shift+press starts a rectangle, a move extends it, a press without Shift
     // drops it. True when the event went to the rectangle.
