@@ -1,6 +1,7 @@
 #include "editor/ImageDialogs.h"
 
 #include "editor/Grid.h"
+#include "model/Plural.h"
 #include "preview/LedColors.h"
 
 #include <QCheckBox>
@@ -384,18 +385,17 @@ void TImportImageDialog::ShowResult() {
     } else {
         const QString source =
             m_result.Animated
-                ? QStringLiteral("%1 × %2 pixels, %3 pictures playing %4 s")
+                ? QStringLiteral("%1 × %2 pixels, %3 playing %4 s")
                       .arg(m_result.ImageSize.width())
                       .arg(m_result.ImageSize.height())
-                      .arg(m_result.ImageFrames)
+                      .arg(Plural(m_result.ImageFrames, "picture", "pictures"))
                       .arg(QString::number(static_cast<double>(m_result.DurationMs) / 1000.0, 'f', 2))
                 : QStringLiteral("%1 × %2 pixels")
                       .arg(m_result.ImageSize.width())
                       .arg(m_result.ImageSize.height());
-        LabInfo->setText(QStringLiteral("%1: %2 frames of %3 LEDs.")
-                             .arg(source)
-                             .arg(m_result.Frames.FrameCount())
-                             .arg(m_result.Frames.LedCount()));
+        LabInfo->setText(QStringLiteral("%1: %2 of %3.")
+                             .arg(source, Plural(m_result.Frames.FrameCount(), "frame", "frames"),
+                                  Plural(m_result.Frames.LedCount(), "LED", "LEDs")));
     }
     ButOk->setEnabled(ok);
     emit previewUpdated();

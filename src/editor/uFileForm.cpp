@@ -12,9 +12,11 @@
 #include "model/Errors.h"
 #include "model/FailureOf.h"
 #include "model/FrameClipboard.h"
+#include "model/Plural.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "preview/PreviewSink.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -1259,15 +1261,21 @@ void TFileForm::UpdateLineFigures() {
     const int leds = m_host.LedCount();
     const TLineFigures line = sink.Figures(leds);
     const QLocale locale;
+    const QString ledsText = Plural(leds, "LED", "LEDs");
     if (line.MaxFps > 0) {
         LabLine->setText(
-            QStringLiteral("%1 LEDs: %2 bytes per frame, %3 ms on the line, at most %4 frames/s")
-                .arg(leds)
+            QStringLiteral("%1: %2 bytes per frame, %3 ms on the line, at most %4 frames/s")
+                .arg(ledsText)
                 .arg(line.FrameBytes)
                 .arg(locale.toString(line.FrameMs, 'f', 1), locale.toString(line.MaxFps, 'f', 1)));
+    } else if (dynamic_cast<const TPreviewSink*>(&sink)) {
+        // The preview window alone: frames go to the screen, no line and no network between.
+        LabLine->setText(QStringLiteral("%1: %2 bytes per frame; shown in the preview window without a limit")
+                             .arg(ledsText)
+                             .arg(line.FrameBytes));
     } else {
-        LabLine->setText(QStringLiteral("%1 LEDs: %2 bytes per packet; the network sets no limit")
-                             .arg(leds)
+        LabLine->setText(QStringLiteral("%1: %2 bytes per packet; the network sets no limit")
+                             .arg(ledsText)
                              .arg(line.FrameBytes));
     }
     const bool tooFast = line.MaxFps > 0 && Info().FramesPerSec > line.MaxFps;
@@ -1282,7 +1290,7 @@ void TFileForm::UpdateLineFigures() {
 void TFileForm::ShowAchieved(bool playing) {
     const QLocale locale;
     QString text = playing ? QStringLiteral("Playing: ") : QStringLiteral("Last playback: ");
-    text += QStringLiteral("%1 frames").arg(m_playback->FramesSent());
+    text += Plural(m_playback->FramesSent(), "frame", "frames");
     if (m_playback->AchievedFps() > 0)
         text += QStringLiteral(" at %1 frames/s").arg(locale.toString(m_playback->AchievedFps(), 'f', 1));
     if (m_playback->FramesSkipped() > 0)
@@ -1314,9 +1322,10 @@ void TFileForm::RecorderChanged() {
     const bool recording = m_recorder->IsRecording();
     edRecordPort->setEnabled(!recording);
     chkRecordLoopback->setEnabled(!recording);
-    QString text = QStringLiteral("%1 frames recorded").arg(m_recorder->Appended());
+    QString text = Plural(m_recorder->Appended(), "frame", "frames") + QStringLiteral(" recorded");
     if (m_recorder->Malformed() > 0)
-        text += QStringLiteral(", %1 bad packets ignored").arg(m_recorder->Malformed());
+        text +=
+            QStringLiteral(", %1 ignored").arg(Plural(m_recorder->Malformed(), "bad packet", "bad packets"));
     LabRecorded->setText(text);
     // The frames of one recording are one step; the next recording starts another.
     if (!recording)

@@ -12,6 +12,7 @@
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "preview/PreviewSink.h"
 #include "LayoutCheck.h"
 #include "PtyPair.h"
 #include "TestAnswers.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QUdpSocket>
 #include <QScrollBar>
@@ -72,9 +74,14 @@ public:
     }
     void SetConfigChanged() override { ++ConfigChanges; }
     QStringList NetworkTargets() const override { return Targets; }
+    std::vector<std::pair<QString, QString>> ExtraOutputs() const override {
+        return {{QStringLiteral("Preview window"), TPreviewSink::TargetName}};
+    }
     TFrameSink& OutputSink(const QString& output) override {
         if (output.isEmpty())
             return Comm_;
+        if (output == TPreviewSink::TargetName)
+            return Preview;
         NetSink.SetTarget(output);
         return NetSink;
     }
@@ -96,6 +103,7 @@ public:
     QStringList Targets;
     QHash<QString, QString> Outputs;
     TTpm2NetSink NetSink;
+    TPreviewSink Preview;
     QStringList ListTexts;
     int ListUpdates = 0;
     int ConfigChanges = 0;
@@ -743,7 +751,7 @@ private slots:
         QVERIFY(form->LabRateWarning->text().isEmpty());
 
         // The entry's choice is kept by the host; the network line shows its packet size.
-        QCOMPARE(form->cbOutput->count(), 2);
+        QCOMPARE(form->cbOutput->count(), 3);
         form->cbOutput->setCurrentIndex(1);
         QCOMPARE(host.Outputs.value(form->Info().FilePath), target);
         QVERIFY(form->LabLine->text().contains(QStringLiteral("775 bytes per packet")));
@@ -751,7 +759,21 @@ private slots:
         form->ButShowColClick();
         QTRY_VERIFY(receiver.hasPendingDatagrams());
         QCOMPARE(receiver.receiveDatagram().data().size(), 775);
-        QTRY_VERIFY(form->LabAchieved->text().startsWith(QStringLiteral("Last playback: 1 frames")));
+        QTRY_VERIFY(form->LabAchieved->text().startsWith(QStringLiteral("Last playback: ")));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Last playback: 1 frame( at .*)?$"))
+                     .match(form->LabAchieved->text())
+                     .hasMatch(),
+                 qPrintable(form->LabAchieved->text()));
+
+        // The preview window is neither a line nor a network; one LED is one.
+        form->cbOutput->setCurrentIndex(2);
+        QCOMPARE(
+            form->LabLine->text(),
+            QStringLiteral("256 LEDs: 773 bytes per frame; shown in the preview window without a limit"));
+        host.Leds = 1;
+        form->UpdateLineFigures();
+        QVERIFY2(form->LabLine->text().startsWith(QStringLiteral("1 LED: 8 bytes per frame")),
+                 qPrintable(form->LabLine->text()));
     }
 
     void stuckLineHoldsUpNeitherCommandsNorSwitches() {
@@ -810,7 +832,7 @@ private slots:
         sender.writeDatagram(packet, QHostAddress(QHostAddress::LocalHost), port);
         sender.writeDatagram(QByteArray::fromHex("9cda0009"), QHostAddress(QHostAddress::LocalHost), port);
         QTRY_COMPARE(form->Store().FrameCount(), 3);
-        QTRY_COMPARE(form->LabRecorded->text(), QStringLiteral("1 frames recorded, 1 bad packets ignored"));
+        QTRY_COMPARE(form->LabRecorded->text(), QStringLiteral("1 frame recorded, 1 bad packet ignored"));
         QCOMPARE(TFrameStore::Code(form->Store().At(2, 0)), 0x0F0); // GRB: the first byte is green
 
         // A sender that numbers its packets from 0: a frame in packets 0 and 1 of 2 (LED 0 red, LED 1 blue).
