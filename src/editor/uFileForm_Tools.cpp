@@ -68,11 +68,11 @@ void TFileForm::BuildToolsMenu() {
          [this] { RunFrameTool(ToolShift, -1); });
     item(tools, "PopShiftBy", tr("Shift LEDs by..."), {}, [this] { RunFrameTool(ToolShift); });
     tools->addSeparator();
-    item(tools, "PopWave", tr("Shift Colours in Time (Wave)..."), QKeySequence(Qt::CTRL | Qt::Key_T),
+    item(tools, "PopWave", tr("Shift Colors in Time (Wave)..."), QKeySequence(Qt::CTRL | Qt::Key_T),
          [this] { RunFrameTool(ToolWave); });
     item(tools, "PopBrightness", tr("Scale Brightness..."), QKeySequence(Qt::CTRL | Qt::Key_B),
          [this] { RunFrameTool(ToolBrightness); });
-    item(tools, "PopReplace", tr("Replace Colour by Current Colour..."), QKeySequence(Qt::CTRL | Qt::Key_H),
+    item(tools, "PopReplace", tr("Replace Color by Current Color..."), QKeySequence(Qt::CTRL | Qt::Key_H),
          [this] { RunFrameTool(ToolReplace); });
     QMenu* cells = PopupMenu1->addMenu(tr("Cells"));
     cells->setObjectName(QStringLiteral("PopCells"));
@@ -218,7 +218,7 @@ bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
             return false;
         const int k = *amount;
         run = [k](TFrameStore& s, int a, int b) { return ShiftTime(s, a, b, k); };
-        text = tr("Shift colours in time by %1 per LED").arg(k);
+        text = tr("Shift colors in time by %1 per LED").arg(k);
         break;
     }
     case ToolBrightness: {
@@ -235,21 +235,21 @@ bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
         int from = amount.value_or(-1);
         if (from < 0) {
             const std::optional<QString> answer = m_host.AskValue().AskText(
-                caption, tr("Colour to replace by the current colour (three hex digits, e.g. F00):"),
+                caption, tr("Color to replace by the current color ($ and three hex digits, e.g. $F00):"),
                 QStringLiteral("000"), this);
             if (!answer)
                 return false;
             from = Generate::ParseColor(*answer);
             if (from < 0) {
                 m_host.MsgBox().ShowMsg(
-                    tr("\"%1\" is not a colour: give three hex digits, e.g. F80.").arg(*answer),
+                    tr("\"%1\" is not a color: give three hex digits, e.g. $F80.").arg(*answer),
                     MsgKind::Warning, QString(), 0, true, QString());
                 return false;
             }
         }
         const int to = TFrameStore::Code(CurrentCell());
         run = [from, to](TFrameStore& s, int a, int b) { return ReplaceColor(s, a, b, from, to); };
-        text = tr("Replace %1 by %2").arg(Generate::ColorText(from), Generate::ColorText(to));
+        text = tr("Replace $%1 by $%2").arg(Generate::ColorText(from), Generate::ColorText(to));
         break;
     }
     }
