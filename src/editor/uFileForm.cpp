@@ -1270,7 +1270,7 @@ void TFileForm::UpdateLineFigures() {
                 .arg(locale.toString(line.FrameMs, 'f', 1), locale.toString(line.MaxFps, 'f', 1)));
     } else if (dynamic_cast<const TPreviewSink*>(&sink)) {
         // The preview window alone: frames go to the screen, no line and no network between.
-        LabLine->setText(QStringLiteral("%1: %2 bytes per frame; shown in the preview window without a limit")
+        LabLine->setText(QStringLiteral("%1: %2 bytes per frame; the preview window sets no limit")
                              .arg(ledsText)
                              .arg(line.FrameBytes));
     } else {

@@ -322,7 +322,7 @@ private slots:
         host.Answers.Value = Text(QStringLiteral("lots"));
         QTest::keyClick(form->Grid, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(host.Answers.Messages.size(), 1);
-        QVERIFY(host.Answers.LastMessage().contains(QLatin1String("not a colour")));
+        QVERIFY(host.Answers.LastMessage().contains(QLatin1String("not a color")));
         host.Answers.Value = nullptr; // Abort
         form->findChild<QAction*>(QStringLiteral("PopWave"))->trigger();
         QCOMPARE(Cells(form->Store()), Cells(sample));

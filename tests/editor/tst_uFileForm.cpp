@@ -767,9 +767,8 @@ private slots:
 
         // The preview window is neither a line nor a network; one LED is one.
         form->cbOutput->setCurrentIndex(2);
-        QCOMPARE(
-            form->LabLine->text(),
-            QStringLiteral("256 LEDs: 773 bytes per frame; shown in the preview window without a limit"));
+        QCOMPARE(form->LabLine->text(),
+                 QStringLiteral("256 LEDs: 773 bytes per frame; the preview window sets no limit"));
         host.Leds = 1;
         form->UpdateLineFigures();
         QVERIFY2(form->LabLine->text().startsWith(QStringLiteral("1 LED: 8 bytes per frame")),
@@ -1056,8 +1055,8 @@ private slots:
         auto check = [&](const char* when) {
             // Layout requests travel up one parent per turn of the event loop.
             QStringList problems;
-            const bool fits =
-                QTest::qWaitFor([&] { return (problems = LayoutProblems(*form)).isEmpty(); }, 2000);
+            const bool fits = QTest::qWaitFor(
+                [&] { return (problems = OverlappingWidgets(*form) + CutTexts(*form)).isEmpty(); }, 2000);
             QVERIFY2(fits, qPrintable(QStringLiteral("%1 (%2x%3):\n")
                                           .arg(QLatin1String(when))
                                           .arg(form->width())
