@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 
 // A count with its noun in the right number, for every text that shows one: "1 frame", "2 frames",
@@ -9,7 +8,3 @@ inline QString Plural(qint64 n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-// As Plural, the number with the user's digit grouping ("1,200 frames").
-inline QString PluralLocal(qint64 n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(QLocale().toString(n), QLatin1String(n == 1 ? one : many));
-}
