@@ -5,11 +5,14 @@
 
 #include "generate/Generators.h"
 #include "model/Errors.h"
+#include "model/Plural.h"
 #include "model/SafeFile.h"
 #include "model/Tp2File.h"
 
 #include <QStringList>
 #include <QTextStream>
+
+#include <utility>
 
 namespace {
 
@@ -20,9 +23,9 @@ QString TypeText(const Generate::TParamInfo& p) {
     case Generate::TParamType::Number:
         return QStringLiteral("%1..%2 (decimals allowed)").arg(p.Min).arg(p.Max);
     case Generate::TParamType::Color:
-        return QStringLiteral("colour RGB, e.g. F80");
+        return QStringLiteral("color $RGB, e.g. $F80");
     case Generate::TParamType::Colors:
-        return QStringLiteral("colours RGB,RGB,...");
+        return QStringLiteral("colors $RGB,$RGB,...");
     case Generate::TParamType::Choice:
         return p.Choices.join(QLatin1Char('|'));
     }
@@ -43,13 +46,15 @@ void PrintHelp(QTextStream& out, const Generate::TGeneratorKind* only) {
            "\n"
            "Writes F frames of N LEDs made by the generator KIND to OUT.TP2: the same cells as the\n"
            "editor's Generate dialog gives for the same parameters. Parameters not given take their\n"
-           "defaults. Colours are three hex digits, the levels 0..F of red, green and blue. Tween\n"
+           "defaults. Colors are written as in the editor, $ and three hex digits, the levels 0..F of\n"
+           "red, green and blue (quote them in a shell, '$F80', or leave the $ out: F80). --colour and\n"
+           "--colours are taken for --color and --colors. Tween\n"
            "fades from --from to --to (the dialog fades between the first and last marked frame).\n"
            "\n"
            "Options:\n"
            "  --leds N          LED count 1..256\n"
            "  --frames F        frame count 1..65535\n"
-           "  --order GRB|RGB   colour order to write OUT.TP2 in (default GRB)\n"
+           "  --order GRB|RGB   color order to write OUT.TP2 in (default GRB)\n"
            "  --seed S          twinkle and fire: the same seed gives the same frames\n"
            "  --dither none|ordered|diffusion\n"
            "                    every kind: none takes the nearest level, ordered spreads the levels\n"
@@ -103,6 +108,10 @@ int RunGenerate(const QStringList& args) {
     Generate::TParamValues values = parsed.Options;
     for (const char* name : {"leds", "frames", "order"})
         values.remove(QLatin1String(name));
+    // Either spelling of the colour options.
+    for (auto [british, american] : {std::pair{"colour", "color"}, std::pair{"colours", "colors"}})
+        if (values.contains(QLatin1String(british)) && !values.contains(QLatin1String(american)))
+            values.insert(QLatin1String(american), values.take(QLatin1String(british)));
     const QString error = Generate::ResolveParams(*kindInfo, values);
     if (!error.isEmpty())
         throw TUsageError(error, topic);
@@ -117,7 +126,7 @@ int RunGenerate(const QStringList& args) {
     } catch (const TKelvornError& e) {
         throw TOutputError(QStringLiteral("cannot write %1: %2").arg(path, e.Message()));
     }
-    Out() << "wrote " << store.FrameCount() << " frames of " << store.LedCount() << " LEDs to " << path
-          << '\n';
+    Out() << "wrote " << Plural(store.FrameCount(), "frame", "frames") << " of "
+          << Plural(store.LedCount(), "LED", "LEDs") << " to " << path << '\n';
     return ExitOk;
 }

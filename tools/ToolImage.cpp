@@ -7,6 +7,7 @@
 #include "image/ImageExport.h"
 #include "image/ImageImport.h"
 #include "model/Errors.h"
+#include "model/Plural.h"
 #include "model/SafeFile.h"
 #include "model/Tp2File.h"
 
@@ -139,10 +140,11 @@ int RunImport(const QStringList& rest) {
     } catch (const TKelvornError& e) {
         throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
     }
-    Out() << "wrote " << result.Frames.FrameCount() << " frames of " << result.Frames.LedCount()
-          << " LEDs to " << out;
+    Out() << "wrote " << Plural(result.Frames.FrameCount(), "frame", "frames") << " of "
+          << Plural(result.Frames.LedCount(), "LED", "LEDs") << " to " << out;
     if (result.Animated)
-        Out() << " from " << result.ImageFrames << " pictures playing " << result.DurationMs << " ms";
+        Out() << " from " << Plural(result.ImageFrames, "picture", "pictures") << " playing "
+              << result.DurationMs << " ms";
     Out() << '\n';
     return ExitOk;
 }

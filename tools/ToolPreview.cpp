@@ -6,6 +6,7 @@
 
 #include "model/Errors.h"
 #include "model/FrameStore.h"
+#include "model/Plural.h"
 #include "model/SafeFile.h"
 #include "image/ImageExport.h"
 #include "preview/PreviewFrames.h"
@@ -109,7 +110,7 @@ int RunPreviewCommand(const QStringList& args) {
     }
     if (!error.isEmpty())
         throw TOutputError(error);
-    Out() << "wrote " << store.FrameCount() << (gif ? " frames as GIF to " : " frames as a sheet to ") << out
-          << '\n';
+    Out() << "wrote " << Plural(store.FrameCount(), "frame", "frames")
+          << (gif ? " as GIF to " : " as a sheet to ") << out << '\n';
     return ExitOk;
 }

@@ -14,6 +14,7 @@
 #include "image/ImageExport.h"
 #include "model/Errors.h"
 #include "model/FrameStore.h"
+#include "model/Plural.h"
 #include "model/SafeFile.h"
 #include "model/Tp2File.h"
 #include "output/FrameSink.h"
@@ -268,8 +269,8 @@ int RunConvert(const QStringList& rest) {
     } catch (const TKelvornError& e) {
         throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
     }
-    Out() << "wrote " << store.FrameCount() << " frames of " << store.LedCount() << " LEDs to " << out
-          << '\n';
+    Out() << "wrote " << Plural(store.FrameCount(), "frame", "frames") << " of "
+          << Plural(store.LedCount(), "LED", "LEDs") << " to " << out << '\n';
     return ExitOk;
 }
 
@@ -382,10 +383,10 @@ int RunPlay(const QStringList& rest) {
     const int first = range ? range->first : 0;
     const int last = range ? range->second : store.FrameCount() - 1;
     if (last >= store.FrameCount())
-        throw TUsageError(QStringLiteral("--range %1:%2 lies beyond the file's %3 frames (0..%4)")
+        throw TUsageError(QStringLiteral("--range %1:%2 lies beyond the file's %3 (0..%4)")
                               .arg(first)
                               .arg(last)
-                              .arg(store.FrameCount())
+                              .arg(Plural(store.FrameCount(), "frame", "frames"))
                               .arg(store.FrameCount() - 1));
 
     std::unique_ptr<TFrameSink> sink;
@@ -445,8 +446,8 @@ int RunPlay(const QStringList& rest) {
         skipped = playback.FramesSkipped();
         achieved = playback.AchievedFps();
     }
-    Out() << (interrupted ? "interrupted: all LEDs off\n" : "") << "sent: " << sent
-          << " frames, skipped: " << skipped << ", achieved: " << Fixed(achieved) << " frames/s of " << fps
+    Out() << (interrupted ? "interrupted: all LEDs off\n" : "") << "sent: " << Plural(sent, "frame", "frames")
+          << ", skipped: " << skipped << ", achieved: " << Fixed(achieved) << " frames/s of " << fps
           << ", took " << Fixed(clock.elapsed() / 1000.0) << " s\n";
     return ExitOk;
 }
@@ -530,7 +531,8 @@ int RunRecord(const QStringList& rest) {
     loop.exec();
     receiver.Close();
 
-    Out() << "received: " << frames << " frames, " << receiver.Malformed() << " malformed packets ignored\n";
+    Out() << "received: " << Plural(frames, "frame", "frames") << ", "
+          << Plural(receiver.Malformed(), "malformed packet", "malformed packets") << " ignored\n";
     if (frames == 0)
         throw TInputError(QStringLiteral("no frame received; nothing written to %1").arg(args.Positional[0]));
     const QString out = args.Positional[0];
@@ -539,8 +541,8 @@ int RunRecord(const QStringList& rest) {
     } catch (const TKelvornError& e) {
         throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
     }
-    Out() << "wrote " << store.FrameCount() << " frames of " << store.LedCount() << " LEDs to " << out
-          << '\n';
+    Out() << "wrote " << Plural(store.FrameCount(), "frame", "frames") << " of "
+          << Plural(store.LedCount(), "LED", "LEDs") << " to " << out << '\n';
     return ExitOk;
 }
 

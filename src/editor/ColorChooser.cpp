@@ -79,7 +79,7 @@ TColorChooser::TColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color
     ColorPanel = new TColorSwatch(this);
     ColorPanel->setGeometry(8, 129, 26, 26);
     ColorPanel->setObjectName(QStringLiteral("ColorPanel"));
-    ColorPanel->setAccessibleName(QStringLiteral("Current colour"));
+    ColorPanel->setAccessibleName(QStringLiteral("Current color"));
     ColorPanel->SetFlat(true);
     ColorPanel->setCursor(Qt::PointingHandCursor);
     ColorPanel->SetDragText([this] { return QString::number(HexColor->Value()); });
@@ -87,7 +87,7 @@ TColorChooser::TColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color
     HexColor = new THexColorEdit(this);
     HexColor->setGeometry(40, 132, 41, 21);
     HexColor->setObjectName(QStringLiteral("HexColor"));
-    HexColor->setAccessibleName(QStringLiteral("Colour code"));
+    HexColor->setAccessibleName(QStringLiteral("Color code"));
     HexColor->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);

@@ -19,6 +19,23 @@
 
 #include <climits>
 
+namespace {
+
+// A list of colours as the editor writes colour codes, "$F00,$00F"; a text that is not such a list stays
+// as it is.
+QString ShownColors(const QString& text) {
+    QStringList shown;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const int code = Generate::ParseColor(part);
+        if (code < 0)
+            return text;
+        shown << QLatin1Char('$') + Generate::ColorText(code);
+    }
+    return shown.join(QLatin1Char(','));
+}
+
+} // namespace
+
 TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::Cell> first,
                                  std::vector<TFrameStore::Cell> last, QWidget* parent)
     : QDialog(parent), m_leds(leds), m_first(std::move(first)), m_last(std::move(last)) {
@@ -157,8 +174,8 @@ void TGenerateDialog::BuildFields() {
             break;
         }
         case Generate::TParamType::Colors: {
-            auto* edit = new QLineEdit(p.Default);
-            edit->setPlaceholderText(QStringLiteral("F00,0F0,00F"));
+            auto* edit = new QLineEdit(ShownColors(p.Default));
+            edit->setPlaceholderText(QStringLiteral("$F00,$0F0,$00F"));
             connect(edit, &QLineEdit::textChanged, this, &TGenerateDialog::FieldsChanged);
             field = edit;
             break;
@@ -217,7 +234,7 @@ bool TGenerateDialog::SetValue(const QString& name, const QString& text) {
     else if (auto* edit = qobject_cast<THexColorEdit*>(field))
         edit->SetValue(Generate::ParseColor(text));
     else if (auto* edit = qobject_cast<QLineEdit*>(field))
-        edit->setText(text);
+        edit->setText(ShownColors(text));
     else if (auto* box = qobject_cast<QComboBox*>(field))
         box->setCurrentText(text);
     return true;

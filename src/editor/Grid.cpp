@@ -46,8 +46,15 @@ void TGrid::SetMarker(int markStart, int markEnd) {
     m_markEnd = markEnd;
 }
 
+void TGrid::SetColumnCount(int count) {
+    m_columns = count;
+    Refresh();
+}
+
 int TGrid::ColCount() const {
-    return m_store ? m_store->FrameCount() : 0;
+    if (!m_store)
+        return 0;
+    return m_columns >= 0 && m_drawCell ? m_columns : m_store->FrameCount();
 }
 int TGrid::RowCount() const {
     return m_store ? m_store->RowCount() : 0;
@@ -361,9 +368,15 @@ void TGrid::AutoScroll() {
     }
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + speed(dx));
     verticalScrollBar()->setValue(verticalScrollBar()->value() + speed(dy));
-    // The marker or the stroke follows to the cell at the edge.
-    const QPoint edge(std::clamp(m_dragPos.x(), view.left(), view.right()),
-                      std::clamp(m_dragPos.y(), view.top(), view.bottom()));
+    // The marker or the stroke follows to the last cell in view on that side: at full scroll the view's
+    // edge may lie beyond the last frame or LED, where no cell is.
+    const int pitch = Pitch();
+    const int right = std::min(view.right(), (ColCount() - LeftCol()) * pitch - 1);
+    const int bottom = std::min(view.bottom(), (RowCount() - TopRow()) * pitch - 1);
+    if (right < view.left() || bottom < view.top())
+        return;
+    const QPoint edge(std::clamp(m_dragPos.x(), view.left(), right),
+                      std::clamp(m_dragPos.y(), view.top(), bottom));
     emit gridMouseMove(m_dragButtons, edge);
 }
 

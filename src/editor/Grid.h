@@ -23,9 +23,9 @@ class QPainter;
 // number of cells it shows.
 //
 // Moving about: a drag past the view's edge scrolls on its own, faster the further out the pointer is,
-// and hands the position at the edge on as a move; the wheel scrolls frames when there is nothing to
-// scroll vertically, Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to
-// the first and last frame.
+// and hands on as a move the position at the edge, kept on the last frame and LED in view (so a drag
+// reaches them at full scroll); the wheel scrolls frames when there is nothing to scroll vertically,
+// Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to the first and last frame.
 class TGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -51,6 +51,9 @@ public:
 
     // The store to show; not owned, must outlive the grid or be replaced. nullptr shows no cells.
     void SetStore(const TFrameStore* store);
+    // Shows `count` columns instead of the store's frames (a preview of another length; DrawCell then
+    // gives every cell's look); a negative count goes back to the store's frame count.
+    void SetColumnCount(int count);
     const TFrameStore* Store() const { return m_store; }
 
     void SetDrawCell(TDrawCell draw) { m_drawCell = std::move(draw); }
@@ -126,6 +129,7 @@ private:
                    int cellsRight, QRgb beyond, int variant);
 
     const TFrameStore* m_store = nullptr;
+    int m_columns = -1; // columns shown instead of the store's frames; negative: the frames
     TDrawCell m_drawCell;
     std::function<void()> m_colorCellsPainted;
     int m_cellSize = 15;

@@ -1,7 +1,8 @@
 #include "editor/ImageDialogs.h"
 
 #include "editor/Grid.h"
-#include "image/ScreenColors.h"
+#include "model/Plural.h"
+#include "preview/LedColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,13 +15,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 // ---- TStripView ----
 
@@ -46,7 +51,10 @@ void TStripView::paintEvent(QPaintEvent*) {
     const double pitch = static_cast<double>(width()) / leds;
     const double size = std::min(pitch, static_cast<double>(height())) * 0.8;
     for (int i = 0; i < leds; ++i) {
-        p.setBrush(QColor::fromRgb(ScreenRgbOfCell(m_store->At(m_frame, i))));
+        const TFrameStore::Cell cell = m_store->At(m_frame, i);
+        p.setBrush(QColor(LedLevelIntensity(TFrameStore::Red(cell), 100),
+                          LedLevelIntensity(TFrameStore::Green(cell), 100),
+                          LedLevelIntensity(TFrameStore::Blue(cell), 100)));
         p.drawEllipse(QRectF(i * pitch + (pitch - size) / 2, (height() - size) / 2, size, size));
     }
 }
@@ -140,6 +148,18 @@ TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
     LabInfo->setObjectName(QStringLiteral("LabInfo"));
     LabInfo->setWordWrap(true);
     LabInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setAccessibleName(QStringLiteral("Reading the picture"));
+    Progress->setTextVisible(false);
+    ButStop = new QPushButton(QStringLiteral("&Stop"), this);
+    ButStop->setObjectName(QStringLiteral("ButStop"));
+    ButStop->setToolTip(QStringLiteral("Stop reading the picture"));
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(Progress, 1);
+    progressRow->addWidget(ButStop);
+    Progress->hide();
+    ButStop->hide();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ButOk = buttons->button(QDialogButtonBox::Ok);
@@ -152,12 +172,16 @@ TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Strip);
     layout->addLayout(frameRow);
     layout->addWidget(PreviewGrid, 1);
+    layout->addLayout(progressRow);
     layout->addWidget(LabInfo);
     layout->addWidget(buttons);
 
     m_update.setSingleShot(true);
     m_update.setInterval(200);
     connect(&m_update, &QTimer::timeout, this, &TImportImageDialog::UpdatePreview);
+    m_progress.setInterval(100);
+    connect(&m_progress, &QTimer::timeout, this, &TImportImageDialog::ShowProgress);
+    connect(ButStop, &QPushButton::clicked, this, &TImportImageDialog::StopReading);
     connect(&m_play, &QTimer::timeout, this, [this] {
         const int next = FrameSlider->value() + 1;
         FrameSlider->setValue(next > FrameSlider->maximum() ? 0 : next);
@@ -177,10 +201,16 @@ TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
             m_play.stop();
     });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (m_update.isActive() || m_previewPath != Path())
+        const bool current = !m_update.isActive() && m_previewPath == Path() && !m_stopped;
+        if (current && !IsReading()) {
+            if (m_result.Ok() && m_result.Frames.LedCount() > 0)
+                accept();
+            return;
+        }
+        // The preview is read first; the import follows when it succeeds.
+        m_acceptWhenRead = true;
+        if (!current)
             UpdatePreview();
-        if (m_result.Ok() && m_result.Frames.LedCount() > 0)
-            accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     UpdateControls();
@@ -228,15 +258,123 @@ TImportImageDialog::TPlacement TImportImageDialog::Placement() const {
     return static_cast<TPlacement>(std::clamp(cbPlacement->currentIndex(), 0, 2));
 }
 
+// What one read works on, shared by the dialog and the reading thread: the thread writes Result and the
+// figures, the dialog reads Result only after the thread has ended.
+struct TImportImageDialog::TReadJob {
+    QString Path;
+    TImportOptions Options;
+    TImportResult Result;
+    std::atomic<bool> Cancel{false};
+    std::atomic<int> Done{0};
+    std::atomic<int> Total{0};
+};
+
+TImportImageDialog::~TImportImageDialog() {
+    CancelRead();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void TImportImageDialog::done(int result) {
+    // Closing stops the read; its end is still awaited on the event loop.
+    CancelRead();
+    m_acceptWhenRead = false;
+    QDialog::done(result);
+}
+
+void TImportImageDialog::CancelRead() {
+    m_update.stop();
+    m_readAgain = false;
+    if (m_job)
+        m_job->Cancel = true;
+}
+
+void TImportImageDialog::StopReading() {
+    if (!IsReading())
+        return;
+    CancelRead();
+    m_acceptWhenRead = false;
+    m_stopped = true;
+}
+
 void TImportImageDialog::UpdatePreview() {
     m_update.stop();
+    m_stopped = false;
+    if (IsReading()) {
+        // Read again with the choices of now once the running read has given up.
+        m_job->Cancel = true;
+        m_readAgain = true;
+        return;
+    }
     m_previewPath = Path();
     if (m_previewPath.isEmpty()) {
+        PreviewGrid->SetStore(nullptr);
         m_result = TImportResult();
         m_result.Error = QStringLiteral("Choose a picture to import.");
-    } else {
-        m_result = ImportImageFile(m_previewPath, Options());
+        ShowResult();
+        return;
     }
+    auto job = std::make_shared<TReadJob>();
+    job->Path = m_previewPath;
+    job->Options = Options();
+    m_job = job;
+    m_thread = QThread::create([job] {
+        job->Result = ImportImageFile(job->Path, job->Options, [&job = *job](int done, int total) {
+            job.Done = done;
+            job.Total = total;
+            return !job.Cancel.load();
+        });
+    });
+    connect(m_thread, &QThread::finished, this, &TImportImageDialog::ReadFinished);
+    ButOk->setEnabled(false);
+    LabInfo->setText(QStringLiteral("Reading %1…").arg(QFileInfo(m_previewPath).fileName()));
+    Progress->setRange(0, 0);
+    Progress->show();
+    ButStop->show();
+    m_progress.start();
+    m_thread->start();
+}
+
+void TImportImageDialog::ShowProgress() {
+    if (!m_job)
+        return;
+    const int total = m_job->Total;
+    Progress->setRange(0, std::max(0, total));
+    Progress->setValue(std::clamp(m_job->Done.load(), 0, std::max(0, total)));
+}
+
+void TImportImageDialog::ReadFinished() {
+    m_progress.stop();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    const std::shared_ptr<TReadJob> job = std::move(m_job);
+    Progress->hide();
+    ButStop->hide();
+    if (m_readAgain) {
+        m_readAgain = false;
+        UpdatePreview();
+        return;
+    }
+    // The grid shows the old frames until the new ones are in place.
+    PreviewGrid->SetStore(nullptr);
+    if (m_stopped || job->Result.Cancelled) {
+        m_result = TImportResult();
+        m_result.Error = QStringLiteral("Reading stopped. Import reads the picture again and imports it; a "
+                                        "change of the choices shows its preview.");
+    } else {
+        m_result = std::move(job->Result);
+    }
+    ShowResult();
+    if (m_stopped)
+        ButOk->setEnabled(true);
+    if (std::exchange(m_acceptWhenRead, false) && m_result.Ok() && m_result.Frames.LedCount() > 0)
+        accept();
+}
+
+void TImportImageDialog::ShowResult() {
     const bool ok = m_result.Ok();
     PreviewGrid->SetStore(ok ? &m_result.Frames : nullptr);
     FrameSlider->setRange(0, ok ? m_result.Frames.FrameCount() - 1 : 0);
@@ -247,18 +385,17 @@ void TImportImageDialog::UpdatePreview() {
     } else {
         const QString source =
             m_result.Animated
-                ? QStringLiteral("%1 × %2 pixels, %3 pictures playing %4 s")
+                ? QStringLiteral("%1 × %2 pixels, %3 playing %4 s")
                       .arg(m_result.ImageSize.width())
                       .arg(m_result.ImageSize.height())
-                      .arg(m_result.ImageFrames)
+                      .arg(Plural(m_result.ImageFrames, "picture", "pictures"))
                       .arg(QString::number(static_cast<double>(m_result.DurationMs) / 1000.0, 'f', 2))
                 : QStringLiteral("%1 × %2 pixels")
                       .arg(m_result.ImageSize.width())
                       .arg(m_result.ImageSize.height());
-        LabInfo->setText(QStringLiteral("%1: %2 frames of %3 LEDs.")
-                             .arg(source)
-                             .arg(m_result.Frames.FrameCount())
-                             .arg(m_result.Frames.LedCount()));
+        LabInfo->setText(QStringLiteral("%1: %2 of %3.")
+                             .arg(source, Plural(m_result.Frames.FrameCount(), "frame", "frames"),
+                                  Plural(m_result.Frames.LedCount(), "LED", "LEDs")));
     }
     ButOk->setEnabled(ok);
     emit previewUpdated();
@@ -270,6 +407,7 @@ void TImportImageDialog::ShowFrame(int frame) {
 
 void TImportImageDialog::ScheduleUpdate() {
     ButOk->setEnabled(false);
+    m_stopped = false;
     m_update.start();
 }
 

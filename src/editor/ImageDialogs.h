@@ -7,18 +7,22 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class TGrid;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QThread;
 
-// One frame of a store drawn as the strip shows it: LED 0 on the left, a round light per LED in its
-// screen colour.
+// One frame of a store drawn as the strip shows it: LED 0 on the left, a round light per LED in its LED
+// colour at full brightness (the display curve of LedColors.h, as the strip preview draws it).
 class TStripView : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +43,10 @@ private:
 // frames, and a live preview of the result on the strip and in a grid before anything is changed. The
 // preview is made again shortly after every change of the picture or the choices; OK stays off while
 // there is no result.
+//
+// Reading the picture runs on a thread of its own, so a large picture or a long animation blocks no
+// window: a progress bar and Stop show while it runs, a change of the choices restarts it, closing the
+// dialog stops it. The result arrives on the dialog's thread (previewUpdated).
 class TImportImageDialog : public QDialog {
     Q_OBJECT
 public:
@@ -46,6 +54,7 @@ public:
     enum class TPlacement { Insert = 0, Append = 1, Replace = 2 };
 
     explicit TImportImageDialog(QWidget* parent = nullptr);
+    ~TImportImageDialog() override;
 
     // What the frames are for: the editor's LED count and frame rate, and the marked frames (first..last,
     // none when last < first).
@@ -58,8 +67,14 @@ public:
     TPlacement Placement() const;
     // The preview made for the current picture and choices.
     const TImportResult& Result() const { return m_result; }
-    // Makes the preview now (normally it follows changes after a short pause).
+    // Starts making the preview now (normally it follows changes after a short pause); a preview being
+    // made is stopped and made again.
     void UpdatePreview();
+    // A preview is being made.
+    bool IsReading() const { return m_thread != nullptr; }
+    // Stops making the preview; the picture stays unread until Import or a change of the choices.
+    void StopReading();
+    void done(int result) override;
 
     // The choices as a "key=value;..." text for the settings file, and back (unknown parts are ignored).
     QString Choices() const;
@@ -78,16 +93,24 @@ public:
     QSlider* FrameSlider = nullptr;
     QCheckBox* chkPlay = nullptr;
     QLabel* LabInfo = nullptr;
+    QProgressBar* Progress = nullptr;
+    QPushButton* ButStop = nullptr;
     QPushButton* ButOk = nullptr;
 
 signals:
+    // A preview was made, failed or was stopped: Result() holds it.
     void previewUpdated();
 
 private:
+    struct TReadJob;
     void Browse();
     void ScheduleUpdate();
     void ShowFrame(int frame);
     void UpdateControls();
+    void ReadFinished();
+    void ShowResult();
+    void ShowProgress();
+    void CancelRead();
 
     int m_leds = 1;
     int m_fps = 25;
@@ -97,6 +120,12 @@ private:
     TImportResult m_result;
     QTimer m_update;
     QTimer m_play;
+    QTimer m_progress;
+    QThread* m_thread = nullptr;     // the read running; null when none
+    std::shared_ptr<TReadJob> m_job; // what it reads and its result, shared with the thread
+    bool m_readAgain = false;        // the choices changed while it ran
+    bool m_acceptWhenRead = false;   // Import was pressed before the preview was there
+    bool m_stopped = false;          // the user stopped the last read
 };
 
 // "Export image…": exact bytes or drawn as the editor shows it, the whole animation or the marked

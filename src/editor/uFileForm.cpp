@@ -12,9 +12,11 @@
 #include "model/Errors.h"
 #include "model/FailureOf.h"
 #include "model/FrameClipboard.h"
+#include "model/Plural.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "preview/PreviewSink.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -142,6 +144,20 @@ QIcon MakeIcon(TIcon kind) {
     return QIcon(pixmap);
 }
 
+// A label that shows a value or nothing: without text it takes no room, so a line of the window appears
+// only while it has something to say. It wraps at the window's width.
+class TValueLabel : public QLabel {
+public:
+    explicit TValueLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
+    }
+    int heightForWidth(int width) const override {
+        return text().isEmpty() ? 0 : QLabel::heightForWidth(width);
+    }
+};
+
 void Name(QWidget* widget, const QString& name, const QString& accessible) {
     widget->setObjectName(name);
     widget->setAccessibleName(accessible);
@@ -152,7 +168,6 @@ void Name(QWidget* widget, const QString& name, const QString& accessible) {
 TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::Window), m_host(host) {
     setObjectName(QStringLiteral("FileForm"));
     resize(522, 510);
-    setMinimumSize(400, 400);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -239,6 +254,25 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     connect(m_recorder.get(), &TFrameRecorder::changed, this, &TFileForm::RecorderChanged);
 
     ConnectDocument();
+    FitMinimumSize();
+}
+
+void TFileForm::FitMinimumSize() {
+    QLayout* root = layout();
+    root->activate();
+    QSize least = root->totalMinimumSize().expandedTo(QSize(400, 400));
+    // A top-level window's minimum leaves wrapped lines out; they count at the narrowest width.
+    if (root->hasHeightForWidth())
+        least.setHeight(std::max(least.height(), root->totalHeightForWidth(least.width())));
+    if (least != minimumSize())
+        setMinimumSize(least);
+}
+
+bool TFileForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        FitMinimumSize();
+    return handled;
 }
 
 void TFileForm::ConnectDocument() {
@@ -372,7 +406,8 @@ QWidget* TFileForm::BuildRightPanel() {
 
     auto* length = new QGroupBox(QStringLiteral(" Data Length "), panel3);
     length->setObjectName(QStringLiteral("GroupLength"));
-    length->setFixedHeight(57);
+    // As high as its two lines need in the platform's font.
+    length->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(length);
     grid->setContentsMargins(6, 2, 6, 4);
     grid->setVerticalSpacing(1);
@@ -457,12 +492,21 @@ QWidget* TFileForm::BuildFooter() {
 }
 
 QWidget* TFileForm::BuildOutputPanel() {
+    // One row for the output and one for recording; the figures, the warning and the counts each have a
+    // line of their own across the window and wrap when it is narrow, so none is cut.
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("PanelOutput"));
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(8, 2, 8, 2);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(2);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(2);
+    // A value label has no fixed accessible name: a screen reader reads its text, the value, and its
+    // description says what it is.
+    auto valueLabel = [panel](const QString& name, const QString& what) {
+        auto* label = new TValueLabel(panel);
+        label->setObjectName(name);
+        label->setAccessibleDescription(what);
+        return label;
+    };
 
     auto* outputCaption = new QLabel(QStringLiteral("Output"), panel);
     cbOutput = new QComboBox(panel);
@@ -472,18 +516,18 @@ QWidget* TFileForm::BuildOutputPanel() {
                        "window or a network target (Network targets... in the main window)"));
     cbOutput->setMinimumWidth(150);
     outputCaption->setBuddy(cbOutput);
-    LabLine = new QLabel(panel);
-    Name(LabLine, QStringLiteral("LabLine"), QStringLiteral("Line"));
-    LabRateWarning = new QLabel(panel);
-    Name(LabRateWarning, QStringLiteral("LabRateWarning"), QStringLiteral("Frame rate warning"));
+    LabLine = valueLabel(QStringLiteral("LabLine"), QStringLiteral("Line"));
+    LabRateWarning = valueLabel(QStringLiteral("LabRateWarning"), QStringLiteral("Frame rate warning"));
     LabRateWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
-    LabAchieved = new QLabel(panel);
-    Name(LabAchieved, QStringLiteral("LabAchieved"), QStringLiteral("Achieved rate"));
-    grid->addWidget(outputCaption, 0, 0);
-    grid->addWidget(cbOutput, 0, 1);
-    grid->addWidget(LabLine, 0, 2, 1, 4);
-    grid->addWidget(LabRateWarning, 1, 1, 1, 2);
-    grid->addWidget(LabAchieved, 1, 3, 1, 3);
+    LabAchieved = valueLabel(QStringLiteral("LabAchieved"), QStringLiteral("Achieved rate"));
+    auto* outputRow = new QHBoxLayout;
+    outputRow->setSpacing(8);
+    outputRow->addWidget(outputCaption);
+    outputRow->addWidget(cbOutput, 1);
+    layout->addLayout(outputRow);
+    layout->addWidget(LabLine);
+    layout->addWidget(LabRateWarning);
+    layout->addWidget(LabAchieved);
 
     ButRecord = new QPushButton(QStringLiteral("Record"), panel);
     Name(ButRecord, QStringLiteral("ButRecord"), QStringLiteral("Record"));
@@ -500,13 +544,15 @@ QWidget* TFileForm::BuildOutputPanel() {
     Name(chkRecordLoopback, QStringLiteral("chkRecordLoopback"), QStringLiteral("This computer only"));
     chkRecordLoopback->setToolTip(
         QStringLiteral("Listen on the loopback interface only, so other machines cannot send"));
-    LabRecorded = new QLabel(panel);
-    Name(LabRecorded, QStringLiteral("LabRecorded"), QStringLiteral("Recorded frames"));
-    grid->addWidget(ButRecord, 2, 0);
-    grid->addWidget(edRecordPort, 2, 1);
-    grid->addWidget(chkRecordLoopback, 2, 2);
-    grid->addWidget(LabRecorded, 2, 3, 1, 3);
-    grid->setColumnStretch(5, 1);
+    LabRecorded = valueLabel(QStringLiteral("LabRecorded"), QStringLiteral("Recorded frames"));
+    auto* recordRow = new QHBoxLayout;
+    recordRow->setSpacing(8);
+    recordRow->addWidget(ButRecord);
+    recordRow->addWidget(edRecordPort);
+    recordRow->addWidget(chkRecordLoopback);
+    recordRow->addStretch(1);
+    layout->addLayout(recordRow);
+    layout->addWidget(LabRecorded);
 
     connect(cbOutput, &QComboBox::currentIndexChanged, this, [this] { cbOutputChange(); });
     connect(ButRecord, &QPushButton::clicked, this, &TFileForm::ButRecordClick);
@@ -1215,15 +1261,21 @@ void TFileForm::UpdateLineFigures() {
     const int leds = m_host.LedCount();
     const TLineFigures line = sink.Figures(leds);
     const QLocale locale;
+    const QString ledsText = Plural(leds, "LED", "LEDs");
     if (line.MaxFps > 0) {
         LabLine->setText(
-            QStringLiteral("%1 LEDs: %2 bytes per frame, %3 ms on the line, at most %4 frames/s")
-                .arg(leds)
+            QStringLiteral("%1: %2 bytes per frame, %3 ms on the line, at most %4 frames/s")
+                .arg(ledsText)
                 .arg(line.FrameBytes)
                 .arg(locale.toString(line.FrameMs, 'f', 1), locale.toString(line.MaxFps, 'f', 1)));
+    } else if (dynamic_cast<const TPreviewSink*>(&sink)) {
+        // The preview window alone: frames go to the screen, no line and no network between.
+        LabLine->setText(QStringLiteral("%1: %2 bytes per frame; the preview window sets no limit")
+                             .arg(ledsText)
+                             .arg(line.FrameBytes));
     } else {
-        LabLine->setText(QStringLiteral("%1 LEDs: %2 bytes per packet; the network sets no limit")
-                             .arg(leds)
+        LabLine->setText(QStringLiteral("%1: %2 bytes per packet; the network sets no limit")
+                             .arg(ledsText)
                              .arg(line.FrameBytes));
     }
     const bool tooFast = line.MaxFps > 0 && Info().FramesPerSec > line.MaxFps;
@@ -1238,7 +1290,7 @@ void TFileForm::UpdateLineFigures() {
 void TFileForm::ShowAchieved(bool playing) {
     const QLocale locale;
     QString text = playing ? QStringLiteral("Playing: ") : QStringLiteral("Last playback: ");
-    text += QStringLiteral("%1 frames").arg(m_playback->FramesSent());
+    text += Plural(m_playback->FramesSent(), "frame", "frames");
     if (m_playback->AchievedFps() > 0)
         text += QStringLiteral(" at %1 frames/s").arg(locale.toString(m_playback->AchievedFps(), 'f', 1));
     if (m_playback->FramesSkipped() > 0)
@@ -1270,9 +1322,10 @@ void TFileForm::RecorderChanged() {
     const bool recording = m_recorder->IsRecording();
     edRecordPort->setEnabled(!recording);
     chkRecordLoopback->setEnabled(!recording);
-    QString text = QStringLiteral("%1 frames recorded").arg(m_recorder->Appended());
+    QString text = Plural(m_recorder->Appended(), "frame", "frames") + QStringLiteral(" recorded");
     if (m_recorder->Malformed() > 0)
-        text += QStringLiteral(", %1 bad packets ignored").arg(m_recorder->Malformed());
+        text +=
+            QStringLiteral(", %1 ignored").arg(Plural(m_recorder->Malformed(), "bad packet", "bad packets"));
     LabRecorded->setText(text);
     // The frames of one recording are one step; the next recording starts another.
     if (!recording)

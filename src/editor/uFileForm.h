@@ -201,7 +201,8 @@ public:
     // or shift by, frames of delay per LED, percent of brightness, the colour code to replace); it is
     // asked for when not given (the host's AskValue dialog). True when the frames changed.
     bool RunFrameTool(TFrameTool tool, std::optional<int> amount = std::nullopt);
-    // Opens Generate for the marked frames; the grid previews its frames until it closes.
+    // Opens Generate for the marked frames, beside them; until it closes the grid shows the animation as
+    // Generate would leave it (the generated frames in place of the marked ones, the later frames after).
     void OpenGenerateDialog();
     TGenerateDialog* GenerateDialog() const { return m_generate; }
     // The frames Generate previews from the first marked frame on (the grid shows them there instead of
@@ -227,12 +228,17 @@ public:
     QAction* PopFillCells = nullptr;
 
 protected:
+    // A layout request (a label's text changed, the font changed) also refits the window's minimum size.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Picture files dropped on the grid open "Import image…" with them.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The smallest size at which nothing is cut or overlaps: 400 x 400 or what the layout needs there,
+    // wrapped lines included.
+    void FitMinimumSize();
     void BuildToolBar();
     void CommitImport();
     void RunExport();
@@ -245,6 +251,8 @@ private:
     void RecorderChanged();
     void BuildPopupMenu();
     void BuildToolsMenu();
+    // Moves the Generate dialog where it leaves the previewed frames in view.
+    void PlaceGenerateDialog();
     TGrid::TCellLook CellLook(int col, int row) const;
     // Selector tool, LED rows: a Shift+press starts a rectangle, a move extends it, a press without Shift
     // drops it. True when the event went to the rectangle.

@@ -19,6 +19,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShortcut>
 
 #include <algorithm>
@@ -67,11 +68,11 @@ void TFileForm::BuildToolsMenu() {
          [this] { RunFrameTool(ToolShift, -1); });
     item(tools, "PopShiftBy", tr("Shift LEDs by..."), {}, [this] { RunFrameTool(ToolShift); });
     tools->addSeparator();
-    item(tools, "PopWave", tr("Shift Colours in Time (Wave)..."), QKeySequence(Qt::CTRL | Qt::Key_T),
+    item(tools, "PopWave", tr("Shift Colors in Time (Wave)..."), QKeySequence(Qt::CTRL | Qt::Key_T),
          [this] { RunFrameTool(ToolWave); });
     item(tools, "PopBrightness", tr("Scale Brightness..."), QKeySequence(Qt::CTRL | Qt::Key_B),
          [this] { RunFrameTool(ToolBrightness); });
-    item(tools, "PopReplace", tr("Replace Colour by Current Colour..."), QKeySequence(Qt::CTRL | Qt::Key_H),
+    item(tools, "PopReplace", tr("Replace Color by Current Color..."), QKeySequence(Qt::CTRL | Qt::Key_H),
          [this] { RunFrameTool(ToolReplace); });
     QMenu* cells = PopupMenu1->addMenu(tr("Cells"));
     cells->setObjectName(QStringLiteral("PopCells"));
@@ -92,13 +93,23 @@ void TFileForm::NoteGridPress(QEvent* event) {
 }
 
 TGrid::TCellLook TFileForm::CellLook(int col, int row) const {
+    if (const TFrameStore* preview = GeneratePreview()) {
+        // The animation as Generate will leave it: the frames before the marked ones, the generated
+        // frames (marked), then the frames after the marked ones, pushed on or drawn in.
+        const int generated = preview->FrameCount();
+        if (row < 1)
+            return TGrid::StandardLook(Store(), col, row, m_previewFirst, m_previewFirst + generated - 1,
+                                       Grid->palette().color(QPalette::Button).rgb());
+        if (col >= m_previewFirst && col < m_previewFirst + generated)
+            return {ScreenRgbOfCell(preview->AtRow(col - m_previewFirst, row)), false};
+        const int stored = col < m_previewFirst ? col : col - generated + m_previewCount;
+        return TGrid::StandardLook(Store(), stored, row, 0, 0, 0);
+    }
     // The button face only colours the marker row; the palette is not asked for every cell.
     if (row < 1)
         return TGrid::StandardLook(Store(), col, row, MarkStart, MarkEnd,
                                    Grid->palette().color(QPalette::Button).rgb());
     TGrid::TCellLook look = TGrid::StandardLook(Store(), col, row, MarkStart, MarkEnd, 0);
-    if (m_generate && col >= m_previewFirst && col - m_previewFirst < m_previewFrames.FrameCount())
-        look.Fill = ScreenRgbOfCell(m_previewFrames.AtRow(col - m_previewFirst, row));
     const int led = Store().LedCount() - row;
     if (!CellSelection.IsEmpty() && col >= CellSelection.FirstFrame && col <= CellSelection.LastFrame &&
         led >= CellSelection.FirstLed && led <= CellSelection.LastLed)
@@ -207,7 +218,7 @@ bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
             return false;
         const int k = *amount;
         run = [k](TFrameStore& s, int a, int b) { return ShiftTime(s, a, b, k); };
-        text = tr("Shift colours in time by %1 per LED").arg(k);
+        text = tr("Shift colors in time by %1 per LED").arg(k);
         break;
     }
     case ToolBrightness: {
@@ -224,21 +235,21 @@ bool TFileForm::RunFrameTool(TFrameTool tool, std::optional<int> amount) {
         int from = amount.value_or(-1);
         if (from < 0) {
             const std::optional<QString> answer = m_host.AskValue().AskText(
-                caption, tr("Colour to replace by the current colour (three hex digits, e.g. F00):"),
+                caption, tr("Color to replace by the current color ($ and three hex digits, e.g. $F00):"),
                 QStringLiteral("000"), this);
             if (!answer)
                 return false;
             from = Generate::ParseColor(*answer);
             if (from < 0) {
                 m_host.MsgBox().ShowMsg(
-                    tr("\"%1\" is not a colour: give three hex digits, e.g. F80.").arg(*answer),
+                    tr("\"%1\" is not a color: give three hex digits, e.g. $F80.").arg(*answer),
                     MsgKind::Warning, QString(), 0, true, QString());
                 return false;
             }
         }
         const int to = TFrameStore::Code(CurrentCell());
         run = [from, to](TFrameStore& s, int a, int b) { return ReplaceColor(s, a, b, from, to); };
-        text = tr("Replace %1 by %2").arg(Generate::ColorText(from), Generate::ColorText(to));
+        text = tr("Replace $%1 by $%2").arg(Generate::ColorText(from), Generate::ColorText(to));
         break;
     }
     }
@@ -264,7 +275,7 @@ void TFileForm::OpenGenerateDialog() {
     m_previewCount = last - first + 1;
     auto preview = [this] {
         m_previewFrames = m_generate->Result();
-        Grid->Refresh();
+        Grid->SetColumnCount(Store().FrameCount() - m_previewCount + m_previewFrames.FrameCount());
     };
     connect(m_generate, &TGenerateDialog::previewChanged, this, preview);
     connect(m_generate, &QDialog::accepted, this, [this] {
@@ -279,8 +290,42 @@ void TFileForm::OpenGenerateDialog() {
         m_host.SetGenerateChoices(m_generate->Choices()); // also after Cancel: the next opening offers them
         m_generate = nullptr;
         m_previewFrames = TFrameStore(0, 1);
+        Grid->SetColumnCount(-1);
         RepaintGrid();
     });
     preview();
+    PlaceGenerateDialog();
     m_generate->open();
+}
+
+void TFileForm::PlaceGenerateDialog() {
+    // The previewed frames in view, on the screen; of a range wider than half the view its start.
+    Grid->ScrollToColumn(m_previewFirst);
+    QWidget* view = Grid->viewport();
+    const int pitch = Grid->CellSize() + TGrid::LineWidth;
+    const int left = std::max(0, (m_previewFirst - Grid->LeftCol()) * pitch);
+    const int end = m_previewFirst + m_previewFrames.FrameCount() - Grid->LeftCol();
+    const int right =
+        std::max(left, std::min({end * pitch - 1, view->width() - 1, left + view->width() / 2}));
+    const QRect frames(view->mapToGlobal(QPoint(left, 0)),
+                       view->mapToGlobal(QPoint(right, view->height() - 1)));
+    m_generate->adjustSize();
+    const QSize size = m_generate->size();
+    const QRect screenRoom = screen()->availableGeometry();
+    const QRect window = frameGeometry();
+    // Beside the editor where the screen has room, else beside the frames within it, else at the
+    // screen's edge away from them.
+    int x = frames.center().x() > screenRoom.center().x() ? screenRoom.left()
+                                                          : screenRoom.right() + 1 - size.width();
+    if (window.right() + size.width() <= screenRoom.right())
+        x = window.right() + 1;
+    else if (window.left() - size.width() >= screenRoom.left())
+        x = window.left() - size.width();
+    else if (frames.right() + size.width() <= screenRoom.right())
+        x = frames.right() + 1;
+    else if (frames.left() - size.width() >= screenRoom.left())
+        x = frames.left() - size.width();
+    const int y = std::clamp(window.top(), screenRoom.top(),
+                             std::max(screenRoom.top(), screenRoom.bottom() + 1 - size.height()));
+    m_generate->move(x, y);
 }

@@ -64,7 +64,7 @@ TParamInfo Choice(const QString& name, const QString& label, const QStringList& 
 
 TParamInfo Background() {
     return Color(QStringLiteral("background"), QStringLiteral("Background"), QStringLiteral("000"),
-                 QStringLiteral("colour of the unlit LEDs"));
+                 QStringLiteral("color of the unlit LEDs"));
 }
 
 TParamInfo Direction() {
@@ -96,21 +96,21 @@ QList<TGeneratorKind> MakeGenerators() {
         kindInfo.Params << Dither();
         list << kindInfo;
     };
-    add("solid", "Solid", "every LED in one colour",
-        {Color(QStringLiteral("color"), QStringLiteral("Colour"), QStringLiteral("FFF"),
-               QStringLiteral("the colour"))});
-    add("gradient", "Gradient", "a gradient along the strip through two or more colours",
-        {Colors(QStringLiteral("colors"), QStringLiteral("Colours"), QStringLiteral("F00,00F"), 2,
-                QStringLiteral("colours from LED 0 to the last LED, separated by commas"))});
-    add("tween", "Tween", "each LED fades from its colour in the first frame to its colour in the last",
+    add("solid", "Solid", "every LED in one color",
+        {Color(QStringLiteral("color"), QStringLiteral("Color"), QStringLiteral("FFF"),
+               QStringLiteral("the color"))});
+    add("gradient", "Gradient", "a gradient along the strip through two or more colors",
+        {Colors(QStringLiteral("colors"), QStringLiteral("Colors"), QStringLiteral("F00,00F"), 2,
+                QStringLiteral("colors from LED 0 to the last LED, separated by commas"))});
+    add("tween", "Tween", "each LED fades from its color in the first frame to its color in the last",
         {Color(QStringLiteral("from"), QStringLiteral("From"), QStringLiteral("000"),
-               QStringLiteral("colour of the first frame (the editor takes the first marked frame)")),
+               QStringLiteral("color of the first frame (the editor takes the first marked frame)")),
          Color(QStringLiteral("to"), QStringLiteral("To"), QStringLiteral("FFF"),
-               QStringLiteral("colour of the last frame (the editor takes the last marked frame)"))});
+               QStringLiteral("color of the last frame (the editor takes the last marked frame)"))});
     list.last().UsesEnds = true;
     add("chase", "Chase / comet", "a block or a comet with a fading tail running along the strip",
-        {Color(QStringLiteral("color"), QStringLiteral("Colour"), QStringLiteral("FFF"),
-               QStringLiteral("colour of the head")),
+        {Color(QStringLiteral("color"), QStringLiteral("Color"), QStringLiteral("FFF"),
+               QStringLiteral("color of the head")),
          Background(),
          Integer(QStringLiteral("length"), QStringLiteral("Length"), 1, 256, 5,
                  QStringLiteral("LEDs lit, head and tail")),
@@ -123,24 +123,24 @@ QList<TGeneratorKind> MakeGenerators() {
                 {QStringLiteral("off"), QStringLiteral("on")},
                 QStringLiteral("on turns at both ends, off wraps round"))});
     add("theatre", "Theatre chase", "every n-th LED lit, the pattern stepping along the strip",
-        {Color(QStringLiteral("color"), QStringLiteral("Colour"), QStringLiteral("FF0"),
-               QStringLiteral("colour of the lit LEDs")),
+        {Color(QStringLiteral("color"), QStringLiteral("Color"), QStringLiteral("FF0"),
+               QStringLiteral("color of the lit LEDs")),
          Background(),
          Integer(QStringLiteral("spacing"), QStringLiteral("Spacing"), 2, 64, 3,
                  QStringLiteral("one LED of every so many is lit")),
          Integer(QStringLiteral("hold"), QStringLiteral("Frames per step"), 1, 1000, 2,
                  QStringLiteral("frames before the pattern moves on by one LED")),
          Direction()});
-    add("rainbow", "Rainbow", "the colour wheel along the strip, turning in time",
+    add("rainbow", "Rainbow", "the color wheel along the strip, turning in time",
         {Number(QStringLiteral("span"), QStringLiteral("Turns along strip"), 0, 16, 1,
                 QStringLiteral("hue turns from LED 0 to the end of the strip")),
          Number(QStringLiteral("speed"), QStringLiteral("Degrees per frame"), -360, 360, 10,
                 QStringLiteral("how far the hue turns each frame; negative turns the other way")),
          Integer(QStringLiteral("brightness"), QStringLiteral("Brightness %"), 0, 100, 100,
-                 QStringLiteral("light of the colours"))});
+                 QStringLiteral("light of the colors"))});
     add("twinkle", "Twinkle / sparkle", "LEDs light up at random and fade out",
-        {Colors(QStringLiteral("colors"), QStringLiteral("Colours"), QStringLiteral("FFF"), 1,
-                QStringLiteral("spark colours, one chosen at random per spark, separated by commas")),
+        {Colors(QStringLiteral("colors"), QStringLiteral("Colors"), QStringLiteral("FFF"), 1,
+                QStringLiteral("spark colors, one chosen at random per spark, separated by commas")),
          Background(),
          Number(QStringLiteral("density"), QStringLiteral("Density %"), 0, 100, 5,
                 QStringLiteral("chance per LED and frame that a spark starts")),
@@ -154,8 +154,8 @@ QList<TGeneratorKind> MakeGenerators() {
                  QStringLiteral("chance per frame that a new spark ignites at the base")),
          Direction(), Seed()});
     add("scanner", "Scanner", "an eye sweeping back and forth with a fading trail",
-        {Color(QStringLiteral("color"), QStringLiteral("Colour"), QStringLiteral("F00"),
-               QStringLiteral("colour of the eye")),
+        {Color(QStringLiteral("color"), QStringLiteral("Color"), QStringLiteral("F00"),
+               QStringLiteral("color of the eye")),
          Background(),
          Integer(QStringLiteral("width"), QStringLiteral("Width"), 1, 256, 3,
                  QStringLiteral("LEDs of the eye")),
@@ -164,8 +164,8 @@ QList<TGeneratorKind> MakeGenerators() {
          Integer(QStringLiteral("trail"), QStringLiteral("Trail %"), 0, 100, 50,
                  QStringLiteral("light the trail keeps from one frame to the next"))});
     add("breathing", "Breathing", "the whole strip fading in and out",
-        {Color(QStringLiteral("color"), QStringLiteral("Colour"), QStringLiteral("00F"),
-               QStringLiteral("the colour")),
+        {Color(QStringLiteral("color"), QStringLiteral("Color"), QStringLiteral("00F"),
+               QStringLiteral("the color")),
          Integer(QStringLiteral("period"), QStringLiteral("Period"), 1, 65535, 50,
                  QStringLiteral("frames of one breath, in and out")),
          Integer(QStringLiteral("low"), QStringLiteral("Low %"), 0, 100, 0,
@@ -254,8 +254,8 @@ QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
         case TParamType::Color:
             if (ParseColor(value) < 0)
                 return QStringLiteral(
-                           "%1 must be a colour of three hex digits (red, green, blue levels 0..F), "
-                           "e.g. F80, not \"%2\"")
+                           "%1 must be a color of three hex digits (red, green, blue levels 0..F), "
+                           "e.g. $F80, not \"%2\"")
                     .arg(p.Name, value);
             values[p.Name] = ColorText(ParseColor(value));
             break;
@@ -264,8 +264,8 @@ QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
             const bool valid = std::none_of(colors.begin(), colors.end(), [](int c) { return c < 0; });
             if (!valid || int(colors.size()) < p.MinCount)
                 return QStringLiteral(
-                           "%1 must be at least %2 colours of three hex digits separated by commas, "
-                           "e.g. F00,00F, not \"%3\"")
+                           "%1 must be at least %2 colors of three hex digits separated by commas, "
+                           "e.g. $F00,$00F, not \"%3\"")
                     .arg(p.Name)
                     .arg(p.MinCount)
                     .arg(value);

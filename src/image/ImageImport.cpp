@@ -212,9 +212,19 @@ TImportResult Fail(TImportResult&& r, const QString& name, const QString& text) 
     return std::move(r);
 }
 
+TImportResult Cancel(TImportResult&& r, const QString& name) {
+    r.Cancelled = true;
+    return Fail(std::move(r), name, QStringLiteral("stopped before the end"));
+}
+
+// Asks the caller's progress callback whether to go on; true without one.
+bool GoOn(const TImportProgress& progress, int done, int total) {
+    return !progress || progress(done, total);
+}
+
 // Frames of a still picture.
-void ImportStill(const QImage& picture, const TImportOptions& options, TImportResult& r,
-                 const QString& name) {
+void ImportStill(const QImage& picture, const TImportOptions& options, TImportResult& r, const QString& name,
+                 const TImportProgress& progress) {
     const bool columns = options.Axis == TImportAxis::Columns;
     const int w = picture.width();
     const int h = picture.height();
@@ -237,6 +247,10 @@ void ImportStill(const QImage& picture, const TImportOptions& options, TImportRe
     std::vector<float> rgb(static_cast<std::size_t>(frames) * static_cast<std::size_t>(leds) * 3);
     std::vector<float> acc(static_cast<std::size_t>(srcLeds) * 3);
     for (int f = 0; f < frames; ++f) {
+        if (f % 64 == 0 && !GoOn(progress, f, frames)) {
+            r = Cancel(std::move(r), name);
+            return;
+        }
         std::fill(acc.begin(), acc.end(), 0.0f);
         for (const TTap* t = frameTaps.begin(f); t != frameTaps.end(f); ++t) {
             if (columns) {
@@ -258,7 +272,8 @@ void ImportStill(const QImage& picture, const TImportOptions& options, TImportRe
 
 } // namespace
 
-TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TImportOptions& options) {
+TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TImportOptions& options,
+                          const TImportProgress& progress) {
     TImportResult r;
     if (const QString problem = CheckOptions(options); !problem.isEmpty())
         return Fail(std::move(r), name, problem);
@@ -279,9 +294,11 @@ TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TI
                                    "smaller in an image program first")
                         .arg(Number(size.width()), Number(size.height()), Number(MaxImagePixels)));
     r.ImageSize = size;
+    int pictures = 0; // counted for GIF; 0 while not known
     if (reader.format() == "gif") {
         // Counted and checked before anything is decoded; the decoder stops quietly at a cut.
         const TGifScan scan = ScanGif(bytes);
+        pictures = scan.Pictures;
         if (!scan.Problem.isEmpty())
             return Fail(std::move(r), name, scan.Problem);
         if (scan.Pictures > MaxImageFrames)
@@ -289,6 +306,8 @@ TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TI
                         QStringLiteral("the animation has %1 pictures, more than the limit of %2")
                             .arg(Number(scan.Pictures), Number(MaxImageFrames)));
     }
+    if (!GoOn(progress, 0, pictures))
+        return Cancel(std::move(r), name);
 
     QImage first = reader.read();
     if (first.isNull())
@@ -301,7 +320,7 @@ TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TI
     r.ImageFrames = 1;
     int firstDelay = reader.nextImageDelay();
     if (!reader.supportsAnimation() || !reader.canRead()) {
-        ImportStill(OverBlack(first), options, r, name);
+        ImportStill(OverBlack(first), options, r, name, progress);
         return r;
     }
 
@@ -339,6 +358,8 @@ TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TI
         time += delay <= ShortDelayMs ? ShortDelayReplacementMs : delay;
         if (!reader.canRead())
             break;
+        if (!GoOn(progress, r.ImageFrames, std::max(pictures, r.ImageFrames + 1)))
+            return Cancel(std::move(r), name);
         if (r.ImageFrames >= MaxImageFrames)
             return Fail(
                 std::move(r), name,
@@ -386,7 +407,8 @@ TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TI
     return r;
 }
 
-TImportResult ImportImageFile(const QString& path, const TImportOptions& options) {
+TImportResult ImportImageFile(const QString& path, const TImportOptions& options,
+                              const TImportProgress& progress) {
     const TReadResult file = ReadRegularFile(path, MaxImageFileBytes);
     if (file.Missing) {
         TImportResult r;
@@ -398,7 +420,7 @@ TImportResult ImportImageFile(const QString& path, const TImportOptions& options
         r.Error = QStringLiteral("cannot import %1: %2").arg(path, file.Error);
         return r;
     }
-    return ImportImage(file.Bytes, path, options);
+    return ImportImage(file.Bytes, path, options, progress);
 }
 
 QString ImageFileFilter() {

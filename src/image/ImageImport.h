@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // Pictures and animated pictures into frames (see docs/formats.md, "Images").
 //
 // Pixel values are taken as the bytes the LEDs should receive: each channel goes to the level whose
@@ -48,6 +50,11 @@ constexpr int MaxImportFrames = 65535;                  // frames made (the most
 constexpr int ShortDelayMs = 10;
 constexpr int ShortDelayReplacementMs = 100;
 
+// Told how far an import is, now and then, on the thread that imports: `done` of `total` steps (pictures
+// of an animation, frames of a still picture; total 0 while unknown). Returning false stops the import,
+// which then fails with Cancelled set.
+using TImportProgress = std::function<bool(int done, int total)>;
+
 struct TImportResult {
     TFrameStore Frames{0, 1}; // the imported frames (Leds LEDs); only valid without Error
     QString Error;            // empty on success; names the file and what to do otherwise
@@ -55,13 +62,16 @@ struct TImportResult {
     int ImageFrames = 0;      // pictures read
     QSize ImageSize;          // of the picture (the animation's canvas)
     qint64 DurationMs = 0;    // animated: the playing time of one pass (delays as shown)
+    bool Cancelled = false;   // the progress callback stopped it
     bool Ok() const { return Error.isEmpty(); }
 };
 
-// Imports image bytes; `name` names the image in messages.
-TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TImportOptions& options);
+// Imports image bytes; `name` names the image in messages. Safe on any thread (one import per call).
+TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TImportOptions& options,
+                          const TImportProgress& progress = {});
 // Reads `path` (a regular file of at most MaxImageFileBytes) and imports it.
-TImportResult ImportImageFile(const QString& path, const TImportOptions& options);
+TImportResult ImportImageFile(const QString& path, const TImportOptions& options,
+                              const TImportProgress& progress = {});
 
 // File name filter of the readable image formats, for file dialogs, and whether a file name has one
 // of their suffixes (for drag and drop).

@@ -1,6 +1,7 @@
 #include "workspace/CardCheck.h"
 
 #include "model/Errors.h"
+#include "model/Plural.h"
 #include "model/SafeFile.h"
 #include "model/Tp2File.h"
 #include "workspace/IniFile.h"
@@ -29,10 +30,6 @@ constexpr qint64 MaxConfigBytes = TIniFile::MaxFileBytes;
 constexpr qint64 MaxFrames = 65535;
 // Progress is reported, and a cancel noticed, after this many bytes of a file.
 constexpr qint64 ProgressStep = qint64(1) << 20;
-
-QString Plural(qint64 n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
 
 class TChecker {
 public:
@@ -271,8 +268,8 @@ private:
 
         const QStringList entryKeys = reader.EntryKeys();
         if (entryKeys.size() > MaxEntries)
-            Config(TSeverity::Error, QStringLiteral("lists %1 entries; the player holds at most %2")
-                                         .arg(entryKeys.size())
+            Config(TSeverity::Error, QStringLiteral("lists %1; the player holds at most %2")
+                                         .arg(Plural(entryKeys.size(), "entry", "entries"))
                                          .arg(MaxEntries));
         QHash<QString, int> firstByName;
         bool anyEnabled = false;
@@ -522,12 +519,12 @@ private:
             add(TSeverity::Warning, QStringLiteral("%1 after the last complete frame (%2)")
                                         .arg(Plural(rest, "trailing byte", "trailing bytes"), stop));
         if (wrongLeds > 0)
-            add(TSeverity::Error, QStringLiteral("%1 of %2 frames not for %3 LEDs (frame %4 holds %5)")
-                                      .arg(wrongLeds)
-                                      .arg(frames)
-                                      .arg(m_ledCount)
-                                      .arg(firstWrongLeds + 1)
-                                      .arg(wrongLedCount));
+            add(TSeverity::Error,
+                QStringLiteral("%1 of %2 not for %3 (frame %4 holds %5)")
+                    .arg(wrongLeds)
+                    .arg(Plural(frames, "frame", "frames"), Plural(m_ledCount, "LED", "LEDs"))
+                    .arg(firstWrongLeds + 1)
+                    .arg(wrongLedCount));
         if (oddSizes > 0)
             add(TSeverity::Warning,
                 QStringLiteral("%1 with a data size that is not a multiple of 3 (first: frame %2)")

@@ -141,8 +141,11 @@ int main(int argc, char** argv) {
         picture.save(path);
         TImportImageDialog import(editor);
         import.Prepare(24, 25, 4, 9);
+        QEventLoop read;
+        QObject::connect(&import, &TImportImageDialog::previewUpdated, &read, &QEventLoop::quit);
         import.SetPath(path);
-        import.UpdatePreview();
+        if (import.IsReading())
+            read.exec();
         import.show();
         import.resize(760, 520);
         QApplication::processEvents();

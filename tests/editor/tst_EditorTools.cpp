@@ -188,6 +188,51 @@ private slots:
         QCOMPARE(Cells(form->Store()), Cells(sample));
     }
 
+    // With more frames to generate than are marked, the grid shows the animation as Generate will leave
+    // it: the generated frames marked, the frames after the marked ones pushed on, up to the new end; with
+    // fewer, the later frames drawn in. The dialog opens beside the previewed frames, not over them.
+    void GeneratePreviewShowsTheResultAsItWillBe() {
+        THost host;
+        const TFrameStore sample = Sample(6, 10);
+        auto form = Open(host, sample, QStringLiteral("LONGER.TP2"));
+        Mark(*form, 2, 3);
+        form->PopGenerate->trigger();
+        TGenerateDialog* dialog = form->GenerateDialog();
+        QVERIFY(dialog);
+        QSignalSpy preview(dialog, &TGenerateDialog::previewChanged);
+        dialog->SetKind(QStringLiteral("solid"));
+        dialog->SetValue(QStringLiteral("color"), QStringLiteral("0F0"));
+        dialog->SetFrameCount(5);
+        QTRY_COMPARE(dialog->Result().FrameCount(), 5);
+        const int leds = 6;
+        auto stored = [&](int frame, int led) { return Screen(TFrameStore::Code(sample.At(frame, led))); };
+        QTRY_COMPARE(ShownColor(*form, 6, leds - 1), Screen(0x0F0));
+        for (int led = 1; led < leds; ++led) {
+            QCOMPARE(ShownColor(*form, 1, leds - led), stored(1, led));
+            QCOMPARE(ShownColor(*form, 7, leds - led), stored(4, led));  // pushed on by three
+            QCOMPARE(ShownColor(*form, 12, leds - led), stored(9, led)); // the new last frame
+        }
+        const QRect previewed(
+            form->Grid->viewport()->mapToGlobal(form->Grid->CellRect(2, 0).topLeft()),
+            form->Grid->viewport()->mapToGlobal(form->Grid->CellRect(6, leds).bottomRight()));
+        QVERIFY2(!dialog->geometry().intersects(previewed),
+                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4 over the frames at %5..%6")
+                                .arg(dialog->x())
+                                .arg(dialog->y())
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(previewed.left())
+                                .arg(previewed.right())));
+
+        dialog->SetFrameCount(1); // fewer: the later frames are drawn in
+        QTRY_COMPARE(ShownColor(*form, 3, leds - 1), stored(4, 1));
+        QCOMPARE(ShownColor(*form, 2, leds - 1), Screen(0x0F0));
+        dialog->reject();
+        QTRY_VERIFY(!form->GenerateDialog());
+        QCOMPARE(ShownColor(*form, 3, leds - 1), stored(3, 1));
+        QCOMPARE(Cells(form->Store()), Cells(sample));
+    }
+
     void FrameToolsAreOneStepEachAndUndoExactly() {
         THost host;
         const TFrameStore sample = Sample(6, 9);
@@ -277,7 +322,7 @@ private slots:
         host.Answers.Value = Text(QStringLiteral("lots"));
         QTest::keyClick(form->Grid, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(host.Answers.Messages.size(), 1);
-        QVERIFY(host.Answers.LastMessage().contains(QLatin1String("not a colour")));
+        QVERIFY(host.Answers.LastMessage().contains(QLatin1String("not a color")));
         host.Answers.Value = nullptr; // Abort
         form->findChild<QAction*>(QStringLiteral("PopWave"))->trigger();
         QCOMPARE(Cells(form->Store()), Cells(sample));

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 TFrameStore::Cell C(int code) {
@@ -113,8 +115,14 @@ private slots:
         QVERIFY(!dialog.Field(QStringLiteral("color")));
         auto* colors = qobject_cast<QLineEdit*>(dialog.Field(QStringLiteral("colors")));
         QVERIFY(colors);
+        // Colour codes are written as everywhere in the editor, and named in one spelling.
+        QCOMPARE(colors->text(), QStringLiteral("$F00,$00F"));
+        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel* l) { return l->text() == QLatin1String("Colors:"); }));
         colors->setText(QStringLiteral("F00"));
-        QVERIFY(dialog.Problem().contains(QLatin1String("at least 2 colours")));
+        QVERIFY(dialog.Problem().contains(QLatin1String("at least 2 colors")));
+        QVERIFY(dialog.Problem().contains(QLatin1String("e.g. $F00,$00F")));
         QVERIFY(dialog.LabProblem->text().contains(QLatin1String("colors")));
         QVERIFY(!dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
         QVERIFY(dialog.Values().isEmpty());

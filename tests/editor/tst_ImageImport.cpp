@@ -1,6 +1,8 @@
 // "Import image…", dropping a picture on the grid and "Export image…" through the real editor window.
 #include "editor/ImageDialogs.h"
 #include "editor/uFileForm.h"
+#include "model/Levels.h"
+#include "preview/LedColors.h"
 
 #include "EditorTestHost.h"
 
@@ -9,8 +11,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -87,6 +91,7 @@ private slots:
             TImportImageDialog* dialog = form->ImportDialog;
             QVERIFY(dialog && dialog->isVisible());
             // The preview is there before anything is committed: grid, strip and the figures.
+            QTRY_VERIFY(!dialog->IsReading());
             QVERIFY(dialog->Result().Ok());
             QCOMPARE(dialog->PreviewGrid->Store()->FrameCount(), 3);
             QCOMPARE(dialog->Strip->Frame(), 0);
@@ -120,6 +125,67 @@ private slots:
         }
     }
 
+    // The picture is read beside the window: when the editor's window gets its events again the read has
+    // started, with progress and Stop on show. Stop leaves the picture unread and the animation alone;
+    // Import then reads it and imports it. An editor closed during a read waits for its end.
+    void PictureIsReadBesideTheWindow() {
+        THost host;
+        auto form = Open(host);
+        const QString path = WritePicture(host.Dir);
+        form->ImportImageClick(path);
+        TImportImageDialog* dialog = form->ImportDialog;
+        auto* stop = dialog->findChild<QPushButton*>(QStringLiteral("ButStop"));
+        auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("Progress"));
+        QVERIFY(stop && progress);
+        QVERIFY(dialog->PreviewGrid->Store() == nullptr);
+        QVERIFY(!dialog->ButOk->isEnabled());
+        QVERIFY(stop->isVisible() && progress->isVisible());
+        QVERIFY(dialog->LabInfo->text().startsWith(QLatin1String("Reading three.png")));
+
+        QSignalSpy updated(dialog, &TImportImageDialog::previewUpdated);
+        stop->click();
+        QTRY_COMPARE(updated.count(), 1);
+        QVERIFY(!stop->isVisible() && !progress->isVisible());
+        QVERIFY(dialog->LabInfo->text().startsWith(QLatin1String("Reading stopped.")));
+        QVERIFY(dialog->PreviewGrid->Store() == nullptr);
+        QCOMPARE(form->Store().FrameCount(), 6);
+        QVERIFY(dialog->ButOk->isEnabled());
+        QTest::mouseClick(dialog->ButOk, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(form->Store().FrameCount(), 9);
+        QCOMPARE(form->Document().UndoStack().count(), 1);
+
+        form->ImportImageClick(path);
+        QVERIFY(form->ImportDialog->IsReading());
+        form.reset();
+    }
+
+    // The dialog's strip draws LEDs as the strip preview does: a level-1 LED is lit there, not the near
+    // black of its flat grid colour; an off LED stays black.
+    void StripShowsLedColours() {
+        THost host;
+        auto form = Open(host);
+        QImage image(1, 4, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 0));
+        image.setPixel(0, 3, qRgb(LevelToByte(1, 100), 0, 0)); // LED 0 at the bottom
+        const QString path = host.Dir.filePath(QStringLiteral("dim.png"));
+        QVERIFY(image.save(path));
+        form->ImportImageClick(path);
+        TImportImageDialog* dialog = form->ImportDialog;
+        QTRY_VERIFY(!dialog->IsReading());
+        QCOMPARE(Code(dialog->Result().Frames, 0, 0), 0x100);
+        dialog->resize(600, dialog->height());
+        QTRY_VERIFY(dialog->Strip->width() >= 400);
+        const QImage strip = dialog->Strip->grab().toImage();
+        const int pitch = strip.width() / 4;
+        const QColor lit = strip.pixelColor(pitch / 2, strip.height() / 2);
+        const QColor off = strip.pixelColor(pitch + pitch / 2, strip.height() / 2);
+        QCOMPARE(lit.red(), LedLevelIntensity(1, 100));
+        QVERIFY(lit.red() >= 48);
+        QCOMPARE(off, QColor(0, 0, 0));
+        dialog->reject();
+    }
+
     void UnreadablePictureCannotBeImported() {
         THost host;
         auto form = Open(host);
@@ -130,7 +196,7 @@ private slots:
         file.close();
         form->ImportImageClick(path);
         TImportImageDialog* dialog = form->ImportDialog;
-        QVERIFY(dialog->LabInfo->text().contains(QLatin1String("notes.png")));
+        QTRY_VERIFY(dialog->LabInfo->text().contains(QLatin1String("notes.png")));
         QVERIFY(!dialog->ButOk->isEnabled());
         dialog->ButOk->click(); // refused even when triggered
         QVERIFY(dialog->isVisible());
@@ -155,6 +221,7 @@ private slots:
         QVERIFY(drop.isAccepted());
         QTRY_VERIFY(form->ImportDialog && form->ImportDialog->isVisible());
         QCOMPARE(form->ImportDialog->Path(), path);
+        QTRY_VERIFY(!form->ImportDialog->IsReading());
         QVERIFY(form->ImportDialog->Result().Ok());
         form->ImportDialog->reject();
 
@@ -172,6 +239,7 @@ private slots:
         auto form = Open(host);
         form->ImportImageClick(WritePicture(host.Dir));
         form->ImportDialog->cbPlacement->setCurrentIndex(1);
+        QTRY_VERIFY(form->ImportDialog->ButOk->isEnabled());
         form->ImportDialog->ButOk->click();
         QTRY_COMPARE(form->Store().FrameCount(), 9); // the imported frames 6..8 are marked
 

@@ -12,6 +12,8 @@
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "preview/PreviewSink.h"
+#include "LayoutCheck.h"
 #include "PtyPair.h"
 #include "TestAnswers.h"
 #include "TestFiles.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QUdpSocket>
 #include <QScrollBar>
@@ -31,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QAccessible>
 #include <QLocale>
@@ -70,9 +74,14 @@ public:
     }
     void SetConfigChanged() override { ++ConfigChanges; }
     QStringList NetworkTargets() const override { return Targets; }
+    std::vector<std::pair<QString, QString>> ExtraOutputs() const override {
+        return {{QStringLiteral("Preview window"), TPreviewSink::TargetName}};
+    }
     TFrameSink& OutputSink(const QString& output) override {
         if (output.isEmpty())
             return Comm_;
+        if (output == TPreviewSink::TargetName)
+            return Preview;
         NetSink.SetTarget(output);
         return NetSink;
     }
@@ -94,6 +103,7 @@ public:
     QStringList Targets;
     QHash<QString, QString> Outputs;
     TTpm2NetSink NetSink;
+    TPreviewSink Preview;
     QStringList ListTexts;
     int ListUpdates = 0;
     int ConfigChanges = 0;
@@ -151,6 +161,36 @@ QPoint BeyondLastColumn(TFileForm& form) {
 
 int Code(const TFrameStore& store, int col, int row) {
     return TFrameStore::Code(store.AtRow(col, row));
+}
+
+// Fills every value label of an editor of 256 LEDs at 25 frames/s: the serial line's figures and its
+// warning, the achieved rate of one playback to a network target, the count of one recorded frame.
+void ShowEveryValue(TFakeHost& host, TFileForm& form) {
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    host.Targets = {QStringLiteral("127.0.0.1:%1").arg(receiver.localPort())};
+    form.FormShow();
+    form.cbOutput->setCurrentIndex(1);
+    form.ButShowColClick();
+    QTRY_VERIFY(!form.LabAchieved->text().isEmpty());
+    form.cbOutput->setCurrentIndex(0);
+    QVERIFY(!form.LabRateWarning->text().isEmpty());
+
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        port = probe.localPort();
+    }
+    form.edRecordPort->setValue(port);
+    form.chkRecordLoopback->setChecked(true);
+    form.ButRecord->click();
+    QVERIFY(form.Recorder().IsRecording());
+    QUdpSocket sender;
+    sender.writeDatagram(QByteArray::fromHex("9cda00090101ff000000000000000036"),
+                         QHostAddress(QHostAddress::LocalHost), port);
+    QTRY_VERIFY(!form.LabRecorded->text().isEmpty());
+    form.ButRecord->click();
 }
 
 } // namespace
@@ -711,7 +751,7 @@ private slots:
         QVERIFY(form->LabRateWarning->text().isEmpty());
 
         // The entry's choice is kept by the host; the network line shows its packet size.
-        QCOMPARE(form->cbOutput->count(), 2);
+        QCOMPARE(form->cbOutput->count(), 3);
         form->cbOutput->setCurrentIndex(1);
         QCOMPARE(host.Outputs.value(form->Info().FilePath), target);
         QVERIFY(form->LabLine->text().contains(QStringLiteral("775 bytes per packet")));
@@ -719,7 +759,20 @@ private slots:
         form->ButShowColClick();
         QTRY_VERIFY(receiver.hasPendingDatagrams());
         QCOMPARE(receiver.receiveDatagram().data().size(), 775);
-        QTRY_VERIFY(form->LabAchieved->text().startsWith(QStringLiteral("Last playback: 1 frames")));
+        QTRY_VERIFY(form->LabAchieved->text().startsWith(QStringLiteral("Last playback: ")));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Last playback: 1 frame( at .*)?$"))
+                     .match(form->LabAchieved->text())
+                     .hasMatch(),
+                 qPrintable(form->LabAchieved->text()));
+
+        // The preview window is neither a line nor a network; one LED is one.
+        form->cbOutput->setCurrentIndex(2);
+        QCOMPARE(form->LabLine->text(),
+                 QStringLiteral("256 LEDs: 773 bytes per frame; the preview window sets no limit"));
+        host.Leds = 1;
+        form->UpdateLineFigures();
+        QVERIFY2(form->LabLine->text().startsWith(QStringLiteral("1 LED: 8 bytes per frame")),
+                 qPrintable(form->LabLine->text()));
     }
 
     void stuckLineHoldsUpNeitherCommandsNorSwitches() {
@@ -778,7 +831,7 @@ private slots:
         sender.writeDatagram(packet, QHostAddress(QHostAddress::LocalHost), port);
         sender.writeDatagram(QByteArray::fromHex("9cda0009"), QHostAddress(QHostAddress::LocalHost), port);
         QTRY_COMPARE(form->Store().FrameCount(), 3);
-        QTRY_COMPARE(form->LabRecorded->text(), QStringLiteral("1 frames recorded, 1 bad packets ignored"));
+        QTRY_COMPARE(form->LabRecorded->text(), QStringLiteral("1 frame recorded, 1 bad packet ignored"));
         QCOMPARE(TFrameStore::Code(form->Store().At(2, 0)), 0x0F0); // GRB: the first byte is green
 
         // A sender that numbers its packets from 0: a frame in packets 0 and 1 of 2 (LED 0 red, LED 1 blue).
@@ -950,6 +1003,92 @@ private slots:
         Release(*tall, {At(*tall, 1, 1).x(), tall->Grid->viewport()->height() + 80}, Qt::LeftButton);
         QVERIFY(Code(tall->Store(), 1, edgeRow - 1) != 0);
         QCOMPARE(tall->Document().UndoStack().count(), 1); // one stroke
+    }
+
+    // At full scroll the view's edge cuts a cell short of the end: a drag past the edge still reaches the
+    // last frame (marker) and the last LED row (paint).
+    void dragPastTheEdgeReachesTheLastFrameAndLed() {
+        TFakeHost host;
+        host.Leds = 100;
+        auto form = OpenShown(host, QStringLiteral("EDGE.TP2"), 300);
+        TGrid& grid = *form->Grid;
+        const int pitch = grid.CellSize() + TGrid::LineWidth;
+        for (int i = 0;
+             i < pitch && (grid.viewport()->width() % pitch == 0 || grid.viewport()->height() % pitch == 0);
+             ++i) {
+            form->resize(form->width() + 1, form->height() + 1);
+            QApplication::processEvents();
+        }
+        QVERIFY(grid.viewport()->width() % pitch != 0 && grid.viewport()->height() % pitch != 0);
+
+        Press(*form, At(*form, 2, 0), Qt::LeftButton);
+        const QPoint right(grid.viewport()->width() + 40, 5);
+        Move(*form, right, Qt::LeftButton);
+        QTRY_COMPARE(grid.LeftCol(), grid.horizontalScrollBar()->maximum());
+        QTRY_COMPARE(form->MarkEnd, 299);
+        Release(*form, right, Qt::LeftButton);
+        QCOMPARE(form->MarkStart, 2);
+
+        form->ButPaint->setChecked(true);
+        form->ColorChooser->SetLevels(15, 0, 0);
+        const int col = grid.LeftCol() + 1;
+        Press(*form, At(*form, col, 1), Qt::LeftButton);
+        const QPoint below(At(*form, col, 1).x(), grid.viewport()->height() + 40);
+        Move(*form, below, Qt::LeftButton);
+        QTRY_COMPARE(grid.TopRow(), grid.verticalScrollBar()->maximum());
+        QTRY_COMPARE(Code(form->Store(), col, 100), 0xF00); // the last row: LED 0
+        Release(*form, below, Qt::LeftButton);
+        QCOMPARE(form->Document().UndoStack().count(), 1);
+    }
+
+    // At its default size and at its smallest, with 256 LEDs and every value label filled, nothing in the
+    // editor overlaps and no text is cut.
+    void layoutFitsAtDefaultAndMinimumSize() {
+        TFakeHost host;
+        host.Leds = 256;
+        auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 1200);
+        ShowEveryValue(host, *form);
+        if (QTest::currentTestFailed())
+            return;
+        form->ButHistory->setChecked(true);
+
+        auto check = [&](const char* when) {
+            // Layout requests travel up one parent per turn of the event loop.
+            QStringList problems;
+            const bool fits = QTest::qWaitFor(
+                [&] { return (problems = OverlappingWidgets(*form) + CutTexts(*form)).isEmpty(); }, 2000);
+            QVERIFY2(fits, qPrintable(QStringLiteral("%1 (%2x%3):\n")
+                                          .arg(QLatin1String(when))
+                                          .arg(form->width())
+                                          .arg(form->height()) +
+                                      problems.join(QLatin1Char('\n'))));
+        };
+        check("default size");
+        if (QTest::currentTestFailed())
+            return;
+        form->resize(form->minimumSize());
+        QTRY_COMPARE(form->size(), form->minimumSize());
+        check("minimum size");
+    }
+
+    // A screen reader hears what each value label shows, as it changes.
+    void valueLabelsExposeTheirValues() {
+        TFakeHost host;
+        host.Leds = 256;
+        auto form = OpenShown(host);
+        ShowEveryValue(host, *form);
+        if (QTest::currentTestFailed())
+            return;
+        for (QLabel* label : {form->LabLine, form->LabRateWarning, form->LabAchieved, form->LabRecorded,
+                              form->LabLengthFrames, form->LabLengthTime}) {
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(label);
+            QVERIFY(!label->text().isEmpty());
+            QVERIFY2(shown->text(QAccessible::Name).contains(label->text()),
+                     qPrintable(label->objectName() + QStringLiteral(": ") + shown->text(QAccessible::Name)));
+        }
+        form->edFrames->setValue(10);
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->LabRateWarning)->text(QAccessible::Name),
+                 QString());
     }
 
 private:

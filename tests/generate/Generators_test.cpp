@@ -188,8 +188,8 @@ TEST(Generators, ParametersAreCheckedAndCompleted) {
         {"chase", "color", "FF", "three hex digits"},
         {"chase", "color", "GGG", "three hex digits"},
         {"chase", "bounce", "yes", "bounce must be one of off, on"},
-        {"gradient", "colors", "F00", "at least 2 colours"},
-        {"gradient", "colors", "F00,0x1", "at least 2 colours"},
+        {"gradient", "colors", "F00", "at least 2 colors"},
+        {"gradient", "colors", "F00,0x1", "at least 2 colors"},
         {"twinkle", "seed", "-1", "seed must be a whole number from 0 to 4294967295"},
         {"solid", "dither", "random", "dither must be one of none, ordered, diffusion"},
     };

@@ -316,3 +316,34 @@ TEST_F(ImageTest, ReadsFilesAndRefusesMissingOnes) {
     EXPECT_TRUE(IsImageFileName(QStringLiteral("x.gif")));
     EXPECT_FALSE(IsImageFileName(QStringLiteral("ANIM.TP2")));
 }
+
+TEST_F(ImageTest, ProgressCountsThePicturesAndStops) {
+    const QByteArray gif =
+        MakeGif(1, 1, {0, R}, std::vector<TGifPicture>(6, TGifPicture{0, 0, 1, 1, {1}, 10, 1, -1}));
+    std::vector<std::pair<int, int>> seen;
+    const TImportResult all =
+        ImportImage(gif, QStringLiteral("six.gif"), Options(1), [&](int done, int total) {
+            seen.emplace_back(done, total);
+            return true;
+        });
+    ASSERT_TRUE(all.Ok()) << all.Error.toStdString();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), std::make_pair(0, 6));
+    EXPECT_EQ(seen.back(), std::make_pair(5, 6));
+
+    // A still picture counts its frames; a stop at any step fails the import as stopped.
+    QImage wide(300, 1, QImage::Format_RGB32);
+    wide.fill(G);
+    for (const auto& [bytes, stopAt] : {std::pair{gif, 3}, std::pair{Png(wide), 64}, std::pair{gif, 0}}) {
+        int calls = 0;
+        const TImportResult stopped =
+            ImportImage(bytes, QStringLiteral("x"), Options(1), [&, stopAt = stopAt](int done, int) {
+                ++calls;
+                return done < stopAt;
+            });
+        EXPECT_TRUE(stopped.Cancelled);
+        EXPECT_FALSE(stopped.Ok());
+        EXPECT_EQ(stopped.Frames.LedCount(), 0);
+        EXPECT_GE(calls, 1);
+    }
+}

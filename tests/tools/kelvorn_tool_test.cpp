@@ -424,7 +424,7 @@ TEST_F(KelvornTool, RecordWritesTheFramesAnotherProgramSends) {
     EXPECT_EQ(Hex(ReadBytes(Path("OUT.TP2"))), Hex(Tp2Frame(Bytes({0xFF, 0x00, 0x00, 0x00, 0x00, 0x00})) +
                                                    Tp2Frame(Bytes({0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00}))));
     out += record->readAllStandardOutput();
-    EXPECT_TRUE(out.contains("received: 2 frames, 1 malformed packets ignored")) << out.toStdString();
+    EXPECT_TRUE(out.contains("received: 2 frames, 1 malformed packet ignored")) << out.toStdString();
 }
 
 TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
@@ -667,6 +667,17 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
     }
     EXPECT_EQ(Hex(ReadBytes(Path("CHASE.TP2"))), Hex(expected));
 
+    // The colours as the editor writes them ($ and three digits) under either spelling of the option; one
+    // frame of one LED is counted as one.
+    for (const QString& option : {QStringLiteral("--color"), QStringLiteral("--colour")}) {
+        run =
+            Tool({QStringLiteral("generate"), QStringLiteral("solid"), QStringLiteral("ONE.TP2"),
+                  QStringLiteral("--leds=1"), QStringLiteral("--frames=1"), option, QStringLiteral("$0F0")});
+        ASSERT_EQ(run.Exit, 0) << option.toStdString() << run.Err.toStdString();
+        EXPECT_EQ(run.Out, QStringLiteral("wrote 1 frame of 1 LED to ONE.TP2\n"));
+        EXPECT_EQ(Hex(ReadBytes(Path("ONE.TP2"))), Hex(Tp2Frame(QByteArray("\xFF\0\0", 3)))); // GRB
+    }
+
     // Every kind with its defaults and a seed gives the library's frames.
     for (const Generate::TGeneratorKind& kindInfo : Generate::Generators()) {
         run = Tool({QStringLiteral("generate"), kindInfo.Kind, QStringLiteral("OUT.TP2"),
@@ -706,7 +717,7 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
         {{g, QStringLiteral("solid"), out, leds, QStringLiteral("--frames=0")}, 2, "--frames must be"},
         {{g, QStringLiteral("solid"), out, leds, frames, QStringLiteral("--color=red")},
          2,
-         "color must be a colour"},
+         "color must be a color"},
         {{g, QStringLiteral("solid"), out, leds, frames, QStringLiteral("--seed=1")},
          2,
          "no parameter \"seed\""},
