@@ -6,6 +6,7 @@
 #include "editor/EditorHost.h"
 #include "editor/Grid.h"
 #include "editor/uFileForm.h"
+#include "model/Plural.h"
 #include "workspace/IniFile.h"
 
 #include <QApplication>
@@ -126,8 +127,9 @@ void TPreviewController::LiveFrame() {
     if (m_cardLoaded)
         return;
     const TLedFrame frame = m_sink.LatestFrame();
-    m_window->ShowFrame(frame, frame.LedCount(),
-                        QStringLiteral("Live output: %1 frames received").arg(m_sink.FramesReceived()));
+    m_window->ShowFrame(
+        frame, frame.LedCount(),
+        QStringLiteral("Live output: %1 received").arg(Plural(m_sink.FramesReceived(), "frame", "frames")));
 }
 
 // ---- Card ---------------------------------------------------------------------------------------------

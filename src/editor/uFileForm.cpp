@@ -1237,8 +1237,11 @@ void TFileForm::FillOutputList() {
         cbOutput->addItem(QStringLiteral("TPM2.net: ") + target, target);
     for (const auto& [label, value] : m_host.ExtraOutputs())
         cbOutput->addItem(label, value);
-    // A target removed from the list since falls back to the serial port.
+    // A target removed from the list since falls back to the serial port, in what is sent as in what
+    // the list shows.
     const int index = cbOutput->findData(m_output);
+    if (index < 0)
+        m_output.clear();
     cbOutput->setCurrentIndex(index < 0 ? 0 : index);
     Loading = loading;
 }

@@ -1122,6 +1122,8 @@ void TstMain::openEditorsFollowTheNetworkTargets() {
     // The shown editor sends there; once the target is removed its list offers it no more.
     shown->cbOutput->setCurrentIndex(shown->cbOutput->findData(target));
     QVERIFY(shown->LabLine->text().contains(QStringLiteral("bytes per packet")));
+    hidden->cbOutput->setCurrentIndex(hidden->cbOutput->findData(PreviewOutput::AlsoPrefix + target));
+    QCOMPARE(hidden->Output(), PreviewOutput::AlsoPrefix + target);
     editTargets([](TNetTargetsDialog& dialog) {
         dialog.List->setCurrentRow(0);
         dialog.RemoveSelected();
@@ -1129,6 +1131,7 @@ void TstMain::openEditorsFollowTheNetworkTargets() {
     for (TFileForm* form : {shown, hidden}) {
         QCOMPARE(form->cbOutput->findData(target), -1);
         QCOMPARE(form->cbOutput->currentIndex(), 0);
+        QCOMPARE(form->Output(), QString()); // sent where the list says: the serial port alone
     }
     QVERIFY(shown->LabLine->text().contains(QStringLiteral("bytes per frame")));
 }
