@@ -325,9 +325,8 @@ void TPreviewController::Export(bool gif) {
         return;
     }
     const QString folder = DefaultExportFolder(
-        m_settings.ReadString(SecPreview, QStringLiteral("ExportFolder"), QString()),
-        m_host.WorkspaceFolder(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QDir::homePath());
+        m_host.LastExportFolder(), m_host.WorkspaceFolder(),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath());
     QFileDialog dialog(m_window,
                        gif ? QStringLiteral("Export animated GIF") : QStringLiteral("Export PNG sheet"),
                        QDir(folder).filePath(what + (gif ? QStringLiteral(".gif") : QStringLiteral(".png"))),
@@ -341,7 +340,7 @@ void TPreviewController::Export(bool gif) {
     if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    m_settings.WriteString(SecPreview, QStringLiteral("ExportFolder"), QFileInfo(path).absolutePath());
+    m_host.SetLastExportFolder(QFileInfo(path).absolutePath());
 
     m_exportJob = std::make_unique<TPreviewExportJob>(clips, leds, m_window->Look(), gif, path);
     m_exportCancel = false;

@@ -638,6 +638,15 @@ void TMain::SetImageImportChoices(const QString& choices) {
     StoreChoices(m_imageImportChoicesText, IniKeys::SecImages, IniKeys::ImportChoices, choices);
 }
 
+QString TMain::LastExportFolder() {
+    return m_iniMain.ReadString(IniKeys::SecPreview, IniKeys::ExportFolder, QString());
+}
+
+void TMain::SetLastExportFolder(const QString& folder) {
+    m_iniMain.Update(
+        [&](TIniImage& image) { image.WriteString(IniKeys::SecPreview, IniKeys::ExportFolder, folder); });
+}
+
 void TMain::SetGenerateChoices(const QString& choices) {
     StoreChoices(m_generateChoicesText, IniKeys::SecGenerate, IniKeys::GenerateLast, choices);
 }

@@ -65,6 +65,11 @@ public:
     virtual QString ImageImportChoices() const { return m_imageImportChoices; }
     virtual void SetImageImportChoices(const QString& choices) { m_imageImportChoices = choices; }
 
+    // --- Exports (application settings): the folder the last picture or animation was exported to, shared
+    // by the editors and the preview window; empty when none was.
+    virtual QString LastExportFolder() { return m_lastExportFolder; }
+    virtual void SetLastExportFolder(const QString& folder) { m_lastExportFolder = folder; }
+
     // --- Generate (application settings): the generator and parameters used last (TGenerateDialog::Choices).
     virtual QString GenerateChoices() const { return m_generateChoices; }
     virtual void SetGenerateChoices(const QString& choices) { m_generateChoices = choices; }
@@ -72,5 +77,6 @@ public:
 private:
     QString m_imageImportChoices; // kept for the session when the host has no settings file
     QString m_generateChoices;
+    QString m_lastExportFolder;
     std::unique_ptr<TAskValue> m_askValue;
 };

@@ -16,6 +16,7 @@
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
+#include "preview/PreviewExport.h"
 #include "preview/PreviewSink.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1153,9 +1155,14 @@ void TFileForm::ExportImageClick() {
     }
     const FrameCommands::TFrameRange marked = FrameCommands::MarkedRange(Store(), MarkStart, MarkEnd);
     ExportDialog->Prepare(Store().FrameCount(), marked.First, marked.Last);
-    if (ExportDialog->Path().isEmpty())
+    if (ExportDialog->Path().isEmpty()) {
+        // Never into the workspace, which mirrors the card.
+        const QString folder = DefaultExportFolder(
+            m_host.LastExportFolder(), m_host.WorkspaceFolder(),
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath());
         ExportDialog->SetPath(
-            QDir::home().filePath(QFileInfo(Info().FilePath).completeBaseName() + QStringLiteral(".png")));
+            QDir(folder).filePath(QFileInfo(Info().FilePath).completeBaseName() + QStringLiteral(".png")));
+    }
     ExportDialog->open();
 }
 
@@ -1169,6 +1176,8 @@ void TFileForm::RunExport() {
                         : QStringLiteral("cannot write %1: %2").arg(ExportDialog->Path(), picture.Error);
     if (!error.isEmpty())
         ReportComError(QStringLiteral("Export image: ") + error);
+    else
+        m_host.SetLastExportFolder(QFileInfo(ExportDialog->Path()).absolutePath());
 }
 
 bool TFileForm::eventFilter(QObject* watched, QEvent* event) {

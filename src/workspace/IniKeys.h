@@ -29,6 +29,9 @@ inline const QString ImportChoices = QStringLiteral("Import");
 // The editor's Generate dialog: the generator and parameters used last ("kind=chase;color=F80;...").
 inline const QString SecGenerate = QStringLiteral("GENERATE");
 inline const QString GenerateLast = QStringLiteral("Last");
+// The strip preview window's settings, and the folder of the last export (editors and preview alike).
+inline const QString SecPreview = QStringLiteral("PREVIEW");
+inline const QString ExportFolder = QStringLiteral("ExportFolder");
 inline const QString RecentKeyStem = QStringLiteral("Workspace"); // Workspace1 (latest) .. Workspace8
 
 // Player configuration (_CONFIG_ in the workspace folder).

@@ -243,14 +243,19 @@ private slots:
         form->ImportDialog->ButOk->click();
         QTRY_COMPARE(form->Store().FrameCount(), 9); // the imported frames 6..8 are marked
 
+        // The file offered first lies in the folder of the last export (editors and preview share it).
+        QTemporaryDir exports;
+        host.SetLastExportFolder(exports.path());
         const QString exact = host.Dir.filePath(QStringLiteral("marked.png"));
         form->ExportImageClick();
         TExportImageDialog* dialog = form->ExportDialog;
         QVERIFY(dialog->isVisible());
+        QCOMPARE(QFileInfo(dialog->Path()).absolutePath(), exports.path());
         dialog->PathEdit->setText(exact);
         dialog->rbMarked->setChecked(true);
         dialog->ButOk->click();
         QTRY_VERIFY(QFile::exists(exact));
+        QCOMPARE(host.LastExportFolder(), host.Dir.path());
         const QImage picture(exact);
         QCOMPARE(picture.size(), QSize(3, 4));
         QCOMPARE(picture.pixel(0, 0), qRgb(255, 0, 0));
