@@ -916,7 +916,9 @@ void TFileForm::RepaintGrid() {
 }
 
 void TFileForm::UpdateLengthLabels() {
-    const int frames = Store().FrameCount();
+    // While Generate previews, the length it will leave.
+    const TFrameStore* preview = GeneratePreview();
+    const int frames = Store().FrameCount() + (preview ? preview->FrameCount() - m_previewCount : 0);
     // A rate below 1 (only from a hand-edited configuration) is shown as 1 frame per second.
     const int fps = std::max(1, Info().FramesPerSec);
     const int seconds = frames / fps;

@@ -276,6 +276,7 @@ void TFileForm::OpenGenerateDialog() {
     auto preview = [this] {
         m_previewFrames = m_generate->Result();
         Grid->SetColumnCount(Store().FrameCount() - m_previewCount + m_previewFrames.FrameCount());
+        UpdateLengthLabels();
     };
     connect(m_generate, &TGenerateDialog::previewChanged, this, preview);
     connect(m_generate, &QDialog::accepted, this, [this] {
@@ -291,6 +292,7 @@ void TFileForm::OpenGenerateDialog() {
         m_generate = nullptr;
         m_previewFrames = TFrameStore(0, 1);
         Grid->SetColumnCount(-1);
+        UpdateLengthLabels();
         RepaintGrid();
     });
     preview();

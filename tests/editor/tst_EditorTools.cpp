@@ -212,6 +212,7 @@ private slots:
             QCOMPARE(ShownColor(*form, 7, leds - led), stored(4, led));  // pushed on by three
             QCOMPARE(ShownColor(*form, 12, leds - led), stored(9, led)); // the new last frame
         }
+        QCOMPARE(form->LabLengthFrames->text(), QStringLiteral("13")); // the length Generate leaves
         const QRect previewed(
             form->Grid->viewport()->mapToGlobal(form->Grid->CellRect(2, 0).topLeft()),
             form->Grid->viewport()->mapToGlobal(form->Grid->CellRect(6, leds).bottomRight()));
@@ -230,6 +231,7 @@ private slots:
         dialog->reject();
         QTRY_VERIFY(!form->GenerateDialog());
         QCOMPARE(ShownColor(*form, 3, leds - 1), stored(3, 1));
+        QCOMPARE(form->LabLengthFrames->text(), QStringLiteral("10"));
         QCOMPARE(Cells(form->Store()), Cells(sample));
     }
 
