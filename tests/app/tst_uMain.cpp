@@ -115,6 +115,8 @@ private slots:
 private:
     // The editor window of row `row`, its frames marked as changed.
     TFileForm& ChangedEditor(TMain& main, int row);
+    // Opens "Write to card" and starts writing to the folder `card` (made if missing).
+    TWriteCardForm& StartWriting(TMain& main, const QString& card);
     TMain& Start(const QByteArray& settings = {});
     TMain& OpenWorkspace(const QByteArray& config);
     QString Ws(const QString& name = {}) const {
@@ -791,11 +793,7 @@ void TstMain::checkAndWriteSaveUnsavedWorkFirst() {
     // Writing: a change made since is saved first, the card holds it and the result names it.
     TFileForm& second = ChangedEditor(main, 1);
     const QString card = m_dir->filePath(QStringLiteral("card"));
-    QVERIFY(QDir().mkpath(card));
-    QTest::mouseClick(main.ButWriteCard, Qt::LeftButton);
-    TWriteCardForm& write = main.WriteCardForm();
-    write.edTarget->setText(card);
-    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    TWriteCardForm& write = StartWriting(main, card);
     QCOMPARE(m_messages.size(), 3);
     QVERIFY(m_messages[2].contains(QLatin1String("the frames of E02.TP2")));
     QTRY_VERIFY(!write.Writing());
@@ -840,11 +838,7 @@ void TstMain::checkAndWriteRunOffTheWindowThread() {
     QVERIFY(form.ButRecheck->isVisible());
 
     const QString card = m_dir->filePath(QStringLiteral("card"));
-    QVERIFY(QDir().mkpath(card));
-    QTest::mouseClick(main.ButWriteCard, Qt::LeftButton);
-    TWriteCardForm& write = main.WriteCardForm();
-    write.edTarget->setText(card);
-    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    TWriteCardForm& write = StartWriting(main, card);
     QVERIFY(write.Writing());
     QCOMPARE(write.ButCancel->text(), QStringLiteral("Cancel"));
     QTest::mouseClick(write.ButCancel, Qt::LeftButton);
@@ -859,6 +853,15 @@ void TstMain::checkAndWriteRunOffTheWindowThread() {
     QVERIFY(write.Writing());
     QTRY_VERIFY(!write.Writing());
     QVERIFY2(write.LastReport().Ok, qPrintable(write.LastReport().Summary()));
+}
+
+TWriteCardForm& TstMain::StartWriting(TMain& main, const QString& card) {
+    [&] { QVERIFY(QDir().mkpath(card)); }();
+    QTest::mouseClick(main.ButWriteCard, Qt::LeftButton);
+    TWriteCardForm& write = main.WriteCardForm();
+    write.edTarget->setText(card);
+    QTest::mouseClick(write.ButWrite, Qt::LeftButton);
+    return write;
 }
 
 TFileForm& TstMain::ChangedEditor(TMain& main, int row) {

@@ -63,6 +63,14 @@ QByteArray ExpectedPacket(int leds, int order, int brightness) {
     return packet + Bytes({0x36});
 }
 
+// The playback builds its frames from `store` (colour order 1) and its reports go to `reports`.
+void FeedAndListen(TPlayback& playback, const TFrameStore& store, QStringList& reports) {
+    playback.SetFrameBuilder([&store](int column, int brightness, std::uint8_t* buffer) {
+        return BuildFrame(store, column, brightness, 1, buffer);
+    });
+    playback.SetReporter([&reports](const QString& text) { reports << text; });
+}
+
 } // namespace
 
 TEST(TTpm2NetSink, PacketsCarryTheSerialFramesLedBytes) {
@@ -110,12 +118,9 @@ TEST(TTpm2NetSink, ReachesIpv6LoopbackAndReportsBadTargets) {
     TUdpReceiver receiver(QHostAddress(QHostAddress::LocalHostIPv6));
     TTpm2NetSink sink;
     TPlayback playback(sink);
-    TFrameStore store = Pattern(2);
-    playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
-        return BuildFrame(store, column, brightness, 1, buffer);
-    });
+    const TFrameStore store = Pattern(2);
     QStringList reports;
-    playback.SetReporter([&](const QString& text) { reports << text; });
+    FeedAndListen(playback, store, reports);
     if (receiver.Valid()) {
         sink.SetTarget(QStringLiteral("[::1]:%1").arg(receiver.Port()));
         playback.StartSending(0, 0, false, false, 1, 50);
@@ -142,12 +147,9 @@ TEST(TTpm2NetSink, LooksHostNamesUpWithoutWaiting) {
     ASSERT_TRUE(receiver.Valid());
     TTpm2NetSink sink;
     TPlayback playback(sink);
-    TFrameStore store = Pattern(2);
-    playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
-        return BuildFrame(store, column, brightness, 1, buffer);
-    });
+    const TFrameStore store = Pattern(2);
     QStringList reports;
-    playback.SetReporter([&](const QString& text) { reports << text; });
+    FeedAndListen(playback, store, reports);
     QSignalSpy sent(&playback, &TPlayback::frameSent);
     QSignalSpy finished(&playback, &TPlayback::finished);
 
