@@ -24,6 +24,10 @@ public:
     QString SaveCopy(const QString& path) const override { return TFileForm::TrySaveTo(path); }
     void DiscardChanges() override { Document().MarkSaved(); }
     void OutputChoicesChanged() override { TFileForm::OutputChoicesChanged(); }
+    int FrameCount() const override { return FileRefused() || FileUnreadable() ? 0 : Store().FrameCount(); }
+    void WatchFrameCount(std::function<void()> changed) override {
+        connect(&Document(), &TAnimationDocument::frameCountChanged, this, [changed] { changed(); });
+    }
 };
 
 } // namespace

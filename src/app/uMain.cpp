@@ -1,6 +1,9 @@
 // Main window: frame, start-up, application settings, placement and closing.
 #include "app/uMain.h"
 
+#include "app/EntryListView.h"
+#include "app/MainMenus.h"
+#include "app/MainStatusBar.h"
 #include "app/Platform.h"
 #include "app/PreviewController.h"
 #include "app/uAbout.h"
@@ -13,6 +16,7 @@
 #include "dialogs/uNew.h"
 #include "dialogs/uSaveBar.h"
 #include "dialogs/NetTargetsDialog.h"
+#include "dialogs/ThemeIcon.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
 #include "workspace/IniKeys.h"
@@ -34,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -134,7 +139,10 @@ TMain::TMain(TOptions options) : QWidget(nullptr), m_options(std::move(options))
     ConnectControls();
     SetUpRecentMenu();
     SetUpPreview();
+    Menus = new MainMenus(*this);
+    MenuBar = Menus->MenuBar;
     BuildLayout();
+    UpdateStatus();
 }
 
 TMain::~TMain() {
@@ -166,39 +174,12 @@ void TMain::BuildControls() {
     edWorkSpace->setAcceptDrops(false);
     LabWorkSpace->setBuddy(edWorkSpace);
     ButBrowse = Named(new QToolButton(this), QStringLiteral("ButBrowse"), QStringLiteral("Select Workspace"));
-    ButBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    ButBrowse->setIcon(ThemeIcon(QStringLiteral("document-open")));
     ButBrowse->setToolTip(QStringLiteral("Select Workspace"));
 
-    FileList = Named(new QTreeWidget(this), QStringLiteral("FileList"), QStringLiteral("Entries"));
-    FileList->setColumnCount(5);
-    FileList->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Frames/s"),
-                               QStringLiteral("Loops"), QStringLiteral("Bright"), QStringLiteral("Stop")});
-    const int widths[] = {120, 60, 50, 50, 50};
-    int columnsWidth = 0;
-    for (int c = 0; c < 5; ++c) {
-        FileList->setColumnWidth(c, widths[c]);
-        columnsWidth += widths[c];
-    }
-    FileList->header()->setStretchLastSection(false);
-    FileList->header()->setSectionsClickable(false);
-    FileList->header()->setSectionsMovable(false);
-    FileList->setSortingEnabled(false);
-    FileList->setRootIsDecorated(false);
-    FileList->setItemsExpandable(false);
-    FileList->setUniformRowHeights(true);
-    FileList->setAllColumnsShowFocus(true);
-    FileList->setSelectionMode(QAbstractItemView::SingleSelection);
-    FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FileList->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
-                                           " border-bottom: 1px solid #d4d4d4; }"
-                                           "QTreeView::item:selected { background: palette(highlight);"
-                                           " color: palette(highlighted-text); }"));
-    // Every column stays in view beside the scroll bar a full list shows; a few rows at the least.
-    FileList->setMinimumSize(columnsWidth + 2 * FileList->frameWidth() +
-                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FileList),
-                             120);
-    FileList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_entryView =
+        Named(new EntryListView(m_entries, this), QStringLiteral("FileList"), QStringLiteral("Entries"));
+    FileList = m_entryView;
 
     const auto button = [this](const QString& name, const QString& caption) {
         return Named(new QPushButton(caption, this), name, caption);
@@ -240,7 +221,7 @@ void TMain::BuildControls() {
     ButNetTargets->setToolTip(QStringLiteral("Receivers of live output over the network (TPM2.net)"));
 
     ButAbout = Named(new QToolButton(this), QStringLiteral("ButAbout"), QStringLiteral("Info"));
-    ButAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    ButAbout->setIcon(ThemeIcon(QStringLiteral("help-about")));
     ButAbout->setToolTip(QStringLiteral("Info"));
     ButSaveAll = Named(new QPushButton(QStringLiteral("Save all"), this), QStringLiteral("ButSaveAll"),
                        QStringLiteral("Save all"));
@@ -253,11 +234,23 @@ void TMain::BuildControls() {
     ButExit = Named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("ButExit"),
                     QStringLiteral("Exit"));
 
-    // The window's layout, top to bottom; the entry list takes any room beyond what the rest needs.
-    // The command row gets the undo buttons and "Play card" once they exist (BuildLayout).
-    auto* form = new QVBoxLayout(this);
+    const std::pair<QAbstractButton*, const char*> icons[] = {
+        {ButEdit, "document-edit"},    {ButDelete, "edit-delete"},    {ButCopy, "edit-copy"},
+        {ButNew, "document-new"},      {ButSaveAll, "document-save"}, {ButCheck, "tools-check-spelling"},
+        {ButWriteCard, "media-flash"}, {ButExit, "application-exit"}, {ButNetTargets, "network-wired"}};
+    for (const auto& [b, icon] : icons)
+        b->setIcon(ThemeIcon(QLatin1String(icon)));
+
+    // The window's layout, top to bottom: the menu bar (BuildLayout), the controls, the status bar. The
+    // entry list takes any room beyond what the rest needs. The command row gets the undo buttons and
+    // "Play card" once they exist (BuildLayout).
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    auto* form = new QVBoxLayout;
     form->setContentsMargins(8, 6, 8, 8);
     form->setSpacing(6);
+    frame->addLayout(form, 1);
     form->addWidget(LabWorkSpace);
     auto* workspaceRow = new QHBoxLayout;
     workspaceRow->setSpacing(2);
@@ -294,6 +287,8 @@ void TMain::BuildControls() {
     footer->addWidget(ButSaveAll);
     footer->addWidget(ButExit);
     form->addLayout(footer);
+    StatusBar = new MainStatusBar(this);
+    frame->addWidget(StatusBar);
 
     BalloonHint = new TBalloonHint(this);
     BalloonHint->setObjectName(QStringLiteral("BalloonHint"));
@@ -306,6 +301,7 @@ void TMain::BuildControls() {
 }
 
 void TMain::BuildLayout() {
+    layout()->setMenuBar(MenuBar);
     m_commandRow->addWidget(ButUndo);
     m_commandRow->addWidget(ButRedo);
     m_commandRow->addStretch(1);
@@ -338,7 +334,9 @@ void TMain::ConnectControls() {
     connect(ButCheck, &QPushButton::clicked, this, &TMain::ButCheckClick);
     connect(ButWriteCard, &QPushButton::clicked, this, &TMain::ButWriteCardClick);
 
-    ConnectEntryView();
+    for (const auto signal : {&TEntryList::RowInserted, &TEntryList::RowRemoved, &TEntryList::RowChanged})
+        connect(&m_entries, signal, this, &TMain::UpdateStatus);
+    connect(&m_entries, &TEntryList::RowMoved, this, &TMain::UpdateStatus);
     connect(FileList, &QTreeWidget::itemChanged, this, &TMain::FileListItemClick);
     connect(FileList, &QTreeWidget::itemDoubleClicked, this, &TMain::FileListItemDblClick);
     connect(FileList, &QTreeWidget::itemSelectionChanged, this, &TMain::FileListSelectItem);

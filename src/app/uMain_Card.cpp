@@ -42,6 +42,7 @@ TWriteCardForm& TMain::WriteCardForm() {
     if (!m_writeCardForm) {
         m_writeCardForm = new TWriteCardForm(this);
         connect(m_writeCardForm, &TWriteCardForm::CheckFailed, this, [this](const TCheckReport& report) {
+            SetLastCheck(report);
             CheckForm().ShowReport(report);
             ShowCheckForm(false);
         });
@@ -77,6 +78,7 @@ void TMain::CheckCard(bool show, bool showErrors) {
         });
         connect(m_checkRunner, &TCheckRunner::Finished, this, [this](const TCheckReport& report) {
             m_checkShowTimer->stop();
+            SetLastCheck(report);
             const bool visible = m_checkForm && m_checkForm->isVisible();
             if (report.Folder != WorkspaceFolder()) {
                 // Another workspace was opened meanwhile: these findings are not about it.

@@ -1,13 +1,19 @@
 // Main window: opening, loading, resetting and saving a workspace, the entry rows and the port list.
 #include "app/uMain.h"
+#include "app/EntryListView.h"
+#include "app/MainStatusBar.h"
+#include "model/Plural.h"
 #include "app/PreviewController.h"
 
+#include "dialogs/AskUser.h"
 #include "dialogs/BalloonHint.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/uMessageBox.h"
 #include "dialogs/uSaveBar.h"
 #include "model/Errors.h"
 #include "workspace/IniKeys.h"
 #include "workspace/NaturalOrder.h"
+#include "workspace/PlayListSummary.h"
 #include "workspace/PlayerConfig.h"
 #include "model/Tp2File.h"
 
@@ -86,7 +92,17 @@ void TMain::ButBrowseClick() {
     QString start = edWorkSpace->text().isEmpty() ? m_browseFolder : edWorkSpace->text();
     if (!QFileInfo(start).isDir())
         start = QDir::rootPath();
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Workspace"), start);
+    // Asked through the message box's answerer like every other question, so a test or a script answers it.
+    QFileDialog dialog(this, QStringLiteral("Select Workspace"), start);
+    dialog.setObjectName(QStringLiteral("WorkspaceFileDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    IAskUser* ask = m_msgBox->AskUser();
+    const int answer = ExecOrRespond(
+        dialog, ask ? std::function<int()>([&] { return ask->AnswerFile(dialog); }) : std::function<int()>());
+    const QString folder = answer == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                               ? dialog.selectedFiles().constFirst()
+                               : QString();
     if (folder.isEmpty())
         return;
     m_browseFolder = folder;
@@ -151,6 +167,7 @@ void TMain::LoadWorkspace() {
     // Until the whole configuration has been read, nothing may be written back over it.
     m_workspaceWritable = false;
     m_entryUndo->clear();
+    m_entryView->SetCheckReport(std::nullopt);
     m_abortRequested = false;
     m_loadError.clear();
     m_workspaceFolder = WorkspaceFolder();
@@ -281,6 +298,7 @@ void TMain::UpdateWorkspaceControls() {
     }
     UpdateLedCountEnabled();
     UpdateUndoControls();
+    UpdateStatus();
     if (SelectedRow() < 0) {
         for (QWidget* button : std::initializer_list<QWidget*>{ButEdit, ButDelete, ButCopy, ButUp, ButDown})
             button->setEnabled(false);
@@ -305,50 +323,38 @@ void TMain::ResetWorkspaceView() {
     m_workspaceWritable = false;
     m_entryUndo->clear();
     UpdateUndoControls();
+    m_entryView->SetCheckReport(std::nullopt);
+    UpdateStatus();
 }
 
-void TMain::ConnectEntryView() {
-    connect(&m_entries, &TEntryList::RowInserted, this, [this](int row) {
-        const QSignalBlocker blocker(FileList);
-        auto* item = new QTreeWidgetItem;
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        ShowRow(item, m_entries.At(row));
-        FileList->insertTopLevelItem(row, item);
-    });
-    connect(&m_entries, &TEntryList::RowRemoved, this, [this](int row) {
-        const QSignalBlocker blocker(FileList);
-        delete FileList->takeTopLevelItem(row);
-    });
-    connect(&m_entries, &TEntryList::RowMoved, this, [this](int from, int to) {
-        const QSignalBlocker blocker(FileList);
-        FileList->insertTopLevelItem(to, FileList->takeTopLevelItem(from));
-    });
-    connect(&m_entries, &TEntryList::RowChanged, this, [this](int row) {
-        const QSignalBlocker blocker(FileList);
-        if (QTreeWidgetItem* item = FileList->topLevelItem(row))
-            ShowRow(item, m_entries.At(row));
-        FileList->viewport()->update();
-    });
+void TMain::UpdateStatus() {
+    MainStatusBar::Texts texts;
+    if (m_workspaceFolder.isEmpty()) {
+        texts.Folder = QStringLiteral("No workspace open");
+    } else {
+        texts.Folder = QDir::toNativeSeparators(m_workspaceFolder);
+        texts.Entries = Plural(m_entries.Count(), "entry", "entries");
+        QVector<EntryPlay> plays;
+        QStringList names;
+        for (int row = 0; row < m_entries.Count(); ++row) {
+            const IEntryEditor* editor = EditorAt(row);
+            const TFileInfo info = editor ? editor->Info() : TFileInfo();
+            plays << EntryPlay{m_entries.At(row).Enabled, editor ? editor->FrameCount() : 0,
+                               info.FramesPerSec, info.Loops, info.StopAtEnd};
+            names << m_entries.At(row).FileName;
+        }
+        texts.PlayTime = PlayTotalText(PlayTotalOf(plays), names);
+        const std::optional<TCheckReport>& check = m_entryView->CheckReport();
+        texts.Check = CheckResultText(check ? &*check : nullptr);
+    }
+    StatusBar->Show(texts);
 }
 
-void TMain::ShowRow(QTreeWidgetItem* item, const TEntryRow& entry) {
-    item->setText(0, entry.FileName);
-    item->setText(1, entry.FramesText);
-    item->setText(2, entry.LoopsText);
-    item->setText(3, entry.BrightText);
-    item->setText(4, entry.StopText);
-    item->setCheckState(0, entry.Enabled ? Qt::Checked : Qt::Unchecked);
-    // A row whose file is refused or unreadable shows the reason (icon, colour, tool tip).
-    const QString& problem = entry.Problem;
-    item->setToolTip(0, problem);
-    item->setIcon(0, problem.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    // Without a problem the row keeps the view's own text colour (a brush taken from the palette here
-    // would freeze the disabled grey of a list that is still loading).
-    if (problem.isEmpty())
-        item->setData(0, Qt::ForegroundRole, QVariant());
-    else
-        item->setForeground(0, QBrush(Qt::red));
-    item->setData(0, Qt::AccessibleDescriptionRole, problem);
+void TMain::SetLastCheck(const TCheckReport& report) {
+    if (report.Cancelled || report.Folder != WorkspaceFolder())
+        return;
+    m_entryView->SetCheckReport(report);
+    UpdateStatus();
 }
 
 IEntryEditor* TMain::AddEntry(TFileInfo info, int row, const QByteArray* framesIfMissing) {
@@ -361,7 +367,15 @@ IEntryEditor* TMain::AddEntry(TFileInfo info, int row, const QByteArray* framesI
     m_entries.SetEditor(row, editor);
     editor->OpenEntry(info, framesIfMissing);
     m_entries.SetProblem(row, editor->FileProblem());
+    m_entryView->RefreshRow(row);
+    editor->WatchFrameCount([this, editor] {
+        for (int r = 0; r < m_entries.Count(); ++r)
+            if (EditorAt(r) == editor)
+                m_entryView->RefreshRow(r);
+        UpdateStatus();
+    });
     UpdateLedCountEnabled();
+    UpdateStatus();
 
     if (m_entries.Count() == 1 && FileList->selectedItems().isEmpty()) {
         QTimer::singleShot(0, FileList, [this] {
