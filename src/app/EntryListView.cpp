@@ -37,13 +37,7 @@ EntryListView::EntryListView(const TEntryList& entries, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The row with the keyboard focus keeps a visible outline, selected or not.
-    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
-                                 " border-bottom: 1px solid #d4d4d4; }"
-                                 "QTreeView::item:selected { background: palette(highlight);"
-                                 " color: palette(highlighted-text); }"
-                                 "QTreeView::item:focus { border-top: 1px dotted palette(text);"
-                                 " border-bottom: 1px dotted palette(text); }"));
+    ShowFocus();
     // Every column stays in view beside the scroll bar a full list shows; a few rows at the least.
     setMinimumSize(columnsWidth + 2 * frameWidth() +
                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this),
@@ -66,6 +60,29 @@ EntryListView::EntryListView(const TEntryList& entries, QWidget* parent)
         insertTopLevelItem(to, takeTopLevelItem(from));
     });
     connect(&m_entries, &TEntryList::RowChanged, this, &EntryListView::RefreshRow);
+}
+
+void EntryListView::ShowFocus() {
+    // Where the keyboard is shows: the selected row is highlighted in full only while the list has the
+    // focus, pale otherwise.
+    const QString selected = hasFocus()
+                                 ? QStringLiteral("background: palette(highlight);"
+                                                  " color: palette(highlighted-text);")
+                                 : QStringLiteral("background: palette(midlight); color: palette(text);");
+    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
+                                 " border-bottom: 1px solid #d4d4d4; }"
+                                 "QTreeView::item:selected { %1 }")
+                      .arg(selected));
+}
+
+void EntryListView::focusInEvent(QFocusEvent* event) {
+    QTreeWidget::focusInEvent(event);
+    ShowFocus();
+}
+
+void EntryListView::focusOutEvent(QFocusEvent* event) {
+    QTreeWidget::focusOutEvent(event);
+    ShowFocus();
 }
 
 void EntryListView::RefreshRow(int row) {

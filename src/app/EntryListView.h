@@ -34,7 +34,12 @@ public:
     // Shows `row` again from the entry list and its editor (its frames changed in number).
     void RefreshRow(int row);
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
+    void ShowFocus();
     void ShowRow(QTreeWidgetItem* item, int row);
 
     const TEntryList& m_entries;

@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -419,10 +420,21 @@ void TstMainWindow::keyboardReachesEverythingInScreenOrder() {
     main.SelectEntry(0);
     main.FileList->setFocus();
     QTRY_VERIFY(main.FileList->hasFocus());
-    const QImage focused = main.FileList->viewport()->grab().toImage();
+    // A point of the selected row's background (the empty "Check" cell).
+    const QRect cell =
+        main.FileList->visualRect(main.FileList->model()->index(0, EntryListView::CheckColumn));
+    const auto background = [&] {
+        return main.FileList->viewport()->grab().toImage().pixelColor(cell.center());
+    };
+    const QColor focused = background();
     main.edWorkSpace->setFocus();
     QTRY_VERIFY(!main.FileList->hasFocus());
-    QVERIFY(main.FileList->viewport()->grab().toImage() != focused);
+    QVERIFY(main.FileList->topLevelItem(0)->isSelected());
+    const QColor unfocused = background();
+    const int difference = std::abs(focused.red() - unfocused.red()) +
+                           std::abs(focused.green() - unfocused.green()) +
+                           std::abs(focused.blue() - unfocused.blue());
+    QVERIFY2(difference > 60, qPrintable(focused.name() + QStringLiteral(" and ") + unfocused.name()));
 
     // Delete in the workspace field edits the text, it never deletes an entry.
     main.edWorkSpace->setFocus();
