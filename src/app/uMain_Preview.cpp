@@ -3,6 +3,7 @@
 #include "app/PreviewController.h"
 #include "app/uMain.h"
 
+#include "dialogs/ThemeIcon.h"
 #include "editor/uFileForm.h"
 #include "model/Errors.h"
 #include "model/Tp2File.h"
@@ -20,7 +21,8 @@ void TMain::SetUpPreview() {
     ButPlayCard->setAccessibleName(QStringLiteral("Play card"));
     ButPlayCard->setToolTip(QStringLiteral("Play the play list in the strip preview as the player will"));
     ButPlayCard->setPopupMode(QToolButton::MenuButtonPopup);
-    ButPlayCard->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ButPlayCard->setIcon(ThemeIcon(QStringLiteral("media-playback-start")));
+    ButPlayCard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* menu = new QMenu(ButPlayCard);
     QAction* show = menu->addAction(QStringLiteral("Strip preview window"));
     show->setObjectName(QStringLiteral("ActShowPreview"));
