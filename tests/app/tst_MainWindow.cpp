@@ -193,6 +193,10 @@ void TstMainWindow::menuCommandsRunWhatTheButtonsRun() {
     QTRY_COMPARE(main.Entries().Count(), 3);
     QCOMPARE(QDir(main.WorkspaceFolder()), QDir(m_ws));
     QTRY_VERIFY(main.SelectedRow() == 0);
+    // Recent workspaces lists it, as the browse button's arrow does.
+    emit m.RecentWorkspacesMenu->aboutToShow();
+    QCOMPARE(m.RecentWorkspacesMenu->actions().size(), 1);
+    QCOMPARE(QDir(m.RecentWorkspacesMenu->actions().constFirst()->data().toString()), QDir(m_ws));
 
     m_answers.New = [](TNewForm& form) {
         QTest::keyClicks(form.edFilename, QStringLiteral("NEWONE"));
