@@ -45,6 +45,7 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
         auto* l = new ElidedLabel(this);
         l->setObjectName(name);
         l->setAccessibleName(accessibleName);
+        l->setContentsMargins(4, 0, 4, 0);
         addPermanentWidget(l, stretch);
         return l;
     };

@@ -174,7 +174,7 @@ void TMain::BuildControls() {
     edWorkSpace->setAcceptDrops(false);
     LabWorkSpace->setBuddy(edWorkSpace);
     ButBrowse = Named(new QToolButton(this), QStringLiteral("ButBrowse"), QStringLiteral("Select Workspace"));
-    ButBrowse->setIcon(ThemeIcon(QStringLiteral("document-open")));
+    ButBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     ButBrowse->setToolTip(QStringLiteral("Select Workspace"));
 
     m_entryView =
@@ -221,7 +221,7 @@ void TMain::BuildControls() {
     ButNetTargets->setToolTip(QStringLiteral("Receivers of live output over the network (TPM2.net)"));
 
     ButAbout = Named(new QToolButton(this), QStringLiteral("ButAbout"), QStringLiteral("Info"));
-    ButAbout->setIcon(ThemeIcon(QStringLiteral("help-about")));
+    ButAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     ButAbout->setToolTip(QStringLiteral("Info"));
     ButSaveAll = Named(new QPushButton(QStringLiteral("Save all"), this), QStringLiteral("ButSaveAll"),
                        QStringLiteral("Save all"));
