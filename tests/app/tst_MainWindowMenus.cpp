@@ -107,7 +107,7 @@ void RejectWhenShown(QDialog& dialog) {
 
 } // namespace
 
-class TstMainWindow : public QObject {
+class TstMainWindowMenus : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -134,7 +134,7 @@ private:
     QList<QUrl> m_openedUrls;
 };
 
-void TstMainWindow::init() {
+void TstMainWindowMenus::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_ws = m_dir->filePath(QStringLiteral("ws"));
     QVERIFY(QDir().mkpath(m_ws));
@@ -147,17 +147,17 @@ void TstMainWindow::init() {
     m_openedUrls.clear();
 }
 
-void TstMainWindow::cleanup() {
+void TstMainWindowMenus::cleanup() {
     m_main.reset();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-TMain& TstMainWindow::Start() {
+TMain& TstMainWindowMenus::Start() {
     m_main = StartMain(m_options);
     return *m_main;
 }
 
-TMain& TstMainWindow::OpenWorkspace(const QByteArray& config, const QList<QPair<QString, int>>& files) {
+TMain& TstMainWindowMenus::OpenWorkspace(const QByteArray& config, const QList<QPair<QString, int>>& files) {
     [&] { QVERIFY(WriteBytes(m_ws + QStringLiteral("/_CONFIG_"), config)); }();
     for (const auto& [name, frames] : files)
         [&] { QVERIFY(WriteBytes(m_ws + u'/' + name, Frames(frames))); }();
@@ -168,7 +168,7 @@ TMain& TstMainWindow::OpenWorkspace(const QByteArray& config, const QList<QPair<
 
 // Each command sits in its menu with its shortcut, is enabled exactly when its button is, and run from the
 // keyboard (or the menu, where it has no key) does what its button does. No two commands share a key.
-void TstMainWindow::menuCommandsRunWhatTheButtonsRun() {
+void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
     TMain& main = Start();
     const MainMenus& m = *main.Menus;
     // Nothing is open: the commands on entries and on the card are off, as their buttons are.
@@ -320,7 +320,7 @@ void TstMainWindow::menuCommandsRunWhatTheButtonsRun() {
 }
 
 // Help > Manual opens the README with the desktop's viewer; without one it says so instead of nothing.
-void TstMainWindow::manualOpensOrSaysItIsMissing() {
+void TstMainWindowMenus::manualOpensOrSaysItIsMissing() {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenUrl");
     const QString manual = m_dir->filePath(QStringLiteral("README.md"));
     QVERIFY(WriteBytes(manual, "# Kelvorn\n"));
@@ -345,7 +345,7 @@ void TstMainWindow::manualOpensOrSaysItIsMissing() {
 // The status bar and the list's own columns speak of the list as edited: entries, frames and time with the
 // loops (a disabled entry has its time but adds none; an endless one ends the run), and after a check its
 // result and a mark on each entry it found something in.
-void TstMainWindow::statusBarAndColumnsFollowTheListTheEditorsAndTheCheck() {
+void TstMainWindowMenus::statusBarAndColumnsFollowTheListTheEditorsAndTheCheck() {
     TMain& main = Start();
     QCOMPARE(main.StatusBar->FolderLabel->FullText(), QStringLiteral("No workspace open"));
     OpenWorkspace(Config({"E01.TP2,25,2,0,100", "_E02.TP2,10,3,0,100", "E03.TP2,25,0,0,100"}),
@@ -397,7 +397,7 @@ void TstMainWindow::statusBarAndColumnsFollowTheListTheEditorsAndTheCheck() {
 
 // Tab visits the controls in the order they are on the screen, rows top to bottom, each row left to
 // right; the focused row of the list is outlined; menus open from the keyboard.
-void TstMainWindow::keyboardReachesEverythingInScreenOrder() {
+void TstMainWindowMenus::keyboardReachesEverythingInScreenOrder() {
     TMain& main =
         OpenWorkspace(Config({"A.TP2,25,1,0,100", "B.TP2,25,1,0,100"}), {{"A.TP2", 2}, {"B.TP2", 2}});
     main.activateWindow();
@@ -457,7 +457,7 @@ void TstMainWindow::keyboardReachesEverythingInScreenOrder() {
 
 // With a full list, a long folder and every status text, nothing overlaps or is cut at the smallest size
 // the window allows nor at a large one; every column of the list stays in view, the list takes the room.
-void TstMainWindow::fullListWithLongTextsFitsAtEverySize() {
+void TstMainWindowMenus::fullListWithLongTextsFitsAtEverySize() {
     m_ws = m_dir->filePath(QStringLiteral("a folder with a long name to show in the status bar/workspace"));
     QVERIFY(QDir().mkpath(m_ws));
     QStringList entries;
@@ -493,5 +493,5 @@ void TstMainWindow::fullListWithLongTextsFitsAtEverySize() {
     QVERIFY(main.FileList->height() > 600);
 }
 
-QTEST_MAIN(TstMainWindow)
-#include "tst_MainWindow.moc"
+QTEST_MAIN(TstMainWindowMenus)
+#include "tst_MainWindowMenus.moc"
