@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-EntryListView::EntryListView(const TEntryList& entries, QWidget* parent)
+EntryListView::EntryListView(const EntryList& entries, QWidget* parent)
     : QTreeWidget(parent), m_entries(entries) {
     setColumnCount(ColumnCount);
     setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Frames/s"), QStringLiteral("Loops"),
@@ -44,22 +44,22 @@ EntryListView::EntryListView(const TEntryList& entries, QWidget* parent)
                    120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    connect(&m_entries, &TEntryList::RowInserted, this, [this](int row) {
+    connect(&m_entries, &EntryList::RowInserted, this, [this](int row) {
         const QSignalBlocker blocker(this);
         auto* item = new QTreeWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         ShowRow(item, row);
         insertTopLevelItem(row, item);
     });
-    connect(&m_entries, &TEntryList::RowRemoved, this, [this](int row) {
+    connect(&m_entries, &EntryList::RowRemoved, this, [this](int row) {
         const QSignalBlocker blocker(this);
         delete takeTopLevelItem(row);
     });
-    connect(&m_entries, &TEntryList::RowMoved, this, [this](int from, int to) {
+    connect(&m_entries, &EntryList::RowMoved, this, [this](int from, int to) {
         const QSignalBlocker blocker(this);
         insertTopLevelItem(to, takeTopLevelItem(from));
     });
-    connect(&m_entries, &TEntryList::RowChanged, this, &EntryListView::RefreshRow);
+    connect(&m_entries, &EntryList::RowChanged, this, &EntryListView::RefreshRow);
 }
 
 void EntryListView::ShowFocus() {
@@ -92,14 +92,14 @@ void EntryListView::RefreshRow(int row) {
     viewport()->update();
 }
 
-void EntryListView::SetCheckReport(std::optional<TCheckReport> report) {
+void EntryListView::SetCheckReport(std::optional<CheckReport> report) {
     m_report = std::move(report);
     for (int row = 0; row < topLevelItemCount() && row < m_entries.Count(); ++row)
         RefreshRow(row);
 }
 
 void EntryListView::ShowRow(QTreeWidgetItem* item, int row) {
-    const TEntryRow& entry = m_entries.At(row);
+    const EntryRow& entry = m_entries.At(row);
     item->setText(NameColumn, entry.FileName);
     item->setText(RateColumn, entry.FramesText);
     item->setText(LoopsColumn, entry.LoopsText);
@@ -120,11 +120,11 @@ void EntryListView::ShowRow(QTreeWidgetItem* item, int row) {
     item->setData(NameColumn, Qt::AccessibleDescriptionRole, problem);
 
     // Frames and play time as the editor holds them now, saved or not.
-    const IEntryEditor* editor = entry.Editor;
+    const EntryEditor* editor = entry.Editor;
     const int frames = editor ? editor->FrameCount() : 0;
     QString framesText, timeText, timeTip;
     if (frames > 0) {
-        const TFileInfo info = editor->Info();
+        const FileInfo info = editor->Info();
         const EntryPlay play{entry.Enabled, frames, info.FramesPerSec, info.Loops, info.StopAtEnd};
         framesText = QString::number(frames);
         if (play.Endless()) {
@@ -144,11 +144,11 @@ void EntryListView::ShowRow(QTreeWidgetItem* item, int row) {
 
     // The mark of the last check's findings about this entry's file: the worst severity, every finding in
     // the tool tip.
-    const QVector<TFinding> findings =
-        m_report ? FindingsOfFile(*m_report, entry.FileName) : QVector<TFinding>();
-    TSeverity worst = TSeverity::Note;
+    const QVector<Finding> findings =
+        m_report ? FindingsOfFile(*m_report, entry.FileName) : QVector<Finding>();
+    FindingSeverity worst = FindingSeverity::Note;
     QStringList lines;
-    for (const TFinding& finding : findings) {
+    for (const Finding& finding : findings) {
         worst = std::min(worst, finding.Severity);
         lines << QStringLiteral("%1: %2").arg(SeverityName(finding.Severity), finding.Text);
     }

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-class TEntryList;
+class EntryList;
 
-// The main window's list of entries: a view that follows TEntryList row by row and never serves as data.
+// The main window's list of entries: a view that follows EntryList row by row and never serves as data.
 // Besides the texts the configuration is written from, it shows what it computes from each entry's editor
 // (frame count, play time with the loops) and the findings of the last card check about the entry's file.
 class EntryListView : public QTreeWidget {
@@ -26,11 +26,11 @@ public:
         ColumnCount
     };
 
-    EntryListView(const TEntryList& entries, QWidget* parent);
+    EntryListView(const EntryList& entries, QWidget* parent);
 
     // The findings that mark the rows; nothing: no marks.
-    void SetCheckReport(std::optional<TCheckReport> report);
-    const std::optional<TCheckReport>& CheckReport() const { return m_report; }
+    void SetCheckReport(std::optional<CheckReport> report);
+    const std::optional<CheckReport>& CheckReport() const { return m_report; }
     // Shows `row` again from the entry list and its editor (its frames changed in number).
     void RefreshRow(int row);
 
@@ -42,6 +42,6 @@ private:
     void ShowFocus();
     void ShowRow(QTreeWidgetItem* item, int row);
 
-    const TEntryList& m_entries;
-    std::optional<TCheckReport> m_report;
+    const EntryList& m_entries;
+    std::optional<CheckReport> m_report;
 };

@@ -1,9 +1,9 @@
 #include "app/MainMenus.h"
 
 #include "app/PreviewController.h"
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 #include "dialogs/ThemeIcon.h"
-#include "dialogs/uMessageBox.h"
+#include "dialogs/MessageBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-MainMenus::MainMenus(TMain& main) : QObject(&main), m_main(main) {
+MainMenus::MainMenus(MainWindow& main) : QObject(&main), m_main(main) {
     MenuBar = new QMenuBar(&main);
     MenuBar->setObjectName(QStringLiteral("MenuBar"));
     const auto menu = [this](const QString& name, const QString& title) {
@@ -32,8 +32,8 @@ MainMenus::MainMenus(TMain& main) : QObject(&main), m_main(main) {
     OpenAction = AddAction(WorkspaceMenu, QStringLiteral("OpenAction"), QStringLiteral("&Open…"),
                            QStringLiteral("document-open"));
     OpenAction->setShortcuts(QKeySequence::Open);
-    Mirror(OpenAction, main.ButBrowse);
-    connect(OpenAction, &QAction::triggered, &main, &TMain::ButBrowseClick);
+    Mirror(OpenAction, main.BrowseButton);
+    connect(OpenAction, &QAction::triggered, &main, &MainWindow::BrowseWorkspace);
     RecentWorkspacesMenu = WorkspaceMenu->addMenu(QStringLiteral("&Recent workspaces"));
     RecentWorkspacesMenu->setObjectName(QStringLiteral("RecentWorkspacesMenu"));
     connect(RecentWorkspacesMenu, &QMenu::aboutToShow, this,
@@ -41,8 +41,8 @@ MainMenus::MainMenus(TMain& main) : QObject(&main), m_main(main) {
     SaveAllAction = AddAction(WorkspaceMenu, QStringLiteral("SaveAllAction"), QStringLiteral("&Save all"),
                               QStringLiteral("document-save"));
     SaveAllAction->setShortcuts(QKeySequence::Save);
-    Mirror(SaveAllAction, main.ButSaveAll);
-    connect(SaveAllAction, &QAction::triggered, &main, &TMain::ButSaveAllClick);
+    Mirror(SaveAllAction, main.SaveAllButton);
+    connect(SaveAllAction, &QAction::triggered, &main, &MainWindow::SaveAll);
     WorkspaceMenu->addSeparator();
     main.UndoAction->setText(QStringLiteral("&Undo"));
     main.UndoAction->setIcon(ThemeIcon(QStringLiteral("edit-undo")));
@@ -55,76 +55,76 @@ MainMenus::MainMenus(TMain& main) : QObject(&main), m_main(main) {
                            QStringLiteral("application-exit"));
     QuitAction->setShortcuts(QKeySequence::Quit);
     QuitAction->setMenuRole(QAction::QuitRole);
-    connect(QuitAction, &QAction::triggered, &main, &TMain::ButExitClick);
+    connect(QuitAction, &QAction::triggered, &main, &MainWindow::Quit);
 
     EntriesMenu = menu(QStringLiteral("EntriesMenu"), QStringLiteral("&Entries"));
     NewAction = AddAction(EntriesMenu, QStringLiteral("NewAction"), QStringLiteral("&New…"),
                           QStringLiteral("document-new"));
     NewAction->setShortcuts(QKeySequence::New);
-    Mirror(NewAction, main.ButNew);
-    connect(NewAction, &QAction::triggered, &main, &TMain::ButNewClick);
+    Mirror(NewAction, main.NewButton);
+    connect(NewAction, &QAction::triggered, &main, &MainWindow::NewEntry);
     CopyAction = AddAction(EntriesMenu, QStringLiteral("CopyAction"), QStringLiteral("&Copy…"),
                            QStringLiteral("edit-copy"));
     CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    Mirror(CopyAction, main.ButCopy);
-    connect(CopyAction, &QAction::triggered, &main, &TMain::ButCopyClick);
+    Mirror(CopyAction, main.CopyButton);
+    connect(CopyAction, &QAction::triggered, &main, &MainWindow::CopyEntry);
     EditAction = AddAction(EntriesMenu, QStringLiteral("EditAction"), QStringLiteral("&Edit"),
                            QStringLiteral("document-edit"));
-    // Return and Enter on the list open the editor too (TMain::eventFilter).
+    // Return and Enter on the list open the editor too (MainWindow::eventFilter).
     EditAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    Mirror(EditAction, main.ButEdit);
-    connect(EditAction, &QAction::triggered, &main, &TMain::ButEditClick);
+    Mirror(EditAction, main.EditButton);
+    connect(EditAction, &QAction::triggered, &main, &MainWindow::EditEntry);
     DeleteAction = AddAction(EntriesMenu, QStringLiteral("DeleteAction"), QStringLiteral("&Delete…"),
                              QStringLiteral("edit-delete"));
     DeleteAction->setShortcuts(QKeySequence::Delete);
-    Mirror(DeleteAction, main.ButDelete);
-    connect(DeleteAction, &QAction::triggered, &main, &TMain::ButDeleteClick);
+    Mirror(DeleteAction, main.DeleteButton);
+    connect(DeleteAction, &QAction::triggered, &main, &MainWindow::DeleteEntry);
     EntriesMenu->addSeparator();
     MoveUpAction = AddAction(EntriesMenu, QStringLiteral("MoveUpAction"), QStringLiteral("Move &up"),
                              QStringLiteral("go-up"));
     MoveUpAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    Mirror(MoveUpAction, main.ButUp);
-    connect(MoveUpAction, &QAction::triggered, &main, &TMain::ButUpClick);
+    Mirror(MoveUpAction, main.UpButton);
+    connect(MoveUpAction, &QAction::triggered, &main, &MainWindow::MoveEntryUp);
     MoveDownAction = AddAction(EntriesMenu, QStringLiteral("MoveDownAction"), QStringLiteral("Move do&wn"),
                                QStringLiteral("go-down"));
     MoveDownAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    Mirror(MoveDownAction, main.ButDown);
-    connect(MoveDownAction, &QAction::triggered, &main, &TMain::ButDownClick);
+    Mirror(MoveDownAction, main.DownButton);
+    connect(MoveDownAction, &QAction::triggered, &main, &MainWindow::MoveEntryDown);
     EntriesMenu->addSeparator();
     AutostartAction =
         AddAction(EntriesMenu, QStringLiteral("AutostartAction"), QStringLiteral("&Autostart"), QString());
     AutostartAction->setCheckable(true);
-    Mirror(AutostartAction, main.chkAutoStart);
+    Mirror(AutostartAction, main.AutoStartCheck);
     // The box is also set without its signals (loading, undo): the menu reads it as it opens.
     connect(EntriesMenu, &QMenu::aboutToShow, this,
-            [this] { AutostartAction->setChecked(m_main.chkAutoStart->isChecked()); });
-    connect(main.chkAutoStart, &QCheckBox::toggled, AutostartAction, &QAction::setChecked);
+            [this] { AutostartAction->setChecked(m_main.AutoStartCheck->isChecked()); });
+    connect(main.AutoStartCheck, &QCheckBox::toggled, AutostartAction, &QAction::setChecked);
     connect(AutostartAction, &QAction::triggered, this, [this](bool checked) {
-        if (m_main.chkAutoStart->isChecked() != checked)
-            m_main.chkAutoStart->click();
+        if (m_main.AutoStartCheck->isChecked() != checked)
+            m_main.AutoStartCheck->click();
     });
 
     CardMenu = menu(QStringLiteral("CardMenu"), QStringLiteral("&Card"));
     CheckAction = AddAction(CardMenu, QStringLiteral("CheckAction"), QStringLiteral("&Check card"),
                             QStringLiteral("tools-check-spelling"));
     CheckAction->setShortcut(QKeySequence(Qt::Key_F7));
-    Mirror(CheckAction, main.ButCheck);
-    connect(CheckAction, &QAction::triggered, &main, &TMain::ButCheckClick);
+    Mirror(CheckAction, main.CheckButton);
+    connect(CheckAction, &QAction::triggered, &main, &MainWindow::CheckCardNow);
     WriteCardAction = AddAction(CardMenu, QStringLiteral("WriteCardAction"),
                                 QStringLiteral("&Write to card…"), QStringLiteral("media-flash"));
-    Mirror(WriteCardAction, main.ButWriteCard);
-    connect(WriteCardAction, &QAction::triggered, &main, &TMain::ButWriteCardClick);
+    Mirror(WriteCardAction, main.WriteCardButton);
+    connect(WriteCardAction, &QAction::triggered, &main, &MainWindow::WriteCard);
     PlayCardAction = AddAction(CardMenu, QStringLiteral("PlayCardAction"), QStringLiteral("&Play card"),
                                QStringLiteral("media-playback-start"));
     PlayCardAction->setShortcut(QKeySequence(Qt::Key_F5));
-    Mirror(PlayCardAction, main.ButPlayCard);
-    connect(PlayCardAction, &QAction::triggered, &main, &TMain::ButPlayCardClick);
+    Mirror(PlayCardAction, main.PlayCardButton);
+    connect(PlayCardAction, &QAction::triggered, &main, &MainWindow::PlayCard);
 
     OutputMenu = menu(QStringLiteral("OutputMenu"), QStringLiteral("&Output"));
     NetTargetsAction = AddAction(OutputMenu, QStringLiteral("NetTargetsAction"),
                                  QStringLiteral("&Network targets…"), QStringLiteral("network-wired"));
-    Mirror(NetTargetsAction, main.ButNetTargets);
-    connect(NetTargetsAction, &QAction::triggered, &main, &TMain::ButNetTargetsClick);
+    Mirror(NetTargetsAction, main.NetTargetsButton);
+    connect(NetTargetsAction, &QAction::triggered, &main, &MainWindow::EditNetworkTargets);
     // The action of the "Play card" button's menu, shared.
     PreviewAction = main.findChild<QAction*>(QStringLiteral("ActShowPreview"));
     PreviewAction->setText(QStringLiteral("&Strip preview window"));
@@ -138,8 +138,8 @@ MainMenus::MainMenus(TMain& main) : QObject(&main), m_main(main) {
     AboutAction = AddAction(HelpMenu, QStringLiteral("AboutAction"), QStringLiteral("&About Kelvorn"),
                             QStringLiteral("help-about"));
     AboutAction->setMenuRole(QAction::AboutRole);
-    Mirror(AboutAction, main.ButAbout);
-    connect(AboutAction, &QAction::triggered, &main, &TMain::ButAboutClick);
+    Mirror(AboutAction, main.AboutButton);
+    connect(AboutAction, &QAction::triggered, &main, &MainWindow::ShowAbout);
 }
 
 QAction* MainMenus::AddAction(QMenu* menu, const QString& name, const QString& text, const QString& icon) {

@@ -9,7 +9,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
-class TMain;
+class MainWindow;
 
 // The main window's menu bar: every command of the window with its shortcut. An action that has a
 // button runs the same command and is enabled exactly when its button is shown and enabled, so the
@@ -17,7 +17,7 @@ class TMain;
 class MainMenus : public QObject {
     Q_OBJECT
 public:
-    explicit MainMenus(TMain& main);
+    explicit MainMenus(MainWindow& main);
 
     QMenuBar* MenuBar = nullptr;
     QMenu* WorkspaceMenu = nullptr;
@@ -60,6 +60,6 @@ private:
     void Mirror(QAction* action, QAbstractButton* button);
     void Follow(const QWidget* button);
 
-    TMain& m_main;
+    MainWindow& m_main;
     QHash<const QObject*, QAction*> m_mirrors; // button -> the action that follows it
 };

@@ -37,13 +37,13 @@ QString PlayTotalText(const PlayTotal& total, const QStringList& names) {
     return text;
 }
 
-QString CheckResultText(const TCheckReport* report) {
+QString CheckResultText(const CheckReport* report) {
     if (!report)
         return QStringLiteral("Check: not run");
     QStringList counts;
-    const int errors = report->Count(TSeverity::Error);
-    const int warnings = report->Count(TSeverity::Warning);
-    const int notes = report->Count(TSeverity::Note);
+    const int errors = report->Count(FindingSeverity::Error);
+    const int warnings = report->Count(FindingSeverity::Warning);
+    const int notes = report->Count(FindingSeverity::Note);
     if (errors > 0)
         counts << Plural(errors, "error", "errors");
     if (warnings > 0)
@@ -54,9 +54,9 @@ QString CheckResultText(const TCheckReport* report) {
            (counts.isEmpty() ? QStringLiteral("no findings") : counts.join(QStringLiteral(", ")));
 }
 
-QVector<TFinding> FindingsOfFile(const TCheckReport& report, const QString& fileName) {
-    QVector<TFinding> found;
-    for (const TFinding& finding : report.Findings)
+QVector<Finding> FindingsOfFile(const CheckReport& report, const QString& fileName) {
+    QVector<Finding> found;
+    for (const Finding& finding : report.Findings)
         if (finding.Entry > 0 && finding.File.compare(fileName, Qt::CaseInsensitive) == 0)
             found << finding;
     return found;

@@ -37,8 +37,8 @@ QString PlayTotalText(const PlayTotal& total, const QStringList& names);
 
 // The last check in a few words: "Check: not run" (null), "Check: no findings",
 // "Check: 2 errors, 1 warning", "Check: 1 note".
-QString CheckResultText(const TCheckReport* report);
+QString CheckResultText(const CheckReport* report);
 
 // The findings of the last check about the entry file `fileName` (its name compared ignoring case, as
 // the card does), in the order found.
-QVector<TFinding> FindingsOfFile(const TCheckReport& report, const QString& fileName);
+QVector<Finding> FindingsOfFile(const CheckReport& report, const QString& fileName);

@@ -4,11 +4,11 @@
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
 #include "app/PreviewController.h"
-#include "app/uMain.h"
-#include "dialogs/uCheck.h"
-#include "dialogs/uWriteCard.h"
-#include "editor/uFileForm.h"
-#include "app/uAbout.h"
+#include "app/MainWindow.h"
+#include "dialogs/CheckWindow.h"
+#include "dialogs/WriteCardWindow.h"
+#include "editor/EditorWindow.h"
+#include "app/AboutDialog.h"
 #include "dialogs/NetTargetsDialog.h"
 #include "preview/PreviewView.h"
 #include "LayoutCheck.h"
@@ -66,13 +66,13 @@ QByteArray Config(const QStringList& entries) {
 }
 
 // The texts of the computed columns of row `row`: frames, time, check mark.
-QStringList ComputedColumns(const TMain& main, int row) {
-    const QTreeWidgetItem* item = main.FileList->topLevelItem(row);
+QStringList ComputedColumns(const MainWindow& main, int row) {
+    const QTreeWidgetItem* item = main.EntryView->topLevelItem(row);
     return {item->text(EntryListView::FramesColumn), item->text(EntryListView::TimeColumn),
             item->text(EntryListView::CheckColumn)};
 }
 
-QStringList StatusTexts(const TMain& main) {
+QStringList StatusTexts(const MainWindow& main) {
     return {main.StatusBar->EntriesLabel->FullText(), main.StatusBar->PlayTimeLabel->FullText(),
             main.StatusBar->CheckLabel->FullText()};
 }
@@ -123,14 +123,14 @@ public slots:
     void OpenUrl(const QUrl& url) { m_openedUrls << url; }
 
 private:
-    TMain& Start();
-    TMain& OpenWorkspace(const QByteArray& config, const QList<QPair<QString, int>>& files);
+    MainWindow& Start();
+    MainWindow& OpenWorkspace(const QByteArray& config, const QList<QPair<QString, int>>& files);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_ws;
-    std::unique_ptr<TMain> m_main;
-    TTestAnswers m_answers;
-    TMain::TOptions m_options;
+    std::unique_ptr<MainWindow> m_main;
+    TestAnswers m_answers;
+    MainWindow::OptionSet m_options;
     QList<QUrl> m_openedUrls;
 };
 
@@ -138,8 +138,8 @@ void TstMainWindowMenus::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_ws = m_dir->filePath(QStringLiteral("ws"));
     QVERIFY(QDir().mkpath(m_ws));
-    m_answers = TTestAnswers();
-    m_options = TMain::TOptions();
+    m_answers = TestAnswers();
+    m_options = MainWindow::OptionSet();
     m_options.SettingsPath = m_dir->filePath(QStringLiteral("kelvorn.ini"));
     m_options.AskUser = &m_answers;
     m_options.StepPauseMs = 0;
@@ -152,16 +152,17 @@ void TstMainWindowMenus::cleanup() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-TMain& TstMainWindowMenus::Start() {
+MainWindow& TstMainWindowMenus::Start() {
     m_main = StartMain(m_options);
     return *m_main;
 }
 
-TMain& TstMainWindowMenus::OpenWorkspace(const QByteArray& config, const QList<QPair<QString, int>>& files) {
+MainWindow& TstMainWindowMenus::OpenWorkspace(const QByteArray& config,
+                                              const QList<QPair<QString, int>>& files) {
     [&] { QVERIFY(WriteBytes(m_ws + QStringLiteral("/_CONFIG_"), config)); }();
     for (const auto& [name, frames] : files)
         [&] { QVERIFY(WriteBytes(m_ws + u'/' + name, Frames(frames))); }();
-    TMain& main = m_main ? *m_main : Start();
+    MainWindow& main = m_main ? *m_main : Start();
     OpenWorkspaceIn(main, m_ws);
     return main;
 }
@@ -169,7 +170,7 @@ TMain& TstMainWindowMenus::OpenWorkspace(const QByteArray& config, const QList<Q
 // Each command sits in its menu with its shortcut, is enabled exactly when its button is, and run from the
 // keyboard (or the menu, where it has no key) does what its button does. No two commands share a key.
 void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
-    TMain& main = Start();
+    MainWindow& main = Start();
     const MainMenus& m = *main.Menus;
     // Nothing is open: the commands on entries and on the card are off, as their buttons are.
     for (QAction* action : {m.NewAction, m.EditAction, m.DeleteAction, m.CopyAction, m.SaveAllAction,
@@ -198,17 +199,17 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
     QCOMPARE(m.RecentWorkspacesMenu->actions().size(), 1);
     QCOMPARE(QDir(m.RecentWorkspacesMenu->actions().constFirst()->data().toString()), QDir(m_ws));
 
-    m_answers.New = [](TNewForm& form) {
-        QTest::keyClicks(form.edFilename, QStringLiteral("NEWONE"));
-        form.ButOk->click();
+    m_answers.New = [](NewEntryDialog& form) {
+        QTest::keyClicks(form.FilenameField, QStringLiteral("NEWONE"));
+        form.OkButton->click();
         return -1;
     };
-    m_answers.Copy = [](TCopyForm& form) {
-        QTest::keyClicks(form.edFilename, QStringLiteral("COPIED"));
-        form.ButOk->click();
+    m_answers.Copy = [](CopyEntryDialog& form) {
+        QTest::keyClicks(form.FilenameField, QStringLiteral("COPIED"));
+        form.OkButton->click();
         return -1;
     };
-    m_answers.Message = [](TMsgBox&) { return int(MsgResult::Yes); };
+    m_answers.Message = [](MessageBox&) { return int(MsgResult::Yes); };
     const auto names = [&main] {
         QStringList list;
         for (int row = 0; row < main.Entries().Count(); ++row)
@@ -217,7 +218,7 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
     };
     const auto select = [&main](int row) {
         main.SelectEntry(row);
-        main.FileList->setFocus();
+        main.EntryView->setFocus();
     };
 
     struct Case {
@@ -229,43 +230,43 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
         std::function<bool()> Done;
     };
     const std::vector<Case> cases = {
-        {m.NewAction, m.EntriesMenu, QKeySequence::New, main.ButNew, [] {},
+        {m.NewAction, m.EntriesMenu, QKeySequence::New, main.NewButton, [] {},
          [&] { return names().last() == QStringLiteral("NEWONE.TP2"); }},
-        {m.MoveUpAction, m.EntriesMenu, QKeySequence(Qt::ALT | Qt::Key_Up), main.ButUp, [&] { select(3); },
+        {m.MoveUpAction, m.EntriesMenu, QKeySequence(Qt::ALT | Qt::Key_Up), main.UpButton, [&] { select(3); },
          [&] { return names().at(2) == QStringLiteral("NEWONE.TP2"); }},
-        {m.MoveDownAction, m.EntriesMenu, QKeySequence(Qt::ALT | Qt::Key_Down), main.ButDown,
+        {m.MoveDownAction, m.EntriesMenu, QKeySequence(Qt::ALT | Qt::Key_Down), main.DownButton,
          [&] { select(0); }, [&] { return names().at(1) == QStringLiteral("A.TP2"); }},
-        {m.CopyAction, m.EntriesMenu, QKeySequence(Qt::CTRL | Qt::Key_D), main.ButCopy, [&] { select(0); },
+        {m.CopyAction, m.EntriesMenu, QKeySequence(Qt::CTRL | Qt::Key_D), main.CopyButton, [&] { select(0); },
          [&] { return names().contains(QStringLiteral("COPIED.TP2")); }},
-        {m.DeleteAction, m.EntriesMenu, QKeySequence::Delete, main.ButDelete,
+        {m.DeleteAction, m.EntriesMenu, QKeySequence::Delete, main.DeleteButton,
          [&] { select(int(names().indexOf(QStringLiteral("COPIED.TP2")))); },
          [&] { return !names().contains(QStringLiteral("COPIED.TP2")); }},
-        {m.EditAction, m.EntriesMenu, QKeySequence(Qt::CTRL | Qt::Key_E), main.ButEdit, [&] { select(0); },
+        {m.EditAction, m.EntriesMenu, QKeySequence(Qt::CTRL | Qt::Key_E), main.EditButton, [&] { select(0); },
          [&] { return main.EditorAt(0)->Window()->isVisible(); }},
         {m.AutostartAction,
          m.EntriesMenu,
          {},
-         main.chkAutoStart,
+         main.AutoStartCheck,
          [] {},
-         [&] { return !main.chkAutoStart->isChecked(); }},
-        {m.SaveAllAction, m.WorkspaceMenu, QKeySequence::Save, main.ButSaveAll, [] {},
+         [&] { return !main.AutoStartCheck->isChecked(); }},
+        {m.SaveAllAction, m.WorkspaceMenu, QKeySequence::Save, main.SaveAllButton, [] {},
          [&] {
              return !main.ConfigChanged && ReadBytes(m_ws + QStringLiteral("/_CONFIG_")).contains("NEWONE");
          }},
-        {m.CheckAction, m.CardMenu, QKeySequence(Qt::Key_F7), main.ButCheck, [] {},
+        {m.CheckAction, m.CardMenu, QKeySequence(Qt::Key_F7), main.CheckButton, [] {},
          [&] { return main.CheckForm().isVisible(); }},
         {m.WriteCardAction,
          m.CardMenu,
          {},
-         main.ButWriteCard,
+         main.WriteCardButton,
          [] {},
          [&] { return main.WriteCardForm().isVisible(); }},
-        {m.PlayCardAction, m.CardMenu, QKeySequence(Qt::Key_F5), main.ButPlayCard, [] {},
+        {m.PlayCardAction, m.CardMenu, QKeySequence(Qt::Key_F5), main.PlayCardButton, [] {},
          [&] { return main.Preview().Window().isVisible() && main.Preview().CardLoaded(); }},
         {m.NetTargetsAction,
          m.OutputMenu,
          {},
-         main.ButNetTargets,
+         main.NetTargetsButton,
          [&] { RejectWhenShown(main.NetTargets()); },
          [&] { return main.NetTargets().result() == QDialog::Rejected; }},
         {m.PreviewAction,
@@ -277,12 +278,12 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
         {m.AboutAction,
          m.HelpMenu,
          {},
-         main.ButAbout,
+         main.AboutButton,
          [&] { RejectWhenShown(main.About()); },
          [&] { return main.About().result() == QDialog::Rejected; }},
-        {main.UndoAction, m.WorkspaceMenu, QKeySequence::Undo, main.ButUndo, [] {},
-         [&] { return main.chkAutoStart->isChecked(); }},
-        {m.QuitAction, m.WorkspaceMenu, QKeySequence::Quit, main.ButExit, [] {},
+        {main.UndoAction, m.WorkspaceMenu, QKeySequence::Undo, main.UndoButton, [] {},
+         [&] { return main.AutoStartCheck->isChecked(); }},
+        {m.QuitAction, m.WorkspaceMenu, QKeySequence::Quit, main.ExitButton, [] {},
          [&] { return !main.isVisible(); }},
     };
     for (const Case& c : cases) {
@@ -326,7 +327,7 @@ void TstMainWindowMenus::manualOpensOrSaysItIsMissing() {
     QVERIFY(WriteBytes(manual, "# Kelvorn\n"));
     for (const bool present : {true, false}) {
         m_options.ManualPath = present ? manual : m_dir->filePath(QStringLiteral("missing.md"));
-        TMain& main = Start();
+        MainWindow& main = Start();
         m_answers.Messages.clear();
         m_openedUrls.clear();
         main.Menus->ManualAction->trigger();
@@ -346,7 +347,7 @@ void TstMainWindowMenus::manualOpensOrSaysItIsMissing() {
 // loops (a disabled entry has its time but adds none; an endless one ends the run), and after a check its
 // result and a mark on each entry it found something in.
 void TstMainWindowMenus::statusBarAndColumnsFollowTheListTheEditorsAndTheCheck() {
-    TMain& main = Start();
+    MainWindow& main = Start();
     QCOMPARE(main.StatusBar->FolderLabel->FullText(), QStringLiteral("No workspace open"));
     OpenWorkspace(Config({"E01.TP2,25,2,0,100", "_E02.TP2,10,3,0,100", "E03.TP2,25,0,0,100"}),
                   {{"E01.TP2", 10}, {"E02.TP2", 4}, {"E03.TP2", 50}});
@@ -357,21 +358,21 @@ void TstMainWindowMenus::statusBarAndColumnsFollowTheListTheEditorsAndTheCheck()
     QCOMPARE(ComputedColumns(main, 0), QStringList({"10", "0:00.8", ""}));
     QCOMPARE(ComputedColumns(main, 1), QStringList({"4", "0:01.2", ""}));
     QCOMPARE(ComputedColumns(main, 2), QStringList({"50", "endless", ""}));
-    QCOMPARE(main.FileList->topLevelItem(2)->toolTip(EntryListView::TimeColumn),
+    QCOMPARE(main.EntryView->topLevelItem(2)->toolTip(EntryListView::TimeColumn),
              QStringLiteral("0:02.0 a pass, repeated endlessly"));
     // The configuration's own texts are what they were.
-    QCOMPARE(main.FileList->topLevelItem(0)->text(EntryListView::RateColumn), QStringLiteral("25"));
+    QCOMPARE(main.EntryView->topLevelItem(0)->text(EntryListView::RateColumn), QStringLiteral("25"));
 
     // Switching the endless entry off and the other on; a frame added in an editor, unsaved.
-    main.FileList->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
-    main.FileList->topLevelItem(1)->setCheckState(0, Qt::Checked);
-    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
-    QVERIFY(form->Document().AppendFrames(1, TFrameStore::Cell{}));
+    main.EntryView->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    main.EntryView->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    auto* form = dynamic_cast<EditorWindow*>(main.EditorAt(0)->Window());
+    QVERIFY(form->Document().AppendFrames(1, FrameStore::Cell{}));
     QCOMPARE(ComputedColumns(main, 0), QStringList({"11", "0:00.9", ""}));
     QCOMPARE(StatusTexts(main).at(1), QStringLiteral("Play time 0:02.1"));
 
     // Save, then spoil two files on disk: one goes missing, one gets stray bytes after its last frame.
-    QVERIFY(main.ButSaveAllClick());
+    QVERIFY(main.SaveAll());
     QTRY_VERIFY(StatusTexts(main).at(2) == QStringLiteral("Check: no findings"));
     QVERIFY(QFile::remove(m_ws + QStringLiteral("/E02.TP2")));
     QVERIFY(WriteBytes(m_ws + QStringLiteral("/E03.TP2"), Frames(50) + "xyz"));
@@ -381,12 +382,12 @@ void TstMainWindowMenus::statusBarAndColumnsFollowTheListTheEditorsAndTheCheck()
     QCOMPARE(ComputedColumns(main, 1).at(2), QStringLiteral("error"));
     QCOMPARE(ComputedColumns(main, 2).at(2), QStringLiteral("warning"));
     QVERIFY(
-        main.FileList->topLevelItem(1)->toolTip(EntryListView::CheckColumn).startsWith("error: is missing"));
+        main.EntryView->topLevelItem(1)->toolTip(EntryListView::CheckColumn).startsWith("error: is missing"));
     // The mark stays with its entry when the list is reordered.
     main.SelectEntry(1);
-    main.ButUpClick();
+    main.MoveEntryUp();
     QCOMPARE(ComputedColumns(main, 0).at(2), QStringLiteral("error"));
-    QCOMPARE(main.FileList->topLevelItem(0)->text(0), QStringLiteral("E02.TP2"));
+    QCOMPARE(main.EntryView->topLevelItem(0)->text(0), QStringLiteral("E02.TP2"));
 
     // Another workspace: nothing of this one's check is left.
     const QString other = m_dir->filePath(QStringLiteral("other"));
@@ -398,20 +399,20 @@ void TstMainWindowMenus::statusBarAndColumnsFollowTheListTheEditorsAndTheCheck()
 // Tab visits the controls in the order they are on the screen, rows top to bottom, each row left to
 // right; the focused row of the list is outlined; menus open from the keyboard.
 void TstMainWindowMenus::keyboardReachesEverythingInScreenOrder() {
-    TMain& main =
+    MainWindow& main =
         OpenWorkspace(Config({"A.TP2,25,1,0,100", "B.TP2,25,1,0,100"}), {{"A.TP2", 2}, {"B.TP2", 2}});
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     QList<QWidget*> stops;
-    QWidget* w = main.edWorkSpace;
+    QWidget* w = main.WorkspaceEdit;
     do {
         if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == &main &&
             !w->focusProxy())
             stops << w;
         w = w->nextInFocusChain();
-    } while (w != main.edWorkSpace);
+    } while (w != main.WorkspaceEdit);
     QVERIFY(stops.size() > 15);
-    QVERIFY(stops.contains(main.FileList) && stops.contains(main.ButSaveAll));
+    QVERIFY(stops.contains(main.EntryView) && stops.contains(main.SaveAllButton));
     for (int i = 1; i < stops.size(); ++i) {
         const QRect a(stops[i - 1]->mapTo(&main, QPoint()), stops[i - 1]->size());
         const QRect b(stops[i]->mapTo(&main, QPoint()), stops[i]->size());
@@ -422,18 +423,18 @@ void TstMainWindowMenus::keyboardReachesEverythingInScreenOrder() {
 
     // The current row shows whether the list has the keyboard.
     main.SelectEntry(0);
-    main.FileList->setFocus();
-    QTRY_VERIFY(main.FileList->hasFocus());
+    main.EntryView->setFocus();
+    QTRY_VERIFY(main.EntryView->hasFocus());
     // A point of the selected row's background (the empty "Check" cell).
     const QRect cell =
-        main.FileList->visualRect(main.FileList->model()->index(0, EntryListView::CheckColumn));
+        main.EntryView->visualRect(main.EntryView->model()->index(0, EntryListView::CheckColumn));
     const auto background = [&] {
-        return main.FileList->viewport()->grab().toImage().pixelColor(cell.center());
+        return main.EntryView->viewport()->grab().toImage().pixelColor(cell.center());
     };
     const QColor focused = background();
-    main.edWorkSpace->setFocus();
-    QTRY_VERIFY(!main.FileList->hasFocus());
-    QVERIFY(main.FileList->topLevelItem(0)->isSelected());
+    main.WorkspaceEdit->setFocus();
+    QTRY_VERIFY(!main.EntryView->hasFocus());
+    QVERIFY(main.EntryView->topLevelItem(0)->isSelected());
     const QColor unfocused = background();
     const int difference = std::abs(focused.red() - unfocused.red()) +
                            std::abs(focused.green() - unfocused.green()) +
@@ -441,13 +442,13 @@ void TstMainWindowMenus::keyboardReachesEverythingInScreenOrder() {
     QVERIFY2(difference > 60, qPrintable(focused.name() + QStringLiteral(" and ") + unfocused.name()));
 
     // Delete in the workspace field edits the text, it never deletes an entry.
-    main.edWorkSpace->setFocus();
-    main.edWorkSpace->setCursorPosition(0);
-    const QString text = main.edWorkSpace->text();
-    QTest::keyClick(main.edWorkSpace, Qt::Key_Delete);
+    main.WorkspaceEdit->setFocus();
+    main.WorkspaceEdit->setCursorPosition(0);
+    const QString text = main.WorkspaceEdit->text();
+    QTest::keyClick(main.WorkspaceEdit, Qt::Key_Delete);
     QCOMPARE(main.Entries().Count(), 2);
     QVERIFY(m_answers.Messages.isEmpty());
-    QCOMPARE(main.edWorkSpace->text(), text.mid(1));
+    QCOMPARE(main.WorkspaceEdit->text(), text.mid(1));
 
     // Alt and a menu's letter opens it.
     QTest::keyClick(&main, Qt::Key_E, Qt::AltModifier);
@@ -467,7 +468,7 @@ void TstMainWindowMenus::fullListWithLongTextsFitsAtEverySize() {
         entries << name + QStringLiteral(",25,0,0,100");
         files << qMakePair(name, 3);
     }
-    TMain& main = OpenWorkspace(Config(entries), files);
+    MainWindow& main = OpenWorkspace(Config(entries), files);
     QCOMPARE(main.Entries().Count(), 32);
     QVERIFY(QFile::remove(m_ws + QStringLiteral("/LONGNA02.TP2")));
     main.Menus->CheckAction->trigger();
@@ -482,7 +483,7 @@ void TstMainWindowMenus::fullListWithLongTextsFitsAtEverySize() {
         const QString at = QStringLiteral(" at %1 x %2").arg(size.width()).arg(size.height());
         QVERIFY2(OverlappingWidgets(main).isEmpty(), qPrintable(OverlappingWidgets(main).join(u'\n') + at));
         QVERIFY2(CutTexts(main).isEmpty(), qPrintable(CutTexts(main).join(u'\n') + at));
-        QVERIFY2(main.FileList->header()->length() <= main.FileList->viewport()->width(), qPrintable(at));
+        QVERIFY2(main.EntryView->header()->length() <= main.EntryView->viewport()->width(), qPrintable(at));
         // Every menu title is shown in the bar, none pushed into an overflow.
         for (QAction* menu : main.MenuBar->actions())
             QVERIFY2(!main.MenuBar->actionGeometry(menu).isEmpty() &&
@@ -490,7 +491,7 @@ void TstMainWindowMenus::fullListWithLongTextsFitsAtEverySize() {
                      qPrintable(menu->text() + at));
         QVERIFY(main.StatusBar->geometry().bottom() == main.height() - 1);
     }
-    QVERIFY(main.FileList->height() > 600);
+    QVERIFY(main.EntryView->height() > 600);
 }
 
 QTEST_MAIN(TstMainWindowMenus)

@@ -45,15 +45,15 @@ TEST(PlayListSummary, OneRunThroughTheList) {
 
 TEST(PlayListSummary, CheckResultAndFindingsOfAFile) {
     EXPECT_EQ(CheckResultText(nullptr).toStdString(), "Check: not run");
-    TCheckReport report;
+    CheckReport report;
     EXPECT_EQ(CheckResultText(&report).toStdString(), "Check: no findings");
-    report.Findings = {{TSeverity::Error, 1, "A.TP2", "is missing"},
-                       {TSeverity::Error, 2, "b.tp2", "is empty"},
-                       {TSeverity::Warning, 2, "B.TP2", "stray bytes"},
-                       {TSeverity::Note, 0, "B.TP2", "not listed"}};
+    report.Findings = {{FindingSeverity::Error, 1, "A.TP2", "is missing"},
+                       {FindingSeverity::Error, 2, "b.tp2", "is empty"},
+                       {FindingSeverity::Warning, 2, "B.TP2", "stray bytes"},
+                       {FindingSeverity::Note, 0, "B.TP2", "not listed"}};
     EXPECT_EQ(CheckResultText(&report).toStdString(), "Check: 2 errors, 1 warning, 1 note");
     // Only findings about an entry, its name compared ignoring case.
-    const QVector<TFinding> found = FindingsOfFile(report, QStringLiteral("B.TP2"));
+    const QVector<Finding> found = FindingsOfFile(report, QStringLiteral("B.TP2"));
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0].Text.toStdString(), "is empty");
     EXPECT_EQ(found[1].Text.toStdString(), "stray bytes");
