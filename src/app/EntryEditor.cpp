@@ -24,6 +24,10 @@ public:
     QString SaveCopy(const QString& path) const override { return EditorWindow::TrySaveTo(path); }
     void DiscardChanges() override { Document().MarkSaved(); }
     void OutputChoicesChanged() override { EditorWindow::OutputChoicesChanged(); }
+    int FrameCount() const override { return FileRefused() || FileUnreadable() ? 0 : Store().FrameCount(); }
+    void WatchFrameCount(std::function<void()> changed) override {
+        connect(&Document(), &AnimationDocument::frameCountChanged, this, [changed] { changed(); });
+    }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QWidget;
 
@@ -44,6 +45,11 @@ public:
     virtual void DiscardChanges() = 0;
     // The host's live-output choices changed (the network targets); the editor's list follows.
     virtual void OutputChoicesChanged() = 0;
+    // Frames the animation holds now, saved or not; 0 for a file the player passes over (refused or
+    // unreadable).
+    virtual int FrameCount() const { return 0; }
+    // `changed` runs whenever FrameCount() may have changed (the editor's views of the count follow).
+    virtual void WatchFrameCount(std::function<void()> changed) { (void)changed; }
 };
 
 class EditorHost;

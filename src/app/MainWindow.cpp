@@ -1,6 +1,9 @@
 // Main window: frame, start-up, application settings, placement and closing.
 #include "app/MainWindow.h"
 
+#include "app/EntryListView.h"
+#include "app/MainMenus.h"
+#include "app/MainStatusBar.h"
 #include "app/Platform.h"
 #include "app/PreviewController.h"
 #include "app/AboutDialog.h"
@@ -13,6 +16,7 @@
 #include "dialogs/NewEntryDialog.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/NetTargetsDialog.h"
+#include "dialogs/ThemeIcon.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
 #include "workspace/IniKeys.h"
@@ -34,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -134,7 +139,10 @@ MainWindow::MainWindow(OptionSet options) : QWidget(nullptr), m_options(std::mov
     ConnectControls();
     SetUpRecentMenu();
     SetUpPreview();
+    Menus = new MainMenus(*this);
+    MenuBar = Menus->MenuBar;
     BuildLayout();
+    UpdateStatus();
 }
 
 MainWindow::~MainWindow() {
@@ -170,36 +178,9 @@ void MainWindow::BuildControls() {
     BrowseButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     BrowseButton->setToolTip(QStringLiteral("Select Workspace"));
 
-    EntryView = Named(new QTreeWidget(this), QStringLiteral("EntryView"), QStringLiteral("Entries"));
-    EntryView->setColumnCount(5);
-    EntryView->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Frames/s"),
-                                QStringLiteral("Loops"), QStringLiteral("Bright"), QStringLiteral("Stop")});
-    const int widths[] = {120, 60, 50, 50, 50};
-    int columnsWidth = 0;
-    for (int c = 0; c < 5; ++c) {
-        EntryView->setColumnWidth(c, widths[c]);
-        columnsWidth += widths[c];
-    }
-    EntryView->header()->setStretchLastSection(false);
-    EntryView->header()->setSectionsClickable(false);
-    EntryView->header()->setSectionsMovable(false);
-    EntryView->setSortingEnabled(false);
-    EntryView->setRootIsDecorated(false);
-    EntryView->setItemsExpandable(false);
-    EntryView->setUniformRowHeights(true);
-    EntryView->setAllColumnsShowFocus(true);
-    EntryView->setSelectionMode(QAbstractItemView::SingleSelection);
-    EntryView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    EntryView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    EntryView->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
-                                            " border-bottom: 1px solid #d4d4d4; }"
-                                            "QTreeView::item:selected { background: palette(highlight);"
-                                            " color: palette(highlighted-text); }"));
-    // Every column stays in view beside the scroll bar a full list shows; a few rows at the least.
-    EntryView->setMinimumSize(columnsWidth + 2 * EntryView->frameWidth() +
-                                  style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, EntryView),
-                              120);
-    EntryView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_entryView =
+        Named(new EntryListView(m_entries, this), QStringLiteral("EntryView"), QStringLiteral("Entries"));
+    EntryView = m_entryView;
 
     const auto button = [this](const QString& name, const QString& caption) {
         return Named(new QPushButton(caption, this), name, caption);
@@ -257,11 +238,25 @@ void MainWindow::BuildControls() {
     ExitButton = Named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("ExitButton"),
                        QStringLiteral("Exit"));
 
-    // The window's layout, top to bottom; the entry list takes any room beyond what the rest needs.
-    // The command row gets the undo buttons and "Play card" once they exist (BuildLayout).
-    auto* form = new QVBoxLayout(this);
+    const std::pair<QAbstractButton*, const char*> icons[] = {
+        {EditButton, "document-edit"},      {DeleteButton, "edit-delete"},
+        {CopyButton, "edit-copy"},          {NewButton, "document-new"},
+        {SaveAllButton, "document-save"},   {CheckButton, "tools-check-spelling"},
+        {WriteCardButton, "media-flash"},   {ExitButton, "application-exit"},
+        {NetTargetsButton, "network-wired"}};
+    for (const auto& [b, icon] : icons)
+        b->setIcon(ThemeIcon(QLatin1String(icon)));
+
+    // The window's layout, top to bottom: the menu bar (BuildLayout), the controls, the status bar. The
+    // entry list takes any room beyond what the rest needs. The command row gets the undo buttons and
+    // "Play card" once they exist (BuildLayout).
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    auto* form = new QVBoxLayout;
     form->setContentsMargins(8, 6, 8, 8);
     form->setSpacing(6);
+    frame->addLayout(form, 1);
     form->addWidget(WorkspaceLabel);
     auto* workspaceRow = new QHBoxLayout;
     workspaceRow->setSpacing(2);
@@ -298,6 +293,8 @@ void MainWindow::BuildControls() {
     footer->addWidget(SaveAllButton);
     footer->addWidget(ExitButton);
     form->addLayout(footer);
+    StatusBar = new MainStatusBar(this);
+    frame->addWidget(StatusBar);
 
     Balloon = new BalloonHint(this);
     Balloon->setObjectName(QStringLiteral("Balloon"));
@@ -310,6 +307,7 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::BuildLayout() {
+    layout()->setMenuBar(MenuBar);
     m_commandRow->addWidget(UndoButton);
     m_commandRow->addWidget(RedoButton);
     m_commandRow->addStretch(1);
@@ -343,7 +341,9 @@ void MainWindow::ConnectControls() {
     connect(CheckButton, &QPushButton::clicked, this, &MainWindow::CheckCardNow);
     connect(WriteCardButton, &QPushButton::clicked, this, &MainWindow::WriteCard);
 
-    ConnectEntryView();
+    for (const auto signal : {&EntryList::RowInserted, &EntryList::RowRemoved, &EntryList::RowChanged})
+        connect(&m_entries, signal, this, &MainWindow::UpdateStatus);
+    connect(&m_entries, &EntryList::RowMoved, this, &MainWindow::UpdateStatus);
     connect(EntryView, &QTreeWidget::itemChanged, this, &MainWindow::EntryClicked);
     connect(EntryView, &QTreeWidget::itemDoubleClicked, this, &MainWindow::EntryDoubleClicked);
     connect(EntryView, &QTreeWidget::itemSelectionChanged, this, &MainWindow::SelectCurrentEntry);

@@ -28,6 +28,8 @@ class QFileInfo;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -41,6 +43,9 @@ class CheckWindow;
 class CheckRunner;
 class SerialLink;
 class CopyEntryDialog;
+class EntryListView;
+class MainMenus;
+class MainStatusBar;
 class DebugWindow;
 class FrameCountDialog;
 class ValueDialog;
@@ -92,6 +97,8 @@ public:
         Answerer* AskUser = nullptr;
         // Bytes the steps of the entry-list history may keep (EntryUndoByteBudget; tests lower it).
         std::size_t EntryUndoBytes = EntryUndoByteBudget;
+        // The manual Help > Manual opens (empty: the README installed with the program).
+        QString ManualPath;
     };
 
     MainWindow();
@@ -99,8 +106,9 @@ public:
     ~MainWindow() override;
 
     static QString Title();
-    // The size the window opens at when no placement is stored: every control and a dozen entries.
-    static QSize DefaultSize() { return {420, 600}; }
+    // The size the window opens at when no placement is stored: every control, every column and a dozen
+    // entries.
+    static QSize DefaultSize() { return {580, 660}; }
 
     // --- EditorHost
     int LedCount() const override;
@@ -165,6 +173,10 @@ public:
     QToolButton* RedoButton = nullptr;
     BalloonHint* Balloon = nullptr;
     QTimer* StartTimer = nullptr;
+    // The menu bar with every command of the window (MainMenus.h) and the status bar below the footer.
+    MainMenus* Menus = nullptr;
+    QMenuBar* MenuBar = nullptr;
+    MainStatusBar* StatusBar = nullptr;
 
     FrameClipboard GridClipboard;
 
@@ -220,6 +232,9 @@ public:
     void OpenPath(const QString& path);
     // The last workspaces opened, the latest first (at most 8).
     QStringList RecentWorkspaces();
+    // Fills `menu` with the recent workspaces, each opening its folder.
+    void FillRecentMenu(QMenu& menu);
+    QString ManualPath() const { return m_options.ManualPath; }
 
     // --- Workspace (player configuration and entry list)
     bool ConfigChanged = false;
@@ -258,6 +273,9 @@ public:
     bool SaveAll();
     // Reads the open workspace again from disk, dropping what is listed here unsaved.
     void ReloadWorkspace();
+
+    // --- Status bar: the open workspace, its entries, one run through the play list, the last check
+    void UpdateStatus();
 
     // --- Entry commands
     // The play list of the open workspace; EntryView shows it.
@@ -348,9 +366,8 @@ private:
     void MoveEntry(int delta);
     void Pause(int ms);
     bool NameTaken(const QString& fileNameWithExt) const;
-    // EntryView follows the entry list.
-    void ConnectEntryView();
-    void ShowRow(QTreeWidgetItem* item, const EntryRow& entry);
+    // The last card check of the open workspace gives the list's marks and the status bar's result.
+    void SetLastCheck(const CheckReport& report);
     void UpdateLedCountEnabled();
     void RunDeveloperMode();
     // At the start-up tick: opens the path argument, or on the very first start the demo workspace.
@@ -370,6 +387,7 @@ private:
     OptionSet m_options;
     QHBoxLayout* m_commandRow = nullptr; // Autostart, undo and redo, "Play card", network targets
     EntryList m_entries;
+    EntryListView* m_entryView = nullptr; // EntryView
     QUndoStack* m_entryUndo = nullptr;
     // The player settings as last shown, the "before" of the next setting step.
     QString m_shownPort;

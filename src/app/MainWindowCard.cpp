@@ -42,6 +42,7 @@ WriteCardWindow& MainWindow::WriteCardForm() {
     if (!m_writeCardForm) {
         m_writeCardForm = new WriteCardWindow(this);
         connect(m_writeCardForm, &WriteCardWindow::CheckFailed, this, [this](const CheckReport& report) {
+            SetLastCheck(report);
             CheckForm().ShowReport(report);
             ShowCheckForm(false);
         });
@@ -77,6 +78,7 @@ void MainWindow::CheckCard(bool show, bool showErrors) {
         });
         connect(m_checkRunner, &CheckRunner::Finished, this, [this](const CheckReport& report) {
             m_checkShowTimer->stop();
+            SetLastCheck(report);
             const bool visible = m_checkForm && m_checkForm->isVisible();
             if (report.Folder != WorkspaceFolder()) {
                 // Another workspace was opened meanwhile: these findings are not about it.

@@ -237,16 +237,17 @@ void MainWindow::SetUpRecentMenu() {
     menu->setObjectName(QStringLiteral("RecentMenu"));
     menu->setAccessibleName(QStringLiteral("Recent workspaces"));
     BrowseButton->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        menu->clear();
-        const QStringList folders = RecentWorkspaces();
-        if (folders.isEmpty())
-            menu->addAction(QStringLiteral("No recent workspaces"))->setEnabled(false);
-        for (const QString& folder : folders) {
-            QAction* action =
-                menu->addAction(QString(folder).replace(QLatin1Char('&'), QStringLiteral("&&")));
-            action->setData(folder);
-            connect(action, &QAction::triggered, this, [this, folder] { SetWorkSpaceText(folder); });
-        }
-    });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillRecentMenu(*menu); });
+}
+
+void MainWindow::FillRecentMenu(QMenu& menu) {
+    menu.clear();
+    const QStringList folders = RecentWorkspaces();
+    if (folders.isEmpty())
+        menu.addAction(QStringLiteral("No recent workspaces"))->setEnabled(false);
+    for (const QString& folder : folders) {
+        QAction* action = menu.addAction(QString(folder).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setData(folder);
+        connect(action, &QAction::triggered, this, [this, folder] { SetWorkSpaceText(folder); });
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/PreviewController.h"
 #include "app/MainWindow.h"
 
+#include "dialogs/ThemeIcon.h"
 #include "editor/EditorWindow.h"
 #include "model/Errors.h"
 #include "model/Tp2File.h"
@@ -20,7 +21,8 @@ void MainWindow::SetUpPreview() {
     PlayCardButton->setAccessibleName(QStringLiteral("Play card"));
     PlayCardButton->setToolTip(QStringLiteral("Play the play list in the strip preview as the player will"));
     PlayCardButton->setPopupMode(QToolButton::MenuButtonPopup);
-    PlayCardButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    PlayCardButton->setIcon(ThemeIcon(QStringLiteral("media-playback-start")));
+    PlayCardButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* menu = new QMenu(PlayCardButton);
     QAction* show = menu->addAction(QStringLiteral("Strip preview window"));
     show->setObjectName(QStringLiteral("ActShowPreview"));

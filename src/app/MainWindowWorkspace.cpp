@@ -1,13 +1,19 @@
 // Main window: opening, loading, resetting and saving a workspace, the entry rows and the port list.
 #include "app/MainWindow.h"
+#include "app/EntryListView.h"
+#include "app/MainStatusBar.h"
+#include "model/Plural.h"
 #include "app/PreviewController.h"
 
+#include "dialogs/Answerer.h"
 #include "dialogs/BalloonHint.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ProgressWindow.h"
 #include "model/Errors.h"
 #include "workspace/IniKeys.h"
 #include "workspace/NaturalOrder.h"
+#include "workspace/PlayListSummary.h"
 #include "workspace/PlayerConfig.h"
 #include "model/Tp2File.h"
 
@@ -86,7 +92,17 @@ void MainWindow::BrowseWorkspace() {
     QString start = WorkspaceEdit->text().isEmpty() ? m_browseFolder : WorkspaceEdit->text();
     if (!QFileInfo(start).isDir())
         start = QDir::rootPath();
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Workspace"), start);
+    // Asked through the message box's answerer like every other question, so a test or a script answers it.
+    QFileDialog dialog(this, QStringLiteral("Select Workspace"), start);
+    dialog.setObjectName(QStringLiteral("WorkspaceFileDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    Answerer* ask = m_msgBox->AskUser();
+    const int answer = ExecOrRespond(
+        dialog, ask ? std::function<int()>([&] { return ask->AnswerFile(dialog); }) : std::function<int()>());
+    const QString folder = answer == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                               ? dialog.selectedFiles().constFirst()
+                               : QString();
     if (folder.isEmpty())
         return;
     m_browseFolder = folder;
@@ -151,6 +167,7 @@ void MainWindow::LoadWorkspace() {
     // Until the whole configuration has been read, nothing may be written back over it.
     m_workspaceWritable = false;
     m_entryUndo->clear();
+    m_entryView->SetCheckReport(std::nullopt);
     m_abortRequested = false;
     m_loadError.clear();
     m_workspaceFolder = WorkspaceFolder();
@@ -281,6 +298,7 @@ void MainWindow::UpdateWorkspaceControls() {
     }
     UpdateLedCountEnabled();
     UpdateUndoControls();
+    UpdateStatus();
     if (SelectedRow() < 0) {
         for (QWidget* button :
              std::initializer_list<QWidget*>{EditButton, DeleteButton, CopyButton, UpButton, DownButton})
@@ -306,50 +324,38 @@ void MainWindow::ResetWorkspaceView() {
     m_workspaceWritable = false;
     m_entryUndo->clear();
     UpdateUndoControls();
+    m_entryView->SetCheckReport(std::nullopt);
+    UpdateStatus();
 }
 
-void MainWindow::ConnectEntryView() {
-    connect(&m_entries, &EntryList::RowInserted, this, [this](int row) {
-        const QSignalBlocker blocker(EntryView);
-        auto* item = new QTreeWidgetItem;
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        ShowRow(item, m_entries.At(row));
-        EntryView->insertTopLevelItem(row, item);
-    });
-    connect(&m_entries, &EntryList::RowRemoved, this, [this](int row) {
-        const QSignalBlocker blocker(EntryView);
-        delete EntryView->takeTopLevelItem(row);
-    });
-    connect(&m_entries, &EntryList::RowMoved, this, [this](int from, int to) {
-        const QSignalBlocker blocker(EntryView);
-        EntryView->insertTopLevelItem(to, EntryView->takeTopLevelItem(from));
-    });
-    connect(&m_entries, &EntryList::RowChanged, this, [this](int row) {
-        const QSignalBlocker blocker(EntryView);
-        if (QTreeWidgetItem* item = EntryView->topLevelItem(row))
-            ShowRow(item, m_entries.At(row));
-        EntryView->viewport()->update();
-    });
+void MainWindow::UpdateStatus() {
+    MainStatusBar::Texts texts;
+    if (m_workspaceFolder.isEmpty()) {
+        texts.Folder = QStringLiteral("No workspace open");
+    } else {
+        texts.Folder = QDir::toNativeSeparators(m_workspaceFolder);
+        texts.Entries = Plural(m_entries.Count(), "entry", "entries");
+        QVector<EntryPlay> plays;
+        QStringList names;
+        for (int row = 0; row < m_entries.Count(); ++row) {
+            const EntryEditor* editor = EditorAt(row);
+            const FileInfo info = editor ? editor->Info() : FileInfo();
+            plays << EntryPlay{m_entries.At(row).Enabled, editor ? editor->FrameCount() : 0,
+                               info.FramesPerSec, info.Loops, info.StopAtEnd};
+            names << m_entries.At(row).FileName;
+        }
+        texts.PlayTime = PlayTotalText(PlayTotalOf(plays), names);
+        const std::optional<CheckReport>& check = m_entryView->CheckReport();
+        texts.Check = CheckResultText(check ? &*check : nullptr);
+    }
+    StatusBar->Show(texts);
 }
 
-void MainWindow::ShowRow(QTreeWidgetItem* item, const EntryRow& entry) {
-    item->setText(0, entry.FileName);
-    item->setText(1, entry.FramesText);
-    item->setText(2, entry.LoopsText);
-    item->setText(3, entry.BrightText);
-    item->setText(4, entry.StopText);
-    item->setCheckState(0, entry.Enabled ? Qt::Checked : Qt::Unchecked);
-    // A row whose file is refused or unreadable shows the reason (icon, colour, tool tip).
-    const QString& problem = entry.Problem;
-    item->setToolTip(0, problem);
-    item->setIcon(0, problem.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    // Without a problem the row keeps the view's own text colour (a brush taken from the palette here
-    // would freeze the disabled grey of a list that is still loading).
-    if (problem.isEmpty())
-        item->setData(0, Qt::ForegroundRole, QVariant());
-    else
-        item->setForeground(0, QBrush(Qt::red));
-    item->setData(0, Qt::AccessibleDescriptionRole, problem);
+void MainWindow::SetLastCheck(const CheckReport& report) {
+    if (report.Cancelled || report.Folder != WorkspaceFolder())
+        return;
+    m_entryView->SetCheckReport(report);
+    UpdateStatus();
 }
 
 EntryEditor* MainWindow::AddEntry(FileInfo info, int row, const QByteArray* framesIfMissing) {
@@ -362,7 +368,15 @@ EntryEditor* MainWindow::AddEntry(FileInfo info, int row, const QByteArray* fram
     m_entries.SetEditor(row, editor);
     editor->OpenEntry(info, framesIfMissing);
     m_entries.SetProblem(row, editor->FileProblem());
+    m_entryView->RefreshRow(row);
+    editor->WatchFrameCount([this, editor] {
+        for (int r = 0; r < m_entries.Count(); ++r)
+            if (EditorAt(r) == editor)
+                m_entryView->RefreshRow(r);
+        UpdateStatus();
+    });
     UpdateLedCountEnabled();
+    UpdateStatus();
 
     if (m_entries.Count() == 1 && EntryView->selectedItems().isEmpty()) {
         QTimer::singleShot(0, EntryView, [this] {

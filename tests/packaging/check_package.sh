@@ -33,7 +33,7 @@ for f in usr/bin/kelvorn_editor usr/bin/kelvorn_tool \
     usr/share/mime/packages/org.kelvorn.Kelvorn.xml usr/share/icons/hicolor/scalable/apps/org.kelvorn.Kelvorn.svg \
     usr/share/icons/hicolor/48x48/apps/org.kelvorn.Kelvorn.png usr/share/icons/hicolor/256x256/apps/org.kelvorn.Kelvorn.png \
     usr/share/man/man1/kelvorn_editor.1.gz usr/share/man/man1/kelvorn_tool.1.gz \
-    usr/share/doc/kelvorn/copyright usr/share/doc/kelvorn/changelog.gz; do
+    usr/share/doc/kelvorn/copyright usr/share/doc/kelvorn/changelog.gz usr/share/doc/kelvorn/README.md; do
     [ -e "$root/$f" ] || note "$f missing from the package"
 done
 echo "== validators on the installed files"
