@@ -7,6 +7,7 @@
 #include "editor/EditorHost.h"
 #include "editor/FrameCommands.h"
 #include "editor/Grid.h"
+#include "editor/GridPane.h"
 #include "editor/ImageDialogs.h"
 #include "image/ImageExport.h"
 #include "model/Errors.h"
@@ -185,9 +186,10 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     panel2->setObjectName(QStringLiteral("Panel2"));
     auto* panel2Layout = new QVBoxLayout(panel2);
     panel2Layout->setContentsMargins(0, 0, 0, 0);
-    Grid = new TGrid(panel2);
+    GridPane = new ::GridPane(panel2);
+    Grid = GridPane->Grid;
     Name(Grid, QStringLiteral("Grid"), QStringLiteral("Grid"));
-    panel2Layout->addWidget(Grid);
+    panel2Layout->addWidget(GridPane);
     middle->addWidget(panel2, 1);
     History = new QUndoView(&m_document.UndoStack(), this);
     Name(History, QStringLiteral("History"), QStringLiteral("History"));
@@ -256,6 +258,7 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     connect(m_recorder.get(), &TFrameRecorder::changed, this, &TFileForm::RecorderChanged);
 
     ConnectDocument();
+    ConnectRulers();
     FitMinimumSize();
 }
 
@@ -296,6 +299,20 @@ void TFileForm::ConnectDocument() {
         m_host.SetConfigChanged();
     });
     connect(&m_document, &TAnimationDocument::framesRestored, this, &TFileForm::ShowFrames);
+}
+
+void TFileForm::ConnectRulers() {
+    // The playhead stands on the frame sent last (none for the all-off frame) until the playback ends,
+    // and on the last recorded frame while a recording runs.
+    connect(m_playback.get(), &TPlayback::frameSent, GridPane, &::GridPane::SetPlayhead);
+    connect(m_playback.get(), &TPlayback::finished, GridPane, &::GridPane::ClearPlayhead);
+    connect(m_playback.get(), &TPlayback::failed, GridPane, &::GridPane::ClearPlayhead);
+    connect(m_recorder.get(), &TFrameRecorder::changed, this, [this] {
+        if (!m_recorder->IsRecording())
+            GridPane->ClearPlayhead();
+        else if (m_recorder->Appended() > 0)
+            GridPane->SetPlayhead(Store().FrameCount() - 1);
+    });
 }
 
 TFileForm::~TFileForm() {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class GridPane;
 class IEditorHost;
 class TClampSpinBox;
 class TColorChooser;
@@ -169,6 +170,8 @@ public:
     TColorChooser* ColorChooser = nullptr;
     QLabel* LabLengthFrames = nullptr;
     QLabel* LabLengthTime = nullptr;
+    // The grid with its frame and LED rulers and the playhead; Grid is its grid.
+    ::GridPane* GridPane = nullptr;
     TGrid* Grid = nullptr;
     TClampSpinBox* edFrames = nullptr;
     TClampSpinBox* edRepeat = nullptr;
@@ -269,6 +272,8 @@ private:
     void EndStroke();
     TFrameStore::Cell CurrentCell() const;
     void ConnectDocument();
+    // The rulers and the playhead follow the playback and the recording.
+    void ConnectRulers();
     void ShowParameters();
     void ShowFrames(int first, int last);
     // Asks FramesNum for a count; 0 when it was not confirmed.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QPainter;
+class QPalette;
+class TGrid;
+
+// The LED numbers beside the grid: LED 0 at the bottom, a number at a readable step, the LED under the
+// pointer highlighted (the marker row on top has none). It follows the grid's vertical scroll and cell
+// size; only the rows in view are painted.
+class LedRuler : public QWidget {
+    Q_OBJECT
+public:
+    explicit LedRuler(TGrid& grid, QWidget* parent = nullptr);
+
+    // What one paint shows: the grid's rows as they lie beside the ruler.
+    struct TView {
+        int Offset = 0;     // y of the grid view's top edge in the ruler
+        int ViewHeight = 0; // height of the grid view
+        int Pitch = 1;
+        int CellSize = 1;
+        int TopRow = 0;   // first row in view
+        int Rows = 0;     // rows of the grid: the marker row and the LEDs
+        int Hovered = -1; // row under the pointer, -1 for none
+    };
+    static void Paint(QPainter& painter, const QRect& rect, const TView& view, const QPalette& palette);
+    TView View() const;
+
+    // The LED under the pointer as the ruler shows it, -1 for none (or the marker row).
+    int HoveredLed() const;
+    // Ruler position of row `row`'s middle (in view or not).
+    int RowCenter(int row) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TGrid& m_grid;
+};
