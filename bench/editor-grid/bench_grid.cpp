@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
     const double ratio = longUs / shortUs;
     std::printf("repaint 1600x1000 at cell 10: 65535x256 %.1f us, 25x16 %.1f us, ratio %.2f (limit 1.5)\n",
                 longUs, shortUs, ratio);
+    g_long->Grid.SetPlayhead(30010);
+    const double playheadUs = BestMicros(*g_long, 50);
+    g_long->Grid.SetPlayhead(-1);
+    std::printf("with the playhead in view: %.1f us\n", playheadUs);
     g_long.reset();
     g_short.reset();
     return ratio < 1.5 ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "editor/Grid.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -45,6 +46,7 @@ int MinorStep(int step, int pitch) {
 FrameRuler::FrameRuler(TGrid& grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     connect(&m_grid, &TGrid::viewChanged, this, qOverload<>(&QWidget::update));
     connect(&m_grid, &TGrid::hoveredCellChanged, this, qOverload<>(&QWidget::update));
 }
@@ -84,6 +86,10 @@ FrameRuler::TView FrameRuler::View() const {
     view.MarkFirst = std::min(m_grid.MarkerStart(), m_grid.MarkerEnd());
     view.MarkLast = std::max(m_grid.MarkerStart(), m_grid.MarkerEnd());
     view.Hovered = m_grid.HoveredCell().x();
+    if (m_pointerX >= view.Offset && m_pointerX < view.Offset + view.ViewWidth) {
+        const int col = view.LeftColumn + (m_pointerX - view.Offset) / std::max(1, view.Pitch);
+        view.Hovered = col < view.Columns ? col : -1;
+    }
     return view;
 }
 
@@ -131,7 +137,7 @@ void FrameRuler::Paint(QPainter& painter, const QRect& rect, const TView& view, 
 }
 
 int FrameRuler::HoveredFrame() const {
-    return m_grid.HoveredCell().x();
+    return View().Hovered;
 }
 
 int FrameRuler::ColumnCenter(int col) const {
@@ -150,4 +156,14 @@ QSize FrameRuler::minimumSizeHint() const {
 void FrameRuler::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     Paint(painter, rect(), View(), palette());
+}
+
+void FrameRuler::mouseMoveEvent(QMouseEvent* event) {
+    m_pointerX = event->position().toPoint().x();
+    update();
+}
+
+void FrameRuler::leaveEvent(QEvent*) {
+    m_pointerX = -1;
+    update();
 }

@@ -9,8 +9,8 @@ class QPalette;
 class TGrid;
 
 // The frame numbers above the grid: a tick per frame where they fit, a number at a readable step, the
-// marked frames and the frame under the pointer highlighted. It follows the grid's horizontal scroll
-// and cell size; only the frames in view are painted.
+// marked frames and the frame under the pointer (over the grid or over the ruler) highlighted. It follows the
+// grid's horizontal scroll and cell size; only the frames in view are painted.
 class FrameRuler : public QWidget {
     Q_OBJECT
 public:
@@ -44,7 +44,7 @@ public:
     static void Paint(QPainter& painter, const QRect& rect, const TView& view, const QPalette& palette);
     TView View() const;
 
-    // The frame under the pointer as the ruler shows it, -1 for none.
+    // The frame under the pointer (over the ruler, else over the grid) as the ruler shows it, -1 for none.
     int HoveredFrame() const;
     // Ruler position of column `col`'s middle (in view or not).
     int ColumnCenter(int col) const;
@@ -54,7 +54,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     TGrid& m_grid;
+    int m_pointerX = -1; // x of the pointer while it is over the ruler
 };

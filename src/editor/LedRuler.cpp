@@ -4,6 +4,7 @@
 #include "editor/Grid.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -20,6 +21,7 @@ constexpr int MaxLedDigits = 3;
 LedRuler::LedRuler(TGrid& grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     connect(&m_grid, &TGrid::viewChanged, this, qOverload<>(&QWidget::update));
     connect(&m_grid, &TGrid::hoveredCellChanged, this, qOverload<>(&QWidget::update));
 }
@@ -34,6 +36,10 @@ LedRuler::TView LedRuler::View() const {
     view.TopRow = m_grid.TopRow();
     view.Rows = m_grid.RowCount();
     view.Hovered = m_grid.HoveredCell().y();
+    if (m_pointerY >= view.Offset && m_pointerY < view.Offset + view.ViewHeight) {
+        const int row = view.TopRow + (m_pointerY - view.Offset) / std::max(1, view.Pitch);
+        view.Hovered = row < view.Rows ? row : -1;
+    }
     return view;
 }
 
@@ -75,8 +81,8 @@ void LedRuler::Paint(QPainter& painter, const QRect& rect, const TView& view, co
 }
 
 int LedRuler::HoveredLed() const {
-    const int row = m_grid.HoveredCell().y();
-    return row >= 1 ? m_grid.RowCount() - 1 - row : -1;
+    const TView view = View();
+    return view.Hovered >= 1 ? view.Rows - 1 - view.Hovered : -1;
 }
 
 int LedRuler::RowCenter(int row) const {
@@ -95,4 +101,14 @@ QSize LedRuler::minimumSizeHint() const {
 void LedRuler::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     Paint(painter, rect(), View(), palette());
+}
+
+void LedRuler::mouseMoveEvent(QMouseEvent* event) {
+    m_pointerY = event->position().toPoint().y();
+    update();
+}
+
+void LedRuler::leaveEvent(QEvent*) {
+    m_pointerY = -1;
+    update();
 }

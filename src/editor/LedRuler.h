@@ -7,8 +7,8 @@ class QPalette;
 class TGrid;
 
 // The LED numbers beside the grid: LED 0 at the bottom, a number at a readable step, the LED under the
-// pointer highlighted (the marker row on top has none). It follows the grid's vertical scroll and cell
-// size; only the rows in view are painted.
+// pointer (over the grid or over the ruler) highlighted; the marker row on top has none. It follows the
+// grid's vertical scroll and cell size; only the rows in view are painted.
 class LedRuler : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +27,8 @@ public:
     static void Paint(QPainter& painter, const QRect& rect, const TView& view, const QPalette& palette);
     TView View() const;
 
-    // The LED under the pointer as the ruler shows it, -1 for none (or the marker row).
+    // The LED under the pointer (over the ruler, else over the grid) as the ruler shows it, -1 for none
+    // (or the marker row).
     int HoveredLed() const;
     // Ruler position of row `row`'s middle (in view or not).
     int RowCenter(int row) const;
@@ -37,7 +38,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     TGrid& m_grid;
+    int m_pointerY = -1; // y of the pointer while it is over the ruler
 };

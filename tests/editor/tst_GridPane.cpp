@@ -130,6 +130,14 @@ private slots:
         QCOMPARE(leds->RowCenter(5), rulerY);
         QCOMPARE(Pixel(frames, {rulerX, frames->height() - 2}), Rgb(hovered));
 
+        // Over the rulers themselves: the frame and the LED there.
+        QTest::mouseMove(frames, {frames->ColumnCenter(12), 3});
+        QTRY_COMPARE(frames->HoveredFrame(), 12);
+        QCOMPARE(Pixel(frames, {frames->ColumnCenter(12), frames->height() - 2}), Rgb(hovered));
+        QTest::mouseMove(leds, {1, leds->RowCenter(6)});
+        QTRY_COMPARE(leds->HoveredLed(), 58);
+        QCOMPARE(frames->HoveredFrame(), -1);
+
         // The marker row has no LED; leaving the grid leaves nothing highlighted.
         grid->verticalScrollBar()->setValue(0);
         QTest::mouseMove(grid->viewport(), grid->CellRect(4, 0).center());
@@ -176,10 +184,10 @@ private slots:
         followAction->setChecked(follow);
         QCOMPARE(grid->Playhead(), -1);
 
-        // Frames 200..260 lie far beyond the view.
+        // Frames 200..299 lie far beyond the view.
         QVERIFY(grid->FullCols() < 100);
         form->MarkStart = 200;
-        form->MarkEnd = 260;
+        form->MarkEnd = 299;
         QSignalSpy finished(&form->Playback(), &TPlayback::finished);
         form->ButShowColClick();
         QTRY_VERIFY(grid->Playhead() >= 200);
