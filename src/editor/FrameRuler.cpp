@@ -43,12 +43,12 @@ int MinorStep(int step, int pitch) {
 
 } // namespace
 
-FrameRuler::FrameRuler(TGrid& grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
+FrameRuler::FrameRuler(Grid& grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    connect(&m_grid, &TGrid::viewChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_grid, &TGrid::hoveredCellChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_grid, &Grid::viewChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_grid, &Grid::hoveredCellChanged, this, qOverload<>(&QWidget::update));
 }
 
 int FrameRuler::LabelStep(int pitch, int labelSize) {
@@ -75,9 +75,9 @@ QColor FrameRuler::HoveredColor(const QPalette& palette) {
     return Towards(palette.color(QPalette::Button), palette.color(QPalette::Highlight), 70);
 }
 
-FrameRuler::TView FrameRuler::View() const {
+FrameRuler::BenchView FrameRuler::View() const {
     const QWidget* port = m_grid.viewport();
-    TView view;
+    BenchView view;
     view.Offset = port->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
     view.ViewWidth = port->width();
     view.Pitch = m_grid.Pitch();
@@ -93,7 +93,7 @@ FrameRuler::TView FrameRuler::View() const {
     return view;
 }
 
-void FrameRuler::Paint(QPainter& painter, const QRect& rect, const TView& view, const QPalette& palette) {
+void FrameRuler::Paint(QPainter& painter, const QRect& rect, const BenchView& view, const QPalette& palette) {
     painter.fillRect(rect, palette.color(QPalette::Button));
     const int x0 = std::max(rect.left(), view.Offset);
     const int x1 = std::min(rect.right(), view.Offset + view.ViewWidth - 1);
@@ -141,7 +141,7 @@ int FrameRuler::HoveredFrame() const {
 }
 
 int FrameRuler::ColumnCenter(int col) const {
-    const TView view = View();
+    const BenchView view = View();
     return view.Offset + (col - view.LeftColumn) * view.Pitch + m_grid.CellSize() / 2;
 }
 

@@ -6,7 +6,7 @@
 class QFontMetrics;
 class QPainter;
 class QPalette;
-class TGrid;
+class Grid;
 
 // The frame numbers above the grid: a tick per frame where they fit, a number at a readable step, the
 // marked frames and the frame under the pointer (over the grid or over the ruler) highlighted. It follows the
@@ -14,7 +14,7 @@ class TGrid;
 class FrameRuler : public QWidget {
     Q_OBJECT
 public:
-    explicit FrameRuler(TGrid& grid, QWidget* parent = nullptr);
+    explicit FrameRuler(Grid& grid, QWidget* parent = nullptr);
 
     // The smallest step of 1, 2, 5, 10, 20, 50, … cells that leaves room for a label `labelSize` pixels
     // long and a gap behind it, with cells `pitch` pixels apart.
@@ -29,7 +29,7 @@ public:
     static QColor HoveredColor(const QPalette& palette);
 
     // What one paint shows: the grid's columns as they lie under the ruler.
-    struct TView {
+    struct BenchView {
         int Offset = 0;    // x of the grid view's left edge in the ruler
         int ViewWidth = 0; // width of the grid view
         int Pitch = 1;
@@ -41,8 +41,8 @@ public:
     };
     // Paints `view` into `rect` (the ruler's whole area) with the colours of `palette` and the font of
     // `painter`.
-    static void Paint(QPainter& painter, const QRect& rect, const TView& view, const QPalette& palette);
-    TView View() const;
+    static void Paint(QPainter& painter, const QRect& rect, const BenchView& view, const QPalette& palette);
+    BenchView View() const;
 
     // The frame under the pointer (over the ruler, else over the grid) as the ruler shows it, -1 for none.
     int HoveredFrame() const;
@@ -58,6 +58,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    TGrid& m_grid;
+    Grid& m_grid;
     int m_pointerX = -1; // x of the pointer while it is over the ruler
 };

@@ -11,12 +11,12 @@
 
 GridPane::GridPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("GridPane"));
-    Grid = new TGrid(this);
-    FrameRuler = new ::FrameRuler(*Grid, this);
+    CellGrid = new Grid(this);
+    FrameRuler = new ::FrameRuler(*CellGrid, this);
     FrameRuler->setObjectName(QStringLiteral("FrameRuler"));
-    LedRuler = new ::LedRuler(*Grid, this);
+    LedRuler = new ::LedRuler(*CellGrid, this);
     LedRuler->setObjectName(QStringLiteral("LedRuler"));
-    setFocusProxy(Grid);
+    setFocusProxy(CellGrid);
 
     FollowPlayheadAction = new QAction(tr("Follow playhead"), this);
     FollowPlayheadAction->setObjectName(QStringLiteral("FollowPlayheadAction"));
@@ -26,8 +26,8 @@ GridPane::GridPane(QWidget* parent) : QWidget(parent) {
     FrameRuler->setContextMenuPolicy(Qt::ActionsContextMenu);
     FrameRuler->addAction(FollowPlayheadAction);
     connect(FollowPlayheadAction, &QAction::toggled, this, [this](bool on) {
-        if (on && Grid->Playhead() >= 0)
-            Grid->FollowColumn(Grid->Playhead());
+        if (on && CellGrid->Playhead() >= 0)
+            CellGrid->FollowColumn(CellGrid->Playhead());
     });
 
     auto* layout = new QGridLayout(this);
@@ -35,14 +35,14 @@ GridPane::GridPane(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addWidget(FrameRuler, 0, 1);
     layout->addWidget(LedRuler, 1, 0);
-    layout->addWidget(Grid, 1, 1);
+    layout->addWidget(CellGrid, 1, 1);
     layout->setRowStretch(1, 1);
     layout->setColumnStretch(1, 1);
 }
 
 void GridPane::SetPlayhead(int col) {
     col = std::max(col, -1);
-    Grid->SetPlayhead(col);
+    CellGrid->SetPlayhead(col);
     if (col >= 0 && FollowPlayheadAction->isChecked())
-        Grid->FollowColumn(col);
+        CellGrid->FollowColumn(col);
 }

@@ -5,7 +5,7 @@
 class FrameRuler;
 class LedRuler;
 class QAction;
-class TGrid;
+class Grid;
 
 // The editor's grid with its rulers: frame numbers above, LED numbers on the left, and the playhead of
 // live output with the choice to keep it in view.
@@ -20,7 +20,7 @@ public:
     void SetPlayhead(int col);
     void ClearPlayhead() { SetPlayhead(-1); }
 
-    TGrid* Grid = nullptr;
+    Grid* CellGrid = nullptr;
     ::FrameRuler* FrameRuler = nullptr;
     ::LedRuler* LedRuler = nullptr;
     // "Follow playhead", checked at first; offered in the frame ruler's context menu, for a menu to add too.

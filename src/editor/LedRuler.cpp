@@ -18,17 +18,17 @@ constexpr int LabelRight = 6; // room right of a label for its tick
 constexpr int MaxLedDigits = 3;
 } // namespace
 
-LedRuler::LedRuler(TGrid& grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
+LedRuler::LedRuler(Grid& grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    connect(&m_grid, &TGrid::viewChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_grid, &TGrid::hoveredCellChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_grid, &Grid::viewChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_grid, &Grid::hoveredCellChanged, this, qOverload<>(&QWidget::update));
 }
 
-LedRuler::TView LedRuler::View() const {
+LedRuler::BenchView LedRuler::View() const {
     const QWidget* port = m_grid.viewport();
-    TView view;
+    BenchView view;
     view.Offset = port->mapToGlobal(QPoint(0, 0)).y() - mapToGlobal(QPoint(0, 0)).y();
     view.ViewHeight = port->height();
     view.Pitch = m_grid.Pitch();
@@ -43,7 +43,7 @@ LedRuler::TView LedRuler::View() const {
     return view;
 }
 
-void LedRuler::Paint(QPainter& painter, const QRect& rect, const TView& view, const QPalette& palette) {
+void LedRuler::Paint(QPainter& painter, const QRect& rect, const BenchView& view, const QPalette& palette) {
     painter.fillRect(rect, palette.color(QPalette::Button));
     const int y0 = std::max(rect.top(), view.Offset);
     const int y1 = std::min(rect.bottom(), view.Offset + view.ViewHeight - 1);
@@ -81,12 +81,12 @@ void LedRuler::Paint(QPainter& painter, const QRect& rect, const TView& view, co
 }
 
 int LedRuler::HoveredLed() const {
-    const TView view = View();
+    const BenchView view = View();
     return view.Hovered >= 1 ? view.Rows - 1 - view.Hovered : -1;
 }
 
 int LedRuler::RowCenter(int row) const {
-    const TView view = View();
+    const BenchView view = View();
     return view.Offset + (row - view.TopRow) * view.Pitch + view.CellSize / 2;
 }
 

@@ -4,7 +4,7 @@
 
 class QPainter;
 class QPalette;
-class TGrid;
+class Grid;
 
 // The LED numbers beside the grid: LED 0 at the bottom, a number at a readable step, the LED under the
 // pointer (over the grid or over the ruler) highlighted; the marker row on top has none. It follows the
@@ -12,10 +12,10 @@ class TGrid;
 class LedRuler : public QWidget {
     Q_OBJECT
 public:
-    explicit LedRuler(TGrid& grid, QWidget* parent = nullptr);
+    explicit LedRuler(Grid& grid, QWidget* parent = nullptr);
 
     // What one paint shows: the grid's rows as they lie beside the ruler.
-    struct TView {
+    struct BenchView {
         int Offset = 0;     // y of the grid view's top edge in the ruler
         int ViewHeight = 0; // height of the grid view
         int Pitch = 1;
@@ -24,8 +24,8 @@ public:
         int Rows = 0;     // rows of the grid: the marker row and the LEDs
         int Hovered = -1; // row under the pointer, -1 for none
     };
-    static void Paint(QPainter& painter, const QRect& rect, const TView& view, const QPalette& palette);
-    TView View() const;
+    static void Paint(QPainter& painter, const QRect& rect, const BenchView& view, const QPalette& palette);
+    BenchView View() const;
 
     // The LED under the pointer (over the ruler, else over the grid) as the ruler shows it, -1 for none
     // (or the marker row).
@@ -42,6 +42,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    TGrid& m_grid;
+    Grid& m_grid;
     int m_pointerY = -1; // y of the pointer while it is over the ruler
 };

@@ -3,7 +3,7 @@
 #include "editor/Grid.h"
 #include "editor/GridPane.h"
 #include "editor/LedRuler.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "preview/PreviewSink.h"
@@ -25,23 +25,23 @@
 namespace {
 
 // An editor host whose live output goes to the strip preview.
-class THost : public TEditorTestHost {
+class TestHost : public EditorTestHost {
 public:
-    explicit THost(int leds) : TEditorTestHost(leds) {}
-    TFrameSink& OutputSink(const QString&) override { return Preview; }
-    TPreviewSink Preview;
+    explicit TestHost(int leds) : EditorTestHost(leds) {}
+    FrameSink& OutputSink(const QString&) override { return Preview; }
+    PreviewSink Preview;
 };
 
 // A shown editor of `frames` black frames at 50 frames/s, 400 x 400.
-std::unique_ptr<TFileForm> Open(THost& host, int frames) {
-    auto form = std::make_unique<TFileForm>(host);
-    TFileInfo info;
+std::unique_ptr<EditorWindow> Open(TestHost& host, int frames) {
+    auto form = std::make_unique<EditorWindow>(host);
+    FileInfo info;
     info.FileName = QStringLiteral("RULER.TP2");
     info.FramesPerSec = 50;
     form->OpenEntry(info);
-    form->Document().Load([frames](TFrameStore& store) {
+    form->Document().Load([frames](FrameStore& store) {
         store.SetFrameCount(frames);
-        store.FillFrames(0, frames - 1, TFrameStore::BlackCell());
+        store.FillFrames(0, frames - 1, FrameStore::BlackCell());
     });
     form->resize(400, 400);
     form->show();
@@ -77,7 +77,7 @@ private slots:
     void labelStepLeavesRoomForEveryLabelAndNoMore() {
         QFETCH(int, cellSize);
         const QFontMetrics metrics(QApplication::font());
-        const int pitch = TGrid::PitchOf(cellSize);
+        const int pitch = Grid::PitchOf(cellSize);
         // The widest frame numbers (65535 frames), one digit, and the LED ruler's labels (a line high).
         for (const int label :
              {FrameRuler::NumberWidth(metrics, 5), FrameRuler::NumberWidth(metrics, 1), metrics.height()}) {
@@ -99,9 +99,9 @@ private slots:
     }
 
     void rulersShowTheCellUnderThePointer() {
-        THost host(64);
+        TestHost host(64);
         auto form = Open(host, 200);
-        TGrid* grid = form->Grid;
+        Grid* grid = form->CellGrid;
         ::FrameRuler* frames = form->GridPane->FrameRuler;
         ::LedRuler* leds = form->GridPane->LedRuler;
         QVERIFY(grid->verticalScrollBar()->maximum() > 0);
@@ -143,15 +143,15 @@ private slots:
         QTest::mouseMove(grid->viewport(), grid->CellRect(4, 0).center());
         QTRY_COMPARE(grid->HoveredCell().y(), 0);
         QCOMPARE(leds->HoveredLed(), -1);
-        QTest::mouseMove(form->ButClose);
+        QTest::mouseMove(form->CloseButton);
         QTRY_COMPARE(frames->HoveredFrame(), -1);
         QCOMPARE(Pixel(frames, {rulerX, frames->height() - 2}), face);
     }
 
     void markedFramesShowOnTheRuler() {
-        THost host(8);
+        TestHost host(8);
         auto form = Open(host, 40);
-        TGrid* grid = form->Grid;
+        Grid* grid = form->CellGrid;
         ::FrameRuler* ruler = form->GridPane->FrameRuler;
         QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(6, 0).center());
         QTest::mouseMove(grid->viewport(), grid->CellRect(2, 0).center());
@@ -176,9 +176,9 @@ private slots:
     }
     void playheadFollowsThePlaybackAndGoesAfterIt() {
         QFETCH(bool, follow);
-        THost host(8);
+        TestHost host(8);
         auto form = Open(host, 300);
-        TGrid* grid = form->Grid;
+        Grid* grid = form->CellGrid;
         QAction* followAction = form->GridPane->FollowPlayheadAction;
         QVERIFY(followAction->isChecked());
         followAction->setChecked(follow);
@@ -188,8 +188,8 @@ private slots:
         QVERIFY(grid->FullCols() < 100);
         form->MarkStart = 200;
         form->MarkEnd = 299;
-        QSignalSpy finished(&form->Playback(), &TPlayback::finished);
-        form->ButShowColClick();
+        QSignalSpy finished(&form->Playback(), &LivePlayback::finished);
+        form->SendMarked();
         QTRY_VERIFY(grid->Playhead() >= 200);
         const int playhead = grid->Playhead();
         QVERIFY(form->Playback().IsPlaying());
@@ -209,7 +209,7 @@ private slots:
     }
 
     void playheadStandsOnTheLastRecordedFrame() {
-        THost host(3);
+        TestHost host(3);
         auto form = Open(host, 2);
         quint16 port = 0;
         {
@@ -217,17 +217,17 @@ private slots:
             QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
             port = probe.localPort();
         }
-        form->edRecordPort->setValue(port);
-        form->chkRecordLoopback->setChecked(true);
-        form->ButRecord->click();
+        form->RecordPortSpin->setValue(port);
+        form->RecordLoopbackCheck->setChecked(true);
+        form->RecordButton->click();
         QVERIFY(form->Recorder().IsRecording());
         QUdpSocket sender;
         sender.writeDatagram(QByteArray::fromHex("9cda00090101ff000000000000000036"),
                              QHostAddress(QHostAddress::LocalHost), port);
         QTRY_COMPARE(form->Store().FrameCount(), 3);
-        QCOMPARE(form->Grid->Playhead(), 2);
-        form->ButRecord->click();
-        QCOMPARE(form->Grid->Playhead(), -1);
+        QCOMPARE(form->CellGrid->Playhead(), 2);
+        form->RecordButton->click();
+        QCOMPARE(form->CellGrid->Playhead(), -1);
     }
 };
 
