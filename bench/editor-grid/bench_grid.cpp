@@ -1,11 +1,17 @@
 // Repaint cost of the frame grid: a 1600 x 1000 view at cell size 10, for a long animation with many
 // LEDs against a short one with few. The view paints only the cells it shows, so both should cost the same.
+// Then the grid with the playhead in view, and the frame and LED rulers beside such a view at 1, 10 and
+// 40 pixels per cell.
+#include "editor/FrameRuler.h"
 #include "editor/Grid.h"
+#include "editor/LedRuler.h"
 #include "model/FrameStore.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -87,6 +93,60 @@ void BM_RepaintOneCell(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintOneCell)->Name("RepaintCell/65535x256")->Unit(benchmark::kMicrosecond);
 
+// A repaint of the whole view while a playback moves the playhead across it.
+void BM_RepaintPlayhead(benchmark::State& state) {
+    g_long->CellGrid.SetPlayhead(30010);
+    for (auto _ : state) {
+        g_long->Repaint();
+        benchmark::DoNotOptimize(g_long->Image.constBits());
+    }
+    g_long->CellGrid.SetPlayhead(-1);
+}
+BENCHMARK(BM_RepaintPlayhead)->Name("RepaintPlayhead/65535x256")->Unit(benchmark::kMicrosecond);
+
+// The frame ruler over a 1600-pixel view of 65535 frames, scrolled to the middle, at `range(0)` pixels
+// per cell (the most ticks and labels at 1).
+void BM_FrameRuler(benchmark::State& state) {
+    const int cell = static_cast<int>(state.range(0));
+    FrameRuler::BenchView view;
+    view.ViewWidth = ViewWidth;
+    view.Pitch = Grid::PitchOf(cell);
+    view.LeftColumn = 30000;
+    view.Columns = 65535;
+    view.MarkFirst = 30000;
+    view.MarkLast = 30200;
+    view.Hovered = 30100;
+    const QPalette palette = QApplication::palette();
+    QImage image(ViewWidth, QFontMetrics(QApplication::font()).height() + 5, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        FrameRuler::Paint(painter, image.rect(), view, palette);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_FrameRuler)->Name("FrameRuler/65535")->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// The LED ruler beside a 1000-pixel view of 256 LEDs at `range(0)` pixels per cell.
+void BM_LedRuler(benchmark::State& state) {
+    const int cell = static_cast<int>(state.range(0));
+    LedRuler::BenchView view;
+    view.ViewHeight = ViewHeight;
+    view.Pitch = Grid::PitchOf(cell);
+    view.CellSize = cell;
+    view.Rows = 257;
+    view.Hovered = 100;
+    const QPalette palette = QApplication::palette();
+    QImage image(40, ViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        LedRuler::Paint(painter, image.rect(), view, palette);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_LedRuler)->Name("LedRuler/256")->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+
 // Best of several runs of `count` repaints, in microseconds of this thread's CPU time per repaint
 // (CPU time, so other load on the machine does not skew the ratio).
 double BestMicros(BenchView& view, int count) {
@@ -119,6 +179,10 @@ int main(int argc, char** argv) {
     const double ratio = longUs / shortUs;
     std::printf("repaint 1600x1000 at cell 10: 65535x256 %.1f us, 25x16 %.1f us, ratio %.2f (limit 1.5)\n",
                 longUs, shortUs, ratio);
+    g_long->CellGrid.SetPlayhead(30010);
+    const double playheadUs = BestMicros(*g_long, 50);
+    g_long->CellGrid.SetPlayhead(-1);
+    std::printf("with the playhead in view: %.1f us\n", playheadUs);
     g_long.reset();
     g_short.reset();
     return ratio < 1.5 ? 0 : 1;

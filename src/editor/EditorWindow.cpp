@@ -7,6 +7,7 @@
 #include "editor/EditorHost.h"
 #include "editor/FrameCommands.h"
 #include "editor/Grid.h"
+#include "editor/GridPane.h"
 #include "editor/ImageDialogs.h"
 #include "image/ImageExport.h"
 #include "model/Errors.h"
@@ -197,9 +198,10 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
     panel2->setObjectName(QStringLiteral("Panel2"));
     auto* panel2Layout = new QVBoxLayout(panel2);
     panel2Layout->setContentsMargins(0, 0, 0, 0);
-    CellGrid = new Grid(panel2);
+    GridPane = new ::GridPane(panel2);
+    CellGrid = GridPane->CellGrid;
     Name(CellGrid, QStringLiteral("CellGrid"), QStringLiteral("CellGrid"));
-    panel2Layout->addWidget(CellGrid);
+    panel2Layout->addWidget(GridPane);
     middle->addWidget(panel2, 1);
     History = new QUndoView(&m_document.UndoStack(), this);
     Name(History, QStringLiteral("History"), QStringLiteral("History"));
@@ -268,6 +270,7 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
     connect(m_recorder.get(), &FrameRecorder::changed, this, &EditorWindow::RecorderChanged);
 
     ConnectDocument();
+    ConnectRulers();
     FitMinimumSize();
 }
 
@@ -308,6 +311,20 @@ void EditorWindow::ConnectDocument() {
         m_host.SetConfigChanged();
     });
     connect(&m_document, &AnimationDocument::framesRestored, this, &EditorWindow::ShowFrames);
+}
+
+void EditorWindow::ConnectRulers() {
+    // The playhead stands on the frame sent last (none for the all-off frame) until the playback ends,
+    // and on the last recorded frame while a recording runs.
+    connect(m_playback.get(), &LivePlayback::frameSent, GridPane, &::GridPane::SetPlayhead);
+    connect(m_playback.get(), &LivePlayback::finished, GridPane, &::GridPane::ClearPlayhead);
+    connect(m_playback.get(), &LivePlayback::failed, GridPane, &::GridPane::ClearPlayhead);
+    connect(m_recorder.get(), &FrameRecorder::changed, this, [this] {
+        if (!m_recorder->IsRecording())
+            GridPane->ClearPlayhead();
+        else if (m_recorder->Appended() > 0)
+            GridPane->SetPlayhead(Store().FrameCount() - 1);
+    });
 }
 
 EditorWindow::~EditorWindow() {

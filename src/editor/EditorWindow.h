@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class GridPane;
 class EditorHost;
 class ClampSpinBox;
 class ColorChooser;
@@ -169,6 +170,8 @@ public:
     ColorChooser* Chooser = nullptr;
     QLabel* LengthFramesLabel = nullptr;
     QLabel* LengthTimeLabel = nullptr;
+    // The grid with its frame and LED rulers and the playhead; Grid is its grid.
+    ::GridPane* GridPane = nullptr;
     Grid* CellGrid = nullptr;
     ClampSpinBox* FramesSpin = nullptr;
     ClampSpinBox* RepeatSpin = nullptr;
@@ -269,6 +272,8 @@ private:
     void EndStroke();
     FrameStore::Cell CurrentCell() const;
     void ConnectDocument();
+    // The rulers and the playhead follow the playback and the recording.
+    void ConnectRulers();
     void ShowParameters();
     void ShowFrames(int first, int last);
     // Asks FramesNum for a count; 0 when it was not confirmed.

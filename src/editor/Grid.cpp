@@ -19,6 +19,8 @@
 Grid::Grid(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::ArrowCursor);
+    // The rulers show the cell under the pointer without a button held too.
+    viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setTracking(true);
@@ -42,8 +44,36 @@ void Grid::SetCellSize(int size) {
 }
 
 void Grid::SetMarker(int markStart, int markEnd) {
+    if (markStart == m_markStart && markEnd == m_markEnd)
+        return;
     m_markStart = markStart;
     m_markEnd = markEnd;
+    emit viewChanged();
+}
+
+void Grid::SetPlayhead(int col) {
+    if (col == m_playhead)
+        return;
+    const int old = m_playhead;
+    m_playhead = col;
+    if (old >= 0)
+        UpdateFrames(old, old);
+    if (col >= 0)
+        UpdateFrames(col, col);
+    emit viewChanged();
+}
+
+void Grid::FollowColumn(int col) {
+    if (col < LeftCol() || col >= LeftCol() + FullCols())
+        horizontalScrollBar()->setValue(col);
+}
+
+void Grid::UpdateHovered() {
+    const QPoint cell = m_pointer.x() < 0 ? QPoint(-1, -1) : CellAt(m_pointer);
+    if (cell == m_hovered)
+        return;
+    m_hovered = cell;
+    emit hoveredCellChanged(cell);
 }
 
 void Grid::SetColumnCount(int count) {
@@ -119,6 +149,8 @@ void Grid::ScrollToColumn(int col) {
 void Grid::Refresh() {
     UpdateScrollBars();
     viewport()->update();
+    UpdateHovered();
+    emit viewChanged();
 }
 
 void Grid::UpdateScrollBars() {
@@ -134,10 +166,22 @@ void Grid::UpdateScrollBars() {
 void Grid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+    UpdateHovered();
+    emit viewChanged();
 }
 
 void Grid::scrollContentsBy(int, int) {
     viewport()->update();
+    UpdateHovered();
+    emit viewChanged();
+}
+
+bool Grid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        m_pointer = QPoint(-1, -1);
+        UpdateHovered();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void Grid::paintEvent(QPaintEvent* event) {
@@ -150,6 +194,9 @@ namespace {
 constexpr QRgb MarkerFill = qRgb(255, 192, 192);
 constexpr QRgb MarkerOutline = qRgb(64, 64, 64);
 constexpr QRgb MarkerInner = qRgb(0, 0, 0);
+// The playhead: a light line with dark edges, seen over any LED colour.
+constexpr QRgb PlayheadInner = qRgb(255, 255, 255);
+constexpr QRgb PlayheadEdge = qRgb(0, 0, 0);
 enum { PlainLine = 0, OutlineLine = 1, InnerLine = 2 };
 
 QRgb ScreenColorOf(int code) {
@@ -309,9 +356,33 @@ void Grid::PaintArea(QPainter& painter, const QRect& requested) {
                 put(y, line);
         }
     }
+    DrawPlayhead(area, rows);
     painter.drawImage(area.topLeft(), m_buffer, area);
     if (colorCells && m_colorCellsPainted)
         m_colorCellsPainted();
+}
+
+void Grid::DrawPlayhead(const QRect& area, int rows) {
+    const int left = LeftCol();
+    if (m_playhead < left || m_playhead >= ColCount())
+        return;
+    // Over the middle of a wide cell, so the frame's colours stay in sight beside it; over the whole
+    // cell and its line where the cells are narrow.
+    const int cx = (m_playhead - left) * Pitch();
+    const bool wide = m_cellSize >= 8;
+    const int width = wide ? std::max(3, m_cellSize / 5) : Pitch();
+    const int bx0 = wide ? cx + (m_cellSize - width) / 2 : cx;
+    const int bx1 = bx0 + width - 1;
+    const int x0 = std::max(bx0, area.left());
+    const int x1 = std::min(bx1, area.right());
+    const int y1 = std::min(area.bottom(), rows * Pitch() - 1);
+    if (x0 > x1)
+        return;
+    for (int y = area.top(); y <= y1; ++y) {
+        QRgb* const line = reinterpret_cast<QRgb*>(m_buffer.scanLine(y));
+        for (int x = x0; x <= x1; ++x)
+            line[x] = width >= 3 && (x == bx0 || x == bx1) ? PlayheadEdge : PlayheadInner;
+    }
 }
 
 Grid::CellLook Grid::StandardLook(const FrameStore& store, int col, int row, int markStart, int markEnd,
@@ -333,6 +404,8 @@ void Grid::mousePressEvent(QMouseEvent* event) {
 
 void Grid::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    m_pointer = viewport()->rect().contains(pos) ? pos : QPoint(-1, -1);
+    UpdateHovered();
     const bool dragging = (event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
     if (dragging && !viewport()->rect().contains(pos)) {
         m_dragPos = pos;

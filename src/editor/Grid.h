@@ -26,6 +26,9 @@ class QPainter;
 // and hands on as a move the position at the edge, kept on the last frame and LED in view (so a drag
 // reaches them at full scroll); the wheel scrolls frames when there is nothing to scroll vertically,
 // Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to the first and last frame.
+//
+// The grid keeps what its rulers show: the cell under the pointer (followed without a button held too),
+// the marked range and the playhead, a line over the column of the frame on its way to the strip.
 class Grid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -66,6 +69,26 @@ public:
 
     // Marked range shown by the standard drawing of the marker row (either end may be the larger).
     void SetMarker(int markStart, int markEnd);
+    int MarkerStart() const { return m_markStart; }
+    int MarkerEnd() const { return m_markEnd; }
+
+    // Column of the playhead, -1 for none; repaints the columns it leaves and enters.
+    void SetPlayhead(int col);
+    int Playhead() const { return m_playhead; }
+    // Brings column `col` into view a page at a time: a column out of view becomes the first one shown.
+    void FollowColumn(int col);
+
+    // The cell under the pointer, (-1, -1) when the pointer is not over a cell.
+    QPoint HoveredCell() const { return m_hovered; }
+
+    // Horizontal and vertical distance from one cell to the next: the cell and its line.
+    static int PitchOf(int cellSize) { return cellSize + LineWidth; }
+    int Pitch() const { return PitchOf(m_cellSize); }
+    // Columns shown (the frames, or the count SetColumnCount gave) and rows (the marker row and the LEDs).
+    int ColCount() const;
+    int RowCount() const;
+    // Columns that fit the view whole; at least 1.
+    int FullCols() const;
 
     // The cell under a viewport position, (-1, -1) when the position is not over a cell
     // (grid lines count as part of the cell before them).
@@ -105,6 +128,11 @@ signals:
     void zoomRequested(int steps);
     // Home or End took the view to column `col`, the first or the last frame.
     void jumpedTo(int col);
+    // HoveredCell() changed: the pointer moved to another cell, off the cells, or the cells moved under it.
+    void hoveredCellChanged(QPoint cell);
+    // What the rulers show changed: scroll position, cell size, view size, column or row count, marker
+    // or playhead.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,13 +144,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
-    int Pitch() const { return m_cellSize + LineWidth; }
-    int ColCount() const;
-    int RowCount() const;
     void UpdateScrollBars();
-    int FullCols() const;
+    // Takes the cell under the last pointer position as the hovered one, announcing a change.
+    void UpdateHovered();
+    // Draws the playhead into the composed view where it crosses `area`.
+    void DrawPlayhead(const QRect& area, int rows);
     // One tick of the scrolling while a drag is past the edge.
     void AutoScroll();
     void BuildLine(std::vector<QRgb>& line, const CellLook* looks, int x0, int x1, int c0, int c1,
@@ -135,6 +164,9 @@ private:
     int m_cellSize = 15;
     int m_markStart = 0;
     int m_markEnd = 0;
+    int m_playhead = -1;
+    QPoint m_pointer{-1, -1}; // viewport position of the pointer while it is over the view
+    QPoint m_hovered{-1, -1};
     // Reused between repaints: the composed view, the looks of the cells in the area and three line patterns.
     QImage m_buffer;
     std::vector<CellLook> m_looks;
