@@ -137,7 +137,7 @@ QImage MsgIconImage(int index) {
 }
 
 TMsgBox::TMsgBox(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("MsgBox"));
     setModal(true);
     resize(299, 127);

@@ -1,12 +1,13 @@
 #include "dialogs/uWriteCard.h"
 
+#include "dialogs/ThemeIcon.h"
 #include "workspace/CardCheck.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,24 +16,27 @@
 #include <QStyle>
 #include <QThread>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 TWriteCardForm::TWriteCardForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WriteCardForm"));
     setWindowTitle(QStringLiteral("Write to card"));
     resize(520, 230);
 
-    auto* labTarget = new QLabel(QStringLiteral("Card folder (the root of the mounted card)"), this);
+    auto* labTarget = new QLabel(QStringLiteral("Card &folder:"), this);
     edTarget = new QLineEdit(this);
     edTarget->setObjectName(QStringLiteral("edTarget"));
     edTarget->setAccessibleName(QStringLiteral("Card folder"));
+    edTarget->setPlaceholderText(QStringLiteral("The root folder of the mounted card"));
     labTarget->setBuddy(edTarget);
     ButBrowseTarget = new QToolButton(this);
     ButBrowseTarget->setObjectName(QStringLiteral("ButBrowseTarget"));
     ButBrowseTarget->setAccessibleName(QStringLiteral("Select card folder"));
     ButBrowseTarget->setToolTip(QStringLiteral("Select card folder"));
-    ButBrowseTarget->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    ButBrowseTarget->setIcon(ThemeIcon(QStringLiteral("folder-open")));
     LabTarget = new QLabel(this);
     LabTarget->setObjectName(QStringLiteral("LabTarget"));
+    LabTarget->setWordWrap(true);
     chkRemoveUnlisted =
         new QCheckBox(QStringLiteral("Remove the .TP2 files on the card that no entry lists"), this);
     chkRemoveUnlisted->setObjectName(QStringLiteral("chkRemoveUnlisted"));
@@ -56,21 +60,23 @@ TWriteCardForm::TWriteCardForm(QWidget* parent) : QDialog(parent) {
     ButCancel = new QPushButton(QStringLiteral("Close"), this);
     ButCancel->setObjectName(QStringLiteral("ButCancel"));
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(labTarget, 0, 0, 1, 2);
-    layout->addWidget(edTarget, 1, 0);
-    layout->addWidget(ButBrowseTarget, 1, 1);
-    layout->addWidget(LabTarget, 2, 0, 1, 2);
-    layout->addWidget(chkRemoveUnlisted, 3, 0, 1, 2);
-    layout->addWidget(chkWriteAnyway, 4, 0, 1, 2);
-    layout->addWidget(Progress, 5, 0, 1, 2);
-    layout->addWidget(LabStatus, 6, 0, 1, 2);
+    auto* targetRow = new QHBoxLayout;
+    targetRow->addWidget(edTarget, 1);
+    targetRow->addWidget(ButBrowseTarget);
+    auto* form = new QFormLayout;
+    form->addRow(labTarget, targetRow);
+    form->addRow(QString(), LabTarget);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(chkRemoveUnlisted);
+    layout->addWidget(chkWriteAnyway);
+    layout->addWidget(Progress);
+    layout->addWidget(LabStatus, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ButWrite);
     buttons->addWidget(ButCancel);
-    layout->addLayout(buttons, 7, 0, 1, 2);
-    layout->setRowStretch(6, 1);
+    layout->addLayout(buttons);
 
     connect(edTarget, &QLineEdit::textChanged, this, &TWriteCardForm::UpdateTarget);
     connect(ButBrowseTarget, &QToolButton::clicked, this, [this] {

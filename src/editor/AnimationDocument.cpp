@@ -262,7 +262,7 @@ private:
 class TCustomColorStep : public TDocumentCommand {
 public:
     TCustomColorStep(int index, int before, int after)
-        : TDocumentCommand(QStringLiteral("Custom colour %1").arg(index + 1)), m_index(index),
+        : TDocumentCommand(QStringLiteral("Custom color %1").arg(index + 1)), m_index(index),
           m_before(before), m_after(after) {}
     TDocumentChange Redo(TAnimationDocument& document) override { return Set(document, m_after); }
     TDocumentChange Undo(TAnimationDocument& document) override { return Set(document, m_before); }

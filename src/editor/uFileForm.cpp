@@ -13,6 +13,7 @@
 #include "model/FailureOf.h"
 #include "model/FrameClipboard.h"
 #include "model/Plural.h"
+#include "model/TimeText.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/uComm.h"
@@ -920,10 +921,8 @@ void TFileForm::UpdateLengthLabels() {
     const TFrameStore* preview = GeneratePreview();
     const int frames = Store().FrameCount() + (preview ? preview->FrameCount() - m_previewCount : 0);
     // A rate below 1 (only from a hand-edited configuration) is shown as 1 frame per second.
-    const int fps = std::max(1, Info().FramesPerSec);
-    const int seconds = frames / fps;
     const QString framesText = QLocale().toString(static_cast<qlonglong>(frames));
-    const QString timeText = QStringLiteral("%1:%2.%3").arg(seconds / 60).arg(seconds % 60).arg(frames % fps);
+    const QString timeText = DurationText(FramesDurationMs(frames, Info().FramesPerSec));
     // The accessible names carry the values too: a screen reader reads the name, not the text.
     if (LabLengthFrames->text() != framesText) {
         LabLengthFrames->setText(framesText);
@@ -1153,7 +1152,9 @@ void TFileForm::ExportImageClick() {
     if (!ExportDialog) {
         ExportDialog = new TExportImageDialog(this);
         ExportDialog->setWindowModality(Qt::WindowModal);
-        connect(ExportDialog, &QDialog::accepted, this, &TFileForm::RunExport);
+        connect(ExportDialog, &TExportImageDialog::exportRequested, this,
+                [this] { ExportDialog->StartExport(Store()); });
+        connect(ExportDialog, &TExportImageDialog::exportFinished, this, &TFileForm::ExportFinished);
     }
     const FrameCommands::TFrameRange marked = FrameCommands::MarkedRange(Store(), MarkStart, MarkEnd);
     ExportDialog->Prepare(Store().FrameCount(), marked.First, marked.Last);
@@ -1168,14 +1169,7 @@ void TFileForm::ExportImageClick() {
     ExportDialog->open();
 }
 
-void TFileForm::RunExport() {
-    const TExportResult picture =
-        ExportDialog->Exact()
-            ? ExactImage(Store(), ExportDialog->First(), ExportDialog->Last())
-            : DrawnImage(Store(), ExportDialog->First(), ExportDialog->Last(), ExportDialog->CellSize());
-    QString error = picture.Error.isEmpty()
-                        ? SavePng(picture.Image, ExportDialog->Path())
-                        : QStringLiteral("cannot write %1: %2").arg(ExportDialog->Path(), picture.Error);
+void TFileForm::ExportFinished(const QString& error) {
     if (!error.isEmpty())
         ReportComError(QStringLiteral("Export image: ") + error);
     else

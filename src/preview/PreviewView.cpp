@@ -14,6 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "dialogs/ThemeIcon.h"
+#include "model/FrameNumbers.h"
+#include "model/TimeText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -214,6 +218,20 @@ void TCardPlayback::SeekTimeline(int position) {
     }
 }
 
+qint64 TCardPlayback::TimelineMs(int position) const {
+    double ms = 0;
+    for (const TCardEntry& e : m_player.Entries()) {
+        if (!TCardPlayer::Playable(e))
+            continue;
+        const int frames = std::min(position, TimelineFrames(e));
+        ms += frames * 1000.0 / std::max(1, e.FramesPerSec);
+        position -= frames;
+        if (position <= 0)
+            break;
+    }
+    return std::llround(ms);
+}
+
 TLedFrame TCardPlayback::CurrentFrame() const {
     const TCardStep step = m_player.Current();
     const TFrameStore* store =
@@ -231,7 +249,7 @@ QString TCardPlayback::StatusText() const {
                                        : QStringLiteral("pass %1 (endless)").arg(step.Pass);
     return QStringLiteral("Card: %1 \u2014 %2 \u2014 frame %3 of %4")
         .arg(e.Name, passes)
-        .arg(step.Frame + 1)
+        .arg(FrameNumberText(step.Frame))
         .arg(e.Frames);
 }
 
@@ -241,10 +259,10 @@ namespace {
 
 const double Speeds[] = {0.25, 0.5, 1, 2, 4};
 
-QToolButton* Tool(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& text) {
+QToolButton* Tool(QWidget* parent, const char* name, const char* icon, const QString& text) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(ThemeIcon(QLatin1String(icon)));
     button->setToolTip(text);
     button->setAccessibleName(text);
     return button;
@@ -255,10 +273,9 @@ QToolButton* Tool(QWidget* parent, const char* name, QStyle::StandardPixmap icon
 TCardTransport::TCardTransport(TCardPlayback& playback, QWidget* parent)
     : QWidget(parent), m_playback(playback) {
     setObjectName(QStringLiteral("CardTransport"));
-    ButStepBack = Tool(this, "ButStepBack", QStyle::SP_MediaSeekBackward, QStringLiteral("One frame back"));
-    ButPlay = Tool(this, "ButPlay", QStyle::SP_MediaPlay, QStringLiteral("Play"));
-    ButStepForward =
-        Tool(this, "ButStepForward", QStyle::SP_MediaSeekForward, QStringLiteral("One frame forward"));
+    ButStepBack = Tool(this, "ButStepBack", "media-seek-backward", QStringLiteral("One frame back"));
+    ButPlay = Tool(this, "ButPlay", "media-playback-start", QStringLiteral("Play"));
+    ButStepForward = Tool(this, "ButStepForward", "media-seek-forward", QStringLiteral("One frame forward"));
     cbEntry = new QComboBox(this);
     cbEntry->setObjectName(QStringLiteral("cbEntry"));
     cbEntry->setAccessibleName(QStringLiteral("Jump to entry"));
@@ -266,6 +283,8 @@ TCardTransport::TCardTransport(TCardPlayback& playback, QWidget* parent)
     Timeline = new QSlider(Qt::Horizontal, this);
     Timeline->setObjectName(QStringLiteral("Timeline"));
     Timeline->setAccessibleName(QStringLiteral("Time line"));
+    LabTime = new QLabel(this);
+    LabTime->setObjectName(QStringLiteral("LabTime"));
     cbSpeed = new QComboBox(this);
     cbSpeed->setObjectName(QStringLiteral("cbSpeed"));
     cbSpeed->setAccessibleName(QStringLiteral("Speed"));
@@ -285,7 +304,10 @@ TCardTransport::TCardTransport(TCardPlayback& playback, QWidget* parent)
     buttons->addWidget(new QLabel(QStringLiteral("Speed"), this));
     buttons->addWidget(cbSpeed);
     grid->addLayout(buttons, 0, 0);
-    grid->addWidget(Timeline, 1, 0);
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(Timeline, 1);
+    timeRow->addWidget(LabTime);
+    grid->addLayout(timeRow, 1, 0);
     grid->addWidget(LabAutostart, 2, 0);
 
     connect(ButPlay, &QToolButton::clicked, this, [this] {
@@ -326,10 +348,15 @@ void TCardTransport::Reload(bool autostart) {
 void TCardTransport::Refresh() {
     m_refreshing = true;
     const bool playing = m_playback.IsPlaying();
-    ButPlay->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    ButPlay->setIcon(
+        ThemeIcon(playing ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start")));
     ButPlay->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     ButPlay->setAccessibleName(ButPlay->toolTip());
     Timeline->setValue(m_playback.TimelinePosition());
+    LabTime->setText(
+        QStringLiteral("%1 / %2").arg(DurationText(m_playback.TimelineMs(Timeline->value())),
+                                      DurationText(m_playback.TimelineMs(Timeline->maximum() + 1))));
+    LabTime->setAccessibleName(QStringLiteral("Time: ") + LabTime->text());
     const int entry = m_playback.Player().Current().Entry;
     const int index = cbEntry->findData(entry);
     if (index >= 0)
@@ -372,10 +399,10 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     chkSerpentine->setObjectName(QStringLiteral("chkSerpentine"));
     chkSerpentine->setToolTip(QStringLiteral("Every second line runs back, as a strip folded into a panel"));
     chkSerpentine->setChecked(true);
-    chkLedColors = new QCheckBox(QStringLiteral("LED colours"), this);
+    chkLedColors = new QCheckBox(QStringLiteral("LED colors"), this);
     chkLedColors->setObjectName(QStringLiteral("chkLedColors"));
-    chkLedColors->setToolTip(QStringLiteral("Colours as the strip shows them (level 1 visibly lit); "
-                                            "off: the grid's flat colours"));
+    chkLedColors->setToolTip(QStringLiteral("Colors as the strip shows them (level 1 visibly lit); "
+                                            "off: the grid's flat colors"));
     chkLedColors->setChecked(true);
     chkLineLimit = new QCheckBox(QStringLiteral("As on the serial line"), this);
     chkLineLimit->setObjectName(QStringLiteral("chkLineLimit"));
