@@ -54,6 +54,7 @@ void TAskValue::Prepare(const QString& caption, const QString& question, bool nu
     edNumber->setAccessibleName(question);
     edText->setAccessibleName(question);
     LabQuestion->setBuddy(number ? static_cast<QWidget*>(edNumber) : edText);
+    SetMinimumForWrappedTexts(*this, 260);
     adjustSize();
     CentreOver(this, over);
 }

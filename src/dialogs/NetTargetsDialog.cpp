@@ -1,5 +1,6 @@
 #include "dialogs/NetTargetsDialog.h"
 
+#include "dialogs/DialogPlacement.h"
 #include "output/Tpm2Net.h"
 
 #include <QDialogButtonBox>
@@ -49,6 +50,7 @@ TNetTargetsDialog::TNetTargetsDialog(QWidget* parent) : QDialog(parent) {
     connect(ButAdd, &QPushButton::clicked, this, [this] { AddTarget(); });
     connect(edTarget, &QLineEdit::returnPressed, this, [this] { AddTarget(); });
     connect(ButRemove, &QPushButton::clicked, this, &TNetTargetsDialog::RemoveSelected);
+    SetMinimumForWrappedTexts(*this, 300);
     resize(360, 300);
 }
 

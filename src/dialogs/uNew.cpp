@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace {
 
 QSpinBox* MakeSpin(QWidget* parent, const char* name, const QString& caption, int lo, int hi, int value,
@@ -24,7 +26,6 @@ TNewForm::TNewForm(TBalloonHint* balloon, std::function<bool(const QString&)> na
     : TNameDialog(balloon, std::move(nameTaken), parent) {
     setObjectName(QStringLiteral("NewForm"));
     setWindowTitle(QStringLiteral("New File Data"));
-    setFixedSize(217, 154);
 
     constexpr int fieldLeft = 92;
     AddNameField(QRect(8, 11, 80, 16), QRect(fieldLeft, 8, 80, 22), QRect(fieldLeft + 84, 11, 36, 16));
@@ -45,9 +46,13 @@ TNewForm::TNewForm(TBalloonHint* balloon, std::function<bool(const QString&)> na
     chkStop = new QCheckBox(QStringLiteral("Stop at end"), this);
     chkStop->setObjectName(QStringLiteral("chkStop"));
     chkStop->setAccessibleName(chkStop->text());
-    chkStop->setGeometry(fieldLeft, 107, 120, 17);
+    // At least as tall as the style draws it, the window growing below it when that is more than 17.
+    const int checkHeight = std::max(17, chkStop->sizeHint().height());
+    chkStop->setGeometry(fieldLeft, 107, 120, checkHeight);
+    const int footerTop = std::max(124, 107 + checkHeight);
+    setFixedSize(217, footerTop + 30);
 
-    AddButtons(124);
+    AddButtons(footerTop);
     setTabOrder(edFilename, edFrames);
     setTabOrder(edFrames, edRepeat);
     setTabOrder(edRepeat, edBright);

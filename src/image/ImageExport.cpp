@@ -40,7 +40,7 @@ TExportResult Allocate(qint64 width, qint64 height, const char* advice) {
 }
 
 // Reports row `done` of `total`; false (and `result` emptied as stopped) when asked to stop.
-bool GoOn(const TExportProgress& progress, int done, int total, TExportResult& result) {
+bool GoOn(const TPictureProgress& progress, int done, int total, TExportResult& result) {
     if (!progress || progress(done, total))
         return true;
     result = {{}, QStringLiteral("the export was stopped"), true};
@@ -65,7 +65,7 @@ private:
 
 } // namespace
 
-TExportResult ExactImage(const TFrameStore& store, int first, int last, const TExportProgress& progress) {
+TExportResult ExactImage(const TFrameStore& store, int first, int last, const TPictureProgress& progress) {
     const TRange range = Clip(store, first, last);
     if (range.Count == 0 || store.LedCount() == 0)
         return {{}, QStringLiteral("there are no frames to export")};
@@ -89,7 +89,7 @@ TExportResult ExactImage(const TFrameStore& store, int first, int last, const TE
 }
 
 TExportResult DrawnImage(const TFrameStore& store, int first, int last, int cell,
-                         const TExportProgress& progress) {
+                         const TPictureProgress& progress) {
     const TRange range = Clip(store, first, last);
     if (range.Count == 0 || store.LedCount() == 0)
         return {{}, QStringLiteral("there are no frames to export")};

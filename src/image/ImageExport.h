@@ -23,17 +23,18 @@ struct TExportResult {
 };
 
 // How far a picture is drawn: `done` of `total` LED rows; returning false stops the work.
-using TExportProgress = std::function<bool(int done, int total)>;
+using TPictureProgress = std::function<bool(int done, int total)>;
 
 // One pixel per cell holding the bytes the LEDs receive at full brightness (OutputLevels), so that
 // importing the picture gives the same cells back. Empty cells are black. Frames first..last are
 // clipped to the store.
-TExportResult ExactImage(const TFrameStore& store, int first, int last, const TExportProgress& progress = {});
+TExportResult ExactImage(const TFrameStore& store, int first, int last,
+                         const TPictureProgress& progress = {});
 
 // Frames first..last drawn as the editor shows them: cells of `cell` pixels (1..100) in screen
 // colours, with ExportGridLine-pixel lines around them.
 TExportResult DrawnImage(const TFrameStore& store, int first, int last, int cell,
-                         const TExportProgress& progress = {});
+                         const TPictureProgress& progress = {});
 
 // Encodes `image` as PNG and writes it to `path` atomically (nothing is left behind on failure).
 // Returns the error naming the file, or an empty string. `goOn`, when given, is asked while the picture
