@@ -42,7 +42,9 @@ TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::
     setObjectName(QStringLiteral("GenerateDialog"));
     setWindowTitle(tr("Generate"));
     auto* layout = new QVBoxLayout(this);
+    // One form for the generator, the frame count and the generator's parameters, so their fields align.
     auto* top = new QFormLayout;
+    m_form = top;
     KindBox = new QComboBox(this);
     KindBox->setObjectName(QStringLiteral("KindBox"));
     for (const Generate::TGeneratorKind& kindInfo : Generate::Generators())
@@ -54,12 +56,10 @@ TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::
     edFrames->setValue(std::clamp(frames, 1, 65535));
     edFrames->setToolTip(tr("Frames to make; they replace the marked frames"));
     top->addRow(tr("&Frames:"), edFrames);
-    layout->addLayout(top);
     LabSummary = new QLabel(this);
     LabSummary->setWordWrap(true);
-    layout->addWidget(LabSummary);
-    m_form = new QFormLayout;
-    layout->addLayout(m_form);
+    top->addRow(LabSummary);
+    layout->addLayout(top);
     LabProblem = new QLabel(this);
     LabProblem->setObjectName(QStringLiteral("LabProblem"));
     LabProblem->setWordWrap(true);
@@ -107,8 +107,8 @@ void TGenerateDialog::SetFrameCount(int frames) {
 }
 
 void TGenerateDialog::BuildFields() {
-    while (m_form->rowCount() > 0)
-        m_form->removeRow(0);
+    while (m_form->rowCount() > FixedRows)
+        m_form->removeRow(FixedRows);
     m_fields.clear();
     const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind());
     if (!kindInfo)
