@@ -1,5 +1,9 @@
 #include "preview/PreviewView.h"
 
+#include "dialogs/ThemeIcon.h"
+#include "model/FrameNumbers.h"
+#include "model/TimeText.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,10 +17,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include "dialogs/ThemeIcon.h"
-#include "model/FrameNumbers.h"
-#include "model/TimeText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,7 +355,7 @@ void TCardTransport::Refresh() {
     Timeline->setValue(m_playback.TimelinePosition());
     LabTime->setText(
         QStringLiteral("%1 / %2").arg(DurationText(m_playback.TimelineMs(Timeline->value())),
-                                      DurationText(m_playback.TimelineMs(Timeline->maximum() + 1))));
+                                      DurationText(m_playback.TimelineMs(m_playback.TimelineLength()))));
     LabTime->setAccessibleName(QStringLiteral("Time: ") + LabTime->text());
     const int entry = m_playback.Player().Current().Entry;
     const int index = cbEntry->findData(entry);
