@@ -22,7 +22,7 @@ void CentreOver(QWidget* window, const QWidget* over);
 // their lines; call it again when such a text changes.
 void SetMinimumForWrappedTexts(QWidget& window, int width);
 
-// Runs a modal dialog, or, with an answer given (see IAskUser), shows it modeless and lets the answer
+// Runs a modal dialog, or, with an answer given (see Answerer), shows it modeless and lets the answer
 // decide: it returns the result, or -1 after pressing a button itself. A dialog the answer left open is
 // closed with the returned result (with Abort, 3, when it returned -1).
 int ExecOrRespond(QDialog& dialog, const std::function<int()>& answer);

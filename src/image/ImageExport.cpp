@@ -10,12 +10,12 @@
 
 namespace {
 
-struct TRange {
+struct IndexRange {
     int First;
     int Count;
 };
 
-TRange Clip(const TFrameStore& store, int first, int last) {
+IndexRange Clip(const FrameStore& store, int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, store.FrameCount() - 1);
     return {first, std::max(0, last - first + 1)};
@@ -29,7 +29,7 @@ QString TooLarge(qint64 width, qint64 height, const char* advice) {
         .arg(QLatin1String(advice));
 }
 
-TExportResult Allocate(qint64 width, qint64 height, const char* advice) {
+ExportResult Allocate(qint64 width, qint64 height, const char* advice) {
     if (width > 1'000'000 || height > 1'000'000 || width * height > MaxExportPixels)
         return {{}, TooLarge(width, height, advice)};
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
@@ -40,7 +40,7 @@ TExportResult Allocate(qint64 width, qint64 height, const char* advice) {
 }
 
 // Reports row `done` of `total`; false (and `result` emptied as stopped) when asked to stop.
-bool GoOn(const TPictureProgress& progress, int done, int total, TExportResult& result) {
+bool GoOn(const PictureProgress& progress, int done, int total, ExportResult& result) {
     if (!progress || progress(done, total))
         return true;
     result = {{}, QStringLiteral("the export was stopped"), true};
@@ -48,9 +48,9 @@ bool GoOn(const TPictureProgress& progress, int done, int total, TExportResult& 
 }
 
 // A PNG's bytes in memory that refuses further bytes once asked to stop, so that the encoder gives up.
-class TStoppableBuffer : public QBuffer {
+class StoppableBuffer : public QBuffer {
 public:
-    TStoppableBuffer(QByteArray* bytes, const std::function<bool()>& goOn) : QBuffer(bytes), m_goOn(goOn) {}
+    StoppableBuffer(QByteArray* bytes, const std::function<bool()>& goOn) : QBuffer(bytes), m_goOn(goOn) {}
 
 protected:
     qint64 writeData(const char* data, qint64 length) override {
@@ -65,11 +65,11 @@ private:
 
 } // namespace
 
-TExportResult ExactImage(const TFrameStore& store, int first, int last, const TPictureProgress& progress) {
-    const TRange range = Clip(store, first, last);
+ExportResult ExactImage(const FrameStore& store, int first, int last, const PictureProgress& progress) {
+    const IndexRange range = Clip(store, first, last);
     if (range.Count == 0 || store.LedCount() == 0)
         return {{}, QStringLiteral("there are no frames to export")};
-    TExportResult result = Allocate(range.Count, store.LedCount(), "export fewer frames");
+    ExportResult result = Allocate(range.Count, store.LedCount(), "export fewer frames");
     if (!result.Error.isEmpty())
         return result;
     const int leds = store.LedCount();
@@ -79,23 +79,23 @@ TExportResult ExactImage(const TFrameStore& store, int first, int last, const TP
         const int led = leds - 1 - y; // LED 0 is the bottom row
         auto* line = reinterpret_cast<QRgb*>(result.Image.scanLine(y));
         for (int x = 0; x < range.Count; ++x) {
-            const TFrameStore::Cell c = store.At(range.First + x, led);
-            line[x] = qRgb(OutputLevels[static_cast<std::size_t>(TFrameStore::Red(c))],
-                           OutputLevels[static_cast<std::size_t>(TFrameStore::Green(c))],
-                           OutputLevels[static_cast<std::size_t>(TFrameStore::Blue(c))]);
+            const FrameStore::Cell c = store.At(range.First + x, led);
+            line[x] = qRgb(OutputLevels[static_cast<std::size_t>(FrameStore::Red(c))],
+                           OutputLevels[static_cast<std::size_t>(FrameStore::Green(c))],
+                           OutputLevels[static_cast<std::size_t>(FrameStore::Blue(c))]);
         }
     }
     return result;
 }
 
-TExportResult DrawnImage(const TFrameStore& store, int first, int last, int cell,
-                         const TPictureProgress& progress) {
-    const TRange range = Clip(store, first, last);
+ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell,
+                        const PictureProgress& progress) {
+    const IndexRange range = Clip(store, first, last);
     if (range.Count == 0 || store.LedCount() == 0)
         return {{}, QStringLiteral("there are no frames to export")};
     cell = std::clamp(cell, 1, 100);
     const qint64 pitch = cell + ExportGridLine;
-    TExportResult result =
+    ExportResult result =
         Allocate(range.Count * pitch + ExportGridLine, store.LedCount() * pitch + ExportGridLine,
                  "use a smaller cell size or export fewer frames");
     if (!result.Error.isEmpty())
@@ -121,7 +121,7 @@ TExportResult DrawnImage(const TFrameStore& store, int first, int last, int cell
 
 QString SavePng(const QImage& image, const QString& path, const std::function<bool()>& goOn) {
     QByteArray png;
-    TStoppableBuffer buffer(&png, goOn);
+    StoppableBuffer buffer(&png, goOn);
     buffer.open(QIODevice::WriteOnly);
     const bool encoded = image.save(&buffer, "PNG");
     if (goOn && !goOn())

@@ -16,25 +16,24 @@ constexpr qint64 MaxExportPixels = qint64(1) << 25;
 constexpr int ExportGridLine = 2;
 constexpr QRgb ExportGridColor = 0xFFC0C0C0;
 
-struct TExportResult {
+struct ExportResult {
     QImage Image;         // null on error
     QString Error;        // why no picture was made; empty on success
     bool Stopped = false; // the progress function asked to stop (Error says so)
 };
 
 // How far a picture is drawn: `done` of `total` LED rows; returning false stops the work.
-using TPictureProgress = std::function<bool(int done, int total)>;
+using PictureProgress = std::function<bool(int done, int total)>;
 
 // One pixel per cell holding the bytes the LEDs receive at full brightness (OutputLevels), so that
 // importing the picture gives the same cells back. Empty cells are black. Frames first..last are
 // clipped to the store.
-TExportResult ExactImage(const TFrameStore& store, int first, int last,
-                         const TPictureProgress& progress = {});
+ExportResult ExactImage(const FrameStore& store, int first, int last, const PictureProgress& progress = {});
 
 // Frames first..last drawn as the editor shows them: cells of `cell` pixels (1..100) in screen
 // colours, with ExportGridLine-pixel lines around them.
-TExportResult DrawnImage(const TFrameStore& store, int first, int last, int cell,
-                         const TPictureProgress& progress = {});
+ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell,
+                        const PictureProgress& progress = {});
 
 // Encodes `image` as PNG and writes it to `path` atomically (nothing is left behind on failure).
 // Returns the error naming the file, or an empty string. `goOn`, when given, is asked while the picture

@@ -9,19 +9,19 @@
 
 void WriteGeneratorGallery(const QString& folder) {
     QDir().mkpath(folder);
-    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators()) {
-        Generate::TParamValues values;
+    for (const Generate::GeneratorKind& kindInfo : Generate::Generators()) {
+        Generate::ParamValues values;
         Generate::ResolveParams(kindInfo, values);
         if (kindInfo.Kind == QLatin1String("tween")) {
             values[QStringLiteral("from")] = QStringLiteral("F00");
             values[QStringLiteral("to")] = QStringLiteral("00F");
         }
-        const TFrameStore store = Generate::Run(kindInfo, values, 16, 64);
-        TGrid grid;
+        const FrameStore store = Generate::Run(kindInfo, values, 16, 64);
+        Grid grid;
         grid.SetStore(&store);
-        grid.SetCellSize(TGrid::MinCellSize);
+        grid.SetCellSize(Grid::MinCellSize);
         grid.SetMarker(-1, -1);
-        const int pitch = TGrid::MinCellSize + TGrid::LineWidth;
+        const int pitch = Grid::MinCellSize + Grid::LineWidth;
         // The marker row is left out: the picture starts at the first LED row.
         grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

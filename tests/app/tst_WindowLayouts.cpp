@@ -2,20 +2,20 @@
 // entries of 256 LEDs, at its default and at its minimum size: no two visible sibling controls overlap,
 // no label or button cuts its text, and a dialog offers no minimise or maximise button.
 #include "app/PreviewController.h"
-#include "app/uAbout.h"
-#include "app/uDebug.h"
-#include "app/uMain.h"
-#include "dialogs/AskValue.h"
+#include "app/AboutDialog.h"
+#include "app/DebugWindow.h"
+#include "app/MainWindow.h"
+#include "dialogs/ValueDialog.h"
 #include "dialogs/NetTargetsDialog.h"
-#include "dialogs/uCheck.h"
-#include "dialogs/uCopy.h"
-#include "dialogs/uFramesNum.h"
-#include "dialogs/uMessageBox.h"
-#include "dialogs/uNew.h"
-#include "dialogs/uSaveBar.h"
-#include "dialogs/uWriteCard.h"
+#include "dialogs/CheckWindow.h"
+#include "dialogs/CopyEntryDialog.h"
+#include "dialogs/FrameCountDialog.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/NewEntryDialog.h"
+#include "dialogs/ProgressWindow.h"
+#include "dialogs/WriteCardWindow.h"
 #include "editor/ImageDialogs.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "LayoutCheck.h"
 #include "MainWindow.h"
 #include "TestAnswers.h"
@@ -33,10 +33,10 @@
 
 namespace {
 
-// Opens a window and hands it to the inspection while it is up (a question answered through IAskUser is
+// Opens a window and hands it to the inspection while it is up (a question answered through Answerer is
 // only up during its answer).
-using TInspect = std::function<void(QWidget&)>;
-using TOpener = std::function<void(const TInspect&)>;
+using Inspect = std::function<void(QWidget&)>;
+using Opener = std::function<void(const Inspect&)>;
 
 // The window's smallest size: what its layout allows, or what it was fixed to.
 QSize MinimumOf(const QWidget& window) {
@@ -59,12 +59,12 @@ private slots:
     void everyWindowFitsAtDefaultAndMinimumSize();
 
 private:
-    QMap<QString, TOpener> Openers();
-    TFileForm& Editor();
+    QMap<QString, Opener> Openers();
+    EditorWindow& Editor();
 
     QTemporaryDir m_dir;
-    TTestAnswers m_answers;
-    std::unique_ptr<TMain> m_main;
+    TestAnswers m_answers;
+    std::unique_ptr<MainWindow> m_main;
 };
 
 void TstWindowLayouts::initTestCase() {
@@ -80,7 +80,7 @@ void TstWindowLayouts::initTestCase() {
         QVERIFY(WriteBytes(ws + QLatin1Char('/') + name, Tp2Frame(QByteArray(256 * 3, '\x10')).repeated(3)));
     }
     QVERIFY(WriteBytes(ws + QStringLiteral("/_CONFIG_"), config + "\r\n"));
-    TMain::TOptions options;
+    MainWindow::OptionSet options;
     options.SettingsPath = m_dir.filePath(QStringLiteral("settings.ini"));
     options.StepPauseMs = 0;
     options.RecoveryFolder = m_dir.filePath(QStringLiteral("recovery"));
@@ -94,38 +94,38 @@ void TstWindowLayouts::cleanupTestCase() {
     m_main.reset();
 }
 
-TFileForm& TstWindowLayouts::Editor() {
+EditorWindow& TstWindowLayouts::Editor() {
     m_main->ShowEditor(0);
-    auto* form = qobject_cast<TFileForm*>(m_main->EditorAt(0)->Window());
+    auto* form = qobject_cast<EditorWindow*>(m_main->EditorAt(0)->Window());
     Q_ASSERT(form);
     return *form;
 }
 
-QMap<QString, TOpener> TstWindowLayouts::Openers() {
-    TMain& main = *m_main;
-    const auto shown = [](QWidget& window, const TInspect& inspect) {
+QMap<QString, Opener> TstWindowLayouts::Openers() {
+    MainWindow& main = *m_main;
+    const auto shown = [](QWidget& window, const Inspect& inspect) {
         window.show();
         inspect(window);
         window.close();
     };
     return {
-        {QStringLiteral("main window"), [&](const TInspect& inspect) { inspect(main); }},
+        {QStringLiteral("main window"), [&](const Inspect& inspect) { inspect(main); }},
         {QStringLiteral("editor window"),
-         [&](const TInspect& inspect) {
-             TFileForm& form = Editor();
+         [&](const Inspect& inspect) {
+             EditorWindow& form = Editor();
              QCOMPARE(form.Store().LedCount(), 256);
              inspect(form);
              form.close();
          }},
         {QStringLiteral("preview window"),
-         [&](const TInspect& inspect) {
+         [&](const Inspect& inspect) {
              main.Preview().ShowWindow();
              inspect(main.Preview().Window());
              main.Preview().Window().close();
          }},
         {QStringLiteral("message box"),
-         [&](const TInspect& inspect) {
-             m_answers.Message = [&](TMsgBox& box) {
+         [&](const Inspect& inspect) {
+             m_answers.Message = [&](MessageBox& box) {
                  inspect(box);
                  return MsgResult::Close;
              };
@@ -136,8 +136,8 @@ QMap<QString, TOpener> TstWindowLayouts::Openers() {
              m_answers.Message = nullptr;
          }},
         {QStringLiteral("New"),
-         [&](const TInspect& inspect) {
-             m_answers.New = [&](TNewForm& form) {
+         [&](const Inspect& inspect) {
+             m_answers.New = [&](NewEntryDialog& form) {
                  inspect(form);
                  return 3;
              };
@@ -145,8 +145,8 @@ QMap<QString, TOpener> TstWindowLayouts::Openers() {
              m_answers.New = nullptr;
          }},
         {QStringLiteral("Copy"),
-         [&](const TInspect& inspect) {
-             m_answers.Copy = [&](TCopyForm& form) {
+         [&](const Inspect& inspect) {
+             m_answers.Copy = [&](CopyEntryDialog& form) {
                  inspect(form);
                  return 3;
              };
@@ -154,8 +154,8 @@ QMap<QString, TOpener> TstWindowLayouts::Openers() {
              m_answers.Copy = nullptr;
          }},
         {QStringLiteral("frame count"),
-         [&](const TInspect& inspect) {
-             m_answers.FrameCount = [&](TFramesNum& dialog) {
+         [&](const Inspect& inspect) {
+             m_answers.FrameCount = [&](FrameCountDialog& dialog) {
                  inspect(dialog);
                  return 3;
              };
@@ -164,8 +164,8 @@ QMap<QString, TOpener> TstWindowLayouts::Openers() {
              m_answers.FrameCount = nullptr;
          }},
         {QStringLiteral("AskValue"),
-         [&](const TInspect& inspect) {
-             m_answers.Value = [&](TAskValue& dialog) {
+         [&](const Inspect& inspect) {
+             m_answers.Value = [&](ValueDialog& dialog) {
                  inspect(dialog);
                  return 3;
              };
@@ -176,60 +176,60 @@ QMap<QString, TOpener> TstWindowLayouts::Openers() {
              m_answers.Value = nullptr;
          }},
         {QStringLiteral("network targets"),
-         [&](const TInspect& inspect) {
+         [&](const Inspect& inspect) {
              main.NetTargets().SetTargets(
                  {QStringLiteral("192.168.1.50"), QStringLiteral("strip.local:65506")});
              shown(main.NetTargets(), inspect);
          }},
         {QStringLiteral("check"),
-         [&](const TInspect& inspect) {
-             main.ButCheck->click();
+         [&](const Inspect& inspect) {
+             main.CheckButton->click();
              QTRY_VERIFY(main.CheckForm().isVisible() && !main.CheckForm().Checking());
              inspect(main.CheckForm());
              main.CheckForm().close();
          }},
         {QStringLiteral("write card"),
-         [&](const TInspect& inspect) {
-             main.ButWriteCard->click();
+         [&](const Inspect& inspect) {
+             main.WriteCardButton->click();
              QTRY_VERIFY(main.WriteCardForm().isVisible());
              inspect(main.WriteCardForm());
              main.WriteCardForm().close();
          }},
         {QStringLiteral("image import"),
-         [&](const TInspect& inspect) {
+         [&](const Inspect& inspect) {
              QImage picture(4, 256, QImage::Format_RGB32);
              picture.fill(qRgb(255, 128, 0));
              const QString path = m_dir.filePath(QStringLiteral("picture.png"));
              QVERIFY(picture.save(path));
-             TFileForm& form = Editor();
-             form.ImportImageClick(path);
-             QTRY_VERIFY(form.ImportDialog && form.ImportDialog->ButOk->isEnabled());
+             EditorWindow& form = Editor();
+             form.ShowImportDialog(path);
+             QTRY_VERIFY(form.ImportDialog && form.ImportDialog->OkButton->isEnabled());
              inspect(*form.ImportDialog);
              form.ImportDialog->reject();
              form.close();
          }},
         {QStringLiteral("image export"),
-         [&](const TInspect& inspect) {
-             TFileForm& form = Editor();
-             form.ExportImageClick();
+         [&](const Inspect& inspect) {
+             EditorWindow& form = Editor();
+             form.ShowExportDialog();
              QTRY_VERIFY(form.ExportDialog && form.ExportDialog->isVisible());
              inspect(*form.ExportDialog);
              form.ExportDialog->reject();
              form.close();
          }},
         {QStringLiteral("generate"),
-         [&](const TInspect& inspect) {
-             TFileForm& form = Editor();
+         [&](const Inspect& inspect) {
+             EditorWindow& form = Editor();
              form.OpenGenerateDialog();
-             QTRY_VERIFY(form.GenerateDialog() && form.GenerateDialog()->isVisible());
-             inspect(*form.GenerateDialog());
-             form.GenerateDialog()->reject();
+             QTRY_VERIFY(form.Generator() && form.Generator()->isVisible());
+             inspect(*form.Generator());
+             form.Generator()->reject();
              form.close();
          }},
-        {QStringLiteral("about"), [&](const TInspect& inspect) { shown(main.About(), inspect); }},
-        {QStringLiteral("debug"), [&](const TInspect& inspect) { shown(main.Debug(), inspect); }},
+        {QStringLiteral("about"), [&](const Inspect& inspect) { shown(main.About(), inspect); }},
+        {QStringLiteral("debug"), [&](const Inspect& inspect) { shown(main.Debug(), inspect); }},
         {QStringLiteral("progress window"),
-         [&](const TInspect& inspect) {
+         [&](const Inspect& inspect) {
              main.SaveBar().SetInfo(QStringLiteral("Saving ENTRY17.TP2"));
              main.SaveBar().SetPosition(17);
              main.SaveBar().ShowCentred();
