@@ -1,5 +1,7 @@
 #include "ToolArgs.h"
 
+#include "model/FrameNumbers.h"
+
 QTextStream& Out() {
     static QTextStream stream(stdout);
     return stream;
@@ -79,6 +81,14 @@ int IntValue(const QString& name, const QString& text, int min, int max) {
 
 int IntOption(const ToolArguments& args, const QString& name, int min, int max, int fallback) {
     return args.Options.contains(name) ? IntValue(name, args.Options.value(name), min, max) : fallback;
+}
+
+bool FrameRangeOption(const ToolArguments& args, const QString& name, int& first, int& last) {
+    if (!args.Options.contains(name))
+        return false;
+    if (const QString problem = ParseFrameRange(args.Options.value(name), first, last); !problem.isEmpty())
+        throw UsageError(QStringLiteral("--%1: %2").arg(name, problem));
+    return true;
 }
 
 int OrderOption(const ToolArguments& args, const QString& name, int fallback) {

@@ -70,5 +70,9 @@ int IntOption(const ToolArguments& args, const QString& name, int min, int max, 
 // Colour order index as the player configuration stores it: 0 "GRB", 1 "RGB"; `fallback` when not given.
 int OrderOption(const ToolArguments& args, const QString& name, int fallback);
 
+// The option `name` as a range of frames (`ParseFrameRange`: "FIRST..LAST" numbered from 1, or the older
+// "FIRST:LAST" counted from 0) into the indices `first` and `last`; false when not given.
+bool FrameRangeOption(const ToolArguments& args, const QString& name, int& first, int& last);
+
 // The index of the option `name` among `choices` (ignoring case); `fallback` when not given.
 int ChoiceOption(const ToolArguments& args, const QString& name, const QStringList& choices, int fallback);

@@ -8,7 +8,9 @@
 #include "image/ImageImport.h"
 #include "model/Errors.h"
 #include "model/Plural.h"
+#include "model/FrameNumbers.h"
 #include "model/SafeFile.h"
+#include "model/TimeText.h"
 #include "model/Tp2File.h"
 
 #include <QFile>
@@ -54,7 +56,7 @@ Options:
   --dither none|ordered|diffusion
                        none takes the nearest level, ordered spreads levels across LEDs,
                        diffusion across LEDs and frames (default none)
-  --order GRB|RGB      colour order to write OUT.TP2 in (default GRB)
+  --order GRB|RGB      color order to write OUT.TP2 in (default GRB)
 
 Limits: files up to 256 MiB, pictures up to 33,554,432 pixels (checked before decoding), at most
 10,000 pictures and 536,870,912 decoded pixels in an animation, at most 65,535 frames written.
@@ -64,7 +66,7 @@ Exit codes: 0 success, 1 IMAGE unreadable, unsupported or over a limit, 2 wrong 
 )";
 
 const char* const ExportHelp =
-    R"(Usage: kelvorn_tool export IN.TP2 OUT.png [--exact | --cell PX] [--range FIRST:LAST]
+    R"(Usage: kelvorn_tool export IN.TP2 OUT.png [--exact | --cell PX] [--range FIRST..LAST]
                            [--leds N] [--order GRB|RGB]
 
 Loads IN.TP2 as the editor does and writes its frames as a PNG picture: a column per frame (first
@@ -73,11 +75,12 @@ on the left), a row per LED with LED 0 at the bottom.
 Options:
   --exact            one pixel per cell holding the bytes the LEDs receive, so that "import"
                      gives the same frames back (the default)
-  --cell PX          drawn as the editor shows it: cells of PX pixels (1..100) in screen colours
+  --cell PX          drawn as the editor shows it: cells of PX pixels (1..100) in screen colors
                      with 2-pixel grid lines
-  --range FIRST:LAST frames FIRST..LAST only (counted from 0; default all)
+  --range FIRST..LAST frames FIRST..LAST only, numbered from 1 as in the editor (default all; the
+                      older FIRST:LAST counts from 0)
   --leds N           LED count 1..256 (default: the LEDs of IN.TP2's first frame)
-  --order GRB|RGB    colour order IN.TP2 was written in (default GRB)
+  --order GRB|RGB    color order IN.TP2 was written in (default GRB)
 
 A picture above 33,554,432 pixels is refused. OUT.png must be a regular file (or missing) other
 than IN.TP2; it is replaced only once completely written.
@@ -144,7 +147,7 @@ int RunImport(const QStringList& rest) {
           << Plural(result.Frames.LedCount(), "LED", "LEDs") << " to " << out;
     if (result.Animated)
         Out() << " from " << Plural(result.ImageFrames, "picture", "pictures") << " playing "
-              << result.DurationMs << " ms";
+              << DurationText(result.DurationMs);
     Out() << '\n';
     return ExitOk;
 }
@@ -166,14 +169,7 @@ int RunExport(const QStringList& rest) {
     const int order = OrderOption(args, QStringLiteral("order"), 0);
     int first = 0;
     int last = -1;
-    if (args.Options.contains(QStringLiteral("range"))) {
-        const QString range = args.Options.value(QStringLiteral("range"));
-        const QStringList parts = range.split(QLatin1Char(':'));
-        if (parts.size() != 2)
-            throw UsageError(QStringLiteral("--range must be FIRST:LAST, not \"%1\"").arg(range));
-        first = IntValue(QStringLiteral("range FIRST"), parts[0], 0, 8388607);
-        last = IntValue(QStringLiteral("range LAST"), parts[1], first, 8388607);
-    }
+    FrameRangeOption(args, QStringLiteral("range"), first, last);
     const QString in = args.Positional[0];
     const QString out = args.Positional[1];
     QFile file(in);
@@ -186,10 +182,8 @@ int RunExport(const QStringList& rest) {
     if (last < 0)
         last = store.FrameCount() - 1;
     if (first >= store.FrameCount())
-        throw UsageError(QStringLiteral("--range starts at frame %1, but %2 has frames 0..%3")
-                             .arg(first)
-                             .arg(in)
-                             .arg(store.FrameCount() - 1));
+        throw UsageError(QStringLiteral("--range starts at frame %1, but %2 has %3")
+                             .arg(FrameNumberText(first), in, FrameRangeText(0, store.FrameCount() - 1)));
     const ExportResult picture =
         cell > 0 ? DrawnImage(store, first, last, cell) : ExactImage(store, first, last);
     if (!picture.Error.isEmpty())

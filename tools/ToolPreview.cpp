@@ -25,7 +25,7 @@ const char* const PreviewHelp =
     R"(Usage: kelvorn_tool preview IN OUT.gif|OUT.png [OPTIONS]
 
 Draws IN as the editor's preview window shows the strip: round LEDs on a dark background, laid out
-as a strip, a column or a matrix, in LED colours (each output byte through the display curve, so
+as a strip, a column or a matrix, in LED colors (each output byte through the display curve, so
 level 1 is visibly lit). OUT.gif is an animated GIF that loops, each frame lasting 1/F s (delays
 in centiseconds without drift, the whole within a centisecond of the animation); OUT.png is a
 sheet of all frames (a strip: one frame per row, top to bottom).
@@ -36,9 +36,9 @@ Options:
   --layout L          strip, column or matrix:WxH, optionally followed by ,tl ,tr ,bl or ,br
                       (LED 0's corner), ,h or ,v (rows or columns first) and ,zigzag or ,rows
                       (serpentine or not), e.g. matrix:16x16,bl,h,zigzag (default strip)
-  --order GRB|RGB     colour order IN was written in (default GRB)
+  --order GRB|RGB     color order IN was written in (default GRB)
   --brightness P      brightness in percent 0..100 (default 100)
-  --colors led|flat   LED colours, or the grid's flat colours (default led)
+  --colors led|flat   LED colors, or the grid's flat colors (default led)
   --pitch PX          pixels per LED place, 2..64 (default 12)
 
 A GIF above 1073741824 pixels in all frames, or a sheet or GIF frame above 33554432 pixels, is

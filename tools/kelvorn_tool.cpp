@@ -15,7 +15,9 @@
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "model/Plural.h"
+#include "model/FrameNumbers.h"
 #include "model/SafeFile.h"
+#include "model/TimeText.h"
 #include "model/Tp2File.h"
 #include "output/FrameSink.h"
 #include "output/PlaySequencer.h"
@@ -56,7 +58,7 @@ const char* const MainHelp = R"(Usage: kelvorn_tool COMMAND [ARGS...]
 
 Commands:
   info FILE                 check a .TP2 file and print what the editor would load from it
-  convert IN OUT [OPTIONS]  rewrite a .TP2 file for another LED count or colour order
+  convert IN OUT [OPTIONS]  rewrite a .TP2 file for another LED count or color order
   render IN OUT.png [OPTIONS]
                             draw the animation as a PNG picture (a column per frame)
   play FILE (--serial DEVICE | --tpm2net HOST[:PORT]) [OPTIONS]
@@ -94,11 +96,12 @@ Options:
   --tpm2net HOST[:PORT]
                       network receiver (TPM2.net over UDP, port 65506 unless given; [IPv6]:PORT)
   --leds N            LED count 1..256 (default: the LEDs of FILE's first frame)
-  --order GRB|RGB     colour order of FILE and of the strip (default GRB)
+  --order GRB|RGB     color order of FILE and of the strip (default GRB)
   --fps F             frames per second 1..50 (default 25)
   --loops N           passes 0..255, 0 plays until interrupted (default 1)
   --brightness P      brightness in percent 0..100 (default 100)
-  --range FIRST:LAST  play frames FIRST..LAST only (counted from 0; default all)
+  --range FIRST..LAST play frames FIRST..LAST only, numbered from 1 as in the editor (default all;
+                      the older FIRST:LAST counts from 0)
 
 Exit codes: 0 success or interrupted, 1 FILE unreadable or without a complete frame,
 2 wrong arguments, 4 the port or receiver cannot be used.
@@ -115,7 +118,7 @@ ends after K frames, after S seconds, or on Ctrl+C; what was received is written
 Options:
   --tpm2net [HOST:]PORT  address to listen on (default: all interfaces), e.g. 65506 or 127.0.0.1:65506
   --leds N               LED count 1..256 of OUT
-  --order GRB|RGB        colour order of the received bytes and of OUT (default GRB)
+  --order GRB|RGB        color order of the received bytes and of OUT (default GRB)
   --frames K             stop after K frames (1..1000000)
   --seconds S            stop after S seconds (1..86400)
 
@@ -175,15 +178,15 @@ Exit code 0 when FILE holds at least one frame, 1 otherwise, 2 for wrong argumen
 const char* const ConvertHelp =
     R"(Usage: kelvorn_tool convert IN OUT [--leds N] [--from GRB|RGB] [--to GRB|RGB]
 
-Loads IN as the editor does with N LEDs under colour order --from, then saves OUT as the editor
-does under colour order --to. Frames with fewer LEDs get black LEDs, LEDs beyond N are dropped.
+Loads IN as the editor does with N LEDs under color order --from, then saves OUT as the editor
+does under color order --to. Frames with fewer LEDs get black LEDs, LEDs beyond N are dropped.
 IN is read once as a stream, so it may be a pipe or FIFO. OUT must be a regular file (or missing);
 it is replaced only once it is completely written; IN and OUT may be the same file.
 
 Options:
   --leds N         LED count 1..256 (default: the LEDs of IN's first frame)
-  --from GRB|RGB   colour order IN was written in (default GRB)
-  --to GRB|RGB     colour order to write OUT in (default: the same as --from)
+  --from GRB|RGB   color order IN was written in (default GRB)
+  --to GRB|RGB     color order to write OUT in (default: the same as --from)
 
 Exit codes: 0 success, 1 IN unreadable or without a complete frame, 2 wrong arguments,
 3 OUT cannot be written.
@@ -193,12 +196,12 @@ const char* const RenderHelp =
     R"(Usage: kelvorn_tool render IN OUT.png [--leds N] [--order GRB|RGB] [--cell PX]
 
 Loads IN as the editor does and draws it as the editor's grid shows it: a column per frame
-(first frame on the left), a row per LED with LED 0 at the bottom, screen colours, and
+(first frame on the left), a row per LED with LED 0 at the bottom, screen colors, and
 2-pixel grid lines.
 
 Options:
   --leds N          LED count 1..256 (default: the LEDs of IN's first frame)
-  --order GRB|RGB   colour order IN was written in (default GRB)
+  --order GRB|RGB   color order IN was written in (default GRB)
   --cell PX         size of a cell in pixels, 1..100 (default 10)
 
 IN is read once as a stream, so it may be a pipe or FIFO. OUT.png must be a regular file (or
@@ -364,30 +367,19 @@ int RunPlay(const QStringList& rest) {
         if (target.trimmed().isEmpty())
             throw UsageError(QStringLiteral("--serial needs a device, e.g. /dev/ttyUSB0"));
     }
-    std::optional<std::pair<int, int>> range;
-    if (args.Options.contains(QStringLiteral("range"))) {
-        const QStringList parts = args.Options.value(QStringLiteral("range")).split(QLatin1Char(':'));
-        bool okFirst = false;
-        bool okLast = false;
-        const int first = parts.size() == 2 ? parts[0].toInt(&okFirst) : 0;
-        const int last = parts.size() == 2 ? parts[1].toInt(&okLast) : 0;
-        if (!okFirst || !okLast || first < 0 || last < first)
-            throw UsageError(QStringLiteral("--range must be FIRST:LAST with 0 <= FIRST <= LAST, not \"%1\"")
-                                 .arg(args.Options.value(QStringLiteral("range"))));
-        range = {first, last};
-    }
+    int rangeFirst = 0;
+    int rangeLast = 0;
+    const bool ranged = FrameRangeOption(args, QStringLiteral("range"), rangeFirst, rangeLast);
 
     QFile input;
     OpenInput(input, args.Positional[0]);
     const FrameStore store = LoadFrames(input, leds, order);
-    const int first = range ? range->first : 0;
-    const int last = range ? range->second : store.FrameCount() - 1;
+    const int first = ranged ? rangeFirst : 0;
+    const int last = ranged ? rangeLast : store.FrameCount() - 1;
     if (last >= store.FrameCount())
-        throw UsageError(QStringLiteral("--range %1:%2 lies beyond the file's %3 (0..%4)")
-                             .arg(first)
-                             .arg(last)
-                             .arg(Plural(store.FrameCount(), "frame", "frames"))
-                             .arg(store.FrameCount() - 1));
+        throw UsageError(QStringLiteral("--range %1 lies beyond the file's %2 (%3)")
+                             .arg(FrameRangeText(first, last), Plural(store.FrameCount(), "frame", "frames"),
+                                  FrameRangeText(0, store.FrameCount() - 1)));
 
     std::unique_ptr<FrameSink> sink;
     if (serial) {
@@ -448,7 +440,7 @@ int RunPlay(const QStringList& rest) {
     }
     Out() << (interrupted ? "interrupted: all LEDs off\n" : "") << "sent: " << Plural(sent, "frame", "frames")
           << ", skipped: " << skipped << ", achieved: " << Fixed(achieved) << " frames/s of " << fps
-          << ", took " << Fixed(clock.elapsed() / 1000.0) << " s\n";
+          << ", took " << DurationText(clock.elapsed()) << '\n';
     return ExitOk;
 }
 

@@ -1,5 +1,7 @@
 #include "app/AboutDialog.h"
 
+#include "dialogs/ThemeIcon.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -8,14 +10,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowCloseButtonHint) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("Info"));
     setFixedSize(275, 157);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Image1"));
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    icon->setPixmap(ThemeIcon(QStringLiteral("help-about")).pixmap(32, 32));
     icon->setGeometry(12, 12, 32, 32);
 
     AppLabel = new QLabel(this);

@@ -6,6 +6,7 @@
 #include "editor/EditorHost.h"
 #include "editor/Grid.h"
 #include "editor/EditorWindow.h"
+#include "model/FrameNumbers.h"
 #include "model/Plural.h"
 #include "workspace/IniFile.h"
 
@@ -214,7 +215,7 @@ void PreviewController::UpdateMirror() {
         LedFrameOf(store, column, form->Info().Brightness), store.LedCount(),
         QStringLiteral("%1 \u2014 frame %2 %3")
             .arg(form->Info().FileName)
-            .arg(column + 1)
+            .arg(FrameNumberText(column))
             .arg(underMouse ? QStringLiteral("(under the mouse)") : QStringLiteral("(marker start)")));
 }
 
@@ -224,7 +225,7 @@ void PreviewController::ShowGenerated(const EditorWindow& form) {
     m_window->ShowFrame(LedFrameOf(frames, m_generateStep, form.Info().Brightness), frames.LedCount(),
                         QStringLiteral("%1 \u2014 Generate preview, frame %2 of %3 (not stored yet)")
                             .arg(form.Info().FileName)
-                            .arg(m_generateStep + 1)
+                            .arg(FrameNumberText(m_generateStep))
                             .arg(frames.FrameCount()));
 }
 

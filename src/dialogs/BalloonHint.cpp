@@ -1,5 +1,7 @@
 #include "dialogs/BalloonHint.h"
 
+#include "dialogs/ThemeIcon.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -18,12 +20,12 @@ constexpr int TailInset = 20; // horizontal distance of the tail's tip from the 
 constexpr int Radius = 6;
 
 QPixmap IconPixmap(BalloonHint::Icon icon) {
-    QStyle::StandardPixmap sp = QStyle::SP_MessageBoxWarning;
+    const char* name = "dialog-warning";
     if (icon == BalloonHint::Icon::Info)
-        sp = QStyle::SP_MessageBoxInformation;
+        name = "dialog-information";
     else if (icon == BalloonHint::Icon::Error)
-        sp = QStyle::SP_MessageBoxCritical;
-    return QApplication::style()->standardIcon(sp).pixmap(16, 16);
+        name = "dialog-error";
+    return ThemeIcon(QLatin1String(name)).pixmap(16, 16);
 }
 
 QString IconName(BalloonHint::Icon icon) {

@@ -1,5 +1,6 @@
 #include "dialogs/CheckWindow.h"
 
+#include "dialogs/ThemeIcon.h"
 #include "workspace/CardWriter.h"
 
 #include <QCloseEvent>
@@ -20,14 +21,14 @@ namespace {
 
 constexpr int PositionRole = Qt::UserRole;
 
-QIcon SeverityIcon(const QStyle* style, FindingSeverity severity) {
+QIcon SeverityIcon(FindingSeverity severity) {
     switch (severity) {
     case FindingSeverity::Error:
-        return style->standardIcon(QStyle::SP_MessageBoxCritical);
+        return ThemeIcon(QStringLiteral("dialog-error"));
     case FindingSeverity::Warning:
-        return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        return ThemeIcon(QStringLiteral("dialog-warning"));
     case FindingSeverity::Note:
-        return style->standardIcon(QStyle::SP_MessageBoxInformation);
+        return ThemeIcon(QStringLiteral("dialog-information"));
     }
     return {};
 }
@@ -184,7 +185,7 @@ void CheckWindow::ShowReport(const CheckReport& report) {
         auto* item = new QTreeWidgetItem(
             FindingList,
             {SeverityName(f.Severity), f.Entry > 0 ? QString::number(f.Entry) : QString(), f.File, f.Text});
-        item->setIcon(0, SeverityIcon(style(), f.Severity));
+        item->setIcon(0, SeverityIcon(f.Severity));
         item->setToolTip(3, f.Text);
         item->setData(0, PositionRole, f.Entry);
     }

@@ -1,5 +1,6 @@
 #include "dialogs/DialogPlacement.h"
 
+#include <QLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +15,16 @@ void CentreOver(QWidget* window, const QWidget* over) {
     if (window == nullptr || over == nullptr)
         return;
     window->move(CentredOver(over->frameGeometry(), window->size()));
+}
+
+void SetMinimumForWrappedTexts(QWidget& window, int width) {
+    QLayout* layout = window.layout();
+    if (layout == nullptr)
+        return;
+    layout->activate();
+    const QSize least = layout->totalMinimumSize();
+    width = std::max(width, least.width());
+    window.setMinimumSize(width, std::max(least.height(), layout->totalHeightForWidth(width)));
 }
 
 int ExecOrRespond(QDialog& dialog, const std::function<int()>& answer) {

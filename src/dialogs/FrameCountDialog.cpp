@@ -9,7 +9,7 @@
 #include <QSpinBox>
 
 FrameCountDialog::FrameCountDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FramesNum"));
     setWindowTitle(QStringLiteral("FRAMES"));
     setModal(true);

@@ -137,7 +137,7 @@ QImage MsgIconImage(int index) {
 }
 
 MessageBox::MessageBox(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("MsgBox"));
     setModal(true);
     resize(299, 127);
@@ -226,6 +226,19 @@ int MessageBox::ShowMsg(const QString& text, int kind, const QString& caption, i
 
     m_layout = ComputeMsgBoxLayout(InfoLabel->width(), InfoLabel->height(), iconShown, buttons);
     InfoLabel->move(m_layout.LabelLeft, LabelTop);
+    if (!checkText.isEmpty()) {
+        // The check box goes below the text, at least as tall as the style draws it; the box grows when
+        // it would reach the buttons.
+        CheckBut->setText(checkText);
+        const int checkHeight = std::max(17, CheckBut->sizeHint().height());
+        const int checkTop = std::max(42, LabelTop + InfoLabel->height() + 4);
+        CheckBut->setGeometry(70, checkTop, 219, checkHeight);
+        const int grow = checkTop + checkHeight + 6 - m_layout.ButtonTop;
+        if (grow > 0) {
+            m_layout.Height += grow;
+            m_layout.ButtonTop += grow;
+        }
+    }
     setFixedSize(m_layout.Width, m_layout.Height);
 
     qDeleteAll(Buttons);

@@ -27,7 +27,7 @@ bool FileNameTaken(const QStringList& names, const QString& fileNameWithExt) {
 }
 
 NameDialog::NameDialog(BalloonHint* balloon, std::function<bool(const QString&)> nameTaken, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_balloon(balloon),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_balloon(balloon),
       m_nameTaken(std::move(nameTaken)) {
     setModal(true);
 }

@@ -1,5 +1,6 @@
 #include "dialogs/NetTargetsDialog.h"
 
+#include "dialogs/DialogPlacement.h"
 #include "output/Tpm2Net.h"
 
 #include <QDialogButtonBox>
@@ -49,6 +50,7 @@ NetTargetsDialog::NetTargetsDialog(QWidget* parent) : QDialog(parent) {
     connect(AddButton, &QPushButton::clicked, this, [this] { AddTarget(); });
     connect(TargetEdit, &QLineEdit::returnPressed, this, [this] { AddTarget(); });
     connect(RemoveButton, &QPushButton::clicked, this, &NetTargetsDialog::RemoveSelected);
+    SetMinimumForWrappedTexts(*this, 300);
     resize(360, 300);
 }
 

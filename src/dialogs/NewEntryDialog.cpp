@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace {
 
 QSpinBox* MakeSpin(QWidget* parent, const char* name, const QString& caption, int lo, int hi, int value,
@@ -25,7 +27,6 @@ NewEntryDialog::NewEntryDialog(BalloonHint* balloon, std::function<bool(const QS
     : NameDialog(balloon, std::move(nameTaken), parent) {
     setObjectName(QStringLiteral("NewForm"));
     setWindowTitle(QStringLiteral("New File Data"));
-    setFixedSize(217, 154);
 
     constexpr int fieldLeft = 92;
     AddNameField(QRect(8, 11, 80, 16), QRect(fieldLeft, 8, 80, 22), QRect(fieldLeft + 84, 11, 36, 16));
@@ -47,9 +48,13 @@ NewEntryDialog::NewEntryDialog(BalloonHint* balloon, std::function<bool(const QS
     StopCheck = new QCheckBox(QStringLiteral("Stop at end"), this);
     StopCheck->setObjectName(QStringLiteral("StopCheck"));
     StopCheck->setAccessibleName(StopCheck->text());
-    StopCheck->setGeometry(fieldLeft, 107, 120, 17);
+    // At least as tall as the style draws it, the window growing below it when that is more than 17.
+    const int checkHeight = std::max(17, StopCheck->sizeHint().height());
+    StopCheck->setGeometry(fieldLeft, 107, 120, checkHeight);
+    const int footerTop = std::max(124, 107 + checkHeight);
+    setFixedSize(217, footerTop + 30);
 
-    AddButtons(124);
+    AddButtons(footerTop);
     setTabOrder(FilenameField, FramesSpin);
     setTabOrder(FramesSpin, RepeatSpin);
     setTabOrder(RepeatSpin, BrightSpin);

@@ -54,6 +54,7 @@ void ValueDialog::Prepare(const QString& caption, const QString& question, bool 
     NumberSpin->setAccessibleName(question);
     TextEdit->setAccessibleName(question);
     QuestionLabel->setBuddy(number ? static_cast<QWidget*>(NumberSpin) : TextEdit);
+    SetMinimumForWrappedTexts(*this, 260);
     adjustSize();
     CentreOver(this, over);
 }

@@ -1,12 +1,13 @@
 #include "dialogs/WriteCardWindow.h"
 
+#include "dialogs/ThemeIcon.h"
 #include "workspace/CardCheck.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,24 +16,27 @@
 #include <QStyle>
 #include <QThread>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 WriteCardWindow::WriteCardWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WriteCardForm"));
     setWindowTitle(QStringLiteral("Write to card"));
     resize(520, 230);
 
-    auto* labTarget = new QLabel(QStringLiteral("Card folder (the root of the mounted card)"), this);
+    auto* labTarget = new QLabel(QStringLiteral("Card &folder:"), this);
     TargetEdit = new QLineEdit(this);
     TargetEdit->setObjectName(QStringLiteral("TargetEdit"));
     TargetEdit->setAccessibleName(QStringLiteral("Card folder"));
+    TargetEdit->setPlaceholderText(QStringLiteral("The root folder of the mounted card"));
     labTarget->setBuddy(TargetEdit);
     BrowseTargetButton = new QToolButton(this);
     BrowseTargetButton->setObjectName(QStringLiteral("BrowseTargetButton"));
     BrowseTargetButton->setAccessibleName(QStringLiteral("Select card folder"));
     BrowseTargetButton->setToolTip(QStringLiteral("Select card folder"));
-    BrowseTargetButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    BrowseTargetButton->setIcon(ThemeIcon(QStringLiteral("folder-open")));
     TargetLabel = new QLabel(this);
     TargetLabel->setObjectName(QStringLiteral("TargetLabel"));
+    TargetLabel->setWordWrap(true);
     RemoveUnlistedCheck =
         new QCheckBox(QStringLiteral("Remove the .TP2 files on the card that no entry lists"), this);
     RemoveUnlistedCheck->setObjectName(QStringLiteral("RemoveUnlistedCheck"));
@@ -56,21 +60,23 @@ WriteCardWindow::WriteCardWindow(QWidget* parent) : QDialog(parent) {
     CancelButton = new QPushButton(QStringLiteral("Close"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(labTarget, 0, 0, 1, 2);
-    layout->addWidget(TargetEdit, 1, 0);
-    layout->addWidget(BrowseTargetButton, 1, 1);
-    layout->addWidget(TargetLabel, 2, 0, 1, 2);
-    layout->addWidget(RemoveUnlistedCheck, 3, 0, 1, 2);
-    layout->addWidget(WriteAnywayCheck, 4, 0, 1, 2);
-    layout->addWidget(Progress, 5, 0, 1, 2);
-    layout->addWidget(StatusLabel, 6, 0, 1, 2);
+    auto* targetRow = new QHBoxLayout;
+    targetRow->addWidget(TargetEdit, 1);
+    targetRow->addWidget(BrowseTargetButton);
+    auto* form = new QFormLayout;
+    form->addRow(labTarget, targetRow);
+    form->addRow(QString(), TargetLabel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(RemoveUnlistedCheck);
+    layout->addWidget(WriteAnywayCheck);
+    layout->addWidget(Progress);
+    layout->addWidget(StatusLabel, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(WriteButton);
     buttons->addWidget(CancelButton);
-    layout->addLayout(buttons, 7, 0, 1, 2);
-    layout->setRowStretch(6, 1);
+    layout->addLayout(buttons);
 
     connect(TargetEdit, &QLineEdit::textChanged, this, &WriteCardWindow::UpdateTarget);
     connect(BrowseTargetButton, &QToolButton::clicked, this, [this] {

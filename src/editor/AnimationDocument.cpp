@@ -263,8 +263,8 @@ private:
 class CustomColorStep : public DocumentCommand {
 public:
     CustomColorStep(int index, int before, int after)
-        : DocumentCommand(QStringLiteral("Custom colour %1").arg(index + 1)), m_index(index),
-          m_before(before), m_after(after) {}
+        : DocumentCommand(QStringLiteral("Custom color %1").arg(index + 1)), m_index(index), m_before(before),
+          m_after(after) {}
     DocumentChange Redo(AnimationDocument& document) override { return Set(document, m_after); }
     DocumentChange Undo(AnimationDocument& document) override { return Set(document, m_before); }
     std::size_t Bytes() const override { return sizeof(*this); }

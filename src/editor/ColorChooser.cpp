@@ -26,10 +26,10 @@ constexpr std::array<PanelPlace, ColorChooser::PanelCount> PanelPlaces = {{
     {114, 64, 3855, "Magenta"},
     {88, 88, 0, "Black"},
     {114, 88, 4095, "White"},
-    {88, 120, 0, "Custom colour 1"},
-    {112, 120, 0, "Custom colour 2"},
-    {88, 144, 0, "Custom colour 3"},
-    {112, 144, 0, "Custom colour 4"},
+    {88, 120, 0, "Custom color 1"},
+    {112, 120, 0, "Custom color 2"},
+    {88, 144, 0, "Custom color 3"},
+    {112, 144, 0, "Custom color 4"},
 }};
 
 // A tag of any value as a colour: the low four bits of tag / 256, tag / 16 and tag.

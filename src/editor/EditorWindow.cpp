@@ -14,6 +14,7 @@
 #include "model/FailureOf.h"
 #include "model/FrameClipboard.h"
 #include "model/Plural.h"
+#include "model/TimeText.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
@@ -953,10 +954,8 @@ void EditorWindow::UpdateLengthLabels() {
     const FrameStore* preview = GeneratePreview();
     const int frames = Store().FrameCount() + (preview ? preview->FrameCount() - m_previewCount : 0);
     // A rate below 1 (only from a hand-edited configuration) is shown as 1 frame per second.
-    const int fps = std::max(1, Info().FramesPerSec);
-    const int seconds = frames / fps;
     const QString framesText = QLocale().toString(static_cast<qlonglong>(frames));
-    const QString timeText = QStringLiteral("%1:%2.%3").arg(seconds / 60).arg(seconds % 60).arg(frames % fps);
+    const QString timeText = DurationText(FramesDurationMs(frames, Info().FramesPerSec));
     // The accessible names carry the values too: a screen reader reads the name, not the text.
     if (LengthFramesLabel->text() != framesText) {
         LengthFramesLabel->setText(framesText);
@@ -1186,7 +1185,9 @@ void EditorWindow::ShowExportDialog() {
     if (!ExportDialog) {
         ExportDialog = new ExportImageDialog(this);
         ExportDialog->setWindowModality(Qt::WindowModal);
-        connect(ExportDialog, &QDialog::accepted, this, &EditorWindow::RunExport);
+        connect(ExportDialog, &ExportImageDialog::exportRequested, this,
+                [this] { ExportDialog->StartExport(Store()); });
+        connect(ExportDialog, &ExportImageDialog::exportFinished, this, &EditorWindow::ExportFinished);
     }
     const FrameCommands::FrameRange marked = FrameCommands::MarkedRange(Store(), MarkStart, MarkEnd);
     ExportDialog->Prepare(Store().FrameCount(), marked.First, marked.Last);
@@ -1201,14 +1202,7 @@ void EditorWindow::ShowExportDialog() {
     ExportDialog->open();
 }
 
-void EditorWindow::RunExport() {
-    const ExportResult picture =
-        ExportDialog->Exact()
-            ? ExactImage(Store(), ExportDialog->First(), ExportDialog->Last())
-            : DrawnImage(Store(), ExportDialog->First(), ExportDialog->Last(), ExportDialog->CellSize());
-    QString error = picture.Error.isEmpty()
-                        ? SavePng(picture.Image, ExportDialog->Path())
-                        : QStringLiteral("cannot write %1: %2").arg(ExportDialog->Path(), picture.Error);
+void EditorWindow::ExportFinished(const QString& error) {
     if (!error.isEmpty())
         ReportComError(QStringLiteral("Export image: ") + error);
     else

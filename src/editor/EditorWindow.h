@@ -244,7 +244,7 @@ private:
     void FitMinimumSize();
     void BuildToolBar();
     void CommitImport();
-    void RunExport();
+    void ExportFinished(const QString& error);
     QWidget* BuildRightPanel();
     QWidget* BuildParamsPanel();
     QWidget* BuildFooter();

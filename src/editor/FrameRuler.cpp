@@ -1,6 +1,6 @@
 #include "editor/FrameRuler.h"
 
-#include "editor/FrameNumber.h"
+#include "model/FrameNumbers.h"
 #include "editor/Grid.h"
 
 #include <QFontMetrics>

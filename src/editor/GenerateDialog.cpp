@@ -42,7 +42,9 @@ GenerateDialog::GenerateDialog(int leds, int frames, std::vector<FrameStore::Cel
     setObjectName(QStringLiteral("Generator"));
     setWindowTitle(tr("Generate"));
     auto* layout = new QVBoxLayout(this);
+    // One form for the generator, the frame count and the generator's parameters, so their fields align.
     auto* top = new QFormLayout;
+    m_form = top;
     KindBox = new QComboBox(this);
     KindBox->setObjectName(QStringLiteral("KindBox"));
     for (const Generate::GeneratorKind& kindInfo : Generate::Generators())
@@ -54,12 +56,10 @@ GenerateDialog::GenerateDialog(int leds, int frames, std::vector<FrameStore::Cel
     FramesSpin->setValue(std::clamp(frames, 1, 65535));
     FramesSpin->setToolTip(tr("Frames to make; they replace the marked frames"));
     top->addRow(tr("&Frames:"), FramesSpin);
-    layout->addLayout(top);
     SummaryLabel = new QLabel(this);
     SummaryLabel->setWordWrap(true);
-    layout->addWidget(SummaryLabel);
-    m_form = new QFormLayout;
-    layout->addLayout(m_form);
+    top->addRow(SummaryLabel);
+    layout->addLayout(top);
     ProblemLabel = new QLabel(this);
     ProblemLabel->setObjectName(QStringLiteral("ProblemLabel"));
     ProblemLabel->setWordWrap(true);
@@ -107,8 +107,8 @@ void GenerateDialog::SetFrameCount(int frames) {
 }
 
 void GenerateDialog::BuildFields() {
-    while (m_form->rowCount() > 0)
-        m_form->removeRow(0);
+    while (m_form->rowCount() > FixedRows)
+        m_form->removeRow(FixedRows);
     m_fields.clear();
     const Generate::GeneratorKind* kindInfo = Generate::FindGenerator(Kind());
     if (!kindInfo)

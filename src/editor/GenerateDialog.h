@@ -73,7 +73,8 @@ private:
     int m_leds;
     std::vector<FrameStore::Cell> m_first;
     std::vector<FrameStore::Cell> m_last;
-    QFormLayout* m_form = nullptr;
+    QFormLayout* m_form = nullptr; // the generator, the frame count and the summary, then the parameters
+    static constexpr int FixedRows = 3;
     QMap<QString, QWidget*> m_fields;
     QList<QWidget*> m_rows; // widgets of the parameter rows, deleted when the generator changes
     QTimer* m_recompute = nullptr;

@@ -1,7 +1,10 @@
 #include "editor/ImageDialogs.h"
 
 #include "editor/Grid.h"
+#include "image/ImageExport.h"
+#include "model/FrameNumbers.h"
 #include "model/Plural.h"
+#include "model/TimeText.h"
 #include "preview/LedColors.h"
 
 #include <QCheckBox>
@@ -64,8 +67,7 @@ void StripView::paintEvent(QPaintEvent*) {
 namespace {
 
 QString PlacementText(int first, int last) {
-    return first == last ? QStringLiteral("Replace the marked frame %1").arg(first)
-                         : QStringLiteral("Replace the marked frames %1..%2").arg(first).arg(last);
+    return QStringLiteral("Replace the marked ") + FrameRangeText(first, last);
 }
 
 // The file name field with its Browse… button beside it.
@@ -222,8 +224,9 @@ void ImportImageDialog::Prepare(int leds, int fps, int markedFirst, int markedLa
     m_markedFirst = markedFirst;
     m_markedLast = markedLast;
     const bool marked = markedLast >= markedFirst;
-    PlacementCombo->setItemText(0, marked ? QStringLiteral("Insert before frame %1").arg(markedFirst)
-                                          : QStringLiteral("Insert at the end"));
+    PlacementCombo->setItemText(
+        0, marked ? QStringLiteral("Insert before frame %1").arg(FrameNumberText(markedFirst))
+                  : QStringLiteral("Insert at the end"));
     PlacementCombo->setItemText(2, marked ? PlacementText(markedFirst, markedLast)
                                           : QStringLiteral("Replace the marked frames (none marked)"));
     if (!marked && PlacementCombo->currentIndex() == 2)
@@ -383,16 +386,15 @@ void ImportImageDialog::ShowResult() {
     if (!ok) {
         InfoLabel->setText(m_result.Error);
     } else {
-        const QString source =
-            m_result.Animated
-                ? QStringLiteral("%1 × %2 pixels, %3 playing %4 s")
-                      .arg(m_result.ImageSize.width())
-                      .arg(m_result.ImageSize.height())
-                      .arg(Plural(m_result.ImageFrames, "picture", "pictures"))
-                      .arg(QString::number(static_cast<double>(m_result.DurationMs) / 1000.0, 'f', 2))
-                : QStringLiteral("%1 × %2 pixels")
-                      .arg(m_result.ImageSize.width())
-                      .arg(m_result.ImageSize.height());
+        const QString source = m_result.Animated
+                                   ? QStringLiteral("%1 × %2 pixels, %3 playing %4")
+                                         .arg(m_result.ImageSize.width())
+                                         .arg(m_result.ImageSize.height())
+                                         .arg(Plural(m_result.ImageFrames, "picture", "pictures"))
+                                         .arg(DurationText(m_result.DurationMs))
+                                   : QStringLiteral("%1 × %2 pixels")
+                                         .arg(m_result.ImageSize.width())
+                                         .arg(m_result.ImageSize.height());
         InfoLabel->setText(QStringLiteral("%1: %2 of %3.")
                                .arg(source, Plural(m_result.Frames.FrameCount(), "frame", "frames"),
                                     Plural(m_result.Frames.LedCount(), "LED", "LEDs")));
@@ -493,10 +495,23 @@ ExportImageDialog::ExportImageDialog(QWidget* parent) : QDialog(parent) {
     rangeLayout->addWidget(AllRadio);
     rangeLayout->addWidget(MarkedRadio);
 
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setAccessibleName(QStringLiteral("Export progress"));
+    Progress->setTextVisible(false);
+    Progress->hide();
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(true);
+    StatusLabel->hide();
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     OkButton = buttons->button(QDialogButtonBox::Ok);
     OkButton->setText(QStringLiteral("Export"));
     OkButton->setObjectName(QStringLiteral("OkButton"));
+    CancelButton = buttons->button(QDialogButtonBox::Cancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setToolTip(QStringLiteral("While the picture is written: stop, and nothing is written"));
 
     auto* form = new QFormLayout;
     auto* pathLabel = new QLabel(QStringLiteral("&File:"));
@@ -506,6 +521,8 @@ ExportImageDialog::ExportImageDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
     layout->addWidget(look);
     layout->addWidget(range);
+    layout->addWidget(Progress);
+    layout->addWidget(StatusLabel);
     layout->addWidget(buttons);
 
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
@@ -516,17 +533,138 @@ ExportImageDialog::ExportImageDialog(QWidget* parent) : QDialog(parent) {
     });
     connect(PathEdit, &QLineEdit::textChanged, this, &ExportImageDialog::UpdateControls);
     connect(DrawnRadio, &QRadioButton::toggled, this, &ExportImageDialog::UpdateControls);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (!IsExporting())
+            emit exportRequested();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        if (IsExporting())
+            StopExport();
+        else
+            reject();
+    });
+    m_progress.setInterval(100);
+    connect(&m_progress, &QTimer::timeout, this, &ExportImageDialog::ShowProgress);
     UpdateControls();
 }
 
+// One export, shared by the dialog and the thread: the thread writes the outcome and the figures, the
+// dialog reads the outcome only after the thread has ended.
+struct ExportImageDialog::ExportJob {
+    FrameStore Frames{0, 1};
+    bool Exact = true;
+    int Cell = 10;
+    QString Path;
+    QString Error;
+    bool Stopped = false;
+    std::atomic<bool> Cancel{false};
+    std::atomic<bool> Encoding{false};
+    std::atomic<int> Done{0};
+    std::atomic<int> Total{0};
+};
+
+ExportImageDialog::~ExportImageDialog() {
+    if (m_job)
+        m_job->Cancel = true;
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void ExportImageDialog::StartExport(const FrameStore& store) {
+    if (IsExporting())
+        return;
+    const int first = std::clamp(First(), 0, store.FrameCount() - 1);
+    const int last = std::clamp(Last(), first, store.FrameCount() - 1);
+    auto job = std::make_shared<ExportJob>();
+    job->Frames = FrameStore(store.LedCount(), last - first + 1);
+    for (int f = first; f <= last; ++f)
+        std::copy_n(store.Frame(f), store.LedCount(), job->Frames.Frame(f - first));
+    job->Exact = Exact();
+    job->Cell = CellSize();
+    job->Path = Path();
+    m_job = job;
+    m_thread = QThread::create([job] {
+        ExportJob& j = *job;
+        const auto progress = [&j](int done, int total) {
+            j.Done = done;
+            j.Total = total;
+            return !j.Cancel.load();
+        };
+        const int lastFrame = j.Frames.FrameCount() - 1;
+        const ExportResult picture = j.Exact ? ExactImage(j.Frames, 0, lastFrame, progress)
+                                             : DrawnImage(j.Frames, 0, lastFrame, j.Cell, progress);
+        if (picture.Stopped) {
+            j.Stopped = true;
+            return;
+        }
+        if (!picture.Error.isEmpty()) {
+            j.Error = QStringLiteral("cannot write %1: %2").arg(j.Path, picture.Error);
+            return;
+        }
+        j.Encoding = true;
+        j.Error = SavePng(picture.Image, j.Path, [&j] { return !j.Cancel.load(); });
+        j.Stopped = !j.Error.isEmpty() && j.Cancel.load();
+    });
+    connect(m_thread, &QThread::finished, this, &ExportImageDialog::ExportEnded);
+    StatusLabel->setText(QStringLiteral("Writing %1…").arg(QFileInfo(job->Path).fileName()));
+    StatusLabel->show();
+    Progress->setRange(0, 0);
+    Progress->show();
+    UpdateControls();
+    m_progress.start();
+    m_thread->start();
+}
+
+void ExportImageDialog::ShowProgress() {
+    if (!m_job)
+        return;
+    // Drawing goes row by row; the encoding has no measure of its own.
+    const int total = m_job->Encoding ? 0 : m_job->Total.load();
+    Progress->setRange(0, total);
+    Progress->setValue(std::clamp(m_job->Done.load(), 0, total));
+}
+
+void ExportImageDialog::StopExport() {
+    if (m_job)
+        m_job->Cancel = true;
+    StatusLabel->setText(QStringLiteral("Stopping…"));
+}
+
+void ExportImageDialog::done(int result) {
+    // Closing stops the export; its end is still awaited on the event loop.
+    if (IsExporting())
+        StopExport();
+    QDialog::done(result);
+}
+
+void ExportImageDialog::ExportEnded() {
+    m_progress.stop();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    const std::shared_ptr<ExportJob> job = std::move(m_job);
+    Progress->hide();
+    UpdateControls();
+    if (job->Stopped) {
+        StatusLabel->setText(QStringLiteral("Export stopped: nothing was written."));
+        return;
+    }
+    StatusLabel->hide();
+    if (isVisible())
+        accept();
+    emit exportFinished(job->Error);
+}
+
 void ExportImageDialog::Prepare(int frames, int markedFirst, int markedLast) {
+    if (!IsExporting())
+        StatusLabel->hide();
     m_frames = std::max(1, frames);
     m_markedFirst = markedFirst;
     m_markedLast = markedLast;
     const bool marked = markedLast >= markedFirst;
-    MarkedRadio->setText(marked ? QStringLiteral("The &marked frames %1..%2").arg(markedFirst).arg(markedLast)
+    MarkedRadio->setText(marked ? QStringLiteral("The &marked ") + FrameRangeText(markedFirst, markedLast)
                                 : QStringLiteral("The &marked frames (none marked)"));
     MarkedRadio->setEnabled(marked);
     if (!marked)
@@ -563,5 +701,5 @@ int ExportImageDialog::Last() const {
 
 void ExportImageDialog::UpdateControls() {
     CellSpin->setEnabled(DrawnRadio->isChecked());
-    OkButton->setEnabled(!Path().isEmpty());
+    OkButton->setEnabled(!Path().isEmpty() && !IsExporting());
 }

@@ -134,6 +134,7 @@ class ExportImageDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ExportImageDialog(QWidget* parent = nullptr);
+    ~ExportImageDialog() override;
 
     // The animation's frame count and the marked frames (none when last < first).
     void Prepare(int frames, int markedFirst, int markedLast);
@@ -145,6 +146,13 @@ public:
     int First() const;
     int Last() const;
 
+    // Draws and writes the picture of the chosen frames of `store` on a thread of its own, from a copy of
+    // them, with its progress in the dialog. Cancel (or closing the dialog) stops it and nothing is
+    // written; when it ends otherwise the dialog closes and exportFinished tells how it went.
+    void StartExport(const FrameStore& store);
+    bool IsExporting() const { return m_thread != nullptr; }
+    void done(int result) override;
+
     QLineEdit* PathEdit = nullptr;
     QPushButton* BrowseButton = nullptr;
     QRadioButton* ExactRadio = nullptr;
@@ -152,12 +160,28 @@ public:
     QSpinBox* CellSpin = nullptr;
     QRadioButton* AllRadio = nullptr;
     QRadioButton* MarkedRadio = nullptr;
+    QProgressBar* Progress = nullptr;
+    QLabel* StatusLabel = nullptr;
     QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+signals:
+    // Export was pressed: the owner answers with StartExport and its frames.
+    void exportRequested();
+    // The export ended and wrote the file (`error` empty) or failed; not sent when it was stopped.
+    void exportFinished(const QString& error);
 
 private:
+    struct ExportJob;
     void UpdateControls();
+    void ShowProgress();
+    void ExportEnded();
+    void StopExport();
 
     int m_frames = 1;
     int m_markedFirst = 0;
     int m_markedLast = -1;
+    QTimer m_progress;
+    QThread* m_thread = nullptr;      // the export running; null when none
+    std::shared_ptr<ExportJob> m_job; // its frames, choices and outcome, shared with the thread
 };

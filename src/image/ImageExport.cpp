@@ -39,9 +39,33 @@ ExportResult Allocate(qint64 width, qint64 height, const char* advice) {
     return {image, {}};
 }
 
+// Reports row `done` of `total`; false (and `result` emptied as stopped) when asked to stop.
+bool GoOn(const PictureProgress& progress, int done, int total, ExportResult& result) {
+    if (!progress || progress(done, total))
+        return true;
+    result = {{}, QStringLiteral("the export was stopped"), true};
+    return false;
+}
+
+// A PNG's bytes in memory that refuses further bytes once asked to stop, so that the encoder gives up.
+class StoppableBuffer : public QBuffer {
+public:
+    StoppableBuffer(QByteArray* bytes, const std::function<bool()>& goOn) : QBuffer(bytes), m_goOn(goOn) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        if (m_goOn && !m_goOn())
+            return -1;
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    const std::function<bool()>& m_goOn;
+};
+
 } // namespace
 
-ExportResult ExactImage(const FrameStore& store, int first, int last) {
+ExportResult ExactImage(const FrameStore& store, int first, int last, const PictureProgress& progress) {
     const IndexRange range = Clip(store, first, last);
     if (range.Count == 0 || store.LedCount() == 0)
         return {{}, QStringLiteral("there are no frames to export")};
@@ -50,6 +74,8 @@ ExportResult ExactImage(const FrameStore& store, int first, int last) {
         return result;
     const int leds = store.LedCount();
     for (int y = 0; y < leds; ++y) {
+        if (!GoOn(progress, y, leds, result))
+            return result;
         const int led = leds - 1 - y; // LED 0 is the bottom row
         auto* line = reinterpret_cast<QRgb*>(result.Image.scanLine(y));
         for (int x = 0; x < range.Count; ++x) {
@@ -62,7 +88,8 @@ ExportResult ExactImage(const FrameStore& store, int first, int last) {
     return result;
 }
 
-ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell) {
+ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell,
+                        const PictureProgress& progress) {
     const IndexRange range = Clip(store, first, last);
     if (range.Count == 0 || store.LedCount() == 0)
         return {{}, QStringLiteral("there are no frames to export")};
@@ -77,6 +104,8 @@ ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell) 
     image.fill(ExportGridColor);
     const int leds = store.LedCount();
     for (int row = 0; row < leds; ++row) {
+        if (!GoOn(progress, row, leds, result))
+            return result;
         const int led = leds - 1 - row; // LED 0 is the bottom row
         const int top = ExportGridLine + row * static_cast<int>(pitch);
         for (int y = top; y < top + cell; ++y) {
@@ -90,11 +119,14 @@ ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell) 
     return result;
 }
 
-QString SavePng(const QImage& image, const QString& path) {
+QString SavePng(const QImage& image, const QString& path, const std::function<bool()>& goOn) {
     QByteArray png;
-    QBuffer buffer(&png);
+    StoppableBuffer buffer(&png, goOn);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    const bool encoded = image.save(&buffer, "PNG");
+    if (goOn && !goOn())
+        return QStringLiteral("the export was stopped; %1 was not written").arg(path);
+    if (!encoded)
         return QStringLiteral("cannot write %1: the picture could not be encoded").arg(path);
     const QString error = WriteFileSafely(path, png);
     if (!error.isEmpty())

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 // Pictures of an animation's frames: a column per frame (first frame on the left), a row per LED with
 // LED 0 at the bottom, as the editor's grid shows them.
 
@@ -15,19 +17,25 @@ constexpr int ExportGridLine = 2;
 constexpr QRgb ExportGridColor = 0xFFC0C0C0;
 
 struct ExportResult {
-    QImage Image;  // null on error
-    QString Error; // why no picture was made; empty on success
+    QImage Image;         // null on error
+    QString Error;        // why no picture was made; empty on success
+    bool Stopped = false; // the progress function asked to stop (Error says so)
 };
+
+// How far a picture is drawn: `done` of `total` LED rows; returning false stops the work.
+using PictureProgress = std::function<bool(int done, int total)>;
 
 // One pixel per cell holding the bytes the LEDs receive at full brightness (OutputLevels), so that
 // importing the picture gives the same cells back. Empty cells are black. Frames first..last are
 // clipped to the store.
-ExportResult ExactImage(const FrameStore& store, int first, int last);
+ExportResult ExactImage(const FrameStore& store, int first, int last, const PictureProgress& progress = {});
 
 // Frames first..last drawn as the editor shows them: cells of `cell` pixels (1..100) in screen
 // colours, with ExportGridLine-pixel lines around them.
-ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell);
+ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell,
+                        const PictureProgress& progress = {});
 
 // Encodes `image` as PNG and writes it to `path` atomically (nothing is left behind on failure).
-// Returns the error naming the file, or an empty string.
-QString SavePng(const QImage& image, const QString& path);
+// Returns the error naming the file, or an empty string. `goOn`, when given, is asked while the picture
+// is encoded; once it answers false the encoding ends and nothing is written.
+QString SavePng(const QImage& image, const QString& path, const std::function<bool()>& goOn = {});

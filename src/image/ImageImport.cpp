@@ -1,6 +1,7 @@
 #include "image/ImageImport.h"
 
 #include "model/SafeFile.h"
+#include "model/TimeText.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -383,9 +384,9 @@ ImportResult ImportImage(const QByteArray& bytes, const QString& name, const Imp
         if (frames > MaxImportFrames)
             return Fail(
                 std::move(r), name,
-                QStringLiteral("it plays %1 s, %2 frames at %3 frames per second, more than the limit of "
+                QStringLiteral("it plays %1, %2 frames at %3 frames per second, more than the limit of "
                                "%4; set a frame count or a lower frame rate")
-                    .arg(QString::number(static_cast<double>(time) / 1000.0, 'f', 2), Number(frames))
+                    .arg(DurationText(time), Number(frames))
                     .arg(fps)
                     .arg(Number(MaxImportFrames)));
     }

@@ -2,12 +2,12 @@
 
 #include <QString>
 
-// A length of time for the user, in one form everywhere: minutes, seconds with two digits and tenths,
-// "m:ss.s" ("0:04.0", "1:04.8", "75:00.0"), rounded to the nearest tenth. Negative lengths read as 0.
-inline QString DurationText(qint64 milliseconds) {
-    const qint64 tenths = milliseconds > 0 ? (milliseconds + 50) / 100 : 0;
-    return QStringLiteral("%1:%2.%3")
-        .arg(tenths / 600)
-        .arg((tenths / 10) % 60, 2, 10, QLatin1Char('0'))
-        .arg(tenths % 10);
-}
+// A playing time as the program shows it everywhere: minutes, two-digit seconds and tenths ("0:04.8",
+// "12:30.0"), with hours in front from one hour on ("1:02:03.0"). The time is rounded to the nearest
+// tenth of a second, halves up (4 950 ms is "0:05.0"), so a text never claims more precision than it
+// has and never reads as decimal minutes. A negative time carries a leading "-".
+QString DurationText(qint64 milliseconds);
+
+// The playing time of `frames` frames at `framesPerSecond` (a rate below 1 counts as 1), in milliseconds
+// rounded to the nearest one.
+qint64 FramesDurationMs(qint64 frames, int framesPerSecond);

@@ -1,5 +1,9 @@
 #include "preview/PreviewView.h"
 
+#include "dialogs/ThemeIcon.h"
+#include "model/FrameNumbers.h"
+#include "model/TimeText.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -214,6 +218,20 @@ void CardPlayback::SeekTimeline(int position) {
     }
 }
 
+qint64 CardPlayback::TimelineMs(int position) const {
+    double ms = 0;
+    for (const CardEntry& e : m_player.Entries()) {
+        if (!CardPlayer::Playable(e))
+            continue;
+        const int frames = std::min(position, TimelineFrames(e));
+        ms += frames * 1000.0 / std::max(1, e.FramesPerSec);
+        position -= frames;
+        if (position <= 0)
+            break;
+    }
+    return std::llround(ms);
+}
+
 LedFrame CardPlayback::CurrentFrame() const {
     const CardPlayerStep step = m_player.Current();
     const FrameStore* store =
@@ -231,7 +249,7 @@ QString CardPlayback::StatusText() const {
                                        : QStringLiteral("pass %1 (endless)").arg(step.Pass);
     return QStringLiteral("Card: %1 \u2014 %2 \u2014 frame %3 of %4")
         .arg(e.Name, passes)
-        .arg(step.Frame + 1)
+        .arg(FrameNumberText(step.Frame))
         .arg(e.Frames);
 }
 
@@ -241,10 +259,10 @@ namespace {
 
 const double Speeds[] = {0.25, 0.5, 1, 2, 4};
 
-QToolButton* Tool(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& text) {
+QToolButton* Tool(QWidget* parent, const char* name, const char* icon, const QString& text) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(ThemeIcon(QLatin1String(icon)));
     button->setToolTip(text);
     button->setAccessibleName(text);
     return button;
@@ -255,11 +273,10 @@ QToolButton* Tool(QWidget* parent, const char* name, QStyle::StandardPixmap icon
 CardTransport::CardTransport(CardPlayback& playback, QWidget* parent)
     : QWidget(parent), m_playback(playback) {
     setObjectName(QStringLiteral("CardTransport"));
-    StepBackButton =
-        Tool(this, "StepBackButton", QStyle::SP_MediaSeekBackward, QStringLiteral("One frame back"));
-    PlayButton = Tool(this, "PlayButton", QStyle::SP_MediaPlay, QStringLiteral("Play"));
+    StepBackButton = Tool(this, "StepBackButton", "media-seek-backward", QStringLiteral("One frame back"));
+    PlayButton = Tool(this, "PlayButton", "media-playback-start", QStringLiteral("Play"));
     StepForwardButton =
-        Tool(this, "StepForwardButton", QStyle::SP_MediaSeekForward, QStringLiteral("One frame forward"));
+        Tool(this, "StepForwardButton", "media-seek-forward", QStringLiteral("One frame forward"));
     EntryCombo = new QComboBox(this);
     EntryCombo->setObjectName(QStringLiteral("EntryCombo"));
     EntryCombo->setAccessibleName(QStringLiteral("Jump to entry"));
@@ -267,6 +284,8 @@ CardTransport::CardTransport(CardPlayback& playback, QWidget* parent)
     Timeline = new QSlider(Qt::Horizontal, this);
     Timeline->setObjectName(QStringLiteral("Timeline"));
     Timeline->setAccessibleName(QStringLiteral("Time line"));
+    LabTime = new QLabel(this);
+    LabTime->setObjectName(QStringLiteral("LabTime"));
     SpeedCombo = new QComboBox(this);
     SpeedCombo->setObjectName(QStringLiteral("SpeedCombo"));
     SpeedCombo->setAccessibleName(QStringLiteral("Speed"));
@@ -286,7 +305,10 @@ CardTransport::CardTransport(CardPlayback& playback, QWidget* parent)
     buttons->addWidget(new QLabel(QStringLiteral("Speed"), this));
     buttons->addWidget(SpeedCombo);
     grid->addLayout(buttons, 0, 0);
-    grid->addWidget(Timeline, 1, 0);
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(Timeline, 1);
+    timeRow->addWidget(LabTime);
+    grid->addLayout(timeRow, 1, 0);
     grid->addWidget(AutostartLabel, 2, 0);
 
     connect(PlayButton, &QToolButton::clicked, this, [this] {
@@ -327,10 +349,15 @@ void CardTransport::Reload(bool autostart) {
 void CardTransport::Refresh() {
     m_refreshing = true;
     const bool playing = m_playback.IsPlaying();
-    PlayButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    PlayButton->setIcon(
+        ThemeIcon(playing ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start")));
     PlayButton->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     PlayButton->setAccessibleName(PlayButton->toolTip());
     Timeline->setValue(m_playback.TimelinePosition());
+    LabTime->setText(
+        QStringLiteral("%1 / %2").arg(DurationText(m_playback.TimelineMs(Timeline->value())),
+                                      DurationText(m_playback.TimelineMs(m_playback.TimelineLength()))));
+    LabTime->setAccessibleName(QStringLiteral("Time: ") + LabTime->text());
     const int entry = m_playback.Player().Current().Entry;
     const int index = EntryCombo->findData(entry);
     if (index >= 0)
@@ -374,10 +401,10 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     SerpentineCheck->setToolTip(
         QStringLiteral("Every second line runs back, as a strip folded into a panel"));
     SerpentineCheck->setChecked(true);
-    LedColorsCheck = new QCheckBox(QStringLiteral("LED colours"), this);
+    LedColorsCheck = new QCheckBox(QStringLiteral("LED colors"), this);
     LedColorsCheck->setObjectName(QStringLiteral("LedColorsCheck"));
-    LedColorsCheck->setToolTip(QStringLiteral("Colours as the strip shows them (level 1 visibly lit); "
-                                              "off: the grid's flat colours"));
+    LedColorsCheck->setToolTip(QStringLiteral("Colors as the strip shows them (level 1 visibly lit); "
+                                              "off: the grid's flat colors"));
     LedColorsCheck->setChecked(true);
     LineLimitCheck = new QCheckBox(QStringLiteral("As on the serial line"), this);
     LineLimitCheck->setObjectName(QStringLiteral("LineLimitCheck"));

@@ -79,6 +79,8 @@ public:
     // endless entry show as its one pass).
     int TimelinePosition() const;
     void SeekTimeline(int position);
+    // The playing time from the start of the time line to `position` (each entry at its own rate).
+    qint64 TimelineMs(int position) const;
 
     // The frame shown now, as the strip gets it; empty when nothing plays.
     LedFrame CurrentFrame() const;
@@ -120,6 +122,7 @@ public:
     QToolButton* StepForwardButton = nullptr;
     QComboBox* EntryCombo = nullptr;
     QSlider* Timeline = nullptr;
+    QLabel* LabTime = nullptr; // "0:04.8 / 1:00.0": the current frame's start and the run's length
     QComboBox* SpeedCombo = nullptr;
     QLabel* AutostartLabel = nullptr;
 

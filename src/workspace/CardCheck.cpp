@@ -1,8 +1,10 @@
 #include "workspace/CardCheck.h"
 
 #include "model/Errors.h"
+#include "model/FrameNumbers.h"
 #include "model/Plural.h"
 #include "model/SafeFile.h"
+#include "model/TimeText.h"
 #include "model/Tp2File.h"
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
@@ -229,7 +231,7 @@ private:
 
         if (!ini.HasSection(SecParameter))
             Config(FindingSeverity::Warning,
-                   QStringLiteral("has no [PARAMETER] section: 16 LEDs and colour order GRB are assumed"));
+                   QStringLiteral("has no [PARAMETER] section: 16 LEDs and color order GRB are assumed"));
         for (const QString& key : ini.SectionKeys(SecParameter))
             if (key.compare(ComPort, Qt::CaseInsensitive) != 0 &&
                 key.compare(ColorOrder, Qt::CaseInsensitive) != 0 &&
@@ -355,12 +357,12 @@ private:
                 for (int c : *colors)
                     if (c < 0 || c > 4095) {
                         add(FindingSeverity::Warning,
-                            QStringLiteral("custom colour %1 is outside 0..4095").arg(c));
+                            QStringLiteral("custom color %1 is outside 0..4095").arg(c));
                         break;
                     }
             } else {
                 add(FindingSeverity::Note,
-                    QStringLiteral("no line %1 with four custom colours; they start black")
+                    QStringLiteral("no line %1 with four custom colors; they start black")
                         .arg(ColorsKeyForEntry(key)));
             }
         } catch (const KelvornError& e) {
@@ -531,18 +533,18 @@ private:
                 QStringLiteral("%1 of %2 not for %3 (frame %4 holds %5)")
                     .arg(wrongLeds)
                     .arg(Plural(frames, "frame", "frames"), Plural(m_ledCount, "LED", "LEDs"))
-                    .arg(firstWrongLeds + 1)
+                    .arg(FrameNumberText(firstWrongLeds))
                     .arg(wrongLedCount));
         if (oddSizes > 0)
             add(FindingSeverity::Warning,
                 QStringLiteral("%1 with a data size that is not a multiple of 3 (first: frame %2)")
                     .arg(Plural(oddSizes, "frame", "frames"))
-                    .arg(firstOdd + 1));
+                    .arg(FrameNumberText(firstOdd)));
         if (badEnds > 0)
             add(FindingSeverity::Warning,
                 QStringLiteral("%1 not ending with the block end 36 (first: frame %2)")
                     .arg(Plural(badEnds, "frame", "frames"))
-                    .arg(firstBadEnd + 1));
+                    .arg(FrameNumberText(firstBadEnd)));
         if (frames > MaxFrames)
             add(FindingSeverity::Warning,
                 QStringLiteral("%1 frames, more than the player counts (%2)").arg(frames).arg(MaxFrames));
@@ -653,11 +655,7 @@ QJsonObject ReportToJson(const CheckReport& report) {
 }
 
 QString PlayTimeText(double seconds) {
-    const qint64 tenths = qint64(seconds * 10 + 0.5);
-    return QStringLiteral("%1:%2.%3")
-        .arg(tenths / 600)
-        .arg((tenths / 10) % 60, 2, 10, QLatin1Char('0'))
-        .arg(tenths % 10);
+    return DurationText(qRound64(seconds * 1000));
 }
 
 QString EntryTimeText(const EntryTotals& entry) {

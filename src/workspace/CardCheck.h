@@ -133,5 +133,5 @@ bool IsShortFileName(const QString& name);
 // (the entry that stops the list or repeats endlessly, else 0), "bytesUsed", "unlistedBytes"}.
 QJsonObject ReportToJson(const CheckReport& report);
 
-// Play time as "m:ss.s" (e.g. "1:02.5").
+// Play time in the one form of every duration shown (`DurationText`: "1:02.5").
 QString PlayTimeText(double seconds);

@@ -4,6 +4,7 @@
 // folder given.
 
 #include "app/PreviewController.h"
+#include "app/MainMenus.h"
 #include "app/MainWindow.h"
 #include "dialogs/CheckWindow.h"
 #include "editor/GenerateDialog.h"
@@ -24,11 +25,43 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QAbstractScrollArea>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <algorithm>
 #include <cstdio>
 
 void WriteGeneratorGallery(const QString& folder); // screenshots_generators.cpp
+
+namespace {
+
+// The window as it looks with `menu` of its menu bar open: a popup is a window of its own, which a
+// grab of the main window leaves out, so it is drawn in below its title in the bar.
+QPixmap WithMenuOpen(QWidget& window, QMenuBar& bar, QMenu& menu) {
+    bar.setActiveAction(menu.menuAction());
+    QApplication::processEvents();
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    const QRect title = bar.actionGeometry(menu.menuAction());
+    const QPoint at = bar.mapTo(&window, title.bottomLeft());
+    const QPixmap base = window.grab();
+    const QPixmap popup = menu.grab();
+    QPixmap all(std::max(base.width(), at.x() + popup.width() + 4),
+                std::max(base.height(), at.y() + popup.height() + 4));
+    all.fill(Qt::white);
+    QPainter p(&all);
+    p.drawPixmap(0, 0, base);
+    p.fillRect(QRect(at + QPoint(3, 3), popup.size()), QColor(0, 0, 0, 60)); // a plain shadow
+    p.drawPixmap(at, popup);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(QRect(at, popup.size()).adjusted(0, 0, -1, -1));
+    p.end();
+    bar.setActiveAction(nullptr);
+    menu.hide();
+    return all;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -54,6 +87,8 @@ int main(int argc, char** argv) {
     main.EntryView->setCurrentItem(main.EntryView->topLevelItem(0));
     QApplication::processEvents();
     main.grab().save(out + QStringLiteral("/main.png"));
+    const QPixmap mainMenu = WithMenuOpen(main, *main.Menus->MenuBar, *main.Menus->EntriesMenu);
+    mainMenu.save(out + QStringLiteral("/menus.png"));
 
     auto* editor = qobject_cast<EditorWindow*>(main.EditorAt(0)->Window());
     if (!editor) {

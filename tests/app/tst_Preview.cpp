@@ -180,6 +180,10 @@ void TstPreview::playCardFollowsThePlayList() {
     QCOMPARE(card.Player().Current().Entry, 0);
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{LevelToByte(15, 40), 0, 0}));
     QCOMPARE(transport.Timeline->value(), 1);
+    // E01's second frame starts 20 ms into the run of 4 frames at 50 fps.
+    QCOMPARE(transport.LabTime->text(), QStringLiteral("0:00.0 / 0:00.1"));
+    QCOMPARE(card.TimelineMs(1), 20);
+    QCOMPARE(card.TimelineMs(4), 80);
     transport.StepForwardButton->click();
     QCOMPARE(card.Player().Current().Entry, 2);
     // Jump to an entry, seek on the time line; the disabled entry is not offered.

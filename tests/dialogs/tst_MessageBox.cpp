@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 class TstMsgBox : public QObject {
     Q_OBJECT
 private slots:
@@ -216,7 +218,8 @@ void TstMsgBox::checkBoxStartsCheckedAndOutlivesTheCall() {
         QCOMPARE(box.ShowMsg(text, 3, QStringLiteral("DELETE"), 3, false, c.checkText), 6);
         QVERIFY(shownChecked);
         QCOMPARE(shownVisible, c.visible);
-        QCOMPARE(rect, QRect(70, 42, 219, 17));
+        // Below the text, as tall as the style draws it (17 at the least).
+        QCOMPARE(rect, QRect(70, 42, 219, std::max(17, checkBut->sizeHint().height())));
         QCOMPARE(box.CheckButChecked(), c.after);
     }
     QCOMPARE(checkBut->text(), check);

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -265,7 +267,8 @@ void TstNameDialogs::newForm() {
     RunNameChecks<NewEntryDialog>();
     NewEntryDialog form(m_balloon);
     QCOMPARE(form.windowTitle(), QStringLiteral("New File Data"));
-    QCOMPARE(form.size(), QSize(217, 154));
+    // Taller when the style's check box needs more than 17 pixels.
+    QCOMPARE(form.size(), QSize(217, std::max(154, 137 + form.StopCheck->sizeHint().height())));
 }
 
 void TstNameDialogs::copyForm() {

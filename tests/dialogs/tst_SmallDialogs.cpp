@@ -1,4 +1,5 @@
 #include "dialogs/ValueDialog.h"
+#include "dialogs/ThemeIcon.h"
 #include "dialogs/FrameCountDialog.h"
 #include "dialogs/ProgressWindow.h"
 #include "TestAnswers.h"
@@ -18,6 +19,7 @@ private slots:
     void framesNumPlacedOverAWindow();
     void askValueNumberInItsRangeOrText();
     void saveBar();
+    void bundledIconsDrawWithoutATheme();
 
 private:
     TestAnswers m_answers;
@@ -116,10 +118,10 @@ void TstSmallDialogs::askValueNumberInItsRangeOrText() {
         d.OkButton->click();
         return -1;
     });
-    QCOMPARE(dialog.AskText(QStringLiteral("Frame Tools"), QStringLiteral("Colour:"), QStringLiteral("000")),
+    QCOMPARE(dialog.AskText(QStringLiteral("Frame Tools"), QStringLiteral("Color:"), QStringLiteral("000")),
              std::optional<QString>(QStringLiteral("F80")));
     m_answers.Set<ValueDialog>({});
-    QCOMPARE(dialog.AskText(QStringLiteral("Frame Tools"), QStringLiteral("Colour:"), QStringLiteral("000")),
+    QCOMPARE(dialog.AskText(QStringLiteral("Frame Tools"), QStringLiteral("Color:"), QStringLiteral("000")),
              std::nullopt);
 }
 
@@ -155,6 +157,66 @@ void TstSmallDialogs::saveBar() {
     QCOMPARE(mid.red(), 255);
     QCOMPARE(mid.green(), 0);
     bar.hide();
+}
+
+// Every icon name the windows use has a bundled icon, and it draws (Qt's SVG icon engine is there) when
+// the desktop has no icon theme.
+void TstSmallDialogs::bundledIconsDrawWithoutATheme() {
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeName(QString());
+    QIcon::setFallbackSearchPaths({});
+    const QStringList used = {"document-open",
+                              "document-save",
+                              "document-new",
+                              "document-edit",
+                              "edit-copy",
+                              "edit-cut",
+                              "edit-paste",
+                              "edit-delete",
+                              "edit-clear",
+                              "edit-undo",
+                              "edit-redo",
+                              "edit-select-all",
+                              "go-up",
+                              "go-down",
+                              "zoom-in",
+                              "zoom-out",
+                              "zoom-fit-best",
+                              "zoom-original",
+                              "media-playback-start",
+                              "media-playback-pause",
+                              "media-playback-stop",
+                              "media-record",
+                              "media-seek-forward",
+                              "media-seek-backward",
+                              "system-shutdown",
+                              "document-import",
+                              "document-export",
+                              "network-wired",
+                              "help-contents",
+                              "help-about",
+                              "application-exit",
+                              "dialog-warning",
+                              "dialog-error",
+                              "dialog-information",
+                              "folder-open",
+                              "view-refresh",
+                              "color-picker",
+                              "draw-brush",
+                              "edit-select",
+                              "tools-check-spelling",
+                              "media-flash"};
+    for (const QString& name : used)
+        QVERIFY2(BundledIconNames().contains(name), qPrintable(name + QStringLiteral(" is not bundled")));
+    for (const QString& name : BundledIconNames()) {
+        const QImage image = ThemeIcon(name).pixmap(24, 24).toImage();
+        QVERIFY2(!image.isNull(), qPrintable(name + QStringLiteral(" draws nothing")));
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 128;
+        QVERIFY2(drawn >= 20, qPrintable(name + QStringLiteral(" is (nearly) empty")));
+    }
 }
 
 QTEST_MAIN(TstSmallDialogs)

@@ -498,15 +498,15 @@ private slots:
         QTest::addColumn<QString>("framesText");
         QTest::addColumn<QString>("timeText");
         QTest::newRow("30 at 25") << 30 << 25 << "30"
-                                  << "0:1.5";
+                                  << "0:01.2";
         QTest::newRow("25 at 25") << 25 << 25 << "25"
-                                  << "0:1.0";
+                                  << "0:01.0";
         QTest::newRow("1530 at 25") << 1530 << 25 << "1,530"
-                                    << "1:1.5";
+                                    << "1:01.2";
         QTest::newRow("130 at 4") << 130 << 4 << "130"
-                                  << "0:32.2";
+                                  << "0:32.5";
         QTest::newRow("rate 0 never divides") << 7 << 0 << "7"
-                                              << "0:7.0";
+                                              << "0:07.0";
     }
     void lengthLabels() {
         QFETCH(int, frames);
@@ -608,7 +608,7 @@ private slots:
         QCOMPARE(form.CustomColors(), (std::array<int, 4>{1, 2, 3968, 4}));
         QCOMPARE(host.ConfigChanges, 1);
         // The drop is a step: undoing it gives the panel its colour back.
-        QCOMPARE(form.UndoButton->text(), QStringLiteral("Undo Custom colour 3"));
+        QCOMPARE(form.UndoButton->text(), QStringLiteral("Undo Custom color 3"));
         form.UndoButton->trigger();
         QCOMPARE(form.CustomColors(), (std::array<int, 4>{1, 2, 3, 4}));
         QCOMPARE(form.Chooser->CustomColors(), (std::array<int, 4>{1, 2, 3, 4}));

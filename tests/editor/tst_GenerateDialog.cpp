@@ -97,6 +97,21 @@ private slots:
         }
     }
 
+    // The generator's own fields line up with the generator and frame count fields above them, whichever
+    // generator is chosen (a change rebuilds only the parameter rows).
+    void ParameterFieldsAlignWithTheFieldsAbove() {
+        GenerateDialog dialog(6, 4, {}, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char* kind : {"solid", "chase", "solid"}) {
+            dialog.SetKind(QString::fromLatin1(kind));
+            QWidget* color = dialog.Field(QStringLiteral("color"));
+            QVERIFY(color);
+            QTRY_COMPARE(color->mapTo(&dialog, QPoint()).x(), dialog.KindBox->mapTo(&dialog, QPoint()).x());
+            QCOMPARE(dialog.FramesSpin->x(), dialog.KindBox->x());
+        }
+    }
+
     void ChangesRecomputeThePreviewAndBadFieldsBlockGenerate() {
         GenerateDialog dialog(6, 4, {}, {});
         dialog.SetKind(QStringLiteral("solid"));

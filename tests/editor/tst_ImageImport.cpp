@@ -241,7 +241,7 @@ private slots:
         form->ImportDialog->PlacementCombo->setCurrentIndex(1);
         QTRY_VERIFY(form->ImportDialog->OkButton->isEnabled());
         form->ImportDialog->OkButton->click();
-        QTRY_COMPARE(form->Store().FrameCount(), 9); // the imported frames 6..8 are marked
+        QTRY_COMPARE(form->Store().FrameCount(), 9); // the imported frames (indices 6..8) are marked
 
         // The file offered first lies in the folder of the last export (editors and preview share it).
         QTemporaryDir exports;
@@ -251,11 +251,13 @@ private slots:
         ExportImageDialog* dialog = form->ExportDialog;
         QVERIFY(dialog->isVisible());
         QCOMPARE(QFileInfo(dialog->Path()).absolutePath(), exports.path());
+        QCOMPARE(dialog->MarkedRadio->text(), QStringLiteral("The &marked frames 7..9")); // numbered from 1
         dialog->PathEdit->setText(exact);
         dialog->MarkedRadio->setChecked(true);
         dialog->OkButton->click();
-        QTRY_VERIFY(QFile::exists(exact));
-        QCOMPARE(host.LastExportFolder(), host.Dir.path());
+        QTRY_COMPARE(host.LastExportFolder(), host.Dir.path()); // the export ran through
+        QVERIFY(QFile::exists(exact));
+        QVERIFY(!dialog->isVisible());
         const QImage picture(exact);
         QCOMPARE(picture.size(), QSize(3, 4));
         QCOMPARE(picture.pixel(0, 0), qRgb(255, 0, 0));
@@ -270,6 +272,45 @@ private slots:
         dialog->OkButton->click();
         QTRY_VERIFY(QFile::exists(drawn));
         QCOMPARE(QImage(drawn).size(), QSize(9 * 7 + 2, 4 * 7 + 2));
+    }
+
+    // The picture is drawn and written on a thread of its own: Cancel (or closing the dialog) stops it
+    // with nothing written, and the dialog stays for another try.
+    void ExportCanBeStoppedAndWritesNothing() {
+        QTemporaryDir dir;
+        FrameStore store(256, 40000); // a 10-megapixel picture of noise takes its time to encode
+        std::uint32_t noise = 1;
+        for (int f = 0; f < store.FrameCount(); ++f)
+            for (int led = 0; led < store.LedCount(); ++led) {
+                noise = noise * 1664525u + 1013904223u;
+                store.Set(f, led, FrameStore::Cell(FrameStore::SetBit | (noise >> 20)));
+            }
+        ExportImageDialog dialog;
+        dialog.Prepare(store.FrameCount(), 0, -1);
+        const QString path = dir.filePath(QStringLiteral("big.png"));
+        dialog.SetPath(path);
+        connect(&dialog, &ExportImageDialog::exportRequested, &dialog, [&] { dialog.StartExport(store); });
+        QSignalSpy finished(&dialog, &ExportImageDialog::exportFinished);
+        dialog.show();
+
+        dialog.OkButton->click();
+        QVERIFY(dialog.IsExporting());
+        QVERIFY(dialog.Progress->isVisible());
+        QVERIFY(!dialog.OkButton->isEnabled());
+        dialog.CancelButton->click();
+        QTRY_VERIFY(!dialog.IsExporting());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.StatusLabel->text(), QStringLiteral("Export stopped: nothing was written."));
+        QVERIFY(dialog.OkButton->isEnabled());
+
+        dialog.OkButton->click();
+        QVERIFY(dialog.IsExporting());
+        dialog.reject(); // closing stops it too
+        QVERIFY(!dialog.isVisible());
+        QTRY_VERIFY(!dialog.IsExporting());
+
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

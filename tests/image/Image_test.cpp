@@ -4,6 +4,8 @@
 #include "image/ScreenColors.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -315,6 +317,34 @@ TEST_F(ImageTest, ReadsFilesAndRefusesMissingOnes) {
     EXPECT_TRUE(IsImageFileName(QStringLiteral("a/B.PNG")));
     EXPECT_TRUE(IsImageFileName(QStringLiteral("x.gif")));
     EXPECT_FALSE(IsImageFileName(QStringLiteral("ANIM.TP2")));
+}
+
+TEST_F(ImageTest, ExportStopsWhenAskedAndWritesNothing) {
+    FrameStore store(3, 4);
+    int calls = 0;
+    // Drawing asks before each LED row; stopping at the second row gives no picture.
+    for (const ExportResult& stopped : {ExactImage(store, 0, 3,
+                                                   [&](int done, int total) {
+                                                       ++calls;
+                                                       return total == 3 && done < 1;
+                                                   }),
+                                        DrawnImage(store, 0, 3, 4, [](int done, int) { return done < 1; })}) {
+        EXPECT_TRUE(stopped.Stopped);
+        EXPECT_TRUE(stopped.Image.isNull());
+        EXPECT_FALSE(stopped.Error.isEmpty());
+    }
+    EXPECT_EQ(calls, 2);
+    const ExportResult whole = ExactImage(store, 0, 3, [](int, int) { return true; });
+    EXPECT_FALSE(whole.Stopped);
+    ASSERT_FALSE(whole.Image.isNull());
+
+    // Stopped while encoding: no file, no temporary one left behind.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.png"));
+    EXPECT_TRUE(SavePng(whole.Image, path, [] { return false; }).contains(QLatin1String("stopped")));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(SavePng(whole.Image, path, [] { return true; }).isEmpty());
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(ImageTest, ProgressCountsThePicturesAndStops) {

@@ -357,13 +357,14 @@ TEST_F(KelvornTool, PlaySendsTheAnimationToASerialPortAndANetworkReceiver) {
         << out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("sent: 3 frames, skipped: 0"))) << out.toStdString();
 
-    // Under RGB the same bytes read as LED 0 green; the range picks frames 1 and 2.
+    // Under RGB the same bytes read as LED 0 green; the range picks the second and third frames, numbered
+    // from 1 as the editor shows them.
     QUdpSocket receiver;
     ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
     auto net = StartTool(m_dir.path(),
                          {QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--tpm2net"),
                           QStringLiteral("127.0.0.1:%1").arg(receiver.localPort()), QStringLiteral("--order"),
-                          QStringLiteral("RGB"), QStringLiteral("--range"), QStringLiteral("1:2")});
+                          QStringLiteral("RGB"), QStringLiteral("--range"), QStringLiteral("2..3")});
     ASSERT_EQ(WaitForExit(*net), 0) << net->readAllStandardError().toStdString();
     QList<QByteArray> packets = Datagrams(receiver);
     ASSERT_EQ(packets.size(), 2);
@@ -449,7 +450,11 @@ TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
         {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--serial"), QStringLiteral("x"),
           QStringLiteral("--range"), QStringLiteral("1:3")},
          2,
-         "beyond the file's 3 frames"},
+         "--range frames 2..4 lies beyond the file's 3 frames (frames 1..3)"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--serial"), QStringLiteral("x"),
+          QStringLiteral("--range"), QStringLiteral("0..2")},
+         2,
+         "numbered from 1"},
         {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--serial"),
           QStringLiteral("/dev/kelvorn-no-such-port")},
          4,

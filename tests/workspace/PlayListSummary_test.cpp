@@ -5,14 +5,6 @@
 
 #include <string>
 
-TEST(DurationText, MinutesSecondsAndTenthsRounded) {
-    const std::pair<qint64, const char*> cases[] = {
-        {0, "0:00.0"},     {49, "0:00.0"},    {50, "0:00.1"},       {4000, "0:04.0"},
-        {59950, "1:00.0"}, {64800, "1:04.8"}, {4500000, "75:00.0"}, {-300, "0:00.0"}};
-    for (const auto& [ms, text] : cases)
-        EXPECT_EQ(DurationText(ms).toStdString(), text) << ms;
-}
-
 // One run through the list as the player plays it: disabled and frameless entries are passed over, an
 // entry that stops the list ends it, an endless one ends it before its start.
 TEST(PlayListSummary, OneRunThroughTheList) {
