@@ -30,7 +30,7 @@ public:
 
     // The findings that mark the rows; nothing: no marks.
     void SetCheckReport(std::optional<CheckReport> report);
-    const std::optional<CheckReport>& CheckReport() const { return m_report; }
+    const std::optional<CheckReport>& LastCheck() const { return m_report; }
     // Shows `row` again from the entry list and its editor (its frames changed in number).
     void RefreshRow(int row);
 

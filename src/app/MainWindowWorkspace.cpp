@@ -345,7 +345,7 @@ void MainWindow::UpdateStatus() {
             names << m_entries.At(row).FileName;
         }
         texts.PlayTime = PlayTotalText(PlayTotalOf(plays), names);
-        const std::optional<CheckReport>& check = m_entryView->CheckReport();
+        const std::optional<CheckReport>& check = m_entryView->LastCheck();
         texts.Check = CheckResultText(check ? &*check : nullptr);
     }
     StatusBar->Show(texts);
