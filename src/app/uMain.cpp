@@ -638,6 +638,20 @@ void TMain::SetImageImportChoices(const QString& choices) {
     StoreChoices(m_imageImportChoicesText, IniKeys::SecImages, IniKeys::ImportChoices, choices);
 }
 
+bool TMain::OutputPanelOpen() {
+    return m_iniMain.ReadString(IniKeys::SecEditor, IniKeys::OutputPanelOpen, QStringLiteral("1")) !=
+           QLatin1String("0");
+}
+
+void TMain::SetOutputPanelOpen(bool open) {
+    if (open == OutputPanelOpen())
+        return;
+    m_iniMain.Update([&](TIniImage& image) {
+        image.WriteString(IniKeys::SecEditor, IniKeys::OutputPanelOpen,
+                          open ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
 QString TMain::LastExportFolder() {
     return m_iniMain.ReadString(IniKeys::SecPreview, IniKeys::ExportFolder, QString());
 }

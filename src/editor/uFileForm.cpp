@@ -5,9 +5,16 @@
 #include "editor/ClampSpinBox.h"
 #include "editor/ColorChooser.h"
 #include "editor/EditorHost.h"
+#include "editor/EditorIcons.h"
+#include "editor/EditorMenus.h"
+#include "editor/EditorStatusBar.h"
+#include "editor/EditorStatusText.h"
 #include "editor/FrameCommands.h"
 #include "editor/Grid.h"
+#include "editor/GridHost.h"
 #include "editor/ImageDialogs.h"
+#include "editor/OutputPanel.h"
+#include "editor/ParamsPanel.h"
 #include "image/ImageExport.h"
 #include "model/Errors.h"
 #include "model/FailureOf.h"
@@ -37,6 +44,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -115,8 +123,10 @@ QIcon MakeIcon(TIcon kind) {
         p.drawPolygon(QPolygonF({QPointF(3, 2), QPointF(13, 8), QPointF(3, 14)}));
         break;
     case TIcon::SendOff:
-        p.setBrush(Qt::black);
-        p.drawEllipse(QPointF(8, 8), 6, 6);
+        // "All off": a power symbol, so it never reads as Record's red dot.
+        p.setPen(QPen(QColor(60, 60, 60), 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(2.5, 3, 11, 11), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(8, 1.5), QPointF(8, 7.5));
         break;
     case TIcon::Undo:
     case TIcon::Redo: {
@@ -146,19 +156,10 @@ QIcon MakeIcon(TIcon kind) {
     return QIcon(pixmap);
 }
 
-// A label that shows a value or nothing: without text it takes no room, so a line of the window appears
-// only while it has something to say. It wraps at the window's width.
-class TValueLabel : public QLabel {
-public:
-    explicit TValueLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
-    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
-    QSize minimumSizeHint() const override {
-        return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
-    }
-    int heightForWidth(int width) const override {
-        return text().isEmpty() ? 0 : QLabel::heightForWidth(width);
-    }
-};
+// The theme's picture of that name, else the one drawn here.
+QIcon ToolIcon(const char* themeName, TIcon drawn) {
+    return EditorIcon(QLatin1String(themeName), MakeIcon(drawn));
+}
 
 void Name(QWidget* widget, const QString& name, const QString& accessible) {
     widget->setObjectName(name);
@@ -169,7 +170,7 @@ void Name(QWidget* widget, const QString& name, const QString& accessible) {
 
 TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::Window), m_host(host) {
     setObjectName(QStringLiteral("FileForm"));
-    resize(522, 510);
+    resize(522, 580);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -181,32 +182,34 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    auto* panel2 = new QWidget(this);
-    panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* panel2Layout = new QVBoxLayout(panel2);
-    panel2Layout->setContentsMargins(0, 0, 0, 0);
-    Grid = new TGrid(panel2);
-    Name(Grid, QStringLiteral("Grid"), QStringLiteral("Grid"));
-    panel2Layout->addWidget(Grid);
-    middle->addWidget(panel2, 1);
+    auto* gridHost = new GridHost(this);
+    Grid = gridHost->Grid;
+    middle->addWidget(gridHost, 1);
     History = new QUndoView(&m_document.UndoStack(), this);
     Name(History, QStringLiteral("History"), QStringLiteral("History"));
     History->setEmptyLabel(QStringLiteral("As opened"));
-    History->setCleanIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    History->setCleanIcon(
+        EditorIcon(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
     History->setFixedWidth(170);
     History->setToolTip(
         QStringLiteral("Click a step to go back or forward to it; the disk marks the saved state"));
     History->hide();
     middle->addWidget(History);
-    middle->addWidget(BuildRightPanel());
+    ColorsPanel = BuildRightPanel();
+    middle->addWidget(ColorsPanel);
     root->addLayout(middle, 1);
     root->addWidget(BuildParamsPanel());
     root->addWidget(BuildOutputPanel());
     root->addWidget(BuildFooter());
+    StatusBar = new EditorStatusBar(this);
+    root->addWidget(StatusBar);
 
     BuildPopupMenu();
     BuildToolsMenu();
     connect(ButHistory, &QAction::toggled, History, &QWidget::setVisible);
+    Menus = new EditorMenus(*this);
+    MenuBar = Menus->MenuBar;
+    root->setMenuBar(MenuBar);
 
     Grid->SetStore(&m_document.Store());
     Grid->SetCellSize(15);
@@ -225,8 +228,11 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     connect(Grid, &TGrid::jumpedTo, this, [this](int col) {
         MarkStart = col;
         MarkEnd = col;
+        Grid->SetCursorCell({col, std::max(0, Grid->CursorCell().y())});
         RepaintGrid();
     });
+    connect(Grid, &TGrid::cursorKey, this, &TFileForm::MoveCursor);
+    connect(Grid, &TGrid::pointerLeft, this, [this] { StatusBar->PointerLabel->clear(); });
     connect(Grid, &TGrid::contextPopup, this, [this](QPoint pos) {
         bool handled = false;
         GridContextPopup(pos, handled);
@@ -256,6 +262,8 @@ TFileForm::TFileForm(IEditorHost& host, QWidget* parent) : QWidget(parent, Qt::W
     connect(m_recorder.get(), &TFrameRecorder::changed, this, &TFileForm::RecorderChanged);
 
     ConnectDocument();
+    // The keyboard goes through the window as it reads (grid, history, colours, parameters, output, Close):
+    // the parts are created in that order, which is the order of the focus chain.
     FitMinimumSize();
 }
 
@@ -313,8 +321,8 @@ void TFileForm::BuildToolBar() {
     ToolBar1->setStyleSheet(QStringLiteral(
         "QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
 
-    auto add = [this](const char* name, const QString& hint, TIcon icon) {
-        QAction* action = ToolBar1->addAction(MakeIcon(icon), hint);
+    auto add = [this](const char* name, const QString& hint, std::pair<const char*, TIcon> icon) {
+        QAction* action = ToolBar1->addAction(ToolIcon(icon.first, icon.second), hint);
         action->setObjectName(QLatin1String(name));
         action->setToolTip(hint);
         if (QWidget* button = ToolBar1->widgetForAction(action)) {
@@ -328,9 +336,9 @@ void TFileForm::BuildToolBar() {
     indent->setFixedWidth(std::max(0, 10 - ToolBar1->style()->pixelMetric(QStyle::PM_ToolBarItemMargin) -
                                           ToolBar1->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth)));
     ToolBar1->addWidget(indent);
-    ButSelect = add("ButSelect", QStringLiteral("Selector"), TIcon::Select);
-    ButPaint = add("ButPaint", QStringLiteral("Paint"), TIcon::Paint);
-    ButPick = add("ButPick", QStringLiteral("Color Picker"), TIcon::Pick);
+    ButSelect = add("ButSelect", QStringLiteral("Selector"), {"edit-select", TIcon::Select});
+    ButPaint = add("ButPaint", QStringLiteral("Paint"), {"draw-brush", TIcon::Paint});
+    ButPick = add("ButPick", QStringLiteral("Color Picker"), {"color-picker", TIcon::Pick});
     auto* tools = new QActionGroup(this);
     tools->setExclusive(true);
     for (QAction* a : {ButSelect, ButPaint, ButPick}) {
@@ -339,12 +347,12 @@ void TFileForm::BuildToolBar() {
     }
     ButSelect->setChecked(true);
     ToolBar1->addSeparator();
-    ButSmall = add("ButSmall", QStringLiteral("Smaller grid"), TIcon::Smaller);
-    ButBig = add("ButBig", QStringLiteral("Bigger grid"), TIcon::Bigger);
+    ButSmall = add("ButSmall", QStringLiteral("Smaller grid"), {"zoom-out", TIcon::Smaller});
+    ButBig = add("ButBig", QStringLiteral("Bigger grid"), {"zoom-in", TIcon::Bigger});
     ToolBar1->addSeparator();
-    ButShowCol = add("ButShowCol", QStringLiteral("Send Range"), TIcon::SendRange);
-    ButRun = add("ButRun", QStringLiteral("Send All"), TIcon::SendAll);
-    ButBlack = add("ButBlack", QStringLiteral("Send OFF"), TIcon::SendOff);
+    ButShowCol = add("ButShowCol", QStringLiteral("Send Range"), {"media-playback-start", TIcon::SendRange});
+    ButRun = add("ButRun", QStringLiteral("Send All"), {"media-seek-forward", TIcon::SendAll});
+    ButBlack = add("ButBlack", QStringLiteral("Send OFF"), {"system-shutdown", TIcon::SendOff});
     ToolBar1->addSeparator();
 
     // Undo and redo name the step they take ("Undo Cut 12 frames"; the hint follows the text) and are
@@ -360,16 +368,16 @@ void TFileForm::BuildToolBar() {
             redoKeys.append(key);
     ButUndo->setShortcuts(QKeySequence::Undo);
     ButRedo->setShortcuts(redoKeys);
-    for (auto [action, name, icon] :
-         {std::tuple{ButUndo, "ButUndo", TIcon::Undo}, {ButRedo, "ButRedo", TIcon::Redo}}) {
+    for (auto [action, name, icon] : {std::tuple{ButUndo, "ButUndo", std::pair{"edit-undo", TIcon::Undo}},
+                                      {ButRedo, "ButRedo", std::pair{"edit-redo", TIcon::Redo}}}) {
         action->setObjectName(QLatin1String(name));
-        action->setIcon(MakeIcon(icon));
+        action->setIcon(ToolIcon(icon.first, icon.second));
         action->setShortcutContext(Qt::WindowShortcut);
         ToolBar1->addAction(action);
         if (QWidget* button = ToolBar1->widgetForAction(action))
             button->setObjectName(QLatin1String(name));
     }
-    ButHistory = add("ButHistory", QStringLiteral("History"), TIcon::History);
+    ButHistory = add("ButHistory", QStringLiteral("History"), {"document-open-recent", TIcon::History});
     ButHistory->setCheckable(true);
     ToolBar1->addSeparator();
     for (auto [action, name, text] : {std::tuple{&ButImportImage, "ButImportImage", "Import image…"},
@@ -432,43 +440,15 @@ QWidget* TFileForm::BuildRightPanel() {
 }
 
 QWidget* TFileForm::BuildParamsPanel() {
-    auto* panel1 = new QFrame(this);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setFixedHeight(54);
-
-    // The designed columns, moved right where the platform font makes a caption wider than its column.
-    int nextFree = 0;
-    auto column = [panel1, &nextFree](const QString& captionText, int x) {
-        auto* label = new QLabel(captionText, panel1);
-        x = std::max(x, nextFree);
-        label->move(x - 1, 9);
-        label->adjustSize();
-        nextFree = std::max(x + 57, label->geometry().right() + 1) + 15;
-        return x;
-    };
-    auto spin = [panel1](const QString& name, const QString& accessible, int x, int min, int max) {
-        auto* box = new TClampSpinBox(panel1);
-        Name(box, name, accessible);
-        box->setRange(min, max);
-        box->setGeometry(x, 25, 57, 21);
-        return box;
-    };
-    edFrames = spin(QStringLiteral("edFrames"), QStringLiteral("Frames/Sec."),
-                    column(QStringLiteral("Frames/Sec."), 8), 1, 50);
-    edRepeat = spin(QStringLiteral("edRepeat"), QStringLiteral("Loops"), column(QStringLiteral("Loops"), 80),
-                    0, 255);
-    edBright = spin(QStringLiteral("edBright"), QStringLiteral("Brightness"),
-                    column(QStringLiteral("Brightness"), 152), 0, 100);
-    edBright->setSuffix(QStringLiteral("%"));
-    chkStop = new QCheckBox(QStringLiteral("Stop at end"), panel1);
-    Name(chkStop, QStringLiteral("chkStop"), QStringLiteral("Stop at end"));
-    chkStop->setGeometry(std::max(224, nextFree), 29, 100, 17);
-    chkStop->adjustSize();
-
+    auto* panel = new ParamsPanel(this);
+    edFrames = panel->edFrames;
+    edRepeat = panel->edRepeat;
+    edBright = panel->edBright;
+    chkStop = panel->chkStop;
     for (TClampSpinBox* box : {edFrames, edRepeat, edBright})
         connect(box, &QSpinBox::valueChanged, this, [this, box] { ParamsChanged(box); });
     connect(chkStop, &QCheckBox::toggled, this, [this] { ParamsChanged(chkStop); });
-    return panel1;
+    return panel;
 }
 
 QWidget* TFileForm::BuildFooter() {
@@ -494,71 +474,21 @@ QWidget* TFileForm::BuildFooter() {
 }
 
 QWidget* TFileForm::BuildOutputPanel() {
-    // One row for the output and one for recording; the figures, the warning and the counts each have a
-    // line of their own across the window and wrap when it is narrow, so none is cut.
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("PanelOutput"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(8, 2, 8, 2);
-    layout->setSpacing(2);
-    // A value label has no fixed accessible name: a screen reader reads its text, the value, and its
-    // description says what it is.
-    auto valueLabel = [panel](const QString& name, const QString& what) {
-        auto* label = new TValueLabel(panel);
-        label->setObjectName(name);
-        label->setAccessibleDescription(what);
-        return label;
-    };
-
-    auto* outputCaption = new QLabel(QStringLiteral("Output"), panel);
-    cbOutput = new QComboBox(panel);
-    Name(cbOutput, QStringLiteral("cbOutput"), QStringLiteral("Output"));
-    cbOutput->setToolTip(
-        QStringLiteral("Where Send Range, Send All and Send OFF go: the serial port of the main "
-                       "window or a network target (Network targets... in the main window)"));
-    cbOutput->setMinimumWidth(150);
-    outputCaption->setBuddy(cbOutput);
-    LabLine = valueLabel(QStringLiteral("LabLine"), QStringLiteral("Line"));
-    LabRateWarning = valueLabel(QStringLiteral("LabRateWarning"), QStringLiteral("Frame rate warning"));
-    LabRateWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
-    LabAchieved = valueLabel(QStringLiteral("LabAchieved"), QStringLiteral("Achieved rate"));
-    auto* outputRow = new QHBoxLayout;
-    outputRow->setSpacing(8);
-    outputRow->addWidget(outputCaption);
-    outputRow->addWidget(cbOutput, 1);
-    layout->addLayout(outputRow);
-    layout->addWidget(LabLine);
-    layout->addWidget(LabRateWarning);
-    layout->addWidget(LabAchieved);
-
-    ButRecord = new QPushButton(QStringLiteral("Record"), panel);
-    Name(ButRecord, QStringLiteral("ButRecord"), QStringLiteral("Record"));
-    ButRecord->setCheckable(true);
-    ButRecord->setToolTip(
-        QStringLiteral("Append the frames another program sends over TPM2.net (or plain TPM2 "
-                       "over UDP) to this animation, at its frame rate"));
-    edRecordPort = new QSpinBox(panel);
-    Name(edRecordPort, QStringLiteral("edRecordPort"), QStringLiteral("Record port"));
-    edRecordPort->setRange(1, 65535);
-    edRecordPort->setValue(Tpm2NetPort);
-    edRecordPort->setPrefix(QStringLiteral("UDP port "));
-    chkRecordLoopback = new QCheckBox(QStringLiteral("This computer only"), panel);
-    Name(chkRecordLoopback, QStringLiteral("chkRecordLoopback"), QStringLiteral("This computer only"));
-    chkRecordLoopback->setToolTip(
-        QStringLiteral("Listen on the loopback interface only, so other machines cannot send"));
-    LabRecorded = valueLabel(QStringLiteral("LabRecorded"), QStringLiteral("Recorded frames"));
-    auto* recordRow = new QHBoxLayout;
-    recordRow->setSpacing(8);
-    recordRow->addWidget(ButRecord);
-    recordRow->addWidget(edRecordPort);
-    recordRow->addWidget(chkRecordLoopback);
-    recordRow->addStretch(1);
-    layout->addLayout(recordRow);
-    layout->addWidget(LabRecorded);
-
+    OutputArea = new OutputPanel(this);
+    cbOutput = OutputArea->cbOutput;
+    LabLine = OutputArea->LabLine;
+    LabRateWarning = OutputArea->LabRateWarning;
+    LabAchieved = OutputArea->LabAchieved;
+    ButRecord = OutputArea->ButRecord;
+    edRecordPort = OutputArea->edRecordPort;
+    chkRecordLoopback = OutputArea->chkRecordLoopback;
+    LabRecorded = OutputArea->LabRecorded;
+    OutputArea->SetOpen(m_host.OutputPanelOpen());
+    connect(OutputArea, &OutputPanel::openChanged, this,
+            [this](bool open) { m_host.SetOutputPanelOpen(open); });
     connect(cbOutput, &QComboBox::currentIndexChanged, this, [this] { cbOutputChange(); });
     connect(ButRecord, &QPushButton::clicked, this, &TFileForm::ButRecordClick);
-    return panel;
+    return OutputArea;
 }
 
 QAction* TFileForm::AddPopItem(const char* name, const QString& caption, int tag,
@@ -592,31 +522,42 @@ void TFileForm::BuildPopupMenu() {
     PopupMenu1->addAction(ButImportImage);
     PopupMenu1->addAction(ButExportImage);
 
-    // The usual keys while the grid has the focus; they follow the menu's enabling rules.
-    auto key = [this](QKeySequence sequence, auto run) {
-        auto* shortcut = new QShortcut(sequence, Grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, run);
+    // While a rectangle of cells is chosen, Copy, Cut, Paste and Delete work on its cells, from the keys
+    // and the menus alike (EditorMenus gives them their keys).
+    const auto retarget = [this](QAction* action, std::function<void()> run) {
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, std::move(run));
     };
-    // While a rectangle of cells is chosen they work on its cells.
-    key(QKeySequence::Copy, [this] {
+    retarget(PopCopy, [this] {
         if (!CopyCells(false))
             PopCutCopyClick(PopCopy);
     });
-    key(QKeySequence::Cut, [this] {
+    retarget(PopCut, [this] {
         if (!CopyCells(true))
             PopCutCopyClick(PopCut);
     });
-    key(QKeySequence::Paste, [this] {
+    retarget(PopPaste, [this] {
         if (!CellSelection.IsEmpty())
             PasteCells();
         else if (m_host.Clipboard().Enabled)
             PopPasteInsertClick(PopPaste);
     });
-    key(QKeySequence(Qt::Key_Delete), [this] {
+    retarget(PopDelete, [this] {
         if (CellSelection.IsEmpty())
             PopDeleteClick(PopDelete);
         else
             ClearCells();
+    });
+    // Insert and Append need frames on the clipboard, Insert Frames a single marked frame, from the keys
+    // as from the menu.
+    for (QAction* action : {PopInsert, PopAppend})
+        retarget(action, [this, action] {
+            if (m_host.Clipboard().Enabled)
+                PopPasteInsertClick(action);
+        });
+    retarget(PopInsertFrames, [this] {
+        if (MarkStart == MarkEnd)
+            PopInsertFramesClick(PopInsertFrames);
     });
 }
 
@@ -835,6 +776,7 @@ void TFileForm::FormShow() {
     MarkStart = 0;
     MarkEnd = 0;
     DownRow = -1;
+    Grid->SetCursorCell({-1, -1});
     ColorChooser->TrackPosChange();
     Loading = false;
     ColorChooser->PaintColorPanels();
@@ -877,6 +819,29 @@ void TFileForm::UpdateZoomButtons() {
     ButBig->setEnabled(Grid->CellSize() < TGrid::MaxCellSize);
 }
 
+void TFileForm::ZoomToFitHeight() {
+    Grid->SetCellSize(Grid->SizeToFitRows());
+    UpdateZoomButtons();
+}
+
+void TFileForm::ZoomToFitFrames() {
+    Grid->SetCellSize(Grid->SizeToFitColumns());
+    UpdateZoomButtons();
+}
+
+void TFileForm::ZoomToDefault() {
+    Grid->SetCellSize(TGrid::DefaultCellSize);
+    UpdateZoomButtons();
+}
+
+void TFileForm::SetColorsShown(bool shown) {
+    ColorsPanel->setVisible(shown);
+}
+
+void TFileForm::SetOutputPanelOpen(bool open) {
+    OutputArea->SetOpen(open);
+}
+
 // ---- Parameters -------------------------------------------------------------------------------------
 
 void TFileForm::ParamsChanged(QObject* control) {
@@ -913,6 +878,76 @@ void TFileForm::UpdateListItem() {
 void TFileForm::RepaintGrid() {
     Grid->SetMarker(MarkStart, MarkEnd);
     Grid->Refresh();
+    StatusBar->MarkedLabel->setText(EditorStatusText::Marked(MarkStart, MarkEnd));
+}
+
+void TFileForm::ShowPointer(QPoint pos) {
+    const QPoint cell = Grid->CellAt(pos);
+    QString text;
+    if (cell.x() >= 0 && cell.x() < Store().FrameCount()) {
+        const int led = cell.y() == 0 ? -1 : Store().LedCount() - cell.y();
+        text = EditorStatusText::Pointer(cell.x(), led,
+                                         led < 0 ? 0 : TFrameStore::Code(Store().AtRow(cell.x(), cell.y())));
+    }
+    StatusBar->PointerLabel->setText(text);
+}
+
+void TFileForm::SelectAllFrames() {
+    if (Store().FrameCount() == 0)
+        return;
+    MarkStart = 0;
+    MarkEnd = Store().FrameCount() - 1;
+    RepaintGrid();
+}
+
+void TFileForm::SelectOneFrame() {
+    if (!CellSelection.IsEmpty()) {
+        CellSelection = {};
+        Grid->Refresh();
+    }
+    MarkStart = MarkEnd;
+    RepaintGrid();
+}
+
+void TFileForm::MoveCursor(int dx, int dy, bool extend) {
+    const int frames = Store().FrameCount();
+    if (frames == 0)
+        return;
+    QPoint cursor = Grid->CursorCell();
+    if (cursor.x() < 0) {
+        // The first move shows the cursor on the marker's moving end, top LED.
+        cursor = {std::clamp(MarkEnd, 0, frames - 1), std::min(1, Store().RowCount() - 1)};
+        dx = dy = 0;
+    }
+    cursor.setX(std::clamp(cursor.x() + dx, 0, frames - 1));
+    cursor.setY(std::clamp(cursor.y() + dy, 0, Store().RowCount() - 1));
+    Grid->SetCursorCell(cursor);
+    Grid->ScrollToShow(cursor.x(), cursor.y());
+    if (dx != 0 || !extend) {
+        if (!extend)
+            MarkStart = cursor.x();
+        MarkEnd = cursor.x();
+    }
+    RepaintGrid();
+}
+
+void TFileForm::UpdateCommandStates() {
+    bool handled = false;
+    const int downRow = DownRow;
+    DownRow = -1; // from a menu of the window, not from a press in the grid
+    GridContextPopup(QPoint(), handled);
+    DownRow = downRow;
+}
+
+void TFileForm::EnableCommands() {
+    // After the menu has gone and its command has run; not while another of the window's menus is open.
+    QTimer::singleShot(0, this, [this] {
+        if (QApplication::activePopupWidget() != nullptr)
+            return;
+        for (QAction* action : {PopInsertFrames, PopCopyCells, PopCutCells, PopFillCells, PopPasteCells,
+                                PopInsert, PopPaste, PopAppend})
+            action->setEnabled(true);
+    });
 }
 
 void TFileForm::UpdateLengthLabels() {
@@ -921,6 +956,9 @@ void TFileForm::UpdateLengthLabels() {
     const int frames = Store().FrameCount() + (preview ? preview->FrameCount() - m_previewCount : 0);
     // A rate below 1 (only from a hand-edited configuration) is shown as 1 frame per second.
     const int fps = std::max(1, Info().FramesPerSec);
+    const QString lengthText = EditorStatusText::Length(frames, fps);
+    if (StatusBar->LengthLabel->text() != lengthText)
+        StatusBar->LengthLabel->setText(lengthText);
     const int seconds = frames / fps;
     const QString framesText = QLocale().toString(static_cast<qlonglong>(frames));
     const QString timeText = QStringLiteral("%1:%2.%3").arg(seconds / 60).arg(seconds % 60).arg(frames % fps);
@@ -977,21 +1015,27 @@ void TFileForm::ShowFrames(int first, int last) {
     RepaintGrid();
 }
 
-void TFileForm::GridMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, QPoint pos) {
+void TFileForm::GridMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos) {
     const QPoint cell = Grid->CellAt(pos);
     DownRow = cell.y();
     if (cell.x() < 0)
         return;
     const bool left = buttons.testFlag(Qt::LeftButton);
+    if (button == Qt::LeftButton)
+        Grid->SetCursorCell(cell);
     if (cell.y() == 0) {
         if (left) {
             ButSelect->setChecked(true);
-            MarkStart = cell.x();
+            // Shift+click stretches the marker from its anchor; a plain click starts a new one.
+            if (!m_shiftPress)
+                MarkStart = cell.x();
             MarkEnd = cell.x();
             RepaintGrid();
         }
         return;
     }
+    if (button == Qt::RightButton)
+        MarkUnderRightPress(cell);
     if (left && SelectCells(cell, true))
         return;
     if (ButPick->isChecked() && left) {
@@ -1004,7 +1048,19 @@ void TFileForm::GridMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, QPoint 
     }
 }
 
+void TFileForm::MarkUnderRightPress(QPoint cell) {
+    if (ButPaint->isChecked() || !CellSelection.IsEmpty() || cell.x() >= Store().FrameCount())
+        return;
+    if (cell.x() >= std::min(MarkStart, MarkEnd) && cell.x() <= std::max(MarkStart, MarkEnd))
+        return;
+    MarkStart = cell.x();
+    MarkEnd = cell.x();
+    Grid->SetCursorCell(cell);
+    RepaintGrid();
+}
+
 void TFileForm::GridMouseMove(Qt::MouseButtons buttons, QPoint pos) {
+    ShowPointer(pos);
     const QPoint cell = Grid->CellAt(pos);
     if (cell.x() < 0)
         return;
@@ -1037,7 +1093,8 @@ void TFileForm::GridMouseUp(Qt::MouseButton, Qt::MouseButtons, QPoint) {
 }
 
 void TFileForm::GridContextPopup(QPoint, bool& handled) {
-    if (DownRow > 0) {
+    // The Paint tool's right button paints black in the LED rows: no menu there.
+    if (DownRow > 0 && ButPaint->isChecked()) {
         handled = true;
         return;
     }

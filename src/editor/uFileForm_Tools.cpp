@@ -304,7 +304,7 @@ void TFileForm::PlaceGenerateDialog() {
     // The previewed frames in view, on the screen; of a range wider than half the view its start.
     Grid->ScrollToColumn(m_previewFirst);
     QWidget* view = Grid->viewport();
-    const int pitch = Grid->CellSize() + TGrid::LineWidth;
+    const int pitch = Grid->CellSize() + TGrid::LineWidthAt(Grid->CellSize());
     const int left = std::max(0, (m_previewFirst - Grid->LeftCol()) * pitch);
     const int end = m_previewFirst + m_previewFrames.FrameCount() - Grid->LeftCol();
     const int right =

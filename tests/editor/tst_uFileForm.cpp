@@ -303,7 +303,9 @@ private slots:
         QCOMPARE(colour, colourAfter);
         QVERIFY(form->findChild<QAction*>(tool)->isChecked());
         QCOMPARE(form->IsModified(), cellAfter != 0x123);
-        QVERIFY(!form->PopupMenu1->isVisible()); // no menu after a press in a colour row
+        // A right click in a colour row opens the menu, except with the Paint tool, whose right button
+        // paints.
+        QCOMPARE(form->PopupMenu1->isVisible(), tool == "ButPick" && button == Qt::RightButton);
     }
 
     void paintStrokeFromOutsideTheCells() {
@@ -365,7 +367,8 @@ private slots:
         QVERIFY(form->PopAppend->isEnabled());
         form->PopupMenu1->close();
 
-        // Right-click in a colour row: no menu.
+        // Right-click in a colour row with the Paint tool: it paints, no menu.
+        form->ButPaint->setChecked(true);
         Click(*form, At(*form, 1, 3), Qt::RightButton);
         QVERIFY(!form->PopupMenu1->isVisible());
     }
@@ -438,27 +441,30 @@ private slots:
         QCOMPARE(form->Grid->CellSize(), 15);
         QVERIFY(form->ButSmall->isEnabled() && form->ButBig->isEnabled());
         QSet<int> sizes{15};
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 15; ++i) {
             form->ButSmall->trigger();
             sizes.insert(form->Grid->CellSize());
         }
-        QCOMPARE(form->Grid->CellSize(), 10);
+        QCOMPARE(form->Grid->CellSize(), 1);
         QVERIFY(!form->ButSmall->isEnabled());
         form->ButSmallClick();
-        QCOMPARE(form->Grid->CellSize(), 10);
-        for (int i = 0; i < 12; ++i) {
+        QCOMPARE(form->Grid->CellSize(), 1);
+        for (int i = 0; i < 45; ++i) {
             form->ButBigClick();
             sizes.insert(form->Grid->CellSize());
         }
-        QCOMPARE(form->Grid->CellSize(), 20);
+        QCOMPARE(form->Grid->CellSize(), 40);
         QVERIFY(!form->ButBig->isEnabled());
         QVERIFY(form->ButSmall->isEnabled());
-        QCOMPARE(sizes.size(), 11);
+        QCOMPARE(sizes.size(), 40);
+        form->ButSmallClick();
+        QCOMPARE(form->Grid->CellSize(), 39);
+        form->ButBigClick();
         // The cell size survives hiding; the marker does not.
         form->MarkStart = form->MarkEnd = 3;
         form->hide();
         form->show();
-        QCOMPARE(form->Grid->CellSize(), 20);
+        QCOMPARE(form->Grid->CellSize(), 40);
         QCOMPARE(form->MarkStart, 0);
         QCOMPARE(form->MarkEnd, 0);
     }
