@@ -107,13 +107,17 @@ EditorMenus::EditorMenus(TFileForm& form) : QObject(&form), m_form(form) {
     frames->addActions({form.PopAppendFrames, form.PopInsertFrames});
     frames->addSeparator();
     frames->addAction(form.PopGenerate);
-    if (tools)
+    if (tools) {
+        tools->setTitle(tr("Frame &Tools"));
         frames->addMenu(tools);
+    }
     frames->addSeparator();
     frames->addActions({form.ButImportImage, form.ButExportImage});
 
-    if (cells)
+    if (cells) {
+        cells->setTitle(tr("&Cells"));
         MenuBar->addMenu(cells);
+    }
 
     QMenu* toolMenu = MenuBar->addMenu(tr("&Tools"));
     toolMenu->setObjectName(QStringLiteral("ToolsMenu"));

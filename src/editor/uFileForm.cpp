@@ -923,7 +923,7 @@ void TFileForm::MoveCursor(int dx, int dy, bool extend) {
     cursor.setY(std::clamp(cursor.y() + dy, 0, Store().RowCount() - 1));
     Grid->SetCursorCell(cursor);
     Grid->ScrollToShow(cursor.x(), cursor.y());
-    if (dx != 0 || !extend) {
+    if (dx != 0) {
         if (!extend)
             MarkStart = cursor.x();
         MarkEnd = cursor.x();
