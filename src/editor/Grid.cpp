@@ -532,6 +532,9 @@ void TGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 void TGrid::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    if (event->reason() == QContextMenuEvent::Keyboard)
-        emit contextPopup(event->pos());
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    // From the keyboard the menu opens at the cell cursor when it is in view.
+    const QRect cursor = m_cursor.x() >= 0 ? CellRect(m_cursor.x(), m_cursor.y()) : QRect();
+    emit contextPopup(cursor.isEmpty() ? event->pos() : cursor.center());
 }

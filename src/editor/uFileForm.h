@@ -48,6 +48,10 @@ class TExportImageDialog;
 // edit goes to the document as a step, and the window follows the document's announcements. Closing only
 // hides the window; hiding saves the file when the document is not at its saved step.
 //
+// Its parts: the menu bar with every command (EditorMenus), the grid in its host (GridHost), the
+// parameters (ParamsPanel), the live output (OutputPanel) and the status bar (EditorStatusBar); the
+// window connects them and holds the rules.
+//
 // The window reads the LED count, colour order, workspace folder, clipboard, serial port and dialogs
 // from its IEditorHost whenever it needs them, and writes its parameters back through it.
 class TFileForm : public QWidget {
