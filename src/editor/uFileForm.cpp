@@ -959,6 +959,11 @@ void TFileForm::UpdateLengthLabels() {
     const QString lengthText = EditorStatusText::Length(frames, fps);
     if (StatusBar->LengthLabel->text() != lengthText)
         StatusBar->LengthLabel->setText(lengthText);
+    // The marker may have been set without a repaint of the grid's own (a caller setting MarkStart and
+    // MarkEnd): the status bar follows the marker as painted.
+    const QString markedText = EditorStatusText::Marked(MarkStart, MarkEnd);
+    if (StatusBar->MarkedLabel->text() != markedText)
+        StatusBar->MarkedLabel->setText(markedText);
     const int seconds = frames / fps;
     const QString framesText = QLocale().toString(static_cast<qlonglong>(frames));
     const QString timeText = QStringLiteral("%1:%2.%3").arg(seconds / 60).arg(seconds % 60).arg(frames % fps);
