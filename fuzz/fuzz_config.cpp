@@ -47,41 +47,41 @@ void CheckText(const QString& text, bool checkThrow) {
         try {
             StrToIntStrict(text);
             Fail("strict reader accepted a non-integer");
-        } catch (const TKelvornError& e) {
+        } catch (const KelvornError& e) {
             Check(e.Message() == QStringLiteral("'%1' is not a valid integer value").arg(text),
                   "conversion error text");
         }
     }
 }
 
-struct TRead {
-    TConfigParams Params;
-    QVector<TConfigRow> Rows;
-    QVector<TFileInfo> Entries;
+struct ReadOutcome {
+    ConfigParams Params;
+    QVector<ConfigRow> Rows;
+    QVector<FileInfo> Entries;
 };
 
 // Everything the reading rules give; a conversion error leaves that value at its default and
 // reading goes on, so that every rule is exercised.
-TRead ReadAllRules(const TIniImage& ini) {
-    const TConfigReader reader(ini);
-    TRead out;
+ReadOutcome ReadAllRules(const IniImage& ini) {
+    const ConfigReader reader(ini);
+    ReadOutcome out;
     out.Params.ComPort = reader.ComPort();
     try {
         out.Params.ColorOrder = reader.ColorOrder();
-    } catch (const TKelvornError&) {
+    } catch (const KelvornError&) {
     }
     try {
         out.Params.LedCount = reader.LedCount();
-    } catch (const TKelvornError&) {
+    } catch (const KelvornError&) {
     }
     out.Params.Autostart = reader.Autostart();
     const QStringList keys = reader.EntryKeys();
     Check(keys.size() <= reader.PlayerKeys().size(), "more entry keys than keys");
     for (const QString& key : keys) {
         Check(IsEntryKey(key), "entry key list holds a non-entry key");
-        const TFileInfo info = reader.Entry(key);
+        const FileInfo info = reader.Entry(key);
         Check(info.Enabled == !key.startsWith(u'_'), "enabled flag");
-        TConfigRow row;
+        ConfigRow row;
         row.Caption = info.FileName;
         row.FramesText = QString::number(info.FramesPerSec);
         row.LoopsText = QString::number(info.Loops);
@@ -91,7 +91,7 @@ TRead ReadAllRules(const TIniImage& ini) {
         try {
             if (const auto colors = reader.Colors(key))
                 row.Colors = *colors;
-        } catch (const TKelvornError&) {
+        } catch (const KelvornError&) {
         }
         out.Rows.append(row);
         out.Entries.append(info);
@@ -99,7 +99,7 @@ TRead ReadAllRules(const TIniImage& ini) {
     return out;
 }
 
-bool SameInfo(const TFileInfo& a, const TFileInfo& b) {
+bool SameInfo(const FileInfo& a, const FileInfo& b) {
     return a.FileName == b.FileName && a.FramesPerSec == b.FramesPerSec && a.Loops == b.Loops &&
            a.StopAtEnd == b.StopAtEnd && a.Brightness == b.Brightness && a.Enabled == b.Enabled;
 }
@@ -108,25 +108,25 @@ bool SameInfo(const TFileInfo& a, const TFileInfo& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
-    TIniImage ini = TIniImage::Parse(text);
+    IniImage ini = IniImage::Parse(text);
 
     // The image's own text is a fixed point of parsing.
     const QString rendered = ini.ToText();
-    Check(TIniImage::Parse(rendered).ToText() == rendered, "rendered image does not parse back to itself");
+    Check(IniImage::Parse(rendered).ToText() == rendered, "rendered image does not parse back to itself");
 
     int checked = 0;
     for (const QString& section : ini.Sections())
         for (const QString& key : ini.SectionKeys(section))
             CheckText(ini.ReadString(section, key, QString()), ++checked <= 4);
 
-    const TRead first = ReadAllRules(ini);
+    const ReadOutcome first = ReadAllRules(ini);
     WriteConfig(ini, first.Params, first.Rows);
     const QString written = ini.ToText();
     Check(QString::fromLatin1(written.toLatin1()) == written, "written text is not Latin-1");
 
     // What was written reads back to the same values, without a conversion error.
-    const TIniImage back = TIniImage::Parse(QString::fromLatin1(written.toLatin1()));
-    const TConfigReader reader(back);
+    const IniImage back = IniImage::Parse(QString::fromLatin1(written.toLatin1()));
+    const ConfigReader reader(back);
     try {
         Check(reader.ComPort() == first.Params.ComPort, "ComPort changed");
         Check(reader.ColorOrder() == first.Params.ColorOrder, "ColorOrder changed");
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (i + 1 < 100)
                 Check(reader.Colors(keys[i]) == std::optional(first.Rows[i].Colors), "colours changed");
         }
-    } catch (const TKelvornError&) {
+    } catch (const KelvornError&) {
         Fail("written configuration does not read back");
     }
     return 0;

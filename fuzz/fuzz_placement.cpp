@@ -39,7 +39,7 @@ bool OnScreen(const QList<QRect>& screens, QPoint p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
-    const TIniImage ini = TIniImage::Parse(text);
+    const IniImage ini = IniImage::Parse(text);
     const QList<QList<QRect>> layouts{
         {},
         {QRect(0, 0, 1920, 1080)},
@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QSize desktops[] = {QSize(1920, 1080), QSize(800, 600)};
     const QSize roundTripDesktop = desktops[size % 2];
     for (const QSize desktop : desktops) {
-        const TStoredPlacement stored = ReadPlacement(ini, desktop);
+        const StoredPlacement stored = ReadPlacement(ini, desktop);
         for (const QList<QRect>& screens : layouts) {
             for (const int ppi : {96, 120}) {
-                const TRestoreDecision d = DecideRestore(stored, ppi, screens);
+                const RestoreDecision d = DecideRestore(stored, ppi, screens);
                 if (d.ApplyPosition) {
                     Check(stored.NormPos.has_value() && stored.FormVersion.value_or(0) >= 0,
                           "position applied without a stored rectangle");
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     Check(!d.MinimizedPosition.has_value(), "minimized position without a position");
                 }
                 if (stored.FormVersion.value_or(0) < 0)
-                    Check(!d.ApplyPosition && d.State == TShowState::Keep, "negative version restored");
+                    Check(!d.ApplyPosition && d.State == ShowState::Keep, "negative version restored");
             }
         }
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // the desktop the input's length picks: a round trip costs as much as everything above.
         if (desktop != roundTripDesktop)
             continue;
-        TWindowPlacement p;
+        WindowPlacement p;
         p.FormVersion = stored.FormVersion.value_or(p.FormVersion);
         p.ShowCmd = stored.ShowCmd.value_or(p.ShowCmd);
         p.Flags = stored.Flags.value_or(p.Flags);
@@ -82,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         p.NormPos = stored.NormPos.value_or(p.NormPos);
         Check(ParseFour(FormatFour(p.NormPos)) == std::optional(p.NormPos), "four values do not round-trip");
 
-        TIniImage written = ini;
+        IniImage written = ini;
         WritePlacement(written, p, desktop);
         const QStringList sectionsBefore = ini.Sections();
-        const TIniImage back = TIniImage::Parse(written.ToText());
-        const TStoredPlacement again = ReadPlacement(back, desktop);
+        const IniImage back = IniImage::Parse(written.ToText());
+        const StoredPlacement again = ReadPlacement(back, desktop);
         Check(again.FormVersion == p.FormVersion && again.ShowCmd == p.ShowCmd && again.Flags == p.Flags &&
                   again.PixelsPerInch == p.PixelsPerInch && again.MinMaxPos == std::optional(p.MinMaxPos) &&
                   again.NormPos == std::optional(p.NormPos),

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Cell = TFrameStore::Cell;
+using Cell = FrameStore::Cell;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_tp2: %s\n", what);
@@ -32,15 +32,15 @@ void Check(bool ok, const char* what) {
 
 // The frames a reader must accept: complete C9 DA frames from the start whose data and block end
 // fit into the frame buffer.
-struct TExpected {
+struct ExpectedFrame {
     int Frames = 0;
     int FirstLeds = 0;
     std::size_t Consumed = 0;
     bool ReachedEnd = false;
 };
 
-TExpected Walk(const std::uint8_t* file, std::size_t size) {
-    TExpected e;
+ExpectedFrame Walk(const std::uint8_t* file, std::size_t size) {
+    ExpectedFrame e;
     std::size_t pos = 0;
     for (;;) {
         if (pos == size) {
@@ -61,23 +61,23 @@ TExpected Walk(const std::uint8_t* file, std::size_t size) {
     return e;
 }
 
-TTp2LoadResult Load(const QByteArray& bytes, TFrameStore& store, int order) {
+Tp2LoadResult Load(const QByteArray& bytes, FrameStore& store, int order) {
     QBuffer buffer;
     buffer.setData(bytes);
     Check(buffer.open(QIODevice::ReadOnly), "cannot open the input buffer");
     try {
         return LoadTp2(buffer, store, order);
-    } catch (const TKelvornError&) {
+    } catch (const KelvornError&) {
         Fail("LoadTp2 threw on a readable buffer");
     }
 }
 
-QByteArray Save(const TFrameStore& store, int order) {
+QByteArray Save(const FrameStore& store, int order) {
     QBuffer buffer;
     Check(buffer.open(QIODevice::WriteOnly), "cannot open the output buffer");
     try {
         WriteTp2(buffer, store, order);
-    } catch (const TKelvornError&) {
+    } catch (const KelvornError&) {
         Fail("WriteTp2 threw on a buffer");
     }
     return buffer.data();
@@ -95,12 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input(reinterpret_cast<const char*>(file), qsizetype(fileSize));
 
     constexpr int InitialFrames = 5;
-    TFrameStore grb(leds, InitialFrames);
-    TFrameStore rgb(leds, InitialFrames);
-    const TTp2LoadResult r = Load(input, grb, 0);
-    const TTp2LoadResult r2 = Load(input, rgb, 1);
+    FrameStore grb(leds, InitialFrames);
+    FrameStore rgb(leds, InitialFrames);
+    const Tp2LoadResult r = Load(input, grb, 0);
+    const Tp2LoadResult r2 = Load(input, rgb, 1);
 
-    const TExpected e = Walk(file, fileSize);
+    const ExpectedFrame e = Walk(file, fileSize);
     Check(r.Frames == e.Frames && r2.Frames == e.Frames, "frame count differs from the header walk");
     Check(r.LedsInFirstFrame == e.FirstLeds, "LEDs of the first frame differ");
     Check(r.Bytes == qint64(fileSize), "file size differs");
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(grb.FrameCount() == (e.Frames > 0 ? e.Frames : InitialFrames), "store frame count");
 
     // Cells against the file bytes, and the other order swaps red and green.
-    const TChannelOffsets off = ChannelOffsets(0);
+    const ColorChannels off = ChannelOffsets(0);
     std::size_t pos = 0;
     for (int f = 0; f < e.Frames; ++f) {
         const int frameLeds = (file[pos + 2] * 256 + file[pos + 3]) / 3;
@@ -118,19 +118,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int led = 0; led < leds; ++led) {
             const Cell a = grb.At(f, led);
             const Cell b = rgb.At(f, led);
-            Check(!TFrameStore::IsEmpty(a) && !TFrameStore::IsEmpty(b), "a read cell is empty");
+            Check(!FrameStore::IsEmpty(a) && !FrameStore::IsEmpty(b), "a read cell is empty");
             if (led < frameLeds) {
                 const std::uint8_t* p = bytes + 3 * led;
-                Check(TFrameStore::Red(a) == ByteToLevel(p[off.Red]) &&
-                          TFrameStore::Green(a) == ByteToLevel(p[off.Green]) &&
-                          TFrameStore::Blue(a) == ByteToLevel(p[off.Blue]),
+                Check(FrameStore::Red(a) == ByteToLevel(p[off.Red]) &&
+                          FrameStore::Green(a) == ByteToLevel(p[off.Green]) &&
+                          FrameStore::Blue(a) == ByteToLevel(p[off.Blue]),
                       "cell does not match the file bytes");
             } else {
-                Check(TFrameStore::Code(a) == 0, "LED missing from the frame is not black");
+                Check(FrameStore::Code(a) == 0, "LED missing from the frame is not black");
             }
-            Check(TFrameStore::Red(b) == TFrameStore::Green(a) &&
-                      TFrameStore::Green(b) == TFrameStore::Red(a) &&
-                      TFrameStore::Blue(b) == TFrameStore::Blue(a),
+            Check(FrameStore::Red(b) == FrameStore::Green(a) && FrameStore::Green(b) == FrameStore::Red(a) &&
+                      FrameStore::Blue(b) == FrameStore::Blue(a),
                   "the other colour order does not swap red and green");
         }
         pos += 4 + (file[pos + 2] * 256 + file[pos + 3]) + 1;
@@ -138,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.Frames == 0)
         for (int f = 0; f < InitialFrames; ++f)
             for (int led = 0; led < leds; ++led)
-                Check(grb.At(f, led) == TFrameStore::EmptyCell, "store changed without a frame read");
+                Check(grb.At(f, led) == FrameStore::EmptyCell, "store changed without a frame read");
 
     // Save and reload: the same cells; the swapped store under the other order writes the very same
     // bytes.
@@ -146,13 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(first.size() == qint64(grb.FrameCount()) * (3 * leds + 5), "saved file length");
     Check(Save(rgb, 1) == first, "saving under the other order gives other bytes");
 
-    TFrameStore again(leds, 1);
-    const TTp2LoadResult back = Load(first, again, 0);
+    FrameStore again(leds, 1);
+    const Tp2LoadResult back = Load(first, again, 0);
     Check(back.Frames == grb.FrameCount() && back.Trailing == 0 && back.StopReason.isEmpty(),
           "saved file does not read back whole");
     for (int f = 0; f < grb.FrameCount(); ++f)
         for (int led = 0; led < leds; ++led)
-            Check(TFrameStore::Code(again.At(f, led)) == TFrameStore::Code(grb.At(f, led)),
+            Check(FrameStore::Code(again.At(f, led)) == FrameStore::Code(grb.At(f, led)),
                   "cell changed in the round trip");
     return 0;
 }

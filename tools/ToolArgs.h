@@ -14,60 +14,61 @@ QTextStream& Err();
 
 // Wrong arguments: exit code 2 and a pointer to "kelvorn_tool TOPIC --help", where an empty topic
 // stands for the command itself.
-class TUsageError {
+class UsageError {
 public:
-    explicit TUsageError(QString message, QString topic = {})
+    explicit UsageError(QString message, QString topic = {})
         : Message(std::move(message)), Topic(std::move(topic)) {}
     QString Message;
     QString Topic;
 };
 
 // The input cannot be read or holds no complete frame: exit code 1.
-class TInputError {
+class InputError {
 public:
-    explicit TInputError(QString message) : Message(std::move(message)) {}
+    explicit InputError(QString message) : Message(std::move(message)) {}
     QString Message;
 };
 
 // The output cannot be written: exit code 3.
-class TOutputError {
+class OutputError {
 public:
-    explicit TOutputError(QString message) : Message(std::move(message)) {}
+    explicit OutputError(QString message) : Message(std::move(message)) {}
     QString Message;
 };
 
 // The serial port or the network cannot be used: exit code 4.
-class TLineError {
+class LineError {
 public:
-    explicit TLineError(QString message) : Message(std::move(message)) {}
+    explicit LineError(QString message) : Message(std::move(message)) {}
     QString Message;
 };
 
-struct TArgs {
+struct ToolArguments {
     QStringList Positional;
     QMap<QString, QString> Options; // name without "--" -> value ("" for a flag)
     bool Help = false;              // --help or -h anywhere
 };
 
 // Splits the arguments after the command into positionals, --name VALUE / --name=VALUE options and
-// --name flags; "--" alone is a positional. Throws TUsageError for an unknown option, an option
+// --name flags; "--" alone is a positional. Throws UsageError for an unknown option, an option
 // without its value, a flag with one, and an option given twice.
-TArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flags = {});
+ToolArguments ParseArgs(const QStringList& args, const QStringList& valueOptions,
+                        const QStringList& flags = {});
 
 // The same for a command whose option names are checked later: every --name takes a value.
-TArgs ParseAnyOptions(const QStringList& args);
+ToolArguments ParseAnyOptions(const QStringList& args);
 
-// Throws TUsageError unless exactly the positionals `names` are given (named in the message).
-void ExpectPositionals(const TArgs& args, const QStringList& names);
+// Throws UsageError unless exactly the positionals `names` are given (named in the message).
+void ExpectPositionals(const ToolArguments& args, const QStringList& names);
 
-// `text` as a whole number from `min` to `max`, or TUsageError naming "--`name`".
+// `text` as a whole number from `min` to `max`, or UsageError naming "--`name`".
 int IntValue(const QString& name, const QString& text, int min, int max);
 
 // The option `name` as a whole number from `min` to `max`; `fallback` when not given.
-int IntOption(const TArgs& args, const QString& name, int min, int max, int fallback);
+int IntOption(const ToolArguments& args, const QString& name, int min, int max, int fallback);
 
 // Colour order index as the player configuration stores it: 0 "GRB", 1 "RGB"; `fallback` when not given.
-int OrderOption(const TArgs& args, const QString& name, int fallback);
+int OrderOption(const ToolArguments& args, const QString& name, int fallback);
 
 // The index of the option `name` among `choices` (ignoring case); `fallback` when not given.
-int ChoiceOption(const TArgs& args, const QString& name, const QStringList& choices, int fallback);
+int ChoiceOption(const ToolArguments& args, const QString& name, const QStringList& choices, int fallback);

@@ -36,13 +36,13 @@ std::optional<int> FirstFrameLeds(QFile& file) {
 } // namespace
 
 void CheckOutput(const QString& out, const struct stat* input) {
-    const TFileCheck check = CheckFile(out);
+    const FileCheck check = CheckFile(out);
     if (!check.Problem.isEmpty())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, check.Problem));
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(out, check.Problem));
     struct stat target {};
     if (input && check.Exists && ::stat(QFile::encodeName(check.Path).constData(), &target) == 0 &&
         input->st_dev == target.st_dev && input->st_ino == target.st_ino)
-        throw TOutputError(
+        throw OutputError(
             QStringLiteral("cannot write %1: it is the input file; give another output").arg(out));
 }
 
@@ -51,26 +51,26 @@ void CheckOutput(const QString& out, const QFile& input) {
     CheckOutput(out, ::fstat(input.handle(), &in) == 0 ? &in : nullptr);
 }
 
-TFrameStore LoadFrames(QFile& file, int leds, int colorOrder) {
+FrameStore LoadFrames(QFile& file, int leds, int colorOrder) {
     const QString path = file.fileName();
     if (leds == 0) {
         const std::optional<int> first = FirstFrameLeds(file);
         if (!first)
-            throw TInputError(QStringLiteral("%1 holds no complete frame").arg(path));
+            throw InputError(QStringLiteral("%1 holds no complete frame").arg(path));
         if (*first < 1)
-            throw TInputError(QStringLiteral("the first frame of %1 holds no LEDs; give --leds N").arg(path));
+            throw InputError(QStringLiteral("the first frame of %1 holds no LEDs; give --leds N").arg(path));
         if (*first > 256)
             Err() << "kelvorn_tool: the first frame holds " << *first << " LEDs; using 256\n";
         leds = std::min(*first, 256);
     }
-    TFrameStore store(leds, 1);
-    TTp2LoadResult result;
+    FrameStore store(leds, 1);
+    Tp2LoadResult result;
     try {
         result = LoadTp2(file, store, colorOrder);
-    } catch (const TKelvornError& e) {
-        throw TInputError(QStringLiteral("cannot read %1: %2").arg(path, e.Message()));
+    } catch (const KelvornError& e) {
+        throw InputError(QStringLiteral("cannot read %1: %2").arg(path, e.Message()));
     }
     if (result.Frames == 0)
-        throw TInputError(QStringLiteral("%1 holds no complete frame").arg(path));
+        throw InputError(QStringLiteral("%1 holds no complete frame").arg(path));
     return store;
 }

@@ -9,7 +9,7 @@
 
 class QFile;
 
-// Refuses (TOutputError) an output that is not a regular file (a FIFO, a device, a folder, a link to
+// Refuses (OutputError) an output that is not a regular file (a FIFO, a device, a folder, a link to
 // one) and, when `input` is given, an output that is the input itself.
 void CheckOutput(const QString& out, const struct stat* input);
 
@@ -17,5 +17,5 @@ void CheckOutput(const QString& out, const struct stat* input);
 void CheckOutput(const QString& out, const QFile& input);
 
 // Loads the open input as the editor does with `leds` LEDs, or with the LED count of its first frame
-// (at most 256) when `leds` is 0. Throws TInputError when it cannot be read or holds no complete frame.
-TFrameStore LoadFrames(QFile& file, int leds, int colorOrder);
+// (at most 256) when `leds` is 0. Throws InputError when it cannot be read or holds no complete frame.
+FrameStore LoadFrames(QFile& file, int leds, int colorOrder);

@@ -16,31 +16,31 @@
 
 namespace {
 
-QString TypeText(const Generate::TParamInfo& p) {
+QString TypeText(const Generate::ParamInfo& p) {
     switch (p.Type) {
-    case Generate::TParamType::Integer:
+    case Generate::ParamType::Integer:
         return QStringLiteral("%1..%2").arg(qint64(p.Min)).arg(qint64(p.Max));
-    case Generate::TParamType::Number:
+    case Generate::ParamType::Number:
         return QStringLiteral("%1..%2 (decimals allowed)").arg(p.Min).arg(p.Max);
-    case Generate::TParamType::Color:
+    case Generate::ParamType::Color:
         return QStringLiteral("color $RGB, e.g. $F80");
-    case Generate::TParamType::Colors:
+    case Generate::ParamType::Colors:
         return QStringLiteral("colors $RGB,$RGB,...");
-    case Generate::TParamType::Choice:
+    case Generate::ParamType::Choice:
         return p.Choices.join(QLatin1Char('|'));
     }
     return {};
 }
 
-void PrintParams(QTextStream& out, const Generate::TGeneratorKind& kindInfo) {
+void PrintParams(QTextStream& out, const Generate::GeneratorKind& kindInfo) {
     out << "  " << kindInfo.Kind << ": " << kindInfo.Summary << '\n';
-    for (const Generate::TParamInfo& p : kindInfo.Params)
+    for (const Generate::ParamInfo& p : kindInfo.Params)
         if (p.Name != QLatin1String("dither"))
             out << "      --" << p.Name.leftJustified(11) << ' ' << TypeText(p) << ", default " << p.Default
                 << ": " << p.Help << '\n';
 }
 
-void PrintHelp(QTextStream& out, const Generate::TGeneratorKind* only) {
+void PrintHelp(QTextStream& out, const Generate::GeneratorKind* only) {
     out << "Usage: kelvorn_tool generate KIND OUT.TP2 --leds N --frames F [--PARAM VALUE ...] [--order "
            "GRB|RGB]\n"
            "\n"
@@ -61,7 +61,7 @@ void PrintHelp(QTextStream& out, const Generate::TGeneratorKind* only) {
            "                    across LEDs, diffusion across LEDs and frames (default none)\n"
            "\n"
         << (only ? "Parameters:\n" : "Kinds and their parameters:\n");
-    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators())
+    for (const Generate::GeneratorKind& kindInfo : Generate::Generators())
         if (!only || only == &kindInfo)
             PrintParams(out, kindInfo);
     out << "\nExit codes: 0 success, 2 wrong arguments, 3 OUT.TP2 cannot be written.\n";
@@ -70,42 +70,42 @@ void PrintHelp(QTextStream& out, const Generate::TGeneratorKind* only) {
 } // namespace
 
 int RunGenerate(const QStringList& args) {
-    const TArgs parsed = ParseAnyOptions(args);
+    const ToolArguments parsed = ParseAnyOptions(args);
     const QString kind = parsed.Positional.value(0).toLower();
-    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(kind);
+    const Generate::GeneratorKind* kindInfo = Generate::FindGenerator(kind);
     if (parsed.Help) {
         PrintHelp(Out(), kindInfo);
         return ExitOk;
     }
     if (parsed.Positional.isEmpty())
-        throw TUsageError(QStringLiteral("missing KIND"));
+        throw UsageError(QStringLiteral("missing KIND"));
     if (!kindInfo) {
         QStringList kinds;
-        for (const Generate::TGeneratorKind& s : Generate::Generators())
+        for (const Generate::GeneratorKind& s : Generate::Generators())
             kinds << s.Kind;
-        throw TUsageError(QStringLiteral("unknown generator \"%1\"; the kinds are %2")
-                              .arg(parsed.Positional[0], kinds.join(QStringLiteral(", "))));
+        throw UsageError(QStringLiteral("unknown generator \"%1\"; the kinds are %2")
+                             .arg(parsed.Positional[0], kinds.join(QStringLiteral(", "))));
     }
     // From here on the usage hint names the kind's own help.
     const QString topic = QStringLiteral("generate ") + kind;
     if (parsed.Positional.size() < 2)
-        throw TUsageError(QStringLiteral("missing OUT.TP2"), topic);
+        throw UsageError(QStringLiteral("missing OUT.TP2"), topic);
     if (parsed.Positional.size() > 2)
-        throw TUsageError(QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional[2]), topic);
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional[2]), topic);
     if (!parsed.Options.contains(QStringLiteral("leds")))
-        throw TUsageError(QStringLiteral("give --leds N, the LED count 1..256"), topic);
+        throw UsageError(QStringLiteral("give --leds N, the LED count 1..256"), topic);
     if (!parsed.Options.contains(QStringLiteral("frames")))
-        throw TUsageError(QStringLiteral("give --frames F, the frame count 1..65535"), topic);
+        throw UsageError(QStringLiteral("give --frames F, the frame count 1..65535"), topic);
     int leds = 0, frames = 0, order = 0;
     try {
         leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
         frames = IntOption(parsed, QStringLiteral("frames"), 1, 65535, 0);
         order = OrderOption(parsed, QStringLiteral("order"), 0);
-    } catch (const TUsageError& e) {
-        throw TUsageError(e.Message, topic);
+    } catch (const UsageError& e) {
+        throw UsageError(e.Message, topic);
     }
     // What is left are the generator's own parameters.
-    Generate::TParamValues values = parsed.Options;
+    Generate::ParamValues values = parsed.Options;
     for (const char* name : {"leds", "frames", "order"})
         values.remove(QLatin1String(name));
     // Either spelling of the colour options.
@@ -114,17 +114,17 @@ int RunGenerate(const QStringList& args) {
             values.insert(QLatin1String(american), values.take(QLatin1String(british)));
     const QString error = Generate::ResolveParams(*kindInfo, values);
     if (!error.isEmpty())
-        throw TUsageError(error, topic);
+        throw UsageError(error, topic);
 
     const QString path = parsed.Positional[1];
-    const TFileCheck check = CheckFile(path);
+    const FileCheck check = CheckFile(path);
     if (!check.Problem.isEmpty())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(path, check.Problem));
-    const TFrameStore store = Generate::Run(*kindInfo, values, leds, frames);
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, check.Problem));
+    const FrameStore store = Generate::Run(*kindInfo, values, leds, frames);
     try {
         SaveTp2(path, store, order);
-    } catch (const TKelvornError& e) {
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(path, e.Message()));
+    } catch (const KelvornError& e) {
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, e.Message()));
     }
     Out() << "wrote " << Plural(store.FrameCount(), "frame", "frames") << " of "
           << Plural(store.LedCount(), "LED", "LEDs") << " to " << path << '\n';

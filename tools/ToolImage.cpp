@@ -89,42 +89,42 @@ Exit codes: 0 success, 1 IN.TP2 unreadable or without a complete frame, 2 wrong 
 } // namespace
 
 int RunImport(const QStringList& rest) {
-    const TArgs args = ParseArgs(rest,
-                                 {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("frames"),
-                                  QStringLiteral("axis"), QStringLiteral("sample"), QStringLiteral("dither"),
-                                  QStringLiteral("order")},
-                                 {});
+    const ToolArguments args = ParseArgs(
+        rest,
+        {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("frames"), QStringLiteral("axis"),
+         QStringLiteral("sample"), QStringLiteral("dither"), QStringLiteral("order")},
+        {});
     if (args.Help) {
         Out() << ImportHelp;
         return ExitOk;
     }
     ExpectPositionals(args, {QStringLiteral("IMAGE"), QStringLiteral("OUT.TP2")});
     if (!args.Options.contains(QStringLiteral("leds")))
-        throw TUsageError(QStringLiteral("--leds N is required (the LED count of the strip, 1..256)"));
-    TImportOptions options;
+        throw UsageError(QStringLiteral("--leds N is required (the LED count of the strip, 1..256)"));
+    ImportOptions options;
     options.Leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     options.Fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
     options.Frames = IntOption(args, QStringLiteral("frames"), 1, MaxImportFrames, 0);
     options.Axis = ChoiceOption(args, QStringLiteral("axis"),
                                 {QStringLiteral("columns"), QStringLiteral("rows")}, 0) == 0
-                       ? TImportAxis::Columns
-                       : TImportAxis::Rows;
-    options.Dither = static_cast<TDither>(
+                       ? ImportAxis::Columns
+                       : ImportAxis::Rows;
+    options.Dither = static_cast<DitherMode>(
         ChoiceOption(args, QStringLiteral("dither"),
                      {QStringLiteral("none"), QStringLiteral("ordered"), QStringLiteral("diffusion")}, 0));
     if (args.Options.contains(QStringLiteral("sample"))) {
         const QString sample = args.Options.value(QStringLiteral("sample")).toLower();
         if (sample == QLatin1String("average")) {
-            options.Sample = TSampleKind::Average;
+            options.Sample = SampleKind::Average;
         } else if (sample.startsWith(QLatin1String("row:"))) {
-            options.Sample = TSampleKind::Row;
+            options.Sample = SampleKind::Row;
             options.SampleAt = IntValue(QStringLiteral("sample row:"), sample.mid(4), 0, 65535);
         } else if (sample.startsWith(QLatin1String("column:"))) {
-            options.Sample = TSampleKind::Column;
+            options.Sample = SampleKind::Column;
             options.SampleAt = IntValue(QStringLiteral("sample column:"), sample.mid(7), 0, 65535);
         } else {
-            throw TUsageError(QStringLiteral("--sample must be row:Y, column:X or average, not \"%1\"")
-                                  .arg(args.Options.value(QStringLiteral("sample"))));
+            throw UsageError(QStringLiteral("--sample must be row:Y, column:X or average, not \"%1\"")
+                                 .arg(args.Options.value(QStringLiteral("sample"))));
         }
     }
     const int order = OrderOption(args, QStringLiteral("order"), 0);
@@ -132,13 +132,13 @@ int RunImport(const QStringList& rest) {
     const QString out = args.Positional[1];
     struct stat inStat {};
     CheckOutput(out, ::stat(QFile::encodeName(in).constData(), &inStat) == 0 ? &inStat : nullptr);
-    const TImportResult result = ImportImageFile(in, options);
+    const ImportResult result = ImportImageFile(in, options);
     if (!result.Ok())
-        throw TInputError(result.Error);
+        throw InputError(result.Error);
     try {
         SaveTp2(out, result.Frames, order);
-    } catch (const TKelvornError& e) {
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
+    } catch (const KelvornError& e) {
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
     }
     Out() << "wrote " << Plural(result.Frames.FrameCount(), "frame", "frames") << " of "
           << Plural(result.Frames.LedCount(), "LED", "LEDs") << " to " << out;
@@ -150,7 +150,7 @@ int RunImport(const QStringList& rest) {
 }
 
 int RunExport(const QStringList& rest) {
-    const TArgs args = ParseArgs(
+    const ToolArguments args = ParseArgs(
         rest,
         {QStringLiteral("cell"), QStringLiteral("range"), QStringLiteral("leds"), QStringLiteral("order")},
         {QStringLiteral("exact")});
@@ -160,7 +160,7 @@ int RunExport(const QStringList& rest) {
     }
     ExpectPositionals(args, {QStringLiteral("IN.TP2"), QStringLiteral("OUT.png")});
     if (args.Options.contains(QStringLiteral("exact")) && args.Options.contains(QStringLiteral("cell")))
-        throw TUsageError(QStringLiteral("give either --exact or --cell PX, not both"));
+        throw UsageError(QStringLiteral("give either --exact or --cell PX, not both"));
     const int cell = IntOption(args, QStringLiteral("cell"), 1, 100, 0);
     int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     const int order = OrderOption(args, QStringLiteral("order"), 0);
@@ -170,7 +170,7 @@ int RunExport(const QStringList& rest) {
         const QString range = args.Options.value(QStringLiteral("range"));
         const QStringList parts = range.split(QLatin1Char(':'));
         if (parts.size() != 2)
-            throw TUsageError(QStringLiteral("--range must be FIRST:LAST, not \"%1\"").arg(range));
+            throw UsageError(QStringLiteral("--range must be FIRST:LAST, not \"%1\"").arg(range));
         first = IntValue(QStringLiteral("range FIRST"), parts[0], 0, 8388607);
         last = IntValue(QStringLiteral("range LAST"), parts[1], first, 8388607);
     }
@@ -178,24 +178,24 @@ int RunExport(const QStringList& rest) {
     const QString out = args.Positional[1];
     QFile file(in);
     if (!file.open(QIODevice::ReadOnly))
-        throw TInputError(QStringLiteral("cannot read %1: %2").arg(in, file.errorString()));
+        throw InputError(QStringLiteral("cannot read %1: %2").arg(in, file.errorString()));
     if (QFileInfo(in).isDir())
-        throw TInputError(QStringLiteral("cannot read %1: it is a folder").arg(in));
+        throw InputError(QStringLiteral("cannot read %1: it is a folder").arg(in));
     CheckOutput(out, file);
-    const TFrameStore store = LoadFrames(file, leds, order);
+    const FrameStore store = LoadFrames(file, leds, order);
     if (last < 0)
         last = store.FrameCount() - 1;
     if (first >= store.FrameCount())
-        throw TUsageError(QStringLiteral("--range starts at frame %1, but %2 has frames 0..%3")
-                              .arg(first)
-                              .arg(in)
-                              .arg(store.FrameCount() - 1));
-    const TExportResult picture =
+        throw UsageError(QStringLiteral("--range starts at frame %1, but %2 has frames 0..%3")
+                             .arg(first)
+                             .arg(in)
+                             .arg(store.FrameCount() - 1));
+    const ExportResult picture =
         cell > 0 ? DrawnImage(store, first, last, cell) : ExactImage(store, first, last);
     if (!picture.Error.isEmpty())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, picture.Error));
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(out, picture.Error));
     if (const QString error = SavePng(picture.Image, out); !error.isEmpty())
-        throw TOutputError(error);
+        throw OutputError(error);
     Out() << "wrote " << picture.Image.width() << " x " << picture.Image.height() << " pixels to " << out
           << '\n';
     return ExitOk;

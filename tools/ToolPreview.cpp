@@ -51,7 +51,7 @@ Exit codes: 0 success, 1 IN unreadable or without a complete frame, 2 wrong argu
 } // namespace
 
 int RunPreviewCommand(const QStringList& args) {
-    const TArgs parsed =
+    const ToolArguments parsed =
         ParseArgs(args, {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("layout"),
                          QStringLiteral("order"), QStringLiteral("brightness"), QStringLiteral("colors"),
                          QStringLiteral("pitch")});
@@ -64,38 +64,38 @@ int RunPreviewCommand(const QStringList& args) {
     const QString in = parsed.Positional[0], out = parsed.Positional[1];
     const bool gif = out.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
     if (!gif && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        throw TUsageError(
+        throw UsageError(
             QStringLiteral("OUT must end in .gif (animation) or .png (sheet), not \"%1\"").arg(out));
 
     const int leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
     const int fps = IntOption(parsed, QStringLiteral("fps"), 1, 50, 25);
     const int brightness = IntOption(parsed, QStringLiteral("brightness"), 0, 100, 100);
-    TPreviewLook look;
+    PreviewLook look;
     look.Pitch = IntOption(parsed, QStringLiteral("pitch"), 2, 64, 12);
     QString problem;
     const auto layout =
         ParseLayout(options.value(QStringLiteral("layout"), QStringLiteral("strip")), &problem);
     if (!layout)
-        throw TUsageError(QStringLiteral("--layout: ") + problem);
+        throw UsageError(QStringLiteral("--layout: ") + problem);
     look.Layout = *layout;
     const QString colors = options.value(QStringLiteral("colors"), QStringLiteral("led")).toLower();
     if (colors != QLatin1String("led") && colors != QLatin1String("flat"))
-        throw TUsageError(QStringLiteral("--colors must be led or flat, not \"%1\"").arg(colors));
+        throw UsageError(QStringLiteral("--colors must be led or flat, not \"%1\"").arg(colors));
     look.LedColors = colors == QLatin1String("led");
     const int colorOrder = OrderOption(parsed, QStringLiteral("order"), 0);
 
     // The input, read once as a stream.
     QFile input(in);
     if (!input.open(QIODevice::ReadOnly))
-        throw TInputError(QStringLiteral("cannot read %1: %2").arg(in, input.errorString()));
+        throw InputError(QStringLiteral("cannot read %1: %2").arg(in, input.errorString()));
     struct stat inStat {};
     if (::fstat(input.handle(), &inStat) == 0 && S_ISDIR(inStat.st_mode))
-        throw TInputError(QStringLiteral("cannot read %1: it is a folder").arg(in));
+        throw InputError(QStringLiteral("cannot read %1: it is a folder").arg(in));
     CheckOutput(out, input);
-    const TFrameStore store = LoadFrames(input, leds, colorOrder);
+    const FrameStore store = LoadFrames(input, leds, colorOrder);
 
-    const std::vector<TPreviewClip> clips = {
-        TPreviewClip{&store, 0, store.FrameCount() - 1, fps, brightness, 1}};
+    const std::vector<PreviewClip> clips = {
+        PreviewClip{&store, 0, store.FrameCount() - 1, fps, brightness, 1}};
     QString error;
     try {
         if (gif) {
@@ -105,11 +105,11 @@ int RunPreviewCommand(const QStringList& args) {
         } else {
             error = SavePng(PreviewSheet(clips, store.LedCount(), look), out);
         }
-    } catch (const TKelvornError& e) { // a picture too large to make
+    } catch (const KelvornError& e) { // a picture too large to make
         error = QStringLiteral("cannot write %1: %2").arg(out, e.Message());
     }
     if (!error.isEmpty())
-        throw TOutputError(error);
+        throw OutputError(error);
     Out() << "wrote " << Plural(store.FrameCount(), "frame", "frames")
           << (gif ? " as GIF to " : " as a sheet to ") << out << '\n';
     return ExitOk;

@@ -20,7 +20,7 @@
 #include "output/FrameSink.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
-#include "output/uComm.h"
+#include "output/SerialLink.h"
 #include "workspace/CardCheck.h"
 #include "workspace/CardWriter.h"
 
@@ -213,15 +213,15 @@ Exit codes: 0 success, 1 IN unreadable or without a complete frame, 2 wrong argu
 void OpenInput(QFile& file, const QString& path) {
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TInputError(
+        throw InputError(
             QStringLiteral("cannot read %1: Unable to open File!\n%2").arg(path, file.errorString()));
     struct stat st {};
     if (::fstat(file.handle(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw TInputError(QStringLiteral("cannot read %1: it is a folder").arg(path));
+        throw InputError(QStringLiteral("cannot read %1: it is a folder").arg(path));
 }
 
 int RunInfo(const QStringList& rest) {
-    const TArgs args = ParseArgs(rest, {});
+    const ToolArguments args = ParseArgs(rest, {});
     if (args.Help) {
         Out() << InfoHelp;
         return ExitOk;
@@ -231,12 +231,12 @@ int RunInfo(const QStringList& rest) {
     QFile file;
     OpenInput(file, path);
     // A store without LEDs counts frames without holding their cells.
-    TFrameStore store(0, 1);
-    TTp2LoadResult result;
+    FrameStore store(0, 1);
+    Tp2LoadResult result;
     try {
         result = LoadTp2(file, store, 0);
-    } catch (const TKelvornError& e) {
-        throw TInputError(QStringLiteral("cannot read %1: %2").arg(path, e.Message()));
+    } catch (const KelvornError& e) {
+        throw InputError(QStringLiteral("cannot read %1: %2").arg(path, e.Message()));
     }
     Out() << "frames: " << result.Frames << '\n'
           << "leds: " << result.LedsInFirstFrame << '\n'
@@ -248,7 +248,7 @@ int RunInfo(const QStringList& rest) {
 }
 
 int RunConvert(const QStringList& rest) {
-    const TArgs args =
+    const ToolArguments args =
         ParseArgs(rest, {QStringLiteral("leds"), QStringLiteral("from"), QStringLiteral("to")});
     if (args.Help) {
         Out() << ConvertHelp;
@@ -263,11 +263,11 @@ int RunConvert(const QStringList& rest) {
     OpenInput(input, args.Positional[0]);
     const QString out = args.Positional[1];
     CheckOutput(out, nullptr); // convert rewrites in place on purpose
-    const TFrameStore store = LoadFrames(input, leds, from);
+    const FrameStore store = LoadFrames(input, leds, from);
     try {
         SaveTp2(out, store, to);
-    } catch (const TKelvornError& e) {
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
+    } catch (const KelvornError& e) {
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
     }
     Out() << "wrote " << Plural(store.FrameCount(), "frame", "frames") << " of "
           << Plural(store.LedCount(), "LED", "LEDs") << " to " << out << '\n';
@@ -275,7 +275,7 @@ int RunConvert(const QStringList& rest) {
 }
 
 int RunRender(const QStringList& rest) {
-    const TArgs args =
+    const ToolArguments args =
         ParseArgs(rest, {QStringLiteral("leds"), QStringLiteral("order"), QStringLiteral("cell")});
     if (args.Help) {
         Out() << RenderHelp;
@@ -289,15 +289,15 @@ int RunRender(const QStringList& rest) {
     OpenInput(input, args.Positional[0]);
     const QString out = args.Positional[1];
     CheckOutput(out, input);
-    const TFrameStore store = LoadFrames(input, leds, order);
+    const FrameStore store = LoadFrames(input, leds, order);
     const int last = store.FrameCount() - 1;
-    const TExportResult picture = DrawnImage(store, 0, last, cell);
+    const ExportResult picture = DrawnImage(store, 0, last, cell);
     if (!picture.Error.isEmpty())
-        throw TOutputError(picture.Error);
+        throw OutputError(picture.Error);
     const QImage& image = picture.Image;
     const QString error = SavePng(image, out);
     if (!error.isEmpty())
-        throw TOutputError(error);
+        throw OutputError(error);
     Out() << "wrote " << image.width() << " x " << image.height() << " pixels to " << out << '\n';
     return ExitOk;
 }
@@ -334,7 +334,7 @@ QString Fixed(double value) {
 }
 
 int RunPlay(const QStringList& rest) {
-    const TArgs args =
+    const ToolArguments args =
         ParseArgs(rest, {QStringLiteral("serial"), QStringLiteral("tpm2net"), QStringLiteral("leds"),
                          QStringLiteral("order"), QStringLiteral("fps"), QStringLiteral("loops"),
                          QStringLiteral("brightness"), QStringLiteral("range")});
@@ -346,7 +346,7 @@ int RunPlay(const QStringList& rest) {
     const bool serial = args.Options.contains(QStringLiteral("serial"));
     const bool net = args.Options.contains(QStringLiteral("tpm2net"));
     if (serial == net)
-        throw TUsageError(QStringLiteral("give either --serial DEVICE or --tpm2net HOST[:PORT]"));
+        throw UsageError(QStringLiteral("give either --serial DEVICE or --tpm2net HOST[:PORT]"));
     const int order = OrderOption(args, QStringLiteral("order"), 0);
     const int fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
     const int loops = IntOption(args, QStringLiteral("loops"), 0, 255, 1);
@@ -357,12 +357,12 @@ int RunPlay(const QStringList& rest) {
         QString problem;
         const auto parsed = ParseNetTarget(args.Options.value(QStringLiteral("tpm2net")), &problem);
         if (!parsed)
-            throw TUsageError(QStringLiteral("--tpm2net: %1").arg(problem));
+            throw UsageError(QStringLiteral("--tpm2net: %1").arg(problem));
         target = NetTargetText(*parsed);
     } else {
         target = args.Options.value(QStringLiteral("serial"));
         if (target.trimmed().isEmpty())
-            throw TUsageError(QStringLiteral("--serial needs a device, e.g. /dev/ttyUSB0"));
+            throw UsageError(QStringLiteral("--serial needs a device, e.g. /dev/ttyUSB0"));
     }
     std::optional<std::pair<int, int>> range;
     if (args.Options.contains(QStringLiteral("range"))) {
@@ -372,34 +372,34 @@ int RunPlay(const QStringList& rest) {
         const int first = parts.size() == 2 ? parts[0].toInt(&okFirst) : 0;
         const int last = parts.size() == 2 ? parts[1].toInt(&okLast) : 0;
         if (!okFirst || !okLast || first < 0 || last < first)
-            throw TUsageError(QStringLiteral("--range must be FIRST:LAST with 0 <= FIRST <= LAST, not \"%1\"")
-                                  .arg(args.Options.value(QStringLiteral("range"))));
+            throw UsageError(QStringLiteral("--range must be FIRST:LAST with 0 <= FIRST <= LAST, not \"%1\"")
+                                 .arg(args.Options.value(QStringLiteral("range"))));
         range = {first, last};
     }
 
     QFile input;
     OpenInput(input, args.Positional[0]);
-    const TFrameStore store = LoadFrames(input, leds, order);
+    const FrameStore store = LoadFrames(input, leds, order);
     const int first = range ? range->first : 0;
     const int last = range ? range->second : store.FrameCount() - 1;
     if (last >= store.FrameCount())
-        throw TUsageError(QStringLiteral("--range %1:%2 lies beyond the file's %3 (0..%4)")
-                              .arg(first)
-                              .arg(last)
-                              .arg(Plural(store.FrameCount(), "frame", "frames"))
-                              .arg(store.FrameCount() - 1));
+        throw UsageError(QStringLiteral("--range %1:%2 lies beyond the file's %3 (0..%4)")
+                             .arg(first)
+                             .arg(last)
+                             .arg(Plural(store.FrameCount(), "frame", "frames"))
+                             .arg(store.FrameCount() - 1));
 
-    std::unique_ptr<TFrameSink> sink;
+    std::unique_ptr<FrameSink> sink;
     if (serial) {
-        auto comm = std::make_unique<TComm>();
+        auto comm = std::make_unique<SerialLink>();
         comm->SetPortNameSource([target] { return target; });
         sink = std::move(comm);
     } else {
-        auto udp = std::make_unique<TTpm2NetSink>();
+        auto udp = std::make_unique<Tpm2NetSink>();
         udp->SetTarget(target);
         sink = std::move(udp);
     }
-    const TLineFigures line = sink->Figures(store.LedCount());
+    const LineFigures line = sink->Figures(store.LedCount());
     if (line.MaxFps > 0)
         Out() << "line: " << line.FrameBytes << " bytes per frame, " << Fixed(line.FrameMs)
               << " ms per frame, at most " << Fixed(line.MaxFps) << " frames/s\n";
@@ -409,7 +409,7 @@ int RunPlay(const QStringList& rest) {
         Out() << "warning: " << fps << " frames/s is more than the line carries; frames will be skipped\n";
     Out().flush();
 
-    TPlayback playback(*sink);
+    LivePlayback playback(*sink);
     playback.SetFrameBuilder([&](int column, int level, std::uint8_t* buffer) {
         return BuildFrame(store, column, level, order, buffer);
     });
@@ -418,8 +418,8 @@ int RunPlay(const QStringList& rest) {
     playback.SetReporter([&](const QString& text) { failure = text; });
 
     QEventLoop loop;
-    QObject::connect(&playback, &TPlayback::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&playback, &TPlayback::failed, &loop, &QEventLoop::quit);
+    QObject::connect(&playback, &LivePlayback::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&playback, &LivePlayback::failed, &loop, &QEventLoop::quit);
     int sent = 0;
     int skipped = 0;
     double achieved = 0;
@@ -440,7 +440,7 @@ int RunPlay(const QStringList& rest) {
     if (playback.IsPlaying())
         loop.exec();
     if (!failure.isEmpty())
-        throw TLineError(failure.section(QStringLiteral("\r\n"), 1));
+        throw LineError(failure.section(QStringLiteral("\r\n"), 1));
     if (!interrupted) {
         sent = playback.FramesSent();
         skipped = playback.FramesSkipped();
@@ -453,7 +453,7 @@ int RunPlay(const QStringList& rest) {
 }
 
 int RunRecord(const QStringList& rest) {
-    const TArgs args =
+    const ToolArguments args =
         ParseArgs(rest, {QStringLiteral("tpm2net"), QStringLiteral("leds"), QStringLiteral("order"),
                          QStringLiteral("frames"), QStringLiteral("seconds")});
     if (args.Help) {
@@ -462,19 +462,19 @@ int RunRecord(const QStringList& rest) {
     }
     ExpectPositionals(args, {QStringLiteral("OUT")});
     if (!args.Options.contains(QStringLiteral("tpm2net")))
-        throw TUsageError(QStringLiteral("give --tpm2net [HOST:]PORT to listen on"));
+        throw UsageError(QStringLiteral("give --tpm2net [HOST:]PORT to listen on"));
     if (!args.Options.contains(QStringLiteral("leds")))
-        throw TUsageError(QStringLiteral("give --leds N, the LED count of the recording"));
+        throw UsageError(QStringLiteral("give --leds N, the LED count of the recording"));
     const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     const int order = OrderOption(args, QStringLiteral("order"), 0);
     if (args.Options.contains(QStringLiteral("frames")) && args.Options.contains(QStringLiteral("seconds")))
-        throw TUsageError(QStringLiteral("give --frames or --seconds, not both"));
+        throw UsageError(QStringLiteral("give --frames or --seconds, not both"));
     const int maxFrames = IntOption(args, QStringLiteral("frames"), 1, 1000000, 0);
     const int seconds = IntOption(args, QStringLiteral("seconds"), 1, 86400, 0);
     // An output that can never be written is refused before anything is recorded.
-    const TFileCheck outCheck = CheckFile(args.Positional[0]);
+    const FileCheck outCheck = CheckFile(args.Positional[0]);
     if (!outCheck.Problem.isEmpty())
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(args.Positional[0], outCheck.Problem));
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(args.Positional[0], outCheck.Problem));
 
     // "[HOST:]PORT": a bare number is the port on all interfaces.
     const QString where = args.Options.value(QStringLiteral("tpm2net")).trimmed();
@@ -484,31 +484,31 @@ int RunRecord(const QStringList& rest) {
     const int bare = where.toInt(&ok);
     if (ok) {
         if (bare < 1 || bare > 65535)
-            throw TUsageError(QStringLiteral("--tpm2net: the port must be a number from 1 to 65535"));
+            throw UsageError(QStringLiteral("--tpm2net: the port must be a number from 1 to 65535"));
         port = std::uint16_t(bare);
     } else {
         QString problem;
         const auto parsed = ParseNetTarget(where, &problem);
         if (!parsed)
-            throw TUsageError(QStringLiteral("--tpm2net: %1").arg(problem));
+            throw UsageError(QStringLiteral("--tpm2net: %1").arg(problem));
         port = parsed->Port;
         address = QHostAddress(parsed->Host);
         if (address.isNull()) {
             const QHostInfo info = QHostInfo::fromName(parsed->Host);
             if (info.addresses().isEmpty())
-                throw TLineError(QStringLiteral("cannot find %1 (%2)").arg(parsed->Host, info.errorString()));
+                throw LineError(QStringLiteral("cannot find %1 (%2)").arg(parsed->Host, info.errorString()));
             address = info.addresses().constFirst();
         }
     }
 
-    TTpm2NetReceiver receiver;
+    Tpm2NetReceiver receiver;
     QString error;
     if (!receiver.Listen(address, port, &error))
-        throw TLineError(error);
-    TFrameStore store(leds, 1);
+        throw LineError(error);
+    FrameStore store(leds, 1);
     int frames = 0;
     QEventLoop loop;
-    QObject::connect(&receiver, &TTpm2NetReceiver::frameReceived, [&](const QByteArray& bytes) {
+    QObject::connect(&receiver, &Tpm2NetReceiver::frameReceived, [&](const QByteArray& bytes) {
         if (maxFrames > 0 && frames >= maxFrames)
             return;
         AppendLedBytes(store, bytes, order);
@@ -534,12 +534,12 @@ int RunRecord(const QStringList& rest) {
     Out() << "received: " << Plural(frames, "frame", "frames") << ", "
           << Plural(receiver.Malformed(), "malformed packet", "malformed packets") << " ignored\n";
     if (frames == 0)
-        throw TInputError(QStringLiteral("no frame received; nothing written to %1").arg(args.Positional[0]));
+        throw InputError(QStringLiteral("no frame received; nothing written to %1").arg(args.Positional[0]));
     const QString out = args.Positional[0];
     try {
         SaveTp2(out, store, order);
-    } catch (const TKelvornError& e) {
-        throw TOutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
+    } catch (const KelvornError& e) {
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(out, e.Message()));
     }
     Out() << "wrote " << Plural(store.FrameCount(), "frame", "frames") << " of "
           << Plural(store.LedCount(), "LED", "LEDs") << " to " << out << '\n';
@@ -556,7 +556,7 @@ QString Counted(qint64 n, const char* one, const char* many) {
 }
 
 int RunCheck(const QStringList& rest) {
-    const TArgs args = ParseArgs(rest, {}, {QStringLiteral("json")});
+    const ToolArguments args = ParseArgs(rest, {}, {QStringLiteral("json")});
     if (args.Help) {
         Out() << CheckHelp;
         return ExitOk;
@@ -565,22 +565,22 @@ int RunCheck(const QStringList& rest) {
     const bool json = args.Options.contains(QStringLiteral("json"));
     const QString folder = args.Positional[0];
     if (!QFileInfo(folder).isDir())
-        throw TInputError(QStringLiteral("%1 is not a folder").arg(folder));
-    const TCheckReport report = CheckWorkspace(folder);
+        throw InputError(QStringLiteral("%1 is not a folder").arg(folder));
+    const CheckReport report = CheckWorkspace(folder);
     if (json) {
         Out() << QString::fromUtf8(QJsonDocument(ReportToJson(report)).toJson(QJsonDocument::Indented));
         return report.HasErrors() ? ExitFindings : ExitOk;
     }
     int fileWidth = 4;
-    for (const TFinding& f : report.Findings)
+    for (const Finding& f : report.Findings)
         fileWidth = std::max(fileWidth, int(f.File.size()));
-    for (const TEntryTotals& e : report.Entries)
+    for (const EntryTotals& e : report.Entries)
         fileWidth = std::max(fileWidth, int(e.FileName.size()));
     fileWidth = std::min(fileWidth, 24) + 2;
     if (!report.Findings.isEmpty()) {
         Out() << Cell(QStringLiteral("SEVERITY"), 9) << Cell(QStringLiteral("ENTRY"), 6)
               << Cell(QStringLiteral("FILE"), fileWidth) << "FINDING\n";
-        for (const TFinding& f : report.Findings)
+        for (const Finding& f : report.Findings)
             Out() << Cell(SeverityName(f.Severity), 9)
                   << Cell(f.Entry > 0 ? QString::number(f.Entry) : QStringLiteral("-"), 6)
                   << Cell(f.File, fileWidth) << f.Text << '\n';
@@ -589,7 +589,7 @@ int RunCheck(const QStringList& rest) {
     if (!report.Entries.isEmpty()) {
         Out() << Cell(QStringLiteral("ENTRY"), 6) << Cell(QStringLiteral("FILE"), fileWidth)
               << "ON   FRAMES/S  LOOPS    STOP  FRAMES     BYTES        TIME\n";
-        for (const TEntryTotals& e : report.Entries)
+        for (const EntryTotals& e : report.Entries)
             Out() << Cell(QString::number(e.Position), 6) << Cell(e.FileName, fileWidth)
                   << Cell(e.Enabled ? QStringLiteral("yes") : QStringLiteral("no"), 5)
                   << Cell(QString::number(e.FramesPerSec), 10)
@@ -601,21 +601,21 @@ int RunCheck(const QStringList& rest) {
     }
     Out() << "play list: " << PlayListText(report) << '\n'
           << "bytes used: " << report.BytesUsed << " (files no entry lists: " << report.UnlistedBytes << ")\n"
-          << Counted(report.Count(TSeverity::Error), "error", "errors") << ", "
-          << Counted(report.Count(TSeverity::Warning), "warning", "warnings") << ", "
-          << Counted(report.Count(TSeverity::Note), "note", "notes") << '\n';
+          << Counted(report.Count(FindingSeverity::Error), "error", "errors") << ", "
+          << Counted(report.Count(FindingSeverity::Warning), "warning", "warnings") << ", "
+          << Counted(report.Count(FindingSeverity::Note), "note", "notes") << '\n';
     return report.HasErrors() ? ExitFindings : ExitOk;
 }
 
-std::atomic<TCardWriter*> RunningWriter{nullptr};
+std::atomic<CardWriter*> RunningWriter{nullptr};
 
 extern "C" void CancelWriting(int) {
-    if (TCardWriter* writer = RunningWriter.load())
+    if (CardWriter* writer = RunningWriter.load())
         writer->Cancel();
 }
 
 int RunWriteCard(const QStringList& rest) {
-    const TArgs args = ParseArgs(
+    const ToolArguments args = ParseArgs(
         rest, {}, {QStringLiteral("remove-unlisted"), QStringLiteral("dry-run"), QStringLiteral("force")});
     if (args.Help) {
         Out() << WriteCardHelp;
@@ -625,18 +625,18 @@ int RunWriteCard(const QStringList& rest) {
     const QString workspace = args.Positional[0];
     const QString target = args.Positional[1];
     if (!QFileInfo(workspace).isDir())
-        throw TInputError(QStringLiteral("%1 is not a folder").arg(workspace));
+        throw InputError(QStringLiteral("%1 is not a folder").arg(workspace));
     if (!QFileInfo(target).isDir())
-        throw TOutputError(QStringLiteral("%1 is not a folder").arg(target));
+        throw OutputError(QStringLiteral("%1 is not a folder").arg(target));
 
-    const TCheckReport check = CheckWorkspace(workspace);
+    const CheckReport check = CheckWorkspace(workspace);
     if (check.HasErrors()) {
-        for (const TFinding& f : check.Findings)
-            if (f.Severity == TSeverity::Error)
+        for (const Finding& f : check.Findings)
+            if (f.Severity == FindingSeverity::Error)
                 Err() << "kelvorn_tool: error: " << f.File << ": " << f.Text << '\n';
         if (!args.Options.contains(QStringLiteral("force"))) {
             Err() << "kelvorn_tool: the check found "
-                  << Counted(check.Count(TSeverity::Error), "error", "errors")
+                  << Counted(check.Count(FindingSeverity::Error), "error", "errors")
                   << "; nothing written (--force writes anyway)\n";
             return ExitFindings;
         }
@@ -644,20 +644,20 @@ int RunWriteCard(const QStringList& rest) {
     Out() << "target: " << target << ", " << TargetText(DescribeTarget(target)) << '\n';
     Out().flush();
 
-    TWriteOptions options;
+    WriteOptions options;
     options.RemoveUnlisted = args.Options.contains(QStringLiteral("remove-unlisted"));
     options.DryRun = args.Options.contains(QStringLiteral("dry-run"));
-    TCardWriter writer(workspace, target, options);
+    CardWriter writer(workspace, target, options);
     RunningWriter = &writer;
     const auto previous = std::signal(SIGINT, CancelWriting);
-    const TWriteReport report = writer.Run();
+    const WriteReport report = writer.Run();
     std::signal(SIGINT, previous);
     RunningWriter = nullptr;
 
     if (options.DryRun) {
-        for (const TWriteStep& step : report.Plan)
-            Out() << (step.Kind == TWriteStep::TKind::Write ? "would write " : "would remove ") << step.Name
-                  << " (" << step.Bytes << " bytes)\n";
+        for (const CardWriteStep& step : report.Plan)
+            Out() << (step.Kind == CardWriteStep::Category::Write ? "would write " : "would remove ")
+                  << step.Name << " (" << step.Bytes << " bytes)\n";
         for (const QString& name : report.Skipped)
             Out() << "would skip " << name << " (missing in the workspace)\n";
         for (const QString& name : report.Left)
@@ -685,12 +685,12 @@ int RunExport(const QStringList& args);         // ToolImage.cpp
 
 namespace {
 
-struct TCommand {
+struct Command {
     const char* Name;
     int (*Run)(const QStringList& args);
 };
 
-const TCommand Commands[] = {
+const Command Commands[] = {
     {"info", RunInfo},
     {"convert", RunConvert},
     {"render", RunRender},
@@ -715,8 +715,8 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     const QString command = args.takeFirst();
-    const TCommand* found = nullptr;
-    for (const TCommand& c : Commands)
+    const Command* found = nullptr;
+    for (const Command& c : Commands)
         if (command == QLatin1String(c.Name))
             found = &c;
     try {
@@ -726,23 +726,23 @@ int main(int argc, char** argv) {
             return ExitOk;
         }
         if (!found)
-            throw TUsageError(QStringLiteral("unknown command \"%1\"").arg(command));
+            throw UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
         return found->Run(args);
-    } catch (const TUsageError& e) {
+    } catch (const UsageError& e) {
         const QString topic = !e.Topic.isEmpty() ? e.Topic : found ? command : QString();
         Err() << "kelvorn_tool: " << e.Message << "\nRun \"kelvorn_tool "
               << (topic.isEmpty() ? topic : topic + QLatin1Char(' ')) << "--help\" for usage.\n";
         return ExitUsage;
-    } catch (const TInputError& e) {
+    } catch (const InputError& e) {
         Err() << "kelvorn_tool: " << e.Message << '\n';
         return ExitInput;
-    } catch (const TOutputError& e) {
+    } catch (const OutputError& e) {
         Err() << "kelvorn_tool: " << e.Message << '\n';
         return ExitOutput;
-    } catch (const TLineError& e) {
+    } catch (const LineError& e) {
         Err() << "kelvorn_tool: " << e.Message << '\n';
         return ExitLine;
-    } catch (const TKelvornError& e) {
+    } catch (const KelvornError& e) {
         Err() << "kelvorn_tool: " << e.Message() << '\n';
         return ExitInput;
     }

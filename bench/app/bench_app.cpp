@@ -1,6 +1,6 @@
 // Loading a workspace of 32 entries through the main window, without the progress pauses:
 // the time per entry that loading adds beyond them.
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,10 +31,10 @@ void LoadWorkspace32(benchmark::State& state) {
     file.write(config + "\r\n");
     file.close();
 
-    TMain::TOptions options;
+    MainWindow::OptionSet options;
     options.SettingsPath = dir.filePath(QStringLiteral("kelvorn.ini"));
     options.StepPauseMs = 0;
-    TMain main(options);
+    MainWindow main(options);
     // First load creates the animation files (25 frames each); the measured loads read them.
     main.SetWorkSpaceText(ws);
     bool flip = false;
@@ -43,7 +43,7 @@ void LoadWorkspace32(benchmark::State& state) {
     for (auto _ : state) {
         flip = !flip;
         main.SetWorkSpaceText(flip ? ws + QLatin1Char('/') : ws); // a different text reopens the folder
-        if (main.FileList->topLevelItemCount() != Entries)
+        if (main.EntryView->topLevelItemCount() != Entries)
             state.SkipWithError("workspace not loaded");
     }
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;

@@ -38,9 +38,9 @@ QString FileName(int i) {
 }
 
 // The workspace, written once per process without holding an animation in memory.
-class TWorkspace {
+class BenchWorkspace {
 public:
-    TWorkspace() {
+    BenchWorkspace() {
         const int frames = Frames();
         std::vector<char> frame(3 * Leds + 5, 0);
         frame[0] = char(0xC9);
@@ -53,7 +53,7 @@ public:
             frame[4 + f % (3 * Leds)] = char(f);
             chunk.insert(chunk.end(), frame.begin(), frame.end());
         }
-        QVector<TConfigRow> rows;
+        QVector<ConfigRow> rows;
         for (int i = 1; i <= Entries; ++i) {
             QFile file(m_dir.filePath(FileName(i)));
             if (!file.open(QIODevice::WriteOnly))
@@ -62,18 +62,18 @@ public:
                 const int n = std::min(1024, frames - done);
                 file.write(chunk.data(), qint64(n) * qint64(frame.size()));
             }
-            rows.append(TConfigRow{FileName(i),
-                                   QStringLiteral("25"),
-                                   QStringLiteral("0"),
-                                   QStringLiteral("100%"),
-                                   QStringLiteral("NO"),
-                                   true,
-                                   {0, 0, 0, 0}});
+            rows.append(ConfigRow{FileName(i),
+                                  QStringLiteral("25"),
+                                  QStringLiteral("0"),
+                                  QStringLiteral("100%"),
+                                  QStringLiteral("NO"),
+                                  true,
+                                  {0, 0, 0, 0}});
             m_bytes += file.size();
         }
-        TIniImage image;
-        WriteConfig(image, TConfigParams{QString(), 0, Leds, true}, rows);
-        TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+        IniImage image;
+        WriteConfig(image, ConfigParams{QString(), 0, Leds, true}, rows);
+        IniFile ini(IniFile::TextEncoding::Latin1, false, false);
         ini.Open(m_dir.filePath(QStringLiteral("_CONFIG_")));
         ini.SetImage(image);
         if (!ini.Save())
@@ -105,8 +105,8 @@ private:
     qint64 m_bytes = 0;
 };
 
-TWorkspace& Workspace() {
-    static TWorkspace workspace;
+BenchWorkspace& Workspace() {
+    static BenchWorkspace workspace;
     return workspace;
 }
 
@@ -117,7 +117,7 @@ long PeakRssKb() {
 }
 
 void BM_Check(benchmark::State& state) {
-    const TWorkspace& ws = Workspace();
+    const BenchWorkspace& ws = Workspace();
     const bool cold = state.range(0) != 0;
     const long before = PeakRssKb();
     for (auto _ : state) {
@@ -126,15 +126,15 @@ void BM_Check(benchmark::State& state) {
             ws.DropCache();
             state.ResumeTiming();
         }
-        // As the windows run it: with a cancel flag and progress (TCheckRunner).
+        // As the windows run it: with a cancel flag and progress (CheckRunner).
         std::atomic<bool> cancel{false};
         qint64 steps = 0;
-        TCheckControl control;
+        CheckControl control;
         control.Cancel = &cancel;
         control.Progress = [&steps](qint64, qint64, const QString&) { ++steps; };
-        const TCheckReport report = CheckWorkspace(ws.Path(), &control);
+        const CheckReport report = CheckWorkspace(ws.Path(), &control);
         qint64 frames = 0;
-        for (const TEntryTotals& entry : report.Entries)
+        for (const EntryTotals& entry : report.Entries)
             frames += entry.Frames;
         if (!report.Findings.isEmpty() || frames != qint64(Frames()) * Entries || steps < Entries)
             state.SkipWithError("unexpected findings");
@@ -152,7 +152,7 @@ BENCHMARK(BM_Check)
     ->Iterations(3);
 
 void BM_Cat(benchmark::State& state) {
-    const TWorkspace& ws = Workspace();
+    const BenchWorkspace& ws = Workspace();
     const bool cold = state.range(0) != 0;
     for (auto _ : state) {
         if (cold) {

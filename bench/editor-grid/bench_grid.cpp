@@ -22,48 +22,48 @@ namespace {
 constexpr int ViewWidth = 1600;
 constexpr int ViewHeight = 1000;
 
-struct TView {
-    TFrameStore Store;
-    TGrid Grid;
+struct BenchView {
+    FrameStore Store;
+    Grid CellGrid;
     QImage Image{ViewWidth, ViewHeight, QImage::Format_RGB32};
 
-    TView(int frames, int leds, int scrollCol, int scrollRow, int cellSize = 10, bool drawCell = false)
+    BenchView(int frames, int leds, int scrollCol, int scrollRow, int cellSize = 10, bool drawCell = false)
         : Store(leds, frames) {
         for (int f = 0; f < frames; ++f)
             for (int led = 0; led < leds; ++led)
-                Store.Set(f, led, TFrameStore::MakeCell(f & 15, led & 15, (f + led) & 15));
-        Grid.setFrameShape(QFrame::NoFrame);
-        Grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        Grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        Grid.setAttribute(Qt::WA_DontShowOnScreen);
-        Grid.SetStore(&Store);
-        Grid.SetCellSize(cellSize);
+                Store.Set(f, led, FrameStore::MakeCell(f & 15, led & 15, (f + led) & 15));
+        CellGrid.setFrameShape(QFrame::NoFrame);
+        CellGrid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        CellGrid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        CellGrid.setAttribute(Qt::WA_DontShowOnScreen);
+        CellGrid.SetStore(&Store);
+        CellGrid.SetCellSize(cellSize);
         if (drawCell)
-            Grid.SetDrawCell([this](int col, int row) {
-                return TGrid::StandardLook(Store, col, row, 30000, 30005, qRgb(240, 240, 240));
+            CellGrid.SetDrawCell([this](int col, int row) {
+                return Grid::StandardLook(Store, col, row, 30000, 30005, qRgb(240, 240, 240));
             });
-        Grid.SetMarker(scrollCol, scrollCol + 5);
-        Grid.show();
-        const QSize bars(Grid.verticalScrollBar()->sizeHint().width(),
-                         Grid.horizontalScrollBar()->sizeHint().height());
-        Grid.resize(ViewWidth + bars.width(), ViewHeight + bars.height());
+        CellGrid.SetMarker(scrollCol, scrollCol + 5);
+        CellGrid.show();
+        const QSize bars(CellGrid.verticalScrollBar()->sizeHint().width(),
+                         CellGrid.horizontalScrollBar()->sizeHint().height());
+        CellGrid.resize(ViewWidth + bars.width(), ViewHeight + bars.height());
         QApplication::processEvents();
-        Grid.Refresh();
-        Grid.ScrollToCell(scrollCol, scrollRow);
+        CellGrid.Refresh();
+        CellGrid.ScrollToCell(scrollCol, scrollRow);
     }
 
     void Repaint() {
         QPainter painter(&Image);
-        Grid.PaintArea(painter, QRect(0, 0, ViewWidth, ViewHeight));
+        CellGrid.PaintArea(painter, QRect(0, 0, ViewWidth, ViewHeight));
     }
 };
 
-std::unique_ptr<TView> g_long;
-std::unique_ptr<TView> g_short;
-std::unique_ptr<TView> g_zoomed[3]; // 65535 x 256 at cell 1, cell 40, cell 1 through a drawing function
+std::unique_ptr<BenchView> g_long;
+std::unique_ptr<BenchView> g_short;
+std::unique_ptr<BenchView> g_zoomed[3]; // 65535 x 256 at cell 1, cell 40, cell 1 through a drawing function
 
 void BM_RepaintZoomed(benchmark::State& state) {
-    TView& view = *g_zoomed[state.range(0)];
+    BenchView& view = *g_zoomed[state.range(0)];
     for (auto _ : state) {
         view.Repaint();
         benchmark::DoNotOptimize(view.Image.constBits());
@@ -97,10 +97,10 @@ double ThreadMicros() {
 
 // What a paint stroke repaints: the one cell it touched.
 void BM_RepaintOneCell(benchmark::State& state) {
-    const QRect cell = g_long->Grid.CellRect(30010, 150);
+    const QRect cell = g_long->CellGrid.CellRect(30010, 150);
     for (auto _ : state) {
         QPainter painter(&g_long->Image);
-        g_long->Grid.PaintArea(painter, cell);
+        g_long->CellGrid.PaintArea(painter, cell);
         benchmark::DoNotOptimize(g_long->Image.constBits());
     }
 }
@@ -108,7 +108,7 @@ BENCHMARK(BM_RepaintOneCell)->Name("RepaintCell/65535x256")->Unit(benchmark::kMi
 
 // Best of several runs of `count` repaints, in microseconds of this thread's CPU time per repaint
 // (CPU time, so other load on the machine does not skew the ratio).
-double BestMicros(TView& view, int count) {
+double BestMicros(BenchView& view, int count) {
     double best = 1e300;
     for (int run = 0; run < 9; ++run) {
         const double start = ThreadMicros();
@@ -125,17 +125,17 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_long = std::make_unique<TView>(65535, 256, 30000, 100);
-    g_short = std::make_unique<TView>(25, 16, 0, 0);
-    g_zoomed[0] = std::make_unique<TView>(65535, 256, 30000, 0, 1);
-    g_zoomed[1] = std::make_unique<TView>(65535, 256, 30000, 100, 40);
-    g_zoomed[2] = std::make_unique<TView>(65535, 256, 30000, 0, 1, true);
+    g_long = std::make_unique<BenchView>(65535, 256, 30000, 100);
+    g_short = std::make_unique<BenchView>(25, 16, 0, 0);
+    g_zoomed[0] = std::make_unique<BenchView>(65535, 256, 30000, 0, 1);
+    g_zoomed[1] = std::make_unique<BenchView>(65535, 256, 30000, 100, 40);
+    g_zoomed[2] = std::make_unique<BenchView>(65535, 256, 30000, 0, 1, true);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("view %dx%d\n", g_long->Grid.viewport()->width(), g_long->Grid.viewport()->height());
+    std::printf("view %dx%d\n", g_long->CellGrid.viewport()->width(), g_long->CellGrid.viewport()->height());
     const double longUs = BestMicros(*g_long, 50);
     const double shortUs = BestMicros(*g_short, 50);
     const double ratio = longUs / shortUs;

@@ -10,9 +10,9 @@ namespace {
 constexpr int Frames = 65535;
 constexpr int Leds = 256;
 
-TFrameStore FullStore() {
-    TFrameStore store(Leds, Frames);
-    store.FillFrames(0, Frames - 1, TFrameStore::MakeCell(1, 2, 3));
+FrameStore FullStore() {
+    FrameStore store(Leds, Frames);
+    store.FillFrames(0, Frames - 1, FrameStore::MakeCell(1, 2, 3));
     return store;
 }
 
@@ -20,14 +20,14 @@ TFrameStore FullStore() {
 void BM_CutMostFrames(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        TFrameStore store = FullStore();
-        TFrameClipboard clipboard;
+        FrameStore store = FullStore();
+        FrameClipboard clipboard;
         state.ResumeTiming();
         CutFrames(store, clipboard, 1000, 64999);
         benchmark::DoNotOptimize(store.Frame(0));
         state.PauseTiming();
-        store = TFrameStore();
-        clipboard = TFrameClipboard();
+        store = FrameStore();
+        clipboard = FrameClipboard();
         state.ResumeTiming();
     }
 }
@@ -36,8 +36,8 @@ BENCHMARK(BM_CutMostFrames)->Iterations(10)->Unit(benchmark::kMillisecond);
 // Inserting frames: argument 0 inserts into a store just built at its exact size (the whole animation
 // moves into a new, never touched block of memory); argument 1 into a store that has grown before and
 // kept its room (the frames after the insertion point are only moved).
-TFrameStore InsertTarget(bool grownBefore) {
-    TFrameStore store = FullStore();
+FrameStore InsertTarget(bool grownBefore) {
+    FrameStore store = FullStore();
     if (grownBefore) {
         store.InsertFrames(0, 9999);
         store.RemoveFrames(0, 9999);
@@ -47,19 +47,19 @@ TFrameStore InsertTarget(bool grownBefore) {
 
 // Insert of a 9999-frame clipboard before frame 10.
 void BM_InsertClipboard(benchmark::State& state) {
-    TFrameClipboard clipboard;
+    FrameClipboard clipboard;
     {
-        const TFrameStore source = FullStore();
+        const FrameStore source = FullStore();
         CopyFrames(source, clipboard, 0, 9998);
     }
     for (auto _ : state) {
         state.PauseTiming();
-        TFrameStore store = InsertTarget(state.range(0) != 0);
+        FrameStore store = InsertTarget(state.range(0) != 0);
         state.ResumeTiming();
-        PasteFrames(store, clipboard, 10, 10, TPasteMode::Insert);
+        PasteFrames(store, clipboard, 10, 10, PasteMode::Insert);
         benchmark::DoNotOptimize(store.Frame(0));
         state.PauseTiming();
-        store = TFrameStore();
+        store = FrameStore();
         state.ResumeTiming();
     }
 }
@@ -69,12 +69,12 @@ BENCHMARK(BM_InsertClipboard)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::k
 void BM_InsertFramesBeforeMarker(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        TFrameStore store = InsertTarget(state.range(0) != 0);
+        FrameStore store = InsertTarget(state.range(0) != 0);
         state.ResumeTiming();
-        InsertFramesBeforeMarker(store, 0, 9999, TFrameStore::MakeCell(15, 0, 0));
+        InsertFramesBeforeMarker(store, 0, 9999, FrameStore::MakeCell(15, 0, 0));
         benchmark::DoNotOptimize(store.Frame(0));
         state.PauseTiming();
-        store = TFrameStore();
+        store = FrameStore();
         state.ResumeTiming();
     }
 }
@@ -82,9 +82,9 @@ BENCHMARK(BM_InsertFramesBeforeMarker)->Arg(0)->Arg(1)->Iterations(10)->Unit(ben
 
 // Fill of all frames.
 void BM_FillAllFrames(benchmark::State& state) {
-    TFrameStore store = FullStore();
+    FrameStore store = FullStore();
     for (auto _ : state) {
-        FillFrames(store, 0, Frames - 1, TFrameStore::MakeCell(0, 15, 0));
+        FillFrames(store, 0, Frames - 1, FrameStore::MakeCell(0, 15, 0));
         benchmark::DoNotOptimize(store.Frame(0));
     }
 }
@@ -93,11 +93,11 @@ BENCHMARK(BM_FillAllFrames)->Unit(benchmark::kMillisecond);
 // Undo and redo of a cut of 64,000 frames (1,000..64,999) out of 65,535 x 256 LEDs through the document;
 // the counters give the memory the step holds and, for scale, the memory of the store.
 void UndoRedoCut(benchmark::State& state, bool undo) {
-    TAnimationDocument document;
-    document.Load([](TFrameStore& store) { store = FullStore(); });
-    TFrameClipboard clipboard;
+    AnimationDocument document;
+    document.Load([](FrameStore& store) { store = FullStore(); });
+    FrameClipboard clipboard;
     document.Cut(clipboard, 1000, 64999);
-    clipboard = TFrameClipboard();
+    clipboard = FrameClipboard();
     QUndoStack& stack = document.UndoStack();
     for (auto _ : state) {
         if (undo) {

@@ -47,9 +47,9 @@ QString GifPath() {
         std::vector<QRgb> palette;
         for (int i = 0; i < 256; ++i)
             palette.push_back(qRgb(i, (i * 3) & 255, 255 - i));
-        std::vector<TGifPicture> pictures;
+        std::vector<GifPicture> pictures;
         for (int p = 0; p < 200; ++p) {
-            TGifPicture picture{0, 0, 320, 240, {}, 4, 1, -1};
+            GifPicture picture{0, 0, 320, 240, {}, 4, 1, -1};
             picture.Indices.resize(320 * 240);
             for (int y = 0; y < 240; ++y)
                 for (int x = 0; x < 320; ++x)
@@ -64,10 +64,10 @@ QString GifPath() {
     return path;
 }
 
-void Run(benchmark::State& state, const QString& path, const TImportOptions& options, int frames) {
+void Run(benchmark::State& state, const QString& path, const ImportOptions& options, int frames) {
     const long before = PeakRssKb();
     for (auto _ : state) {
-        const TImportResult r = ImportImageFile(path, options);
+        const ImportResult r = ImportImageFile(path, options);
         if (!r.Ok() || r.Frames.FrameCount() != frames)
             state.SkipWithError("unexpected import");
         benchmark::DoNotOptimize(r.Frames.Frame(0));
@@ -78,20 +78,20 @@ void Run(benchmark::State& state, const QString& path, const TImportOptions& opt
 
 void BM_ImportStill(benchmark::State& state) {
     const QString path = StillPath();
-    TImportOptions o;
+    ImportOptions o;
     o.Leds = 256;
-    o.Dither = static_cast<TDither>(state.range(0));
+    o.Dither = static_cast<DitherMode>(state.range(0));
     Run(state, path, o, 1000);
 }
 BENCHMARK(BM_ImportStill)->ArgName("dither")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ImportGif(benchmark::State& state) {
     const QString path = GifPath();
-    TImportOptions o;
+    ImportOptions o;
     o.Leds = 144;
     o.Fps = 25;
-    o.Sample = TSampleKind::Average;
-    o.Dither = static_cast<TDither>(state.range(0));
+    o.Sample = SampleKind::Average;
+    o.Dither = static_cast<DitherMode>(state.range(0));
     Run(state, path, o, 200);
 }
 BENCHMARK(BM_ImportGif)->ArgName("dither")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);

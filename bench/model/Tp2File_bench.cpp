@@ -19,19 +19,19 @@ namespace {
 constexpr int Frames = 65535;
 constexpr int Leds = 256;
 
-struct TFixture {
+struct BenchFixture {
     QTemporaryDir Dir;
-    TFrameStore Store{Leds, Frames};
+    FrameStore Store{Leds, Frames};
     QString Source;
     QByteArray Content;
 
-    TFixture() {
+    BenchFixture() {
         std::uint32_t random = 42; // any colours will do; a cheap generator keeps the set-up short
         for (int f = 0; f < Frames; ++f) {
-            TFrameStore::Cell* cells = Store.Frame(f);
+            FrameStore::Cell* cells = Store.Frame(f);
             for (int led = 0; led < Leds; ++led) {
                 random = random * 1664525u + 1013904223u;
-                cells[led] = static_cast<TFrameStore::Cell>(TFrameStore::SetBit | (random >> 20));
+                cells[led] = static_cast<FrameStore::Cell>(FrameStore::SetBit | (random >> 20));
             }
         }
         Source = Dir.filePath(QStringLiteral("SOURCE.TP2"));
@@ -42,17 +42,17 @@ struct TFixture {
     }
 };
 
-TFixture& Fixture() {
-    static TFixture fixture;
+BenchFixture& Fixture() {
+    static BenchFixture fixture;
     return fixture;
 }
 
 void BM_LoadTp2(benchmark::State& state) {
-    TFixture& fx = Fixture();
+    BenchFixture& fx = Fixture();
     double bytesPerCell = 0;
     for (auto _ : state) {
-        TFrameStore store(Leds, 1);
-        const TTp2LoadResult result = LoadTp2(fx.Source, store, 0);
+        FrameStore store(Leds, 1);
+        const Tp2LoadResult result = LoadTp2(fx.Source, store, 0);
         if (result.Frames != Frames)
             state.SkipWithError("wrong frame count");
         bytesPerCell = double(store.CellBytes()) / (double(store.FrameCount()) * store.LedCount());
@@ -64,7 +64,7 @@ void BM_LoadTp2(benchmark::State& state) {
 
 // The same bytes into a buffer that stays mapped across iterations: the bare cost of the read.
 void BM_PlainRead(benchmark::State& state) {
-    TFixture& fx = Fixture();
+    BenchFixture& fx = Fixture();
     QByteArray buffer(fx.Content.size(), Qt::Uninitialized);
     for (auto _ : state) {
         QFile file(fx.Source);
@@ -79,7 +79,7 @@ void BM_PlainRead(benchmark::State& state) {
 // The same bytes into new memory taken the way the frame store takes it (huge pages where the
 // system offers them): the work any load into a new animation cannot avoid.
 void BM_PlainReadFresh(benchmark::State& state) {
-    TFixture& fx = Fixture();
+    BenchFixture& fx = Fixture();
     for (auto _ : state) {
         const auto size = static_cast<std::size_t>(fx.Content.size());
         void* memory = AllocateCellMemory(size);
@@ -95,7 +95,7 @@ void BM_PlainReadFresh(benchmark::State& state) {
 
 // The same bytes into a new QByteArray (QFile::readAll).
 void BM_PlainReadAll(benchmark::State& state) {
-    TFixture& fx = Fixture();
+    BenchFixture& fx = Fixture();
     for (auto _ : state) {
         QFile file(fx.Source);
         if (!file.open(QIODevice::ReadOnly))
@@ -109,7 +109,7 @@ void BM_PlainReadAll(benchmark::State& state) {
 }
 
 void BM_SaveTp2(benchmark::State& state) {
-    TFixture& fx = Fixture();
+    BenchFixture& fx = Fixture();
     const QString path = fx.Dir.filePath(QStringLiteral("SAVED.TP2"));
     for (auto _ : state)
         SaveTp2(path, fx.Store, 0);
@@ -119,7 +119,7 @@ void BM_SaveTp2(benchmark::State& state) {
 // Writes the bytes in one call; with sync, also forces them to disk as a replacing save must
 // before it renames the new file over the old one.
 void PlainWrite(benchmark::State& state, bool sync) {
-    TFixture& fx = Fixture();
+    BenchFixture& fx = Fixture();
     const QString path = fx.Dir.filePath(QStringLiteral("PLAIN.TP2"));
     for (auto _ : state) {
         QFile file(path);
@@ -141,7 +141,7 @@ void BM_PlainWriteSynced(benchmark::State& state) {
 }
 
 void BM_BuildFrame256(benchmark::State& state) {
-    TFixture& fx = Fixture();
+    BenchFixture& fx = Fixture();
     std::uint8_t buffer[FrameBufferSize];
     int column = 0;
     for (auto _ : state) {

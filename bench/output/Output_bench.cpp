@@ -10,7 +10,7 @@
 #include "model/Tp2File.h"
 #include "output/FrameSink.h"
 #include "output/PlaySequencer.h"
-#include "output/uComm.h"
+#include "output/SerialLink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,9 +35,9 @@
 namespace {
 
 // A pseudo-terminal pair whose master side is read continuously by a thread of its own.
-class TDrainedPty {
+class DrainedPty {
 public:
-    TDrainedPty() {
+    DrainedPty() {
         char name[256] = {};
         if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
             return;
@@ -58,7 +58,7 @@ public:
             }
         });
     }
-    ~TDrainedPty() {
+    ~DrainedPty() {
         m_stop.store(true);
         if (m_reader.joinable())
             m_reader.join();
@@ -79,23 +79,23 @@ private:
     std::thread m_reader;
 };
 
-TFrameStore Animation(int leds, int frames) {
-    TFrameStore store(leds, frames);
+FrameStore Animation(int leds, int frames) {
+    FrameStore store(leds, frames);
     for (int frame = 0; frame < frames; ++frame)
         for (int led = 0; led < leds; ++led)
-            store.Set(frame, led, TFrameStore::MakeCell(frame + led, 15 - led % 16, led * 3));
+            store.Set(frame, led, FrameStore::MakeCell(frame + led, 15 - led % 16, led * 3));
     return store;
 }
 
 void BM_Tick(benchmark::State& state) {
     const int leds = int(state.range(0));
-    TDrainedPty pty;
+    DrainedPty pty;
     if (!pty.Valid()) {
         state.SkipWithError("openpty failed");
         return;
     }
-    const TFrameStore store = Animation(leds, 25);
-    TComm comm;
+    const FrameStore store = Animation(leds, 25);
+    SerialLink comm;
     comm.SetPortNameSource([&] { return pty.SlavePath(); });
     comm.OpenPort();
     std::uint8_t buffer[FrameBufferSize];
@@ -116,15 +116,15 @@ BENCHMARK(BM_Tick)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 void BM_FramePeriod50Fps(benchmark::State& state) {
     const int leds = int(state.range(0));
     constexpr int Frames = 200;
-    TDrainedPty pty;
+    DrainedPty pty;
     if (!pty.Valid()) {
         state.SkipWithError("openpty failed");
         return;
     }
-    const TFrameStore store = Animation(leds, Frames);
-    TComm comm;
+    const FrameStore store = Animation(leds, Frames);
+    SerialLink comm;
     comm.SetPortNameSource([&] { return pty.SlavePath(); });
-    TPlayback playback(comm);
+    LivePlayback playback(comm);
     playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
         return BuildFrame(store, column, brightness, 0, buffer);
     });
@@ -139,10 +139,10 @@ void BM_FramePeriod50Fps(benchmark::State& state) {
         sentAt.reserve(Frames);
         QElapsedTimer clock;
         QEventLoop loop;
-        auto sent = QObject::connect(&playback, &TPlayback::frameSent,
+        auto sent = QObject::connect(&playback, &LivePlayback::frameSent,
                                      [&] { sentAt.push_back(clock.nsecsElapsed()); });
-        QObject::connect(&playback, &TPlayback::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&playback, &TPlayback::failed, &loop, &QEventLoop::quit);
+        QObject::connect(&playback, &LivePlayback::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&playback, &LivePlayback::failed, &loop, &QEventLoop::quit);
         clock.start();
         playback.StartSending(0, Frames - 1, false, true, 1, 50);
         if (playback.IsPlaying())
@@ -165,15 +165,15 @@ void BM_FramePeriod50Fps(benchmark::State& state) {
 BENCHMARK(BM_FramePeriod50Fps)->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A line without a port: each frame occupies it for the line time of 256 LEDs at 115200 baud.
-class TSlowSink : public TFrameSink {
+class SlowSink : public FrameSink {
 public:
-    ~TSlowSink() override { EndWorker(); }
+    ~SlowSink() override { EndWorker(); }
     QString Target() const override { return QStringLiteral("slow line"); }
     void Open(const QString&) override { m_open = true; }
     void Send(const std::uint8_t*, int) override { QThread::usleep(67100); }
     void Close() override { m_open = false; }
     bool IsOpen() const override { return m_open; }
-    TLineFigures Figures(int leds) const override { return SerialLineFigures(leds); }
+    LineFigures Figures(int leds) const override { return SerialLineFigures(leds); }
 
 private:
     std::atomic<bool> m_open{false};
@@ -209,11 +209,11 @@ void BM_GuiStallIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_GuiStallIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 256-LED frames at 50 fps for two seconds through TPlayback: the GUI thread builds and hands over.
+// 256-LED frames at 50 fps for two seconds through LivePlayback: the GUI thread builds and hands over.
 void BM_GuiStallWhilePlaying(benchmark::State& state) {
-    const TFrameStore store = Animation(256, 100);
-    TSlowSink sink;
-    TPlayback playback(sink);
+    const FrameStore store = Animation(256, 100);
+    SlowSink sink;
+    LivePlayback playback(sink);
     playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
         return BuildFrame(store, column, brightness, 0, buffer);
     });
@@ -233,16 +233,16 @@ BENCHMARK(BM_GuiStallWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond)
 // A serial line that takes no bytes: a pseudo-terminal whose output is stopped (as by flow control), so
 // a frame written to it waits for the whole write time-out (100 ms per byte + 1 s: 6.3 s for 16 LEDs,
 // 78 s for 256).
-class TStuckPty {
+class StuckPty {
 public:
-    TStuckPty() {
+    StuckPty() {
         char name[256] = {};
         if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
             return;
         m_slavePath = QString::fromLocal8Bit(name);
         ::tcflow(m_slave, TCOOFF);
     }
-    ~TStuckPty() {
+    ~StuckPty() {
         if (m_master >= 0)
             ::close(m_master);
         if (m_slave >= 0)
@@ -263,8 +263,8 @@ private:
 // ends: how long that takes.
 void BM_GuiStallStuckLine(benchmark::State& state) {
     const int leds = int(state.range(0));
-    const TFrameStore store = Animation(leds, 10);
-    TStuckPty pty;
+    const FrameStore store = Animation(leds, 10);
+    StuckPty pty;
     if (!pty.Valid()) {
         state.SkipWithError("openpty failed");
         return;
@@ -272,16 +272,16 @@ void BM_GuiStallStuckLine(benchmark::State& state) {
     double stall = 0;
     double shutdownMs = 0;
     for (auto _ : state) {
-        auto comm = std::make_unique<TComm>();
+        auto comm = std::make_unique<SerialLink>();
         comm->SetPortNameSource([&] { return pty.SlavePath(); });
-        TSlowSink other;
-        auto playback = std::make_unique<TPlayback>(*comm);
+        SlowSink other;
+        auto playback = std::make_unique<LivePlayback>(*comm);
         playback->SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
             return BuildFrame(store, column, brightness, 0, buffer);
         });
         {
             QEventLoop loop;
-            QObject::connect(playback.get(), &TPlayback::frameSent, &loop, &QEventLoop::quit);
+            QObject::connect(playback.get(), &LivePlayback::frameSent, &loop, &QEventLoop::quit);
             QTimer::singleShot(5000, &loop, &QEventLoop::quit);
             playback->StartSending(0, store.FrameCount() - 1, false, true, 0, 50);
             if (playback->FramesSent() == 0)
@@ -311,8 +311,8 @@ BENCHMARK(BM_GuiStallStuckLine)->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmar
 // The same frames written on the GUI thread itself, one per 20 ms timer tick: the stall a playback
 // without its worker thread causes.
 void BM_GuiStallWritingOnGuiThread(benchmark::State& state) {
-    const TFrameStore store = Animation(256, 100);
-    TSlowSink sink;
+    const FrameStore store = Animation(256, 100);
+    SlowSink sink;
     sink.Open(QString());
     std::uint8_t buffer[FrameBufferSize];
     int column = 0;

@@ -18,20 +18,20 @@ namespace {
 
 constexpr int Leds = 256;
 
-TFrameStore Animation() {
-    TFrameStore store(Leds, 50);
+FrameStore Animation() {
+    FrameStore store(Leds, 50);
     for (int f = 0; f < 50; ++f)
         for (int led = 0; led < Leds; ++led)
-            store.Set(f, led, TFrameStore::MakeCell((f + led) & 15, (f * 3 + led) & 15, (led / 16) & 15));
+            store.Set(f, led, FrameStore::MakeCell((f + led) & 15, (f * 3 + led) & 15, (led / 16) & 15));
     return store;
 }
 
-struct TWindow {
-    TFrameStore Store = Animation();
-    std::vector<TLedFrame> Frames;
-    TPreviewView View;
+struct BenchWindow {
+    FrameStore Store = Animation();
+    std::vector<LedFrame> Frames;
+    PreviewView View;
 
-    TWindow(const TStripLayout& layout, QSize size) {
+    BenchWindow(const StripLayout& layout, QSize size) {
         for (int f = 0; f < Store.FrameCount(); ++f)
             Frames.push_back(LedFrameOf(Store, f, 100));
         View.SetLayout(layout);
@@ -46,8 +46,8 @@ struct TWindow {
     }
 };
 
-std::unique_ptr<TWindow> g_row;
-std::unique_ptr<TWindow> g_matrix;
+std::unique_ptr<BenchWindow> g_row;
+std::unique_ptr<BenchWindow> g_matrix;
 
 void BM_Row(benchmark::State& state) {
     int k = 0;
@@ -71,7 +71,7 @@ double ProcessSeconds() {
 
 // Shows a new frame every 20 ms for `seconds` through the event loop, as live output does; the share of
 // one core the process used meanwhile, in percent.
-double CorePercentAt50Fps(TWindow& window, int seconds) {
+double CorePercentAt50Fps(BenchWindow& window, int seconds) {
     QEventLoop loop;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -96,10 +96,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TStripLayout matrix;
-    matrix.Kind = TStripLayout::TKind::Matrix;
-    g_row = std::make_unique<TWindow>(TStripLayout{}, QSize(1280, 120));
-    g_matrix = std::make_unique<TWindow>(matrix, QSize(600, 600));
+    StripLayout matrix;
+    matrix.Kind = StripLayout::Category::Matrix;
+    g_row = std::make_unique<BenchWindow>(StripLayout{}, QSize(1280, 120));
+    g_matrix = std::make_unique<BenchWindow>(matrix, QSize(600, 600));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

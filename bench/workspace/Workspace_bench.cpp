@@ -9,31 +9,31 @@ namespace {
 
 constexpr int Entries = 32;
 
-QVector<TConfigRow> Rows() {
-    QVector<TConfigRow> rows;
+QVector<ConfigRow> Rows() {
+    QVector<ConfigRow> rows;
     for (int i = 1; i <= Entries; ++i)
-        rows.append(TConfigRow{QStringLiteral("ANIM%1.TP2").arg(i, 2, 10, QLatin1Char('0')),
-                               QString::number(i), QString::number(i % 4), QStringLiteral("%1%").arg(100 - i),
-                               i % 2 ? QStringLiteral("YES") : QStringLiteral("NO"), i % 3 != 0,
-                               std::array{4095, 3840, 240, i}});
+        rows.append(ConfigRow{QStringLiteral("ANIM%1.TP2").arg(i, 2, 10, QLatin1Char('0')),
+                              QString::number(i), QString::number(i % 4), QStringLiteral("%1%").arg(100 - i),
+                              i % 2 ? QStringLiteral("YES") : QStringLiteral("NO"), i % 3 != 0,
+                              std::array{4095, 3840, 240, i}});
     return rows;
 }
 
-const TConfigParams Params{QStringLiteral("ttyUSB0"), 0, 256, true};
+const ConfigParams Params{QStringLiteral("ttyUSB0"), 0, 256, true};
 
 QString ConfigText() {
-    TIniImage ini;
+    IniImage ini;
     WriteConfig(ini, Params, Rows());
     return ini.ToText();
 }
 
 // Every value a workspace load reads.
-int ReadAll(const TIniImage& ini) {
-    const TConfigReader reader(ini);
+int ReadAll(const IniImage& ini) {
+    const ConfigReader reader(ini);
     int sum =
         reader.ColorOrder() + reader.LedCount() + int(reader.Autostart()) + int(reader.ComPort().size());
     for (const QString& key : reader.EntryKeys()) {
-        const TFileInfo info = reader.Entry(key);
+        const FileInfo info = reader.Entry(key);
         sum += info.FramesPerSec + info.Brightness + int(info.FileName.size());
         if (const auto colors = reader.Colors(key))
             sum += (*colors)[3];
@@ -42,9 +42,9 @@ int ReadAll(const TIniImage& ini) {
 }
 
 void BM_ParseAndRead(benchmark::State& state) {
-    const QByteArray bytes = TIniFile::Encode(ConfigText(), TIniFile::TEncoding::Latin1);
+    const QByteArray bytes = IniFile::Encode(ConfigText(), IniFile::TextEncoding::Latin1);
     for (auto _ : state) {
-        const TIniImage ini = TIniImage::Parse(TIniFile::Decode(bytes, TIniFile::TEncoding::Latin1));
+        const IniImage ini = IniImage::Parse(IniFile::Decode(bytes, IniFile::TextEncoding::Latin1));
         benchmark::DoNotOptimize(ReadAll(ini));
     }
     state.counters["per_entry_us"] = benchmark::Counter(
@@ -54,12 +54,12 @@ void BM_ParseAndRead(benchmark::State& state) {
 BENCHMARK(BM_ParseAndRead)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteConfig(benchmark::State& state) {
-    const TIniImage loaded = TIniImage::Parse(ConfigText());
-    const QVector<TConfigRow> rows = Rows();
+    const IniImage loaded = IniImage::Parse(ConfigText());
+    const QVector<ConfigRow> rows = Rows();
     for (auto _ : state) {
-        TIniImage ini = loaded;
+        IniImage ini = loaded;
         WriteConfig(ini, Params, rows);
-        benchmark::DoNotOptimize(TIniFile::Encode(ini.ToText(), TIniFile::TEncoding::Latin1));
+        benchmark::DoNotOptimize(IniFile::Encode(ini.ToText(), IniFile::TextEncoding::Latin1));
     }
 }
 BENCHMARK(BM_WriteConfig)->Unit(benchmark::kMicrosecond);
@@ -69,17 +69,17 @@ void BM_FileLoadAndSave(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("_CONFIG_"));
     {
-        TIniFile seed(TIniFile::TEncoding::Latin1, false, false);
+        IniFile seed(IniFile::TextEncoding::Latin1, false, false);
         seed.Open(path);
-        seed.SetImage(TIniImage::Parse(ConfigText()));
+        seed.SetImage(IniImage::Parse(ConfigText()));
         seed.Save();
     }
-    const QVector<TConfigRow> rows = Rows();
+    const QVector<ConfigRow> rows = Rows();
     for (auto _ : state) {
-        TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+        IniFile ini(IniFile::TextEncoding::Latin1, false, false);
         ini.Open(path);
         benchmark::DoNotOptimize(ReadAll(ini.Image()));
-        ini.Update([&](TIniImage& image) { WriteConfig(image, Params, rows); });
+        ini.Update([&](IniImage& image) { WriteConfig(image, Params, rows); });
         if (!ini.Save())
             state.SkipWithError("save failed");
     }

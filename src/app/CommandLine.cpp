@@ -3,31 +3,31 @@
 #include <QDir>
 #include <QFileInfo>
 
-TCommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder) {
-    TCommandLine result;
+CommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder) {
+    CommandLine result;
     bool optionsEnded = false;
     for (const QString& argument : arguments) {
         if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             if (argument == QStringLiteral("--")) {
                 optionsEnded = true;
             } else if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
-                result.Action = TCommandLine::TAction::Help;
+                result.Action = CommandLine::Request::Help;
                 return result;
             } else if (argument == QStringLiteral("--version")) {
-                result.Action = TCommandLine::TAction::Version;
+                result.Action = CommandLine::Request::Version;
                 return result;
             } else if (argument == QStringLiteral("--settings-path")) {
-                result.Action = TCommandLine::TAction::SettingsPath;
+                result.Action = CommandLine::Request::SettingsPath;
                 return result;
             } else {
-                result.Action = TCommandLine::TAction::Error;
+                result.Action = CommandLine::Request::Error;
                 result.Error = QStringLiteral("unknown option '%1'").arg(argument);
                 return result;
             }
             continue;
         }
         if (!result.Arguments.isEmpty()) {
-            result.Action = TCommandLine::TAction::Error;
+            result.Action = CommandLine::Request::Error;
             result.Error = QStringLiteral("only one workspace folder or animation file can be opened");
             return result;
         }

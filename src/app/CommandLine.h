@@ -4,9 +4,9 @@
 #include <QStringList>
 
 // The editor's command line: kelvorn_editor [--help | --version | --settings-path] [WORKSPACE | FILE.TP2]
-struct TCommandLine {
-    enum class TAction { Run, Help, Version, SettingsPath, Error };
-    TAction Action = TAction::Run;
+struct CommandLine {
+    enum class Request { Run, Help, Version, SettingsPath, Error };
+    Request Action = Request::Run;
     // Run: the arguments handed to the main window (at most one). A path (it exists, contains "/" or
     // ends in ".TP2") is made absolute against the starting folder, so a running instance that
     // receives it opens the same file.
@@ -17,7 +17,7 @@ struct TCommandLine {
 
 // Reads the arguments after the program name. `currentFolder` resolves relative paths.
 // "--" ends the options; an unknown option or a second argument is an error.
-TCommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder);
+CommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder);
 
 // True if `raw` (arguments after the program name, before Qt removed its own options) asks for
 // something that is printed without opening a window: --help, -h, --version, --settings-path, or an

@@ -13,7 +13,7 @@
 #include <functional>
 
 class QUndoStack;
-class TEntryList;
+class EntryList;
 
 // The largest file a Delete step keeps to write back on undo: more than any animation Kelvorn writes
 // (65,535 frames of 256 LEDs take 50.7 MB).
@@ -21,17 +21,17 @@ constexpr qint64 MaxKeptFileBytes = qint64(512) << 20;
 
 // What the entry-list commands need of the main window: the list, and adding and removing an entry
 // together with its editor. The commands hold no widgets.
-class IEntryListHost {
+class EntryListHost {
 public:
-    virtual ~IEntryListHost() = default;
+    virtual ~EntryListHost() = default;
 
-    virtual TEntryList& EntryList() = 0;
+    virtual EntryList& Entries() = 0;
     // The workspace folder, without a trailing "/".
     virtual QString EntryFolder() const = 0;
     // Adds the entry `info` at `row` with its editor, which loads its file (creating one of black frames
     // when there is none, or holding the frames of `framesIfMissing` unsaved when given), with `colors` as
     // its custom colours; selects it.
-    virtual void RestoreEntry(int row, const TFileInfo& info, const std::array<int, 4>& colors,
+    virtual void RestoreEntry(int row, const FileInfo& info, const std::array<int, 4>& colors,
                               const QByteArray* framesIfMissing = nullptr) = 0;
     // Removes the entry at `row`; its editor ends, writing unsaved frames to its file first.
     virtual void DropEntry(int row) = 0;
@@ -45,7 +45,7 @@ public:
 
 // A step of the main window's history. Steps are pushed with PushEntryStep, which bounds the memory the
 // history keeps.
-class TEntryListCommand : public QUndoCommand {
+class EntryListCommand : public QUndoCommand {
 public:
     using QUndoCommand::QUndoCommand;
     // Memory the step keeps (the file bytes of a deleted entry), counted against the history's budget.
@@ -55,40 +55,40 @@ public:
 // Pushes `command` onto `stack` (which runs its redo(), as QUndoStack::push does), then drops the oldest
 // steps while the steps keep more than `byteBudget` bytes; the newest step is kept whatever its size, so
 // the last change can always be undone. Every step of `stack` must have come through here.
-void PushEntryStep(QUndoStack& stack, TEntryListCommand* command, std::size_t byteBudget);
+void PushEntryStep(QUndoStack& stack, EntryListCommand* command, std::size_t byteBudget);
 // Bytes the steps of `stack` keep.
 std::size_t EntryStepBytes(const QUndoStack& stack);
 
 // An entry as a command keeps it to bring it back: parameters (Enabled from the list's check box) and
 // custom colours, read from its editor.
-struct TKeptEntry {
-    TFileInfo Info;
+struct KeptEntry {
+    FileInfo Info;
     std::array<int, 4> Colors{0, 0, 0, 0};
 };
-TKeptEntry KeepEntry(IEntryListHost& host, int row);
+KeptEntry KeepEntry(EntryListHost& host, int row);
 
 // New or Copy: the entry at `row` was added (done before the command is pushed). Undo removes the entry
 // and keeps its file; redo adds it again from that file.
-class TAddEntryCommand : public TEntryListCommand {
+class AddEntryCommand : public EntryListCommand {
 public:
-    TAddEntryCommand(IEntryListHost& host, int row, const QString& text);
+    AddEntryCommand(EntryListHost& host, int row, const QString& text);
     void undo() override;
     void redo() override;
 
 private:
-    IEntryListHost& m_host;
+    EntryListHost& m_host;
     int m_row;
-    TKeptEntry m_entry;
+    KeptEntry m_entry;
     bool m_done = true; // the first redo finds the entry added already
 };
 
 // Delete: the entry `entry` was removed from `row` (done before the command is pushed); with `fileBytes`
 // given its file was deleted too, and the command keeps those bytes to write the file back on undo. When
 // that write fails, undo reports it and the entry's editor holds the frames unsaved.
-class TDeleteEntryCommand : public TEntryListCommand {
+class DeleteEntryCommand : public EntryListCommand {
 public:
-    TDeleteEntryCommand(IEntryListHost& host, int row, const TKeptEntry& entry, bool fileDeleted,
-                        const QByteArray& fileBytes);
+    DeleteEntryCommand(EntryListHost& host, int row, const KeptEntry& entry, bool fileDeleted,
+                       const QByteArray& fileBytes);
     void undo() override;
     void redo() override;
     std::size_t Bytes() const override { return sizeof(*this) + std::size_t(m_fileBytes.capacity()); }
@@ -96,36 +96,36 @@ public:
 private:
     QString FilePath() const;
 
-    IEntryListHost& m_host;
+    EntryListHost& m_host;
     int m_row;
-    TKeptEntry m_entry;
+    KeptEntry m_entry;
     bool m_fileDeleted;
     QByteArray m_fileBytes;
     bool m_done = true;
 };
 
 // Up or Down: the entry moved from `from` to `to`.
-class TMoveEntryCommand : public TEntryListCommand {
+class MoveEntryCommand : public EntryListCommand {
 public:
-    TMoveEntryCommand(IEntryListHost& host, int from, int to);
+    MoveEntryCommand(EntryListHost& host, int from, int to);
     void undo() override;
     void redo() override;
 
 private:
-    IEntryListHost& m_host;
+    EntryListHost& m_host;
     int m_from;
     int m_to;
 };
 
 // A row's check box: the entry at `row` is played (on) or not.
-class TSwitchEntryCommand : public TEntryListCommand {
+class SwitchEntryCommand : public EntryListCommand {
 public:
-    TSwitchEntryCommand(IEntryListHost& host, int row, bool enabled);
+    SwitchEntryCommand(EntryListHost& host, int row, bool enabled);
     void undo() override;
     void redo() override;
 
 private:
-    IEntryListHost& m_host;
+    EntryListHost& m_host;
     int m_row;
     bool m_enabled;
 };
@@ -133,24 +133,24 @@ private:
 // One of the player settings (autostart, port, LED count, colour order) changed from `before` to `after`
 // (done before the command is pushed). `apply` shows a value in its control and takes it as the setting.
 // Consecutive changes of the LED count merge into one step.
-class TSettingCommand : public TEntryListCommand {
+class SettingCommand : public EntryListCommand {
 public:
-    enum class TSetting { Autostart = 1, Port, LedCount, ColorOrder };
-    using TApply = std::function<void(TSetting, const QVariant&)>;
+    enum class Setting { Autostart = 1, Port, LedCount, ColorOrder };
+    using ApplySettingFn = std::function<void(Setting, const QVariant&)>;
 
-    TSettingCommand(TSetting setting, const QVariant& before, const QVariant& after, TApply apply);
+    SettingCommand(Setting setting, const QVariant& before, const QVariant& after, ApplySettingFn apply);
     void undo() override;
     void redo() override;
     int id() const override;
     bool mergeWith(const QUndoCommand* other) override;
 
     // The step's text for a setting's new value ("Autostart on", "LED count 60", ...).
-    static QString Text(TSetting setting, const QVariant& value);
+    static QString Text(Setting setting, const QVariant& value);
 
 private:
-    TSetting m_setting;
+    Setting m_setting;
     QVariant m_before;
     QVariant m_after;
-    TApply m_apply;
+    ApplySettingFn m_apply;
     bool m_done = true;
 };

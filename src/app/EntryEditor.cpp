@@ -1,33 +1,33 @@
 #include "app/EntryEditor.h"
 
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 
 namespace {
 
-class TEntryFileForm : public TFileForm, public IEntryEditor {
+class EntryEditorWindow : public EditorWindow, public EntryEditor {
 public:
-    TEntryFileForm(IEditorHost& host, QWidget* owner) : TFileForm(host, owner) {
+    EntryEditorWindow(EditorHost& host, QWidget* owner) : EditorWindow(host, owner) {
         setWindowFlag(Qt::Window, true);
     }
     QWidget* Window() override { return this; }
-    void OpenEntry(const TFileInfo& info, const QByteArray* framesIfMissing) override {
-        TFileForm::OpenEntry(info, framesIfMissing);
+    void OpenEntry(const FileInfo& info, const QByteArray* framesIfMissing) override {
+        EditorWindow::OpenEntry(info, framesIfMissing);
     }
-    TFileInfo Info() const override { return TFileForm::Info(); }
-    std::array<int, 4> CustomColors() const override { return TFileForm::CustomColors(); }
-    void SetCustomColors(const std::array<int, 4>& colors) override { TFileForm::SetCustomColors(colors); }
-    bool SaveFile() override { return TFileForm::SaveFile(); }
-    QString FileProblem() const override { return TFileForm::FileProblem(); }
-    bool FileRefused() const override { return TFileForm::FileRefused(); }
-    bool FileUnreadable() const override { return TFileForm::FileUnreadable(); }
-    bool IsModified() const override { return TFileForm::IsModified(); }
-    QString SaveCopy(const QString& path) const override { return TFileForm::TrySaveTo(path); }
+    FileInfo Info() const override { return EditorWindow::Info(); }
+    std::array<int, 4> CustomColors() const override { return EditorWindow::CustomColors(); }
+    void SetCustomColors(const std::array<int, 4>& colors) override { EditorWindow::SetCustomColors(colors); }
+    bool SaveFile() override { return EditorWindow::SaveFile(); }
+    QString FileProblem() const override { return EditorWindow::FileProblem(); }
+    bool FileRefused() const override { return EditorWindow::FileRefused(); }
+    bool FileUnreadable() const override { return EditorWindow::FileUnreadable(); }
+    bool IsModified() const override { return EditorWindow::IsModified(); }
+    QString SaveCopy(const QString& path) const override { return EditorWindow::TrySaveTo(path); }
     void DiscardChanges() override { Document().MarkSaved(); }
-    void OutputChoicesChanged() override { TFileForm::OutputChoicesChanged(); }
+    void OutputChoicesChanged() override { EditorWindow::OutputChoicesChanged(); }
 };
 
 } // namespace
 
-IEntryEditor* CreateEditor(IEditorHost& host, QWidget* owner) {
-    return new TEntryFileForm(host, owner);
+EntryEditor* CreateEditor(EditorHost& host, QWidget* owner) {
+    return new EntryEditorWindow(host, owner);
 }

@@ -11,17 +11,17 @@ class QWidget;
 
 // An entry's editor window as the main window drives it. The window is a hidden top-level window owned
 // by the main window; deleting it hides it first, which saves a modified animation.
-class IEntryEditor {
+class EntryEditor {
 public:
-    virtual ~IEntryEditor() = default;
+    virtual ~EntryEditor() = default;
 
     virtual QWidget* Window() = 0;
     // Takes the entry, builds its file path from the host's workspace folder and loads or creates the file;
     // reports its own file errors. Without a file and with `framesIfMissing` (.TP2 bytes), holds those
     // frames unsaved instead of creating black ones.
-    virtual void OpenEntry(const TFileInfo& info, const QByteArray* framesIfMissing = nullptr) = 0;
+    virtual void OpenEntry(const FileInfo& info, const QByteArray* framesIfMissing = nullptr) = 0;
     // The entry's live record (parameters as edited).
-    virtual TFileInfo Info() const = 0;
+    virtual FileInfo Info() const = 0;
     // Colour codes of the four custom colour panels.
     virtual std::array<int, 4> CustomColors() const = 0;
     virtual void SetCustomColors(const std::array<int, 4>& colors) = 0;
@@ -46,7 +46,7 @@ public:
     virtual void OutputChoicesChanged() = 0;
 };
 
-class IEditorHost;
+class EditorHost;
 
 // The program's editor window for an entry, owned by `owner` (hidden, a top-level window).
-IEntryEditor* CreateEditor(IEditorHost& host, QWidget* owner);
+EntryEditor* CreateEditor(EditorHost& host, QWidget* owner);

@@ -1,6 +1,6 @@
 #include "app/KelvornApplication.h"
 
-#include "dialogs/uMessageBox.h"
+#include "dialogs/MessageBox.h"
 #include "model/Errors.h"
 
 #include <QMessageBox>
@@ -11,15 +11,15 @@ namespace {
 std::function<void(const QString&)> g_errorHandler;
 }
 
-TKelvornApplication::TKelvornApplication(int& argc, char** argv) : QApplication(argc, argv) {
+KelvornApplication::KelvornApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Numbers are shown in the user's locale (digit grouping of counts); where a decimal point must be
     // ".", the text is made with the C locale explicitly.
 }
 
-bool TKelvornApplication::notify(QObject* receiver, QEvent* event) {
+bool KelvornApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const TKelvornError& error) {
+    } catch (const KelvornError& error) {
         ShowStandardError(error.Message());
     } catch (const std::exception& error) {
         ShowStandardError(QString::fromUtf8(error.what()));

@@ -6,10 +6,10 @@
 
 // The application object: reports an error that escapes an event handler in the standard error
 // dialog and keeps the program running.
-class TKelvornApplication : public QApplication {
+class KelvornApplication : public QApplication {
     Q_OBJECT
 public:
-    TKelvornApplication(int& argc, char** argv);
+    KelvornApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -1,11 +1,11 @@
 #include "app/PreviewController.h"
 
-#include "dialogs/AskUser.h"
+#include "dialogs/Answerer.h"
 #include "dialogs/DialogPlacement.h"
-#include "dialogs/uMessageBox.h"
+#include "dialogs/MessageBox.h"
 #include "editor/EditorHost.h"
 #include "editor/Grid.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "model/Plural.h"
 #include "workspace/IniFile.h"
 
@@ -28,11 +28,11 @@ const QString SecPreview = QStringLiteral("PREVIEW");
 
 } // namespace
 
-TPreviewController::TPreviewController(IEditorHost& host, TIniFile& settings, QWidget* windowParent)
+PreviewController::PreviewController(EditorHost& host, IniFile& settings, QWidget* windowParent)
     : QObject(windowParent), m_host(host), m_settings(settings) {
     setObjectName(QStringLiteral("PreviewController"));
-    m_window = new TPreviewWindow(windowParent);
-    m_transport = new TCardTransport(m_card, m_window->CardArea);
+    m_window = new PreviewWindow(windowParent);
+    m_transport = new CardTransport(m_card, m_window->CardArea);
     m_window->CardArea->layout()->addWidget(m_transport);
 
     const auto layout =
@@ -43,15 +43,15 @@ TPreviewController::TPreviewController(IEditorHost& host, TIniFile& settings, QW
     m_window->SetLineLimit(m_settings.ReadInteger(SecPreview, QStringLiteral("LineLimit"), 0) != 0);
     m_sink.SetLineLimit(m_window->LineLimit());
 
-    connect(m_window, &TPreviewWindow::lookChanged, this, &TPreviewController::SaveLook);
-    connect(m_window, &TPreviewWindow::lineLimitChanged, this, [this](bool on) {
+    connect(m_window, &PreviewWindow::lookChanged, this, &PreviewController::SaveLook);
+    connect(m_window, &PreviewWindow::lineLimitChanged, this, [this](bool on) {
         m_sink.SetLineLimit(on);
         SaveLook();
     });
-    connect(m_window, &TPreviewWindow::exportRequested, this, &TPreviewController::Export);
-    connect(m_window, &TPreviewWindow::exportCancelRequested, this, &TPreviewController::CancelExport);
-    connect(&m_sink, &TPreviewSink::frameReceived, this, &TPreviewController::LiveFrame);
-    connect(&m_card, &TCardPlayback::stepChanged, this, &TPreviewController::CardStep);
+    connect(m_window, &PreviewWindow::exportRequested, this, &PreviewController::Export);
+    connect(m_window, &PreviewWindow::exportCancelRequested, this, &PreviewController::CancelExport);
+    connect(&m_sink, &PreviewSink::frameReceived, this, &PreviewController::LiveFrame);
+    connect(&m_card, &CardPlayback::stepChanged, this, &PreviewController::CardStep);
     m_generateTimer = new QTimer(this);
     m_generateTimer->setObjectName(QStringLiteral("GeneratePreviewTimer"));
     connect(m_generateTimer, &QTimer::timeout, this, [this] {
@@ -61,7 +61,7 @@ TPreviewController::TPreviewController(IEditorHost& host, TIniFile& settings, QW
     qApp->installEventFilter(this);
 }
 
-TPreviewController::~TPreviewController() {
+PreviewController::~PreviewController() {
     if (qApp)
         qApp->removeEventFilter(this);
     if (m_exportThread) {
@@ -72,26 +72,25 @@ TPreviewController::~TPreviewController() {
     }
 }
 
-void TPreviewController::SaveLook() {
+void PreviewController::SaveLook() {
     m_settings.WriteString(SecPreview, QStringLiteral("Layout"), LayoutText(m_window->Layout()));
     m_settings.WriteInteger(SecPreview, QStringLiteral("LedColors"), m_window->LedColors() ? 1 : 0);
     m_settings.WriteInteger(SecPreview, QStringLiteral("LineLimit"), m_window->LineLimit() ? 1 : 0);
 }
 
-TFrameSink& TPreviewController::OutputSink(const QString& output, TFrameSink& line) {
+FrameSink& PreviewController::OutputSink(const QString& output, FrameSink& line) {
     if (!PreviewOutput::HasPreview(output))
         return line;
     m_sink.SetColorOrder(m_host.ColorOrder());
     if (PreviewOutput::IsOnly(output))
         return m_sink;
-    std::unique_ptr<TTeeSink>& tee = m_tees[&line];
+    std::unique_ptr<TeeSink>& tee = m_tees[&line];
     if (!tee)
-        tee = std::make_unique<TTeeSink>(line, m_sink);
+        tee = std::make_unique<TeeSink>(line, m_sink);
     return *tee;
 }
 
-std::vector<std::pair<QString, QString>>
-TPreviewController::OutputChoices(const QStringList& networkTargets) {
+std::vector<std::pair<QString, QString>> PreviewController::OutputChoices(const QStringList& networkTargets) {
     std::vector<std::pair<QString, QString>> choices;
     choices.emplace_back(QStringLiteral("Preview window"), PreviewOutput::Only);
     choices.emplace_back(QStringLiteral("Serial port + preview window"), PreviewOutput::AlsoPrefix);
@@ -101,18 +100,18 @@ TPreviewController::OutputChoices(const QStringList& networkTargets) {
     return choices;
 }
 
-void TPreviewController::ShowWindow() {
+void PreviewController::ShowWindow() {
     if (m_window->isMinimized())
         m_window->showNormal();
     m_window->show();
     m_window->raise();
     if (!m_mirrorForm || !m_mirrorForm->isVisible()) {
         // The active editor, else any open one.
-        TFileForm* open = qobject_cast<TFileForm*>(QApplication::activeWindow());
+        EditorWindow* open = qobject_cast<EditorWindow*>(QApplication::activeWindow());
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (open)
                 break;
-            if (auto* form = qobject_cast<TFileForm*>(top); form && form->isVisible())
+            if (auto* form = qobject_cast<EditorWindow*>(top); form && form->isVisible())
                 open = form;
         }
         if (open) {
@@ -123,10 +122,10 @@ void TPreviewController::ShowWindow() {
     UpdateMirror();
 }
 
-void TPreviewController::LiveFrame() {
+void PreviewController::LiveFrame() {
     if (m_cardLoaded)
         return;
-    const TLedFrame frame = m_sink.LatestFrame();
+    const LedFrame frame = m_sink.LatestFrame();
     m_window->ShowFrame(
         frame, frame.LedCount(),
         QStringLiteral("Live output: %1 received").arg(Plural(m_sink.FramesReceived(), "frame", "frames")));
@@ -134,17 +133,17 @@ void TPreviewController::LiveFrame() {
 
 // ---- Card ---------------------------------------------------------------------------------------------
 
-void TPreviewController::PlayCard(const CardReader& reader, bool autostart) {
+void PreviewController::PlayCard(const CardReader& reader, bool autostart) {
     m_cardSources = reader();
-    std::vector<TCardEntry> entries;
+    std::vector<CardEntry> entries;
     entries.reserve(m_cardSources.size());
-    for (const TCardSource& source : m_cardSources)
+    for (const CardSource& source : m_cardSources)
         entries.push_back(source.Entry);
     m_cardLoaded = true;
-    m_card.SetEntries(std::move(entries), [this](int entry) -> const TFrameStore* {
+    m_card.SetEntries(std::move(entries), [this](int entry) -> const FrameStore* {
         if (entry < 0 || entry >= int(m_cardSources.size()))
             return nullptr;
-        const TCardSource& source = m_cardSources[std::size_t(entry)];
+        const CardSource& source = m_cardSources[std::size_t(entry)];
         if (source.Form)
             return &source.Form->Store();
         return source.Own.get();
@@ -155,14 +154,14 @@ void TPreviewController::PlayCard(const CardReader& reader, bool autostart) {
     m_card.Play();
 }
 
-void TPreviewController::StopCard() {
+void PreviewController::StopCard() {
     m_card.Pause();
     m_cardLoaded = false;
     m_window->CardArea->hide();
     UpdateMirror();
 }
 
-void TPreviewController::WorkspaceClosed() {
+void PreviewController::WorkspaceClosed() {
     m_cardLoaded = false;
     m_card.SetEntries({}, {});
     m_cardSources.clear();
@@ -171,34 +170,34 @@ void TPreviewController::WorkspaceClosed() {
     m_mirrorColumn = -1;
     m_generateTimer->stop();
     if (!m_sink.IsOpen())
-        m_window->ShowFrame(TLedFrame{}, m_host.LedCount(),
+        m_window->ShowFrame(LedFrame{}, m_host.LedCount(),
                             QStringLiteral("Nothing to show: open an entry's editor, or press \"Play card\" "
                                            "in the main window."));
 }
 
-void TPreviewController::CardStep() {
+void PreviewController::CardStep() {
     if (!m_cardLoaded)
         return;
-    const TLedFrame frame = m_card.CurrentFrame();
+    const LedFrame frame = m_card.CurrentFrame();
     m_window->ShowFrame(frame, m_host.LedCount(), m_card.StatusText());
 }
 
 // ---- Mirroring the editor ------------------------------------------------------------------------------
 
-void TPreviewController::Mirror(TFileForm* form, int column) {
+void PreviewController::Mirror(EditorWindow* form, int column) {
     m_mirrorForm = form;
     m_mirrorColumn = column;
     UpdateMirror();
 }
 
-void TPreviewController::UpdateMirror() {
+void PreviewController::UpdateMirror() {
     m_mirrorPending = false;
     // Live output into the preview or a playing card has the window.
     if (!m_window->isVisible() || m_cardLoaded || m_sink.IsOpen() || !m_mirrorForm) {
         m_generateTimer->stop();
         return;
     }
-    TFileForm* form = m_mirrorForm;
+    EditorWindow* form = m_mirrorForm;
     if (form->GeneratePreview()) {
         if (!m_generateTimer->isActive()) {
             m_generateStep = 0;
@@ -208,7 +207,7 @@ void TPreviewController::UpdateMirror() {
         return;
     }
     m_generateTimer->stop();
-    const TFrameStore& store = form->Store();
+    const FrameStore& store = form->Store();
     const bool underMouse = m_mirrorColumn >= 0 && m_mirrorColumn < store.FrameCount();
     const int column = underMouse ? m_mirrorColumn : form->MarkStart;
     m_window->ShowFrame(
@@ -219,8 +218,8 @@ void TPreviewController::UpdateMirror() {
             .arg(underMouse ? QStringLiteral("(under the mouse)") : QStringLiteral("(marker start)")));
 }
 
-void TPreviewController::ShowGenerated(const TFileForm& form) {
-    const TFrameStore& frames = *form.GeneratePreview();
+void PreviewController::ShowGenerated(const EditorWindow& form) {
+    const FrameStore& frames = *form.GeneratePreview();
     m_generateStep %= frames.FrameCount();
     m_window->ShowFrame(LedFrameOf(frames, m_generateStep, form.Info().Brightness), frames.LedCount(),
                         QStringLiteral("%1 \u2014 Generate preview, frame %2 of %3 (not stored yet)")
@@ -229,16 +228,16 @@ void TPreviewController::ShowGenerated(const TFileForm& form) {
                             .arg(frames.FrameCount()));
 }
 
-bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {
+bool PreviewController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Show || type == QEvent::WindowActivate) {
         // An editor coming up is the one to follow, at its marker start.
-        if (auto* form = qobject_cast<TFileForm*>(watched); form && form != m_mirrorForm) {
+        if (auto* form = qobject_cast<EditorWindow*>(watched); form && form != m_mirrorForm) {
             m_mirrorForm = form;
             m_mirrorColumn = -1;
             if (!m_mirrorPending && m_window->isVisible()) {
                 m_mirrorPending = true;
-                QTimer::singleShot(0, this, &TPreviewController::UpdateMirror);
+                QTimer::singleShot(0, this, &PreviewController::UpdateMirror);
             }
         }
         return false;
@@ -248,12 +247,12 @@ bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {
         return false;
     // Events of an editor's grid (its viewport): the frame under the mouse, after the editor has handled
     // the event (painting changes the cell first).
-    auto* grid = watched->parent() ? qobject_cast<TGrid*>(watched->parent()) : nullptr;
+    auto* grid = watched->parent() ? qobject_cast<Grid*>(watched->parent()) : nullptr;
     if (!grid || grid->viewport() != watched || !m_window->isVisible())
         return false;
-    TFileForm* form = nullptr;
+    EditorWindow* form = nullptr;
     for (QObject* o = grid->parent(); o && !form; o = o->parent())
-        form = qobject_cast<TFileForm*>(o);
+        form = qobject_cast<EditorWindow*>(o);
     if (!form)
         return false;
     switch (type) {
@@ -279,22 +278,22 @@ bool TPreviewController::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!m_mirrorPending) {
         m_mirrorPending = true;
-        QTimer::singleShot(0, this, &TPreviewController::UpdateMirror);
+        QTimer::singleShot(0, this, &PreviewController::UpdateMirror);
     }
     return false;
 }
 
 // ---- Export --------------------------------------------------------------------------------------------
 
-std::vector<TPreviewClip> TPreviewController::ExportClips(int* leds, QString* what) const {
-    std::vector<TPreviewClip> clips;
+std::vector<PreviewClip> PreviewController::ExportClips(int* leds, QString* what) const {
+    std::vector<PreviewClip> clips;
     if (m_cardLoaded) {
         *leds = m_host.LedCount();
         *what = QStringLiteral("card");
-        const std::vector<TCardSegment> run = m_card.Player().ListPass();
-        for (const TCardSegment& segment : run) {
-            const TCardSource& source = m_cardSources[std::size_t(segment.Entry)];
-            const TFrameStore* store = source.Form ? &source.Form->Store() : source.Own.get();
+        const std::vector<CardSegment> run = m_card.Player().ListPass();
+        for (const CardSegment& segment : run) {
+            const CardSource& source = m_cardSources[std::size_t(segment.Entry)];
+            const FrameStore* store = source.Form ? &source.Form->Store() : source.Own.get();
             if (!store)
                 continue;
             clips.push_back({store, 0, std::min(segment.Frames, store->FrameCount()) - 1,
@@ -302,7 +301,7 @@ std::vector<TPreviewClip> TPreviewController::ExportClips(int* leds, QString* wh
         }
         return clips;
     }
-    if (TFileForm* form = m_mirrorForm) {
+    if (EditorWindow* form = m_mirrorForm) {
         *leds = form->Store().LedCount();
         *what = QFileInfo(form->Info().FileName).completeBaseName();
         clips.push_back({&form->Store(), 0, form->Store().FrameCount() - 1, form->Info().FramesPerSec,
@@ -311,12 +310,12 @@ std::vector<TPreviewClip> TPreviewController::ExportClips(int* leds, QString* wh
     return clips;
 }
 
-void TPreviewController::Export(bool gif) {
+void PreviewController::Export(bool gif) {
     if (Exporting())
         return;
     int leds = 0;
     QString what;
-    const std::vector<TPreviewClip> clips = ExportClips(&leds, &what);
+    const std::vector<PreviewClip> clips = ExportClips(&leds, &what);
     if (clips.empty()) {
         m_host.MsgBox().ShowMsg(QStringLiteral("There is nothing to export yet.\r\nMove the mouse over an "
                                                "editor's grid, or press \"Play card\" in the main window."),
@@ -334,7 +333,7 @@ void TPreviewController::Export(bool gif) {
     dialog.setObjectName(QStringLiteral("ExportFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(gif ? QStringLiteral("gif") : QStringLiteral("png"));
-    IAskUser* ask = m_host.MsgBox().AskUser();
+    Answerer* ask = m_host.MsgBox().AskUser();
     const int answer = ExecOrRespond(
         dialog, ask ? std::function<int()>([&] { return ask->AnswerFile(dialog); }) : std::function<int()>());
     if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -342,11 +341,11 @@ void TPreviewController::Export(bool gif) {
     const QString path = dialog.selectedFiles().constFirst();
     m_host.SetLastExportFolder(QFileInfo(path).absolutePath());
 
-    m_exportJob = std::make_unique<TPreviewExportJob>(clips, leds, m_window->Look(), gif, path);
+    m_exportJob = std::make_unique<PreviewExportJob>(clips, leds, m_window->Look(), gif, path);
     m_exportCancel = false;
     m_exportPermille = -1;
     m_window->SetExporting(true);
-    const TPreviewExportJob* job = m_exportJob.get();
+    const PreviewExportJob* job = m_exportJob.get();
     m_exportThread = QThread::create([this, job] {
         m_exportResult = job->Run([this](qint64 done, qint64 total) {
             const int permille = total > 0 ? int(done * 1000 / total) : 0;
@@ -362,15 +361,15 @@ void TPreviewController::Export(bool gif) {
         });
     });
     m_exportThread->setObjectName(QStringLiteral("PreviewExport"));
-    connect(m_exportThread, &QThread::finished, this, &TPreviewController::ExportFinished);
+    connect(m_exportThread, &QThread::finished, this, &PreviewController::ExportFinished);
     m_exportThread->start();
 }
 
-void TPreviewController::CancelExport() {
+void PreviewController::CancelExport() {
     m_exportCancel = true;
 }
 
-void TPreviewController::ExportFinished() {
+void PreviewController::ExportFinished() {
     m_exportThread->wait();
     delete m_exportThread;
     m_exportThread = nullptr;
@@ -378,13 +377,13 @@ void TPreviewController::ExportFinished() {
     m_exportJob.reset();
     m_window->SetExporting(false);
     switch (m_exportResult.Outcome) {
-    case TPreviewExportJob::TOutcome::Written:
+    case PreviewExportJob::ExportOutcome::Written:
         m_window->ShowExportOutcome(QStringLiteral("Exported to %1").arg(path));
         break;
-    case TPreviewExportJob::TOutcome::Cancelled:
+    case PreviewExportJob::ExportOutcome::Cancelled:
         m_window->ShowExportOutcome(QStringLiteral("Export cancelled; %1 was not written.").arg(path));
         break;
-    case TPreviewExportJob::TOutcome::Failed:
+    case PreviewExportJob::ExportOutcome::Failed:
         m_window->ShowExportOutcome(QStringLiteral("The export failed; %1 was not written.").arg(path));
         m_host.MsgBox().ShowMsg(QStringLiteral("The export was not written:\r\n%1\r\nChoose another file or "
                                                "folder, or fewer frames.")

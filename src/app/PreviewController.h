@@ -4,7 +4,7 @@
 #include "preview/PreviewExport.h"
 #include "preview/PreviewSink.h"
 #include "preview/PreviewView.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,38 +15,38 @@
 #include <memory>
 #include <vector>
 
-class IEditorHost;
+class EditorHost;
 
-class TIniFile;
+class IniFile;
 class QThread;
 class QTimer;
 
 // The program's one strip preview: its window, the live-output sink into it (alone or beside a line),
 // the card player with its transport controls, the editor frame it mirrors while nothing plays into it,
 // and its exports. Keeps its look in the application settings (section PREVIEW).
-class TPreviewController : public QObject {
+class PreviewController : public QObject {
     Q_OBJECT
 public:
     // One entry of the play list with the frames it plays (from its editor, or read from its file).
-    struct TCardSource {
-        TCardEntry Entry;
-        QPointer<TFileForm> Form;               // the editor holding the frames, when there is one
-        std::shared_ptr<const TFrameStore> Own; // the frames read from the file otherwise
+    struct CardSource {
+        CardEntry Entry;
+        QPointer<EditorWindow> Form;           // the editor holding the frames, when there is one
+        std::shared_ptr<const FrameStore> Own; // the frames read from the file otherwise
     };
-    using CardReader = std::function<std::vector<TCardSource>()>;
+    using CardReader = std::function<std::vector<CardSource>()>;
 
     // `windowParent` owns the window (it closes with it).
-    TPreviewController(IEditorHost& host, TIniFile& settings, QWidget* windowParent);
-    ~TPreviewController() override;
+    PreviewController(EditorHost& host, IniFile& settings, QWidget* windowParent);
+    ~PreviewController() override;
 
-    TPreviewWindow& Window() { return *m_window; }
-    TPreviewSink& Sink() { return m_sink; }
-    TCardPlayback& Card() { return m_card; }
-    TCardTransport& Transport() { return *m_transport; }
+    PreviewWindow& Window() { return *m_window; }
+    PreviewSink& Sink() { return m_sink; }
+    CardPlayback& Card() { return m_card; }
+    CardTransport& Transport() { return *m_transport; }
 
     // The sink of an entry output: the preview, the preview beside `line` (the sink of the output's line),
     // or `line` itself for outputs without the preview.
-    TFrameSink& OutputSink(const QString& output, TFrameSink& line);
+    FrameSink& OutputSink(const QString& output, FrameSink& line);
     // Ends the sinks that feed the preview beside a line, after the frames handed to them; the lines
     // are still alive. The program calls it when it ends, before the lines end.
     void EndLiveOutput() { m_tees.clear(); }
@@ -69,12 +69,12 @@ public:
     // the window opens without one.
     // While the editor's Generate dialog is open, its frames play in a loop instead (they are not stored
     // yet); when it closes the stored frames show again.
-    void Mirror(TFileForm* form, int column);
-    TFileForm* MirroredForm() const { return m_mirrorForm; }
+    void Mirror(EditorWindow* form, int column);
+    EditorWindow* MirroredForm() const { return m_mirrorForm; }
 
     // What an export holds now: the card's run through the play list while a card is loaded, otherwise
     // the whole animation of the editor last mirrored. Empty when there is nothing.
-    std::vector<TPreviewClip> ExportClips(int* leds, QString* what) const;
+    std::vector<PreviewClip> ExportClips(int* leds, QString* what) const;
     // Asks for a file and starts the export on a thread of its own; the window shows its progress and
     // Cancel meanwhile. The file dialog opens in the last export folder (DefaultExportFolder). Failures are
     // reported in a message box; a failed or cancelled export leaves the file as it was.
@@ -95,28 +95,28 @@ private:
     void CardStep();
     void UpdateMirror();
     // Shows frame m_generateStep of the Generate preview of `form` (which has one).
-    void ShowGenerated(const TFileForm& form);
+    void ShowGenerated(const EditorWindow& form);
     void ExportFinished();
 
-    IEditorHost& m_host;
-    TIniFile& m_settings;
-    TPreviewSink m_sink;
-    std::map<TFrameSink*, std::unique_ptr<TTeeSink>> m_tees;
-    TPreviewWindow* m_window = nullptr;
-    TCardPlayback m_card;
-    TCardTransport* m_transport = nullptr;
-    std::vector<TCardSource> m_cardSources;
+    EditorHost& m_host;
+    IniFile& m_settings;
+    PreviewSink m_sink;
+    std::map<FrameSink*, std::unique_ptr<TeeSink>> m_tees;
+    PreviewWindow* m_window = nullptr;
+    CardPlayback m_card;
+    CardTransport* m_transport = nullptr;
+    std::vector<CardSource> m_cardSources;
     bool m_cardLoaded = false;
-    QPointer<TFileForm> m_mirrorForm;
+    QPointer<EditorWindow> m_mirrorForm;
     int m_mirrorColumn = -1;
     bool m_mirrorPending = false;
     QTimer* m_generateTimer = nullptr; // steps through the Generate preview at the entry's rate
     int m_generateStep = 0;
     // The export running: its job and thread, the flag its progress callback reads, the last permille
     // told to the window (so a long export posts at most a thousand updates) and its result.
-    std::unique_ptr<TPreviewExportJob> m_exportJob;
+    std::unique_ptr<PreviewExportJob> m_exportJob;
     QThread* m_exportThread = nullptr;
     std::atomic<bool> m_exportCancel{false};
     std::atomic<int> m_exportPermille{-1};
-    TPreviewExportJob::TResult m_exportResult;
+    PreviewExportJob::ResultData m_exportResult;
 };

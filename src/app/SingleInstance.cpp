@@ -10,17 +10,17 @@
 
 #include <unistd.h>
 
-TSingleInstance::TSingleInstance(const QString& executablePath, QObject* parent)
+SingleInstance::SingleInstance(const QString& executablePath, QObject* parent)
     : QObject(parent), m_key(KeyFor(executablePath)) {}
 
-TSingleInstance::~TSingleInstance() {
+SingleInstance::~SingleInstance() {
     if (m_server)
         m_server->close();
     if (m_lock)
         m_lock->unlock();
 }
 
-QString TSingleInstance::KeyFor(const QString& executablePath) {
+QString SingleInstance::KeyFor(const QString& executablePath) {
     const QFileInfo info(executablePath);
     QString path = info.canonicalFilePath();
     if (path.isEmpty())
@@ -31,7 +31,7 @@ QString TSingleInstance::KeyFor(const QString& executablePath) {
     return QStringLiteral("kelvorn-") + QString::fromLatin1(hash.left(24));
 }
 
-bool TSingleInstance::Acquire(const QStringList& arguments) {
+bool SingleInstance::Acquire(const QStringList& arguments) {
     const QString lockPath = QDir::temp().filePath(m_key + QStringLiteral(".lock"));
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
@@ -42,7 +42,7 @@ bool TSingleInstance::Acquire(const QStringList& arguments) {
             m_server->setSocketOptions(QLocalServer::UserAccessOption);
             QLocalServer::removeServer(m_key); // left behind by a crashed instance; the lock proves it gone
             m_server->listen(m_key);
-            connect(m_server, &QLocalServer::newConnection, this, &TSingleInstance::ReadConnection);
+            connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::ReadConnection);
             return true;
         }
         // Another instance holds the lock; it may still be setting up its socket.
@@ -54,7 +54,7 @@ bool TSingleInstance::Acquire(const QStringList& arguments) {
     return false;
 }
 
-bool TSingleInstance::HandOver(const QStringList& arguments) {
+bool SingleInstance::HandOver(const QStringList& arguments) {
     QLocalSocket socket;
     socket.connectToServer(m_key);
     if (!socket.waitForConnected(500))
@@ -68,7 +68,7 @@ bool TSingleInstance::HandOver(const QStringList& arguments) {
     return true;
 }
 
-void TSingleInstance::ReadConnection() {
+void SingleInstance::ReadConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {

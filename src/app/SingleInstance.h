@@ -11,11 +11,11 @@ class QLocalServer;
 // One running instance per executable file and user. The identity is the executable's canonical path
 // compared without regard to case. A lock file decides which of two simultaneous starts wins; the winner
 // listens on a local socket, a later start hands it its arguments (one per line) and ends.
-class TSingleInstance : public QObject {
+class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit TSingleInstance(const QString& executablePath, QObject* parent = nullptr);
-    ~TSingleInstance() override;
+    explicit SingleInstance(const QString& executablePath, QObject* parent = nullptr);
+    ~SingleInstance() override;
 
     // Name shared by the lock file and the local socket of every start of `executablePath`.
     static QString KeyFor(const QString& executablePath);

@@ -20,7 +20,7 @@ extern "C" void OnTermSignal(int signalNumber) {
 
 } // namespace
 
-TTermSignals::TTermSignals(QObject* parent) : QObject(parent) {
+TermSignals::TermSignals(QObject* parent) : QObject(parent) {
     if (g_pipe[0] < 0) {
         if (::pipe(g_pipe) != 0)
             return;
@@ -30,7 +30,7 @@ TTermSignals::TTermSignals(QObject* parent) : QObject(parent) {
         }
     }
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TTermSignals::Drain);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TermSignals::Drain);
 
     struct sigaction action {};
     action.sa_handler = OnTermSignal;
@@ -40,12 +40,12 @@ TTermSignals::TTermSignals(QObject* parent) : QObject(parent) {
     sigaction(SIGINT, &action, nullptr);
 }
 
-TTermSignals::~TTermSignals() {
+TermSignals::~TermSignals() {
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
 }
 
-void TTermSignals::Drain() {
+void TermSignals::Drain() {
     unsigned char byte = 0;
     while (::read(g_pipe[0], &byte, 1) == 1)
         emit Received(byte);

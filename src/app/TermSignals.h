@@ -6,11 +6,11 @@ class QSocketNotifier;
 
 // Turns SIGTERM and SIGINT into a Qt signal on the GUI thread (self-pipe), so that a logout or Ctrl+C
 // closes the program the way its close box does.
-class TTermSignals : public QObject {
+class TermSignals : public QObject {
     Q_OBJECT
 public:
-    explicit TTermSignals(QObject* parent = nullptr);
-    ~TTermSignals() override;
+    explicit TermSignals(QObject* parent = nullptr);
+    ~TermSignals() override;
 
 signals:
     void Received(int signalNumber);

@@ -2,7 +2,7 @@
 #include "app/KelvornApplication.h"
 #include "app/SingleInstance.h"
 #include "app/TermSignals.h"
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 #include "workspace/SettingsName.h"
 
 #include <QDir>
@@ -18,25 +18,25 @@ int RunConsoleOnly(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    const TCommandLine line = ParseCommandLine(arguments, QDir::currentPath());
+    const CommandLine line = ParseCommandLine(arguments, QDir::currentPath());
     QString text;
     switch (line.Action) {
-    case TCommandLine::TAction::Help:
+    case CommandLine::Request::Help:
         text = CommandLineHelp();
         break;
-    case TCommandLine::TAction::Version:
+    case CommandLine::Request::Version:
         text = QStringLiteral("kelvorn_editor %1\n").arg(QStringLiteral(KELVORN_VERSION));
         break;
-    case TCommandLine::TAction::SettingsPath:
+    case CommandLine::Request::SettingsPath:
         text = QDir::toNativeSeparators(
-                   QFileInfo(TMain::SettingsPathFor(QCoreApplication::applicationFilePath()))
+                   QFileInfo(MainWindow::SettingsPathFor(QCoreApplication::applicationFilePath()))
                        .absoluteFilePath()) +
                QLatin1Char('\n');
         break;
-    case TCommandLine::TAction::Error:
+    case CommandLine::Request::Error:
         std::fprintf(stderr, "kelvorn_editor: %s\nTry 'kelvorn_editor --help'.\n", qPrintable(line.Error));
         return 2;
-    case TCommandLine::TAction::Run:
+    case CommandLine::Request::Run:
         break;
     }
     std::fputs(text.toLocal8Bit().constData(), stdout);
@@ -52,15 +52,15 @@ int main(int argc, char** argv) {
     if (WantsConsoleOnly(raw))
         return RunConsoleOnly(argc, argv);
 
-    TKelvornApplication app(argc, argv);
+    KelvornApplication app(argc, argv);
     // The installed desktop entry and icon (the window system matches the window to them).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvorn.Kelvorn"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kelvorn.Kelvorn")));
 
     QStringList arguments = QCoreApplication::arguments(); // Qt's own options removed
     arguments.removeFirst();
-    const TCommandLine line = ParseCommandLine(arguments, QDir::currentPath());
-    if (line.Action == TCommandLine::TAction::Error) {
+    const CommandLine line = ParseCommandLine(arguments, QDir::currentPath());
+    if (line.Action == CommandLine::Request::Error) {
         std::fprintf(stderr, "kelvorn_editor: %s\nTry 'kelvorn_editor --help'.\n", qPrintable(line.Error));
         return 2;
     }
@@ -69,22 +69,23 @@ int main(int argc, char** argv) {
     // asked, and animations that cannot be written are kept as recovery copies. The handlers are in place
     // before this instance can be found by another start: a signal that comes while the main window is
     // still being built waits in the pipe until the event loop runs.
-    TTermSignals signals_;
+    TermSignals signals_;
 
     // A later start hands its argument to the running instance; it never touches the settings file.
-    TSingleInstance instance(QCoreApplication::applicationFilePath());
+    SingleInstance instance(QCoreApplication::applicationFilePath());
     if (!instance.Acquire(line.Arguments))
         return 0;
 
-    TMain::TOptions options;
+    MainWindow::OptionSet options;
     options.Arguments = line.Arguments;
     options.DemoFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/kelvorn/demo");
-    TMain mainWindow(options);
-    QObject::connect(&instance, &TSingleInstance::ActivationRequested, &mainWindow, &TMain::OpenArguments);
+    MainWindow mainWindow(options);
+    QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainWindow,
+                     &MainWindow::OpenArguments);
 
-    QObject::connect(&signals_, &TTermSignals::Received, &mainWindow, &TMain::Terminate);
-    QObject::connect(&mainWindow, &TMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&signals_, &TermSignals::Received, &mainWindow, &MainWindow::Terminate);
+    QObject::connect(&mainWindow, &MainWindow::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     mainWindow.show();
     app.exec();

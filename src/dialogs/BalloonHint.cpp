@@ -17,20 +17,20 @@ constexpr int TailWidth = 14;
 constexpr int TailInset = 20; // horizontal distance of the tail's tip from the balloon's near edge
 constexpr int Radius = 6;
 
-QPixmap IconPixmap(TBalloonHint::Icon icon) {
+QPixmap IconPixmap(BalloonHint::Icon icon) {
     QStyle::StandardPixmap sp = QStyle::SP_MessageBoxWarning;
-    if (icon == TBalloonHint::Icon::Info)
+    if (icon == BalloonHint::Icon::Info)
         sp = QStyle::SP_MessageBoxInformation;
-    else if (icon == TBalloonHint::Icon::Error)
+    else if (icon == BalloonHint::Icon::Error)
         sp = QStyle::SP_MessageBoxCritical;
     return QApplication::style()->standardIcon(sp).pixmap(16, 16);
 }
 
-QString IconName(TBalloonHint::Icon icon) {
+QString IconName(BalloonHint::Icon icon) {
     switch (icon) {
-    case TBalloonHint::Icon::Info:
+    case BalloonHint::Icon::Info:
         return QStringLiteral("Information");
-    case TBalloonHint::Icon::Error:
+    case BalloonHint::Icon::Error:
         return QStringLiteral("Error");
     default:
         return QStringLiteral("Warning");
@@ -39,9 +39,9 @@ QString IconName(TBalloonHint::Icon icon) {
 
 } // namespace
 
-TBalloonHint::TBalloonHint(QWidget* owner)
+BalloonHint::BalloonHint(QWidget* owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), m_owner(owner) {
-    setObjectName(QStringLiteral("BalloonHint"));
+    setObjectName(QStringLiteral("Balloon"));
     setAccessibleName(QStringLiteral("Balloon hint"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -63,7 +63,7 @@ TBalloonHint::TBalloonHint(QWidget* owner)
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setFixedSize(18, 18);
-    connect(m_closeButton, &QToolButton::clicked, this, &TBalloonHint::CancelHint);
+    connect(m_closeButton, &QToolButton::clicked, this, &BalloonHint::CancelHint);
 
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(6);
@@ -76,29 +76,29 @@ TBalloonHint::TBalloonHint(QWidget* owner)
     hide();
 }
 
-TBalloonHint::~TBalloonHint() {
+BalloonHint::~BalloonHint() {
     if (m_host)
         m_host->removeEventFilter(this);
 }
 
-QString TBalloonHint::Title() const {
+QString BalloonHint::Title() const {
     return m_titleLabel->text();
 }
 
-QString TBalloonHint::Text() const {
+QString BalloonHint::Text() const {
     return m_textLabel->text();
 }
 
-QWidget* TBalloonHint::Control() const {
+QWidget* BalloonHint::Control() const {
     return m_showing ? m_control.data() : nullptr;
 }
 
-bool TBalloonHint::IsShowing() const {
+bool BalloonHint::IsShowing() const {
     return m_showing && isVisible();
 }
 
-void TBalloonHint::ShowAt(QWidget* control, const QString& title, Icon icon, const QString& text,
-                          Anchor anchor) {
+void BalloonHint::ShowAt(QWidget* control, const QString& title, Icon icon, const QString& text,
+                         Anchor anchor) {
     CancelHint();
     if (control == nullptr)
         return;
@@ -128,7 +128,7 @@ void TBalloonHint::ShowAt(QWidget* control, const QString& title, Icon icon, con
     raise();
 }
 
-void TBalloonHint::Relayout() {
+void BalloonHint::Relayout() {
     if (!m_control)
         return;
     const QRect r(m_control->mapToGlobal(QPoint(0, 0)), m_control->size());
@@ -160,7 +160,7 @@ void TBalloonHint::Relayout() {
     update();
 }
 
-void TBalloonHint::Detach() {
+void BalloonHint::Detach() {
     if (m_host)
         m_host->removeEventFilter(this);
     if (m_control)
@@ -172,7 +172,7 @@ void TBalloonHint::Detach() {
         setParent(m_owner.data(), Qt::ToolTip | Qt::FramelessWindowHint);
 }
 
-void TBalloonHint::CancelHint() {
+void BalloonHint::CancelHint() {
     const bool wasShowing = m_showing;
     m_showing = false;
     hide();
@@ -181,7 +181,7 @@ void TBalloonHint::CancelHint() {
         emit Hidden();
 }
 
-bool TBalloonHint::eventFilter(QObject* watched, QEvent* event) {
+bool BalloonHint::eventFilter(QObject* watched, QEvent* event) {
     if (m_showing && (watched == m_host.data() || watched == m_control.data())) {
         switch (event->type()) {
         case QEvent::Hide:
@@ -200,7 +200,7 @@ bool TBalloonHint::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TBalloonHint::paintEvent(QPaintEvent*) {
+void BalloonHint::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPoint tipLocal = mapFromGlobal(m_tip);

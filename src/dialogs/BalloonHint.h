@@ -11,15 +11,15 @@ class QToolButton;
 // control. It has no time limit; it stays until closed, replaced or cancelled. Showing a new balloon replaces
 // the one showing. While shown it is a frameless window owned by the control's top-level window (so a modal
 // dialog does not block its close button); it is also removed when that window hides.
-class TBalloonHint : public QWidget {
+class BalloonHint : public QWidget {
     Q_OBJECT
 public:
     enum class Icon { Info, Warning, Error };
     // Where the tail points: the bottom centre of the control, or just inside its bottom-left corner.
     enum class Anchor { BottomCenter, BelowLeft };
 
-    explicit TBalloonHint(QWidget* owner = nullptr);
-    ~TBalloonHint() override;
+    explicit BalloonHint(QWidget* owner = nullptr);
+    ~BalloonHint() override;
 
     // Shows the balloon at `control` (a null control only removes a showing balloon).
     void ShowAt(QWidget* control, const QString& title, Icon icon, const QString& text,

@@ -17,7 +17,7 @@ QPoint CentredOver(const QRect& over, const QSize& size);
 // client size, since frame metrics of a window not yet shown are unknown. Nothing happens for a null `over`.
 void CentreOver(QWidget* window, const QWidget* over);
 
-// Runs a modal dialog, or, with an answer given (see IAskUser), shows it modeless and lets the answer
+// Runs a modal dialog, or, with an answer given (see Answerer), shows it modeless and lets the answer
 // decide: it returns the result, or -1 after pressing a button itself. A dialog the answer left open is
 // closed with the returned result (with Abort, 3, when it returned -1).
 int ExecOrRespond(QDialog& dialog, const std::function<int()>& answer);

@@ -12,7 +12,7 @@ bool Allowed(QChar c) {
 
 } // namespace
 
-QString TFilenameValidator::Filter(const QString& text) {
+QString FilenameValidator::Filter(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
@@ -21,7 +21,7 @@ QString TFilenameValidator::Filter(const QString& text) {
     return out;
 }
 
-QValidator::State TFilenameValidator::validate(QString& input, int& pos) const {
+QValidator::State FilenameValidator::validate(QString& input, int& pos) const {
     QString out;
     out.reserve(input.size());
     int cursor = 0;
@@ -49,12 +49,12 @@ QValidator::State TFilenameValidator::validate(QString& input, int& pos) const {
     return Acceptable;
 }
 
-void TFilenameValidator::fixup(QString& input) const {
+void FilenameValidator::fixup(QString& input) const {
     input = Filter(input).left(MaxLength);
 }
 
-TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new TFilenameValidator(this));
+FilenameEdit::FilenameEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new FilenameValidator(this));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
     setFont(font);

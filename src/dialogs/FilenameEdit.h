@@ -9,7 +9,7 @@
 // only, letters upper case. Every way text gets in (typing, paste, drop, setText) passes through validate():
 // other characters are removed, letters upper-cased, and characters beyond the limit are dropped just before
 // the cursor, so a typed ninth character is refused and pasted text is clipped to what fits.
-class TFilenameValidator : public QValidator {
+class FilenameValidator : public QValidator {
     Q_OBJECT
 public:
     static constexpr int MaxLength = MaxEntryStemLength;
@@ -21,8 +21,8 @@ public:
 };
 
 // One-line field for the name of an animation file (without its ".TP2"), in a fixed-pitch font.
-class TFilenameEdit : public QLineEdit {
+class FilenameEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TFilenameEdit(QWidget* parent = nullptr);
+    explicit FilenameEdit(QWidget* parent = nullptr);
 };

@@ -1,6 +1,6 @@
 #include "dialogs/NameDialog.h"
 
-#include "dialogs/AskUser.h"
+#include "dialogs/Answerer.h"
 #include "dialogs/DialogPlacement.h"
 
 #include <QFrame>
@@ -26,14 +26,13 @@ bool FileNameTaken(const QStringList& names, const QString& fileNameWithExt) {
     return names.contains(fileNameWithExt, Qt::CaseInsensitive);
 }
 
-TNameDialog::TNameDialog(TBalloonHint* balloon, std::function<bool(const QString&)> nameTaken,
-                         QWidget* parent)
+NameDialog::NameDialog(BalloonHint* balloon, std::function<bool(const QString&)> nameTaken, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_balloon(balloon),
       m_nameTaken(std::move(nameTaken)) {
     setModal(true);
 }
 
-QLabel* TNameDialog::AddLabel(const char* name, const QString& text, const QRect& geometry) {
+QLabel* NameDialog::AddLabel(const char* name, const QString& text, const QRect& geometry) {
     auto* label = new QLabel(text, this);
     label->setObjectName(QString::fromLatin1(name));
     label->setAccessibleName(text);
@@ -41,17 +40,17 @@ QLabel* TNameDialog::AddLabel(const char* name, const QString& text, const QRect
     return label;
 }
 
-void TNameDialog::AddNameField(const QRect& label, const QRect& field, const QRect& ext) {
-    QLabel* labName = AddLabel("LabFilename", QStringLiteral("Filename"), label);
-    edFilename = new TFilenameEdit(this);
-    edFilename->setObjectName(QStringLiteral("edFilename"));
-    edFilename->setAccessibleName(QStringLiteral("Filename"));
-    edFilename->setGeometry(field);
-    labName->setBuddy(edFilename);
-    AddLabel("LabExt", QStringLiteral(".TP2"), ext);
+void NameDialog::AddNameField(const QRect& label, const QRect& field, const QRect& ext) {
+    QLabel* labName = AddLabel("FilenameLabel", QStringLiteral("Filename"), label);
+    FilenameField = new FilenameEdit(this);
+    FilenameField->setObjectName(QStringLiteral("FilenameField"));
+    FilenameField->setAccessibleName(QStringLiteral("Filename"));
+    FilenameField->setGeometry(field);
+    labName->setBuddy(FilenameField);
+    AddLabel("ExtLabel", QStringLiteral(".TP2"), ext);
 }
 
-void TNameDialog::AddButtons(int top) {
+void NameDialog::AddButtons(int top) {
     constexpr int buttonWidth = 75;
     constexpr int buttonHeight = 25;
     auto* footer = new QFrame(this);
@@ -59,29 +58,30 @@ void TNameDialog::AddButtons(int top) {
     footer->setFrameShape(QFrame::NoFrame);
     footer->setGeometry(0, top, width(), 30);
     const int okLeft = width() - 8 - buttonWidth;
-    ButAbort = MakeButton(footer, "ButAbort", QStringLiteral("Abort"),
-                          QRect(okLeft - 6 - buttonWidth, 2, buttonWidth, buttonHeight));
-    ButOk = MakeButton(footer, "ButOk", QStringLiteral("OK"), QRect(okLeft, 2, buttonWidth, buttonHeight));
-    ButOk->setDefault(true);
+    AbortButton = MakeButton(footer, "AbortButton", QStringLiteral("Abort"),
+                             QRect(okLeft - 6 - buttonWidth, 2, buttonWidth, buttonHeight));
+    OkButton =
+        MakeButton(footer, "OkButton", QStringLiteral("OK"), QRect(okLeft, 2, buttonWidth, buttonHeight));
+    OkButton->setDefault(true);
 
-    connect(ButAbort, &QPushButton::clicked, this, [this] { done(3); });
-    connect(ButOk, &QPushButton::clicked, this, &TNameDialog::ButOkClick);
-    connect(edFilename, &QLineEdit::textChanged, this, &TNameDialog::edFilenameChange);
+    connect(AbortButton, &QPushButton::clicked, this, [this] { done(3); });
+    connect(OkButton, &QPushButton::clicked, this, &NameDialog::Accept);
+    connect(FilenameField, &QLineEdit::textChanged, this, &NameDialog::FilenameChanged);
 }
 
-void TNameDialog::SetNameTaken(std::function<bool(const QString&)> nameTaken) {
+void NameDialog::SetNameTaken(std::function<bool(const QString&)> nameTaken) {
     m_nameTaken = std::move(nameTaken);
 }
 
-void TNameDialog::SetMainWindow(QWidget* mainWindow) {
+void NameDialog::SetMainWindow(QWidget* mainWindow) {
     m_mainWindow = mainWindow;
 }
 
-QString TNameDialog::FileName() const {
-    return edFilename->text() + QStringLiteral(".TP2");
+QString NameDialog::FileName() const {
+    return FilenameField->text() + QStringLiteral(".TP2");
 }
 
-int TNameDialog::exec() {
+int NameDialog::exec() {
     CentreOver(this, m_mainWindow);
     std::function<int()> answer;
     if (m_ask != nullptr)
@@ -89,51 +89,51 @@ int TNameDialog::exec() {
     return ExecOrRespond(*this, answer);
 }
 
-void TNameDialog::showEvent(QShowEvent* event) {
+void NameDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    OnShow();
 }
 
-void TNameDialog::Propose(const QString& fileName) {
+void NameDialog::Propose(const QString& fileName) {
     m_proposal =
         fileName.endsWith(QStringLiteral(".TP2"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
 }
 
-void TNameDialog::FormShow() {
-    edFilename->setText(std::exchange(m_proposal, QString()));
-    edFilename->selectAll();
-    edFilename->setFocus(Qt::OtherFocusReason);
+void NameDialog::OnShow() {
+    FilenameField->setText(std::exchange(m_proposal, QString()));
+    FilenameField->selectAll();
+    FilenameField->setFocus(Qt::OtherFocusReason);
 }
 
-void TNameDialog::ButOkClick() {
-    if (edFilename->text().isEmpty()) {
+void NameDialog::Accept() {
+    if (FilenameField->text().isEmpty()) {
         if (m_balloon != nullptr)
-            m_balloon->ShowAt(edFilename, QStringLiteral("INFO"), TBalloonHint::Icon::Info,
+            m_balloon->ShowAt(FilenameField, QStringLiteral("INFO"), BalloonHint::Icon::Info,
                               QStringLiteral("Please enter filename"));
         return;
     }
     // Two entries must never share a file.
     if (m_nameTaken && m_nameTaken(FileName())) {
         if (m_balloon != nullptr)
-            m_balloon->ShowAt(edFilename, QStringLiteral("ERROR"), TBalloonHint::Icon::Error,
+            m_balloon->ShowAt(FilenameField, QStringLiteral("ERROR"), BalloonHint::Icon::Error,
                               QStringLiteral("Filename already exists"));
         return;
     }
     done(1);
 }
 
-void TNameDialog::edFilenameChange() {
+void NameDialog::FilenameChanged() {
     if (m_balloon != nullptr && m_balloon->IsShowing())
         m_balloon->CancelHint();
 }
 
-void TNameDialog::done(int result) {
+void NameDialog::done(int result) {
     // A balloon left at the name field must not outlive the dialog.
     if (m_balloon != nullptr && m_balloon->IsShowing())
         m_balloon->CancelHint();
     QDialog::done(result);
 }
 
-void TNameDialog::reject() {
+void NameDialog::reject() {
     done(3);
 }

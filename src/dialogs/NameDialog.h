@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class IAskUser;
+class Answerer;
 class QLabel;
 class QPushButton;
 class QRect;
@@ -19,7 +19,7 @@ bool FileNameTaken(const QStringList& names, const QString& fileNameWithExt);
 // What the New and Copy dialogs share: the name field with its ".TP2" label, Abort and OK, and the checks
 // OK makes on the name. The name is cleared at every opening unless one is proposed.
 // exec() returns 1 (OK, after the name passed the checks) or 3 (Abort, also on Escape).
-class TNameDialog : public QDialog {
+class NameDialog : public QDialog {
     Q_OBJECT
 public:
     // nameTaken(name + ".TP2") tells whether an entry already uses that file name; the caller compares
@@ -28,7 +28,7 @@ public:
     // The window the dialog opens centred over.
     void SetMainWindow(QWidget* mainWindow);
     // Who answers instead of the modal loop (null: the user).
-    void SetAskUser(IAskUser* ask) { m_ask = ask; }
+    void SetAskUser(Answerer* ask) { m_ask = ask; }
 
     int exec() override;
 
@@ -37,20 +37,20 @@ public:
     // field; the openings after it start empty again.
     void Propose(const QString& fileName);
 
-    TFilenameEdit* edFilename = nullptr;
-    QPushButton* ButAbort = nullptr;
-    QPushButton* ButOk = nullptr;
+    FilenameEdit* FilenameField = nullptr;
+    QPushButton* AbortButton = nullptr;
+    QPushButton* OkButton = nullptr;
 
-    void FormShow();
-    void ButOkClick();
-    void edFilenameChange();
+    void OnShow();
+    void Accept();
+    void FilenameChanged();
 
     void done(int result) override; // removes a balloon this dialog showed
     void reject() override;         // Escape: Abort
 
 protected:
     // balloon: the main window's balloon, used for input errors.
-    TNameDialog(TBalloonHint* balloon, std::function<bool(const QString&)> nameTaken, QWidget* parent);
+    NameDialog(BalloonHint* balloon, std::function<bool(const QString&)> nameTaken, QWidget* parent);
 
     // A label named `name` (also for screen readers) showing `text` at `geometry`.
     QLabel* AddLabel(const char* name, const QString& text, const QRect& geometry);
@@ -63,9 +63,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TBalloonHint* m_balloon = nullptr;
+    BalloonHint* m_balloon = nullptr;
     std::function<bool(const QString&)> m_nameTaken;
     QWidget* m_mainWindow = nullptr;
-    IAskUser* m_ask = nullptr;
+    Answerer* m_ask = nullptr;
     QString m_proposal;
 };

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TNetTargetsDialog::TNetTargetsDialog(QWidget* parent) : QDialog(parent) {
+NetTargetsDialog::NetTargetsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("NetTargets"));
     setWindowTitle(QStringLiteral("Network targets"));
     auto* layout = new QVBoxLayout(this);
@@ -26,64 +26,64 @@ TNetTargetsDialog::TNetTargetsDialog(QWidget* parent) : QDialog(parent) {
     List->setAccessibleName(QStringLiteral("Network targets"));
     layout->addWidget(List);
     auto* row = new QHBoxLayout;
-    edTarget = new QLineEdit(this);
-    edTarget->setObjectName(QStringLiteral("edTarget"));
-    edTarget->setAccessibleName(QStringLiteral("Host or address"));
-    edTarget->setPlaceholderText(QStringLiteral("192.168.1.50 or strip.local:65506"));
-    ButAdd = new QPushButton(QStringLiteral("Add"), this);
-    ButAdd->setObjectName(QStringLiteral("ButAdd"));
-    ButRemove = new QPushButton(QStringLiteral("Remove"), this);
-    ButRemove->setObjectName(QStringLiteral("ButRemove"));
-    row->addWidget(edTarget, 1);
-    row->addWidget(ButAdd);
-    row->addWidget(ButRemove);
+    TargetEdit = new QLineEdit(this);
+    TargetEdit->setObjectName(QStringLiteral("TargetEdit"));
+    TargetEdit->setAccessibleName(QStringLiteral("Host or address"));
+    TargetEdit->setPlaceholderText(QStringLiteral("192.168.1.50 or strip.local:65506"));
+    AddButton = new QPushButton(QStringLiteral("Add"), this);
+    AddButton->setObjectName(QStringLiteral("AddButton"));
+    RemoveButton = new QPushButton(QStringLiteral("Remove"), this);
+    RemoveButton->setObjectName(QStringLiteral("RemoveButton"));
+    row->addWidget(TargetEdit, 1);
+    row->addWidget(AddButton);
+    row->addWidget(RemoveButton);
     layout->addLayout(row);
-    LabProblem = new QLabel(this);
-    LabProblem->setObjectName(QStringLiteral("LabProblem"));
-    LabProblem->setWordWrap(true);
-    layout->addWidget(LabProblem);
+    ProblemLabel = new QLabel(this);
+    ProblemLabel->setObjectName(QStringLiteral("ProblemLabel"));
+    ProblemLabel->setWordWrap(true);
+    layout->addWidget(ProblemLabel);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(ButAdd, &QPushButton::clicked, this, [this] { AddTarget(); });
-    connect(edTarget, &QLineEdit::returnPressed, this, [this] { AddTarget(); });
-    connect(ButRemove, &QPushButton::clicked, this, &TNetTargetsDialog::RemoveSelected);
+    connect(AddButton, &QPushButton::clicked, this, [this] { AddTarget(); });
+    connect(TargetEdit, &QLineEdit::returnPressed, this, [this] { AddTarget(); });
+    connect(RemoveButton, &QPushButton::clicked, this, &NetTargetsDialog::RemoveSelected);
     resize(360, 300);
 }
 
-void TNetTargetsDialog::SetTargets(const QStringList& targets) {
+void NetTargetsDialog::SetTargets(const QStringList& targets) {
     List->clear();
     List->addItems(targets);
-    LabProblem->clear();
-    edTarget->clear();
+    ProblemLabel->clear();
+    TargetEdit->clear();
 }
 
-QStringList TNetTargetsDialog::Targets() const {
+QStringList NetTargetsDialog::Targets() const {
     QStringList targets;
     for (int i = 0; i < List->count(); ++i)
         targets << List->item(i)->text();
     return targets;
 }
 
-bool TNetTargetsDialog::AddTarget() {
+bool NetTargetsDialog::AddTarget() {
     QString problem;
-    const auto target = ParseNetTarget(edTarget->text(), &problem);
+    const auto target = ParseNetTarget(TargetEdit->text(), &problem);
     if (!target) {
-        LabProblem->setText(problem);
+        ProblemLabel->setText(problem);
         return false;
     }
     const QString text = NetTargetText(*target);
     if (Targets().contains(text)) {
-        LabProblem->setText(QStringLiteral("%1 is in the list already").arg(text));
+        ProblemLabel->setText(QStringLiteral("%1 is in the list already").arg(text));
         return false;
     }
     List->addItem(text);
-    LabProblem->clear();
-    edTarget->clear();
+    ProblemLabel->clear();
+    TargetEdit->clear();
     return true;
 }
 
-void TNetTargetsDialog::RemoveSelected() {
+void NetTargetsDialog::RemoveSelected() {
     delete List->takeItem(List->currentRow());
 }

@@ -11,10 +11,10 @@ class QPushButton;
 // The network receivers live output can go to: a list of "host", "host:port" or "[IPv6]:port" texts
 // (port 65506 when none is given). A text is added only when it names a usable target; the label
 // under the field says what to change otherwise.
-class TNetTargetsDialog : public QDialog {
+class NetTargetsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TNetTargetsDialog(QWidget* parent = nullptr);
+    explicit NetTargetsDialog(QWidget* parent = nullptr);
 
     void SetTargets(const QStringList& targets);
     QStringList Targets() const;
@@ -24,8 +24,8 @@ public:
     void RemoveSelected();
 
     QListWidget* List = nullptr;
-    QLineEdit* edTarget = nullptr;
-    QPushButton* ButAdd = nullptr;
-    QPushButton* ButRemove = nullptr;
-    QLabel* LabProblem = nullptr;
+    QLineEdit* TargetEdit = nullptr;
+    QPushButton* AddButton = nullptr;
+    QPushButton* RemoveButton = nullptr;
+    QLabel* ProblemLabel = nullptr;
 };

@@ -5,21 +5,21 @@
 #include <algorithm>
 #include <climits>
 
-using Cell = TFrameStore::Cell;
+using Cell = FrameStore::Cell;
 
 // ---- Stack entries ----------------------------------------------------------------------------------
 
 // What the QUndoStack holds: a step of the document. The step lives apart from the entry so that the
 // history can be rebuilt without its oldest steps (QUndoStack can only drop them by count).
-class TStackEntry : public QUndoCommand {
+class StackEntry : public QUndoCommand {
 public:
-    TStackEntry(TAnimationDocument& document, std::unique_ptr<TDocumentCommand> step, bool done)
+    StackEntry(AnimationDocument& document, std::unique_ptr<DocumentCommand> step, bool done)
         : QUndoCommand(step->Text()), m_document(document), m_step(std::move(step)), m_done(done) {}
 
     void redo() override {
         if (m_document.m_rebuilding)
             return;
-        const TDocumentChange change = m_step->Redo(m_document);
+        const DocumentChange change = m_step->Redo(m_document);
         m_document.Apply(change, m_done);
         m_done = true;
     }
@@ -32,29 +32,29 @@ public:
     bool mergeWith(const QUndoCommand* other) override {
         if (m_document.m_rebuilding)
             return false;
-        const auto* entry = static_cast<const TStackEntry*>(other);
+        const auto* entry = static_cast<const StackEntry*>(other);
         if (!m_step->MergeWith(*entry->m_step))
             return false;
         setText(m_step->Text());
         return true;
     }
 
-    const TDocumentCommand& Step() const { return *m_step; }
-    std::unique_ptr<TDocumentCommand> Take() { return std::move(m_step); }
+    const DocumentCommand& Step() const { return *m_step; }
+    std::unique_ptr<DocumentCommand> Take() { return std::move(m_step); }
 
 private:
-    TAnimationDocument& m_document;
-    std::unique_ptr<TDocumentCommand> m_step;
+    AnimationDocument& m_document;
+    std::unique_ptr<DocumentCommand> m_step;
     bool m_done;
 };
 
-TFrameStore& TDocumentCommand::StoreOf(TAnimationDocument& document) {
+FrameStore& DocumentCommand::StoreOf(AnimationDocument& document) {
     return document.m_store;
 }
-TFileInfo& TDocumentCommand::InfoOf(TAnimationDocument& document) {
+FileInfo& DocumentCommand::InfoOf(AnimationDocument& document) {
     return document.m_info;
 }
-std::array<int, 4>& TDocumentCommand::CustomColorsOf(TAnimationDocument& document) {
+std::array<int, 4>& DocumentCommand::CustomColorsOf(AnimationDocument& document) {
     return document.m_customColors;
 }
 
@@ -66,7 +66,7 @@ QString FramesText(const char* verb, int frames) {
 }
 
 // Writes frames [from, from + count) of `slice` into the store from frame `at` on.
-void WriteSlice(TFrameStore& store, int at, const TFrameSlice& slice, int from, int count) {
+void WriteSlice(FrameStore& store, int at, const FrameSlice& slice, int from, int count) {
     if (count <= 0)
         return;
     if (slice.Cells.empty()) {
@@ -82,7 +82,7 @@ void WriteSlice(TFrameStore& store, int at, const TFrameSlice& slice, int from, 
 
 // Frames [first, first + out.Frames) of the store are `out`; afterwards [first, first + in.Frames) are
 // `in`. Frames both hold are overwritten in place; only the difference is inserted or removed.
-TDocumentChange SwapFrames(TFrameStore& store, int first, const TFrameSlice& out, const TFrameSlice& in) {
+DocumentChange SwapFrames(FrameStore& store, int first, const FrameSlice& out, const FrameSlice& in) {
     const int kept = std::min(out.Frames, in.Frames);
     WriteSlice(store, first, in, 0, kept);
     if (in.Frames > out.Frames) {
@@ -91,7 +91,7 @@ TDocumentChange SwapFrames(TFrameStore& store, int first, const TFrameSlice& out
     } else if (out.Frames > in.Frames) {
         store.RemoveFrames(first + kept, out.Frames - kept);
     }
-    TDocumentChange change;
+    DocumentChange change;
     change.FirstFrame = first;
     change.LastFrame = in.Frames == out.Frames ? first + kept - 1 : store.FrameCount() - 1;
     change.FrameCommand = true;
@@ -102,23 +102,23 @@ TDocumentChange SwapFrames(TFrameStore& store, int first, const TFrameSlice& out
 
 // Whole frames removed, overwritten or added. Steps of one recording session (>= 0) merge as long as each
 // appends right after the frames of the one before.
-class TFramesStep : public TDocumentCommand {
+class FramesStep : public DocumentCommand {
 public:
     static constexpr int RecordId = 2;
 
-    TFramesStep(int first, TFrameSlice removed, TFrameSlice inserted, const QString& text, int session)
-        : TDocumentCommand(text), m_first(first), m_removed(std::move(removed)),
+    FramesStep(int first, FrameSlice removed, FrameSlice inserted, const QString& text, int session)
+        : DocumentCommand(text), m_first(first), m_removed(std::move(removed)),
           m_inserted(std::move(inserted)), m_session(session) {}
-    TDocumentChange Redo(TAnimationDocument& document) override {
+    DocumentChange Redo(AnimationDocument& document) override {
         return SwapFrames(StoreOf(document), m_first, m_removed, m_inserted);
     }
-    TDocumentChange Undo(TAnimationDocument& document) override {
+    DocumentChange Undo(AnimationDocument& document) override {
         return SwapFrames(StoreOf(document), m_first, m_inserted, m_removed);
     }
     std::size_t Bytes() const override { return sizeof(*this) + m_removed.Bytes() + m_inserted.Bytes(); }
     int Id() const override { return m_session >= 0 ? RecordId : -1; }
-    bool MergeWith(const TDocumentCommand& next) override {
-        const auto& other = static_cast<const TFramesStep&>(next);
+    bool MergeWith(const DocumentCommand& next) override {
+        const auto& other = static_cast<const FramesStep&>(next);
         if (other.m_session != m_session || other.m_first != m_first + m_inserted.Frames ||
             m_removed.Frames != 0 || other.m_removed.Frames != 0 || m_inserted.Cells.empty() ||
             other.m_inserted.Cells.empty())
@@ -141,15 +141,15 @@ public:
 
 private:
     int m_first;
-    TFrameSlice m_removed;
-    TFrameSlice m_inserted;
+    FrameSlice m_removed;
+    FrameSlice m_inserted;
     int m_session;
 };
 
 // The cells one stroke changed, in the order it changed them.
-class TPaintStep : public TDocumentCommand {
+class PaintStep : public DocumentCommand {
 public:
-    struct TRecord {
+    struct Recorded {
         int Frame;
         int Led;
         Cell Before;
@@ -157,29 +157,29 @@ public:
     };
     static constexpr int StepId = 1;
 
-    explicit TPaintStep(int stroke) : TDocumentCommand(QStringLiteral("Paint")), m_stroke(stroke) {}
+    explicit PaintStep(int stroke) : DocumentCommand(QStringLiteral("Paint")), m_stroke(stroke) {}
     void Add(int frame, int led, Cell before, Cell after) {
         m_records.push_back({frame, led, before, after});
     }
     bool IsEmpty() const { return m_records.empty(); }
 
-    TDocumentChange Redo(TAnimationDocument& document) override {
-        TFrameStore& store = StoreOf(document);
-        for (const TRecord& r : m_records)
+    DocumentChange Redo(AnimationDocument& document) override {
+        FrameStore& store = StoreOf(document);
+        for (const Recorded& r : m_records)
             store.Set(r.Frame, r.Led, r.After);
         return Range();
     }
-    TDocumentChange Undo(TAnimationDocument& document) override {
-        TFrameStore& store = StoreOf(document);
+    DocumentChange Undo(AnimationDocument& document) override {
+        FrameStore& store = StoreOf(document);
         // Backwards, so a cell painted twice gets the value it had before the stroke.
         for (auto r = m_records.rbegin(); r != m_records.rend(); ++r)
             store.Set(r->Frame, r->Led, r->Before);
         return Range();
     }
-    std::size_t Bytes() const override { return sizeof(*this) + m_records.capacity() * sizeof(TRecord); }
+    std::size_t Bytes() const override { return sizeof(*this) + m_records.capacity() * sizeof(Recorded); }
     int Id() const override { return StepId; }
-    bool MergeWith(const TDocumentCommand& next) override {
-        const auto& other = static_cast<const TPaintStep&>(next);
+    bool MergeWith(const DocumentCommand& next) override {
+        const auto& other = static_cast<const PaintStep&>(next);
         if (other.m_stroke != m_stroke)
             return false;
         m_records.insert(m_records.end(), other.m_records.begin(), other.m_records.end());
@@ -187,11 +187,11 @@ public:
     }
 
 private:
-    TDocumentChange Range() const {
-        TDocumentChange change;
+    DocumentChange Range() const {
+        DocumentChange change;
         change.FirstFrame = INT_MAX;
         change.LastFrame = -1;
-        for (const TRecord& r : m_records) {
+        for (const Recorded& r : m_records) {
             change.FirstFrame = std::min(change.FirstFrame, r.Frame);
             change.LastFrame = std::max(change.LastFrame, r.Frame);
         }
@@ -199,26 +199,26 @@ private:
     }
 
     int m_stroke;
-    std::vector<TRecord> m_records;
+    std::vector<Recorded> m_records;
 };
 
-using TParameters = std::array<int, 4>; // frame rate, loops, brightness, stop at end (0/1)
+using ParameterArray = std::array<int, 4>; // frame rate, loops, brightness, stop at end (0/1)
 
-TParameters ParametersOf(const TFileInfo& info) {
+ParameterArray ParametersOf(const FileInfo& info) {
     return {info.FramesPerSec, info.Loops, info.Brightness, info.StopAtEnd ? 1 : 0};
 }
 
-QString ParameterText(TAnimationDocument::TParameter field, const TParameters& before,
-                      const TParameters& after) {
+QString ParameterText(AnimationDocument::Parameter field, const ParameterArray& before,
+                      const ParameterArray& after) {
     const auto i = static_cast<std::size_t>(field);
     switch (field) {
-    case TAnimationDocument::TParameter::FramesPerSec:
+    case AnimationDocument::Parameter::FramesPerSec:
         return QStringLiteral("Frame rate %1 to %2").arg(before[i]).arg(after[i]);
-    case TAnimationDocument::TParameter::Loops:
+    case AnimationDocument::Parameter::Loops:
         return QStringLiteral("Loops %1 to %2").arg(before[i]).arg(after[i]);
-    case TAnimationDocument::TParameter::Brightness:
+    case AnimationDocument::Parameter::Brightness:
         return QStringLiteral("Brightness %1% to %2%").arg(before[i]).arg(after[i]);
-    case TAnimationDocument::TParameter::StopAtEnd:
+    case AnimationDocument::Parameter::StopAtEnd:
         break;
     }
     return after[i] != 0 ? QStringLiteral("Stop at end on") : QStringLiteral("Stop at end off");
@@ -226,52 +226,53 @@ QString ParameterText(TAnimationDocument::TParameter field, const TParameters& b
 
 // The playback parameters, named after the field the user changed; consecutive changes of the same
 // field merge.
-class TParameterStep : public TDocumentCommand {
+class ParameterStep : public DocumentCommand {
 public:
-    TParameterStep(TAnimationDocument::TParameter field, const TParameters& before, const TParameters& after)
-        : TDocumentCommand(ParameterText(field, before, after)), m_field(field), m_before(before),
+    ParameterStep(AnimationDocument::Parameter field, const ParameterArray& before,
+                  const ParameterArray& after)
+        : DocumentCommand(ParameterText(field, before, after)), m_field(field), m_before(before),
           m_after(after) {}
-    TDocumentChange Redo(TAnimationDocument& document) override { return Set(document, m_after); }
-    TDocumentChange Undo(TAnimationDocument& document) override { return Set(document, m_before); }
+    DocumentChange Redo(AnimationDocument& document) override { return Set(document, m_after); }
+    DocumentChange Undo(AnimationDocument& document) override { return Set(document, m_before); }
     std::size_t Bytes() const override { return sizeof(*this); }
     int Id() const override { return 100 + static_cast<int>(m_field); }
-    bool MergeWith(const TDocumentCommand& next) override {
-        m_after = static_cast<const TParameterStep&>(next).m_after;
+    bool MergeWith(const DocumentCommand& next) override {
+        m_after = static_cast<const ParameterStep&>(next).m_after;
         SetText(ParameterText(m_field, m_before, m_after));
         return true;
     }
 
 private:
-    static TDocumentChange Set(TAnimationDocument& document, const TParameters& values) {
-        TFileInfo& info = InfoOf(document);
+    static DocumentChange Set(AnimationDocument& document, const ParameterArray& values) {
+        FileInfo& info = InfoOf(document);
         info.FramesPerSec = values[0];
         info.Loops = values[1];
         info.Brightness = values[2];
         info.StopAtEnd = values[3] != 0;
-        TDocumentChange change;
+        DocumentChange change;
         change.Parameters = true;
         return change;
     }
 
-    TAnimationDocument::TParameter m_field;
-    TParameters m_before;
-    TParameters m_after;
+    AnimationDocument::Parameter m_field;
+    ParameterArray m_before;
+    ParameterArray m_after;
 };
 
 // A colour dropped on a custom colour panel.
-class TCustomColorStep : public TDocumentCommand {
+class CustomColorStep : public DocumentCommand {
 public:
-    TCustomColorStep(int index, int before, int after)
-        : TDocumentCommand(QStringLiteral("Custom colour %1").arg(index + 1)), m_index(index),
+    CustomColorStep(int index, int before, int after)
+        : DocumentCommand(QStringLiteral("Custom colour %1").arg(index + 1)), m_index(index),
           m_before(before), m_after(after) {}
-    TDocumentChange Redo(TAnimationDocument& document) override { return Set(document, m_after); }
-    TDocumentChange Undo(TAnimationDocument& document) override { return Set(document, m_before); }
+    DocumentChange Redo(AnimationDocument& document) override { return Set(document, m_after); }
+    DocumentChange Undo(AnimationDocument& document) override { return Set(document, m_before); }
     std::size_t Bytes() const override { return sizeof(*this); }
 
 private:
-    TDocumentChange Set(TAnimationDocument& document, int value) {
+    DocumentChange Set(AnimationDocument& document, int value) {
         CustomColorsOf(document)[static_cast<std::size_t>(m_index)] = value;
-        TDocumentChange change;
+        DocumentChange change;
         change.CustomColors = true;
         return change;
     }
@@ -285,26 +286,26 @@ private:
 
 // ---- Document ---------------------------------------------------------------------------------------
 
-TAnimationDocument::TAnimationDocument(QObject* parent) : QObject(parent) {
+AnimationDocument::AnimationDocument(QObject* parent) : QObject(parent) {
     m_stack.setUndoLimit(MaxUndoSteps);
     m_frames = m_store.FrameCount();
 }
 
-TAnimationDocument::~TAnimationDocument() {
+AnimationDocument::~AnimationDocument() {
     // The entries run no step while the stack goes.
     m_rebuilding = true;
     m_stack.clear();
 }
 
-void TAnimationDocument::SetInfo(const TFileInfo& info) {
+void AnimationDocument::SetInfo(const FileInfo& info) {
     m_info = info;
 }
 
-void TAnimationDocument::SetCustomColors(const std::array<int, 4>& colors) {
+void AnimationDocument::SetCustomColors(const std::array<int, 4>& colors) {
     m_customColors = colors;
 }
 
-void TAnimationDocument::Load(const std::function<void(TFrameStore&)>& load) {
+void AnimationDocument::Load(const std::function<void(FrameStore&)>& load) {
     m_stack.clear();
     ++m_stroke;
     ++m_recording;
@@ -324,7 +325,7 @@ void TAnimationDocument::Load(const std::function<void(TFrameStore&)>& load) {
     announce();
 }
 
-void TAnimationDocument::Apply(const TDocumentChange& change, bool replay) {
+void AnimationDocument::Apply(const DocumentChange& change, bool replay) {
     if (change.LastFrame >= change.FirstFrame)
         emit changed(change.FirstFrame, change.LastFrame);
     if (m_frames != m_store.FrameCount()) {
@@ -339,26 +340,26 @@ void TAnimationDocument::Apply(const TDocumentChange& change, bool replay) {
         emit framesRestored(change.ShownFirst, change.ShownLast);
 }
 
-void TAnimationDocument::Submit(std::unique_ptr<TDocumentCommand> command) {
+void AnimationDocument::Submit(std::unique_ptr<DocumentCommand> command) {
     if (!command)
         return;
-    m_stack.push(new TStackEntry(*this, std::move(command), false));
+    m_stack.push(new StackEntry(*this, std::move(command), false));
     EnforceBudget();
 }
 
-std::size_t TAnimationDocument::UndoBytes() const {
+std::size_t AnimationDocument::UndoBytes() const {
     std::size_t bytes = 0;
     for (int i = 0; i < m_stack.count(); ++i)
-        bytes += static_cast<const TStackEntry*>(m_stack.command(i))->Step().Bytes();
+        bytes += static_cast<const StackEntry*>(m_stack.command(i))->Step().Bytes();
     return bytes;
 }
 
-void TAnimationDocument::SetUndoByteBudget(std::size_t bytes) {
+void AnimationDocument::SetUndoByteBudget(std::size_t bytes) {
     m_byteBudget = bytes;
     EnforceBudget();
 }
 
-void TAnimationDocument::EnforceBudget() {
+void AnimationDocument::EnforceBudget() {
     // Only with every step done (right after a submission) can the oldest go: the stack is then at
     // its top, and what is dropped is history the user can no longer reach.
     const int count = m_stack.count();
@@ -367,23 +368,23 @@ void TAnimationDocument::EnforceBudget() {
     std::size_t bytes = UndoBytes();
     int drop = 0;
     while (bytes > m_byteBudget && drop < count - 1) {
-        bytes -= static_cast<const TStackEntry*>(m_stack.command(drop))->Step().Bytes();
+        bytes -= static_cast<const StackEntry*>(m_stack.command(drop))->Step().Bytes();
         ++drop;
     }
     if (drop == 0)
         return;
     const int clean = m_stack.cleanIndex();
     const int newClean = clean >= drop ? clean - drop : -1;
-    std::vector<std::unique_ptr<TDocumentCommand>> kept;
+    std::vector<std::unique_ptr<DocumentCommand>> kept;
     for (int i = drop; i < count; ++i)
-        kept.push_back(static_cast<TStackEntry*>(const_cast<QUndoCommand*>(m_stack.command(i)))->Take());
+        kept.push_back(static_cast<StackEntry*>(const_cast<QUndoCommand*>(m_stack.command(i)))->Take());
     // Rebuilt without running anything: the store already holds the result of every kept step.
     m_rebuilding = true;
     m_stack.clear();
     if (newClean == 0)
         m_stack.setClean();
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        m_stack.push(new TStackEntry(*this, std::move(kept[i]), true));
+        m_stack.push(new StackEntry(*this, std::move(kept[i]), true));
         if (newClean == static_cast<int>(i) + 1)
             m_stack.setClean();
     }
@@ -392,8 +393,8 @@ void TAnimationDocument::EnforceBudget() {
     m_rebuilding = false;
 }
 
-TFrameSlice TAnimationDocument::SliceOf(int first, int count) const {
-    TFrameSlice slice;
+FrameSlice AnimationDocument::SliceOf(int first, int count) const {
+    FrameSlice slice;
     slice.Frames = count;
     const std::size_t cells = static_cast<std::size_t>(count) * static_cast<std::size_t>(m_store.LedCount());
     slice.Cells.resize(cells == 0 ? 1 : cells); // never empty: empty cells would read as a fill
@@ -402,25 +403,25 @@ TFrameSlice TAnimationDocument::SliceOf(int first, int count) const {
     return slice;
 }
 
-bool TAnimationDocument::SubmitFrames(int first, TFrameSlice removed, TFrameSlice inserted,
-                                      const QString& text, int session) {
+bool AnimationDocument::SubmitFrames(int first, FrameSlice removed, FrameSlice inserted, const QString& text,
+                                     int session) {
     if (removed.Frames <= 0 && inserted.Frames <= 0)
         return false;
-    Submit(std::make_unique<TFramesStep>(first, std::move(removed), std::move(inserted), text, session));
+    Submit(std::make_unique<FramesStep>(first, std::move(removed), std::move(inserted), text, session));
     return true;
 }
 
 namespace {
 
 // Frames that can still be added without overflowing the frame count.
-int AddableFrames(const TFrameStore& store, int count) {
+int AddableFrames(const FrameStore& store, int count) {
     return std::clamp(count, 0, INT_MAX - store.FrameCount());
 }
 
 // `count` frames of `leds` LEDs holding `source`'s frames row by row as a paste places them (target rows
 // the source lacks stay empty), as a slice.
-TFrameSlice FittedSlice(const TFrameStore& source, int leds, int count) {
-    TFrameSlice slice;
+FrameSlice FittedSlice(const FrameStore& source, int leds, int count) {
+    FrameSlice slice;
     slice.Frames = count;
     const std::size_t cells = static_cast<std::size_t>(count) * static_cast<std::size_t>(leds);
     if (source.LedCount() == leds) {
@@ -429,11 +430,11 @@ TFrameSlice FittedSlice(const TFrameStore& source, int leds, int count) {
             std::copy_n(source.Frame(0), cells, slice.Cells.data());
         return slice;
     }
-    TFrameStore fitted(leds, count);
-    TFrameClipboard clipboard;
+    FrameStore fitted(leds, count);
+    FrameClipboard clipboard;
     clipboard.Frames = source;
     clipboard.Enabled = true;
-    FrameCommands::PasteFrames(fitted, clipboard, 0, 0, FrameCommands::TPasteMode::Paste);
+    FrameCommands::PasteFrames(fitted, clipboard, 0, 0, FrameCommands::PasteMode::Paste);
     slice.Cells.resize(cells == 0 ? 1 : cells);
     if (cells > 0)
         std::copy_n(fitted.Frame(0), cells, slice.Cells.data());
@@ -442,8 +443,8 @@ TFrameSlice FittedSlice(const TFrameStore& source, int leds, int count) {
 
 } // namespace
 
-bool TAnimationDocument::ReplaceFrames(int first, int removeCount, const TFrameStore& replacement,
-                                       const QString& text) {
+bool AnimationDocument::ReplaceFrames(int first, int removeCount, const FrameStore& replacement,
+                                      const QString& text) {
     first = std::clamp(first, 0, m_store.FrameCount());
     removeCount = std::clamp(removeCount, 0, m_store.FrameCount() - first);
     // Never more frames than a frame count can hold.
@@ -452,7 +453,7 @@ bool TAnimationDocument::ReplaceFrames(int first, int removeCount, const TFrameS
                         FittedSlice(replacement, m_store.LedCount(), inserted), text);
 }
 
-bool TAnimationDocument::RemoveFrames(int first, int count, const QString& text) {
+bool AnimationDocument::RemoveFrames(int first, int count, const QString& text) {
     const int frames = m_store.FrameCount();
     if (count <= 0 || first >= frames || first + count <= 0)
         return false;
@@ -460,101 +461,101 @@ bool TAnimationDocument::RemoveFrames(int first, int count, const QString& text)
     const int n = std::min({count - (from - first), frames - from, frames - 1});
     if (n <= 0)
         return false;
-    return SubmitFrames(from, SliceOf(from, n), TFrameSlice{}, text);
+    return SubmitFrames(from, SliceOf(from, n), FrameSlice{}, text);
 }
 
-bool TAnimationDocument::Cut(TFrameClipboard& clipboard, int markStart, int markEnd) {
-    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
+bool AnimationDocument::Cut(FrameClipboard& clipboard, int markStart, int markEnd) {
+    const FrameCommands::FrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
     if (!FrameCommands::CopyFrames(m_store, clipboard, markStart, markEnd))
         return false;
     const int removed = std::min(range.Count(), m_store.FrameCount() - 1);
     return RemoveFrames(range.First, range.Count(), FramesText("Cut", removed));
 }
 
-bool TAnimationDocument::Paste(const TFrameClipboard& clipboard, int markStart, int markEnd,
-                               FrameCommands::TPasteMode mode) {
+bool AnimationDocument::Paste(const FrameClipboard& clipboard, int markStart, int markEnd,
+                              FrameCommands::PasteMode mode) {
     if (!clipboard.Enabled)
         return false;
     const int frames = m_store.FrameCount();
     const int leds = m_store.LedCount();
     int start = std::max(std::min(markStart, markEnd), 0);
     switch (mode) {
-    case FrameCommands::TPasteMode::Paste: {
+    case FrameCommands::PasteMode::Paste: {
         if (start >= frames)
             return false;
         const int count = std::min(clipboard.Frames.FrameCount(), frames - start);
         // The overwritten frames with the clipboard's rows put over them.
-        TFrameStore result(leds, count);
+        FrameStore result(leds, count);
         if (leds > 0)
             std::copy_n(m_store.Frame(start), static_cast<std::size_t>(count) * leds, result.Frame(0));
         FrameCommands::PasteFrames(result, clipboard, 0, 0, mode);
         return SubmitFrames(start, SliceOf(start, count), FittedSlice(result, leds, count),
                             FramesText("Paste", count));
     }
-    case FrameCommands::TPasteMode::Insert:
-    case FrameCommands::TPasteMode::Append: {
-        const bool append = mode == FrameCommands::TPasteMode::Append;
+    case FrameCommands::PasteMode::Insert:
+    case FrameCommands::PasteMode::Append: {
+        const bool append = mode == FrameCommands::PasteMode::Append;
         start = append ? frames : std::min(start, frames);
         const int count = AddableFrames(m_store, clipboard.Frames.FrameCount());
         if (count <= 0)
             return false;
-        return SubmitFrames(start, TFrameSlice{}, FittedSlice(clipboard.Frames, leds, count),
+        return SubmitFrames(start, FrameSlice{}, FittedSlice(clipboard.Frames, leds, count),
                             FramesText(append ? "Append" : "Insert", count));
     }
     }
     return false;
 }
 
-bool TAnimationDocument::Delete(int markStart, int markEnd) {
-    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
+bool AnimationDocument::Delete(int markStart, int markEnd) {
+    const FrameCommands::FrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
     if (range.IsEmpty())
         return false;
     const int removed = std::min(range.Count(), m_store.FrameCount() - 1);
     return RemoveFrames(range.First, range.Count(), FramesText("Delete", removed));
 }
 
-bool TAnimationDocument::Fill(int markStart, int markEnd, Cell cell) {
-    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
+bool AnimationDocument::Fill(int markStart, int markEnd, Cell cell) {
+    const FrameCommands::FrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
     if (range.IsEmpty())
         return false;
-    return SubmitFrames(range.First, SliceOf(range.First, range.Count()),
-                        TFrameSlice{range.Count(), {}, cell}, FramesText("Fill", range.Count()));
+    return SubmitFrames(range.First, SliceOf(range.First, range.Count()), FrameSlice{range.Count(), {}, cell},
+                        FramesText("Fill", range.Count()));
 }
 
-bool TAnimationDocument::Clear(int markStart, int markEnd) {
-    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
+bool AnimationDocument::Clear(int markStart, int markEnd) {
+    const FrameCommands::FrameRange range = FrameCommands::MarkedRange(m_store, markStart, markEnd);
     if (range.IsEmpty())
         return false;
     return SubmitFrames(range.First, SliceOf(range.First, range.Count()),
-                        TFrameSlice{range.Count(), {}, TFrameStore::BlackCell()},
+                        FrameSlice{range.Count(), {}, FrameStore::BlackCell()},
                         FramesText("Clear", range.Count()));
 }
 
-bool TAnimationDocument::AppendFrames(int count, Cell cell) {
+bool AnimationDocument::AppendFrames(int count, Cell cell) {
     count = AddableFrames(m_store, count);
-    return SubmitFrames(m_store.FrameCount(), TFrameSlice{}, TFrameSlice{count, {}, cell},
+    return SubmitFrames(m_store.FrameCount(), FrameSlice{}, FrameSlice{count, {}, cell},
                         FramesText("Append", count));
 }
 
-bool TAnimationDocument::InsertFrames(int markStart, int count, Cell cell) {
+bool AnimationDocument::InsertFrames(int markStart, int count, Cell cell) {
     count = AddableFrames(m_store, count);
     const int at = std::clamp(markStart, 0, m_store.FrameCount());
-    return SubmitFrames(at, TFrameSlice{}, TFrameSlice{count, {}, cell}, FramesText("Insert", count));
+    return SubmitFrames(at, FrameSlice{}, FrameSlice{count, {}, cell}, FramesText("Insert", count));
 }
 
-bool TAnimationDocument::Record(const TFrameStore& frames) {
+bool AnimationDocument::Record(const FrameStore& frames) {
     const int count = std::min(frames.FrameCount(), INT_MAX - m_store.FrameCount());
-    return SubmitFrames(m_store.FrameCount(), TFrameSlice{}, FittedSlice(frames, m_store.LedCount(), count),
+    return SubmitFrames(m_store.FrameCount(), FrameSlice{}, FittedSlice(frames, m_store.LedCount(), count),
                         FramesText("Record", count), m_recording);
 }
 
-void TAnimationDocument::EndRecording() {
+void AnimationDocument::EndRecording() {
     ++m_recording;
 }
 
-void TAnimationDocument::Paint(const std::vector<TCellRef>& cells, Cell cell) {
-    auto step = std::make_unique<TPaintStep>(m_stroke);
-    for (const TCellRef& c : cells) {
+void AnimationDocument::Paint(const std::vector<CellRef>& cells, Cell cell) {
+    auto step = std::make_unique<PaintStep>(m_stroke);
+    for (const CellRef& c : cells) {
         if (c.Frame < 0 || c.Frame >= m_store.FrameCount() || c.Led < 0 || c.Led >= m_store.LedCount())
             continue;
         const Cell before = m_store.At(c.Frame, c.Led);
@@ -565,37 +566,37 @@ void TAnimationDocument::Paint(const std::vector<TCellRef>& cells, Cell cell) {
         Submit(std::move(step));
 }
 
-void TAnimationDocument::EndStroke() {
+void AnimationDocument::EndStroke() {
     ++m_stroke;
 }
 
-void TAnimationDocument::SetParameters(int framesPerSec, int loops, int brightness, bool stopAtEnd,
-                                       TParameter changed) {
-    const TParameters before = ParametersOf(m_info);
-    const TParameters after = {framesPerSec, loops, brightness, stopAtEnd ? 1 : 0};
+void AnimationDocument::SetParameters(int framesPerSec, int loops, int brightness, bool stopAtEnd,
+                                      Parameter changed) {
+    const ParameterArray before = ParametersOf(m_info);
+    const ParameterArray after = {framesPerSec, loops, brightness, stopAtEnd ? 1 : 0};
     if (before == after)
         return;
-    Submit(std::make_unique<TParameterStep>(changed, before, after));
+    Submit(std::make_unique<ParameterStep>(changed, before, after));
 }
 
-void TAnimationDocument::SetFramesPerSec(int value) {
-    SetParameters(value, m_info.Loops, m_info.Brightness, m_info.StopAtEnd, TParameter::FramesPerSec);
+void AnimationDocument::SetFramesPerSec(int value) {
+    SetParameters(value, m_info.Loops, m_info.Brightness, m_info.StopAtEnd, Parameter::FramesPerSec);
 }
-void TAnimationDocument::SetLoops(int value) {
-    SetParameters(m_info.FramesPerSec, value, m_info.Brightness, m_info.StopAtEnd, TParameter::Loops);
+void AnimationDocument::SetLoops(int value) {
+    SetParameters(m_info.FramesPerSec, value, m_info.Brightness, m_info.StopAtEnd, Parameter::Loops);
 }
-void TAnimationDocument::SetBrightness(int value) {
-    SetParameters(m_info.FramesPerSec, m_info.Loops, value, m_info.StopAtEnd, TParameter::Brightness);
+void AnimationDocument::SetBrightness(int value) {
+    SetParameters(m_info.FramesPerSec, m_info.Loops, value, m_info.StopAtEnd, Parameter::Brightness);
 }
-void TAnimationDocument::SetStopAtEnd(bool value) {
-    SetParameters(m_info.FramesPerSec, m_info.Loops, m_info.Brightness, value, TParameter::StopAtEnd);
+void AnimationDocument::SetStopAtEnd(bool value) {
+    SetParameters(m_info.FramesPerSec, m_info.Loops, m_info.Brightness, value, Parameter::StopAtEnd);
 }
 
-void TAnimationDocument::SetCustomColor(int index, int code) {
+void AnimationDocument::SetCustomColor(int index, int code) {
     if (index < 0 || index >= static_cast<int>(m_customColors.size()))
         return;
     const int before = m_customColors[static_cast<std::size_t>(index)];
     if (before == code)
         return;
-    Submit(std::make_unique<TCustomColorStep>(index, before, code));
+    Submit(std::make_unique<CustomColorStep>(index, before, code));
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-QValidator::State TClampSpinBox::validate(QString& input, int& pos) const {
+QValidator::State ClampSpinBox::validate(QString& input, int& pos) const {
     QString core = input;
     if (!prefix().isEmpty() && core.startsWith(prefix()))
         core.remove(0, prefix().size());

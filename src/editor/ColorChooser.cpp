@@ -12,12 +12,12 @@
 
 namespace {
 
-struct TPanelPlace {
+struct PanelPlace {
     int Left, Top, Tag;
     const char* Name;
 };
 
-constexpr std::array<TPanelPlace, TColorChooser::PanelCount> PanelPlaces = {{
+constexpr std::array<PanelPlace, ColorChooser::PanelCount> PanelPlaces = {{
     {88, 16, 15, "Blue"},
     {114, 16, 255, "Cyan"},
     {88, 40, 240, "Green"},
@@ -37,9 +37,9 @@ QColor TagColor(int tag) {
     return ScreenQColor(CodeRed(tag), CodeGreen(tag), CodeBlue(tag));
 }
 
-TLevelSlider* MakeSlider(QWidget* parent, const QColor& color, int left, const QString& name,
-                         const QString& accessible) {
-    auto* slider = new TLevelSlider(color, parent);
+LevelSlider* MakeSlider(QWidget* parent, const QColor& color, int left, const QString& name,
+                        const QString& accessible) {
+    auto* slider = new LevelSlider(color, parent);
     slider->setGeometry(left, 16, 25, 97);
     slider->setObjectName(name);
     slider->setAccessibleName(accessible);
@@ -48,7 +48,7 @@ TLevelSlider* MakeSlider(QWidget* parent, const QColor& color, int left, const Q
 
 } // namespace
 
-TColorChooser::TColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color "), parent) {
+ColorChooser::ColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color "), parent) {
     setFixedSize(143, 172);
     setAccessibleName(QStringLiteral("Color"));
 
@@ -58,17 +58,17 @@ TColorChooser::TColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color
         MakeSlider(this, QColor(0, 255, 0), 32, QStringLiteral("TrackGreen"), QStringLiteral("Green level"));
     TrackBlue =
         MakeSlider(this, QColor(0, 0, 255), 58, QStringLiteral("TrackBlue"), QStringLiteral("Blue level"));
-    for (TLevelSlider* slider : {TrackRed, TrackGreen, TrackBlue})
-        connect(slider, &TLevelSlider::positionChanged, this, [this] { TrackPosChange(); });
+    for (LevelSlider* slider : {TrackRed, TrackGreen, TrackBlue})
+        connect(slider, &LevelSlider::positionChanged, this, [this] { TrackPosChange(); });
 
     for (int i = 0; i < PanelCount; ++i) {
-        const TPanelPlace& place = PanelPlaces[static_cast<std::size_t>(i)];
-        auto* panel = new TColorSwatch(this);
+        const PanelPlace& place = PanelPlaces[static_cast<std::size_t>(i)];
+        auto* panel = new ColorSwatch(this);
         panel->setGeometry(place.Left, place.Top, 20, 20);
         panel->setObjectName(QStringLiteral("ColorPanel%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         panel->setAccessibleName(QString::fromLatin1(place.Name));
         panel->SetTag(place.Tag);
-        connect(panel, &TColorSwatch::clicked, this, [this, panel] { ColorClick(panel); });
+        connect(panel, &ColorSwatch::clicked, this, [this, panel] { ColorClick(panel); });
         if (i >= FirstCustomPanel) {
             panel->setAcceptDrops(true);
             panel->installEventFilter(this);
@@ -76,7 +76,7 @@ TColorChooser::TColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color
         ColorPanels[static_cast<std::size_t>(i)] = panel;
     }
 
-    ColorPanel = new TColorSwatch(this);
+    ColorPanel = new ColorSwatch(this);
     ColorPanel->setGeometry(8, 129, 26, 26);
     ColorPanel->setObjectName(QStringLiteral("ColorPanel"));
     ColorPanel->setAccessibleName(QStringLiteral("Current color"));
@@ -84,7 +84,7 @@ TColorChooser::TColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color
     ColorPanel->setCursor(Qt::PointingHandCursor);
     ColorPanel->SetDragText([this] { return QString::number(HexColor->Value()); });
 
-    HexColor = new THexColorEdit(this);
+    HexColor = new HexColorEdit(this);
     HexColor->setGeometry(40, 132, 41, 21);
     HexColor->setObjectName(QStringLiteral("HexColor"));
     HexColor->setAccessibleName(QStringLiteral("Color code"));
@@ -93,45 +93,45 @@ TColorChooser::TColorChooser(QWidget* parent) : QGroupBox(QStringLiteral(" Color
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(12);
     HexColor->setFont(font);
-    connect(HexColor, &THexColorEdit::changed, this, [this] { HexColorChange(); });
+    connect(HexColor, &HexColorEdit::changed, this, [this] { HexColorChange(); });
 
     PaintColorPanels();
 }
 
-int TColorChooser::Red() const {
+int ColorChooser::Red() const {
     return TrackRed->Position();
 }
-int TColorChooser::Green() const {
+int ColorChooser::Green() const {
     return TrackGreen->Position();
 }
-int TColorChooser::Blue() const {
+int ColorChooser::Blue() const {
     return TrackBlue->Position();
 }
 
-void TColorChooser::SetLevels(int red, int green, int blue) {
+void ColorChooser::SetLevels(int red, int green, int blue) {
     TrackRed->SetPosition(red);
     TrackGreen->SetPosition(green);
     TrackBlue->SetPosition(blue);
 }
 
-TFrameStore::Cell TColorChooser::CurrentCell() const {
-    return TFrameStore::MakeCell(Red(), Green(), Blue());
+FrameStore::Cell ColorChooser::CurrentCell() const {
+    return FrameStore::MakeCell(Red(), Green(), Blue());
 }
 
-std::array<int, 4> TColorChooser::CustomColors() const {
+std::array<int, 4> ColorChooser::CustomColors() const {
     std::array<int, 4> codes{};
     for (std::size_t i = 0; i < codes.size(); ++i)
         codes[i] = ColorPanels[FirstCustomPanel + i]->Tag();
     return codes;
 }
 
-void TColorChooser::SetCustomColors(const std::array<int, 4>& codes) {
+void ColorChooser::SetCustomColors(const std::array<int, 4>& codes) {
     for (std::size_t i = 0; i < codes.size(); ++i)
         ColorPanels[FirstCustomPanel + i]->SetTag(codes[i]);
     PaintColorPanels();
 }
 
-void TColorChooser::TrackPosChange() {
+void ColorChooser::TrackPosChange() {
     if (!m_hexDriving) {
         const bool wasSetting = SettingHex;
         SettingHex = true;
@@ -141,7 +141,7 @@ void TColorChooser::TrackPosChange() {
     ColorPanel->SetColor(ScreenQColor(Red(), Green(), Blue()));
 }
 
-void TColorChooser::HexColorChange() {
+void ColorChooser::HexColorChange() {
     if (SettingHex)
         return;
     // One value for all three sliders: each slider that moves rewrites the field.
@@ -154,19 +154,19 @@ void TColorChooser::HexColorChange() {
     TrackPosChange();
 }
 
-void TColorChooser::ColorClick(TColorSwatch* panel) {
+void ColorChooser::ColorClick(ColorSwatch* panel) {
     if (panel == nullptr)
         return;
     const int tag = panel->Tag();
     SetLevels(CodeRed(tag), CodeGreen(tag), CodeBlue(tag));
 }
 
-void TColorChooser::PaintColorPanels() {
-    for (TColorSwatch* panel : ColorPanels)
+void ColorChooser::PaintColorPanels() {
+    for (ColorSwatch* panel : ColorPanels)
         panel->SetColor(TagColor(panel->Tag()));
 }
 
-bool TColorChooser::DropTargetDrop(TColorSwatch* panel, const QString& text) {
+bool ColorChooser::DropTargetDrop(ColorSwatch* panel, const QString& text) {
     if (!IsCustomPanel(panel))
         return false;
     bool ok = false;
@@ -179,14 +179,14 @@ bool TColorChooser::DropTargetDrop(TColorSwatch* panel, const QString& text) {
     return true;
 }
 
-bool TColorChooser::IsCustomPanel(const QObject* object) const {
+bool ColorChooser::IsCustomPanel(const QObject* object) const {
     for (std::size_t i = FirstCustomPanel; i < ColorPanels.size(); ++i)
         if (ColorPanels[i] == object)
             return true;
     return false;
 }
 
-bool TColorChooser::eventFilter(QObject* watched, QEvent* event) {
+bool ColorChooser::eventFilter(QObject* watched, QEvent* event) {
     if (!IsCustomPanel(watched))
         return QGroupBox::eventFilter(watched, event);
     switch (event->type()) {
@@ -208,7 +208,7 @@ bool TColorChooser::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const bool taken = drop->mimeData()->hasText() &&
-                           DropTargetDrop(static_cast<TColorSwatch*>(watched), drop->mimeData()->text());
+                           DropTargetDrop(static_cast<ColorSwatch*>(watched), drop->mimeData()->text());
         if (taken)
             drop->acceptProposedAction();
         else

@@ -6,21 +6,21 @@
 
 #include <array>
 
-class TLevelSlider;
-class THexColorEdit;
-class TColorSwatch;
+class LevelSlider;
+class HexColorEdit;
+class ColorSwatch;
 
 // The colour chooser of an editor window, the group " Color ": three level sliders that hold the current
 // colour, the hex field with its colour code and the current-colour panel (both follow the sliders),
 // eight preset and four custom colour panels. A click on a preset or custom panel makes its colour
 // current; the current-colour panel can be dragged (as decimal text) onto a custom panel to keep it there.
-class TColorChooser : public QGroupBox {
+class ColorChooser : public QGroupBox {
     Q_OBJECT
 public:
     static constexpr int PanelCount = 12;
     static constexpr int FirstCustomPanel = 8; // ColorPanel09 .. ColorPanel12 are the custom colours
 
-    explicit TColorChooser(QWidget* parent = nullptr);
+    explicit ColorChooser(QWidget* parent = nullptr);
 
     // The current colour: the levels of the three sliders.
     int Red() const;
@@ -29,7 +29,7 @@ public:
     // Sets TrackRed, TrackGreen and TrackBlue, in this order; the rest of the group follows.
     void SetLevels(int red, int green, int blue);
     // The cell string of the current colour.
-    TFrameStore::Cell CurrentCell() const;
+    FrameStore::Cell CurrentCell() const;
 
     // Colour codes of ColorPanel09 .. ColorPanel12.
     std::array<int, 4> CustomColors() const;
@@ -42,20 +42,20 @@ public:
     // TrackPosChange is writing the field.
     void HexColorChange();
     // Makes the colour of `panel` (one of the twelve colour panels) current.
-    void ColorClick(TColorSwatch* panel);
+    void ColorClick(ColorSwatch* panel);
     // Colours the twelve panels after their tags.
     void PaintColorPanels();
     // Text dropped on a custom panel: stores it as the panel's colour code when it is a decimal integer
     // and repaints; returns false (nothing changed) otherwise.
-    bool DropTargetDrop(TColorSwatch* panel, const QString& text);
+    bool DropTargetDrop(ColorSwatch* panel, const QString& text);
 
     // The group's controls (owned by the group).
-    TLevelSlider* TrackRed = nullptr;
-    TLevelSlider* TrackGreen = nullptr;
-    TLevelSlider* TrackBlue = nullptr;
-    THexColorEdit* HexColor = nullptr;
-    TColorSwatch* ColorPanel = nullptr;
-    std::array<TColorSwatch*, PanelCount> ColorPanels{}; // ColorPanel01 .. ColorPanel12
+    LevelSlider* TrackRed = nullptr;
+    LevelSlider* TrackGreen = nullptr;
+    LevelSlider* TrackBlue = nullptr;
+    HexColorEdit* HexColor = nullptr;
+    ColorSwatch* ColorPanel = nullptr;
+    std::array<ColorSwatch*, PanelCount> ColorPanels{}; // ColorPanel01 .. ColorPanel12
 
 signals:
     // A custom colour was changed by a drop.

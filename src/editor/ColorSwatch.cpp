@@ -5,34 +5,34 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-TColorSwatch::TColorSwatch(QWidget* parent) : QFrame(parent) {
+ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent) {
     setAutoFillBackground(true);
     SetFlat(false);
     SetColor(Qt::black);
 }
 
-void TColorSwatch::SetFlat(bool flat) {
+void ColorSwatch::SetFlat(bool flat) {
     setFrameStyle(flat ? QFrame::NoFrame : (QFrame::Panel | QFrame::Raised));
     setLineWidth(1);
 }
 
-void TColorSwatch::SetColor(const QColor& color) {
+void ColorSwatch::SetColor(const QColor& color) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, color);
     setPalette(pal);
 }
 
-QColor TColorSwatch::Color() const {
+QColor ColorSwatch::Color() const {
     return palette().color(QPalette::Window);
 }
 
-void TColorSwatch::mousePressEvent(QMouseEvent* event) {
+void ColorSwatch::mousePressEvent(QMouseEvent* event) {
     m_pressed = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
     m_pressPos = event->position().toPoint();
     event->accept();
 }
 
-void TColorSwatch::mouseMoveEvent(QMouseEvent* event) {
+void ColorSwatch::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pressed || !m_dragText || !(event->buttons() & (Qt::LeftButton | Qt::RightButton)))
         return;
     if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
@@ -45,7 +45,7 @@ void TColorSwatch::mouseMoveEvent(QMouseEvent* event) {
     drag->exec(Qt::CopyAction);
 }
 
-void TColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
+void ColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
     const bool click =
         m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;

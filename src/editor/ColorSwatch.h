@@ -8,10 +8,10 @@
 // A colour panel of the colour chooser: a filled rectangle with a raised bevel (or flat), a colour code
 // in its Tag, and a click signal. As a drag source it starts a text drag once the pointer, with the left
 // or right button held, leaves the platform's drag distance from the press point.
-class TColorSwatch : public QFrame {
+class ColorSwatch : public QFrame {
     Q_OBJECT
 public:
-    explicit TColorSwatch(QWidget* parent = nullptr);
+    explicit ColorSwatch(QWidget* parent = nullptr);
 
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }

@@ -1,20 +1,20 @@
 #include "editor/EditorHost.h"
 
-#include "dialogs/AskValue.h"
-#include "dialogs/uMessageBox.h"
-#include "output/uComm.h"
+#include "dialogs/ValueDialog.h"
+#include "dialogs/MessageBox.h"
+#include "output/SerialLink.h"
 
-IEditorHost::IEditorHost() = default;
-IEditorHost::~IEditorHost() = default;
+EditorHost::EditorHost() = default;
+EditorHost::~EditorHost() = default;
 
-TAskValue& IEditorHost::AskValue() {
+ValueDialog& EditorHost::AskValue() {
     if (!m_askValue)
-        m_askValue = std::make_unique<TAskValue>();
+        m_askValue = std::make_unique<ValueDialog>();
     m_askValue->SetAskUser(MsgBox().AskUser());
     return *m_askValue;
 }
 
-TFrameSink& IEditorHost::OutputSink(const QString& output) {
+FrameSink& EditorHost::OutputSink(const QString& output) {
     (void)output;
     return Comm();
 }

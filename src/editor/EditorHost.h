@@ -7,20 +7,20 @@
 #include <utility>
 #include <vector>
 
-struct TFileInfo;
-struct TFrameClipboard;
-class TAskValue;
-class TComm;
-class TFrameSink;
-class TMsgBox;
-class TFramesNum;
+struct FileInfo;
+struct FrameClipboard;
+class ValueDialog;
+class SerialLink;
+class FrameSink;
+class MessageBox;
+class FrameCountDialog;
 
 // What an editor window needs from the main window. The main window owns the shared pieces
 // (serial port, message box, frame-count dialog, frame clipboard) and the workspace list.
-class IEditorHost {
+class EditorHost {
 public:
-    IEditorHost();
-    virtual ~IEditorHost();
+    EditorHost();
+    virtual ~EditorHost();
 
     // LED count of the player configuration (1..256).
     virtual int LedCount() const = 0;
@@ -29,18 +29,18 @@ public:
     // Folder holding the animation files and the configuration, without a trailing "/".
     virtual QString WorkspaceFolder() const = 0;
     // The program-wide frame clipboard shared by all editors.
-    virtual TFrameClipboard& Clipboard() = 0;
+    virtual FrameClipboard& Clipboard() = 0;
     // The program's one serial port.
-    virtual TComm& Comm() = 0;
+    virtual SerialLink& Comm() = 0;
     // The program's message box.
-    virtual TMsgBox& MsgBox() = 0;
+    virtual MessageBox& MsgBox() = 0;
     // The frame-count dialog.
-    virtual TFramesNum& FramesNum() = 0;
+    virtual FrameCountDialog& FramesNum() = 0;
     // The dialog asking for one number or text. Without a dialog of the host's own, one kept here, answered
     // by whoever answers the host's message box.
-    virtual TAskValue& AskValue();
+    virtual ValueDialog& AskValue();
     // Refreshes the list row of the entry `info` (matched by file name) from the editor's values.
-    virtual void UpdateListItem(const TFileInfo& info) = 0;
+    virtual void UpdateListItem(const FileInfo& info) = 0;
     // Marks the player configuration as changed, so it is saved later.
     virtual void SetConfigChanged() = 0;
 
@@ -48,7 +48,7 @@ public:
     // The network targets the user keeps, as "host" or "host:port" texts.
     virtual QStringList NetworkTargets() const { return {}; }
     // Where live output of `output` goes: "" is the serial port, anything else a network target.
-    virtual TFrameSink& OutputSink(const QString& output);
+    virtual FrameSink& OutputSink(const QString& output);
     // Further output choices after the serial port and the network targets, as (label, value).
     virtual std::vector<std::pair<QString, QString>> ExtraOutputs() const { return {}; }
     // The output chosen for the entry whose file is `filePath` ("" = the serial port).
@@ -75,7 +75,7 @@ public:
     virtual QString LastExportFolder() { return m_lastExportFolder; }
     virtual void SetLastExportFolder(const QString& folder) { m_lastExportFolder = folder; }
 
-    // --- Generate (application settings): the generator and parameters used last (TGenerateDialog::Choices).
+    // --- Generate (application settings): the generator and parameters used last (GenerateDialog::Choices).
     virtual QString GenerateChoices() const { return m_generateChoices; }
     virtual void SetGenerateChoices(const QString& choices) { m_generateChoices = choices; }
 
@@ -84,5 +84,5 @@ private:
     QString m_imageImportChoices;  // kept for the session when the host has no settings file
     QString m_generateChoices;
     QString m_lastExportFolder;
-    std::unique_ptr<TAskValue> m_askValue;
+    std::unique_ptr<ValueDialog> m_askValue;
 };

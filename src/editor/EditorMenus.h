@@ -5,7 +5,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class TFileForm;
+class EditorWindow;
 
 // The editor window's commands as a menu bar (Edit, Frames, Cells, Tools, Output, View), their keys and
 // pictures. The items are the window's own actions, the ones its toolbar and grid menu hold, so each
@@ -15,7 +15,7 @@ class TFileForm;
 class EditorMenus : public QObject {
     Q_OBJECT
 public:
-    explicit EditorMenus(TFileForm& form);
+    explicit EditorMenus(EditorWindow& form);
 
     QMenuBar* MenuBar = nullptr;
     QAction* SelectAllAction = nullptr;
@@ -36,5 +36,5 @@ private:
     // closed, every command is enabled again, so its keys work (each command checks its own preconditions).
     void FollowCommandStates(QMenu* menu);
 
-    TFileForm& m_form;
+    EditorWindow& m_form;
 };

@@ -9,15 +9,15 @@ namespace {
 
 // Copies clipboard frames [0, count) into store frames [at, at + count) row by row. Grid row r is LED
 // LedCount() - r, so the rows both share are the top `shared` LEDs of each frame: one block per frame.
-void CopyRows(const TFrameStore& source, TFrameStore& target, int at, int count) {
+void CopyRows(const FrameStore& source, FrameStore& target, int at, int count) {
     const int shared = std::min(source.LedCount(), target.LedCount());
     if (shared <= 0)
         return;
     const int sourceOffset = source.LedCount() - shared;
     const int targetOffset = target.LedCount() - shared;
     for (int k = 0; k < count; ++k) {
-        const TFrameStore::Cell* from = source.Frame(k);
-        TFrameStore::Cell* to = target.Frame(at + k);
+        const FrameStore::Cell* from = source.Frame(k);
+        FrameStore::Cell* to = target.Frame(at + k);
         if (from == nullptr || to == nullptr)
             return;
         std::copy_n(from + sourceOffset, shared, to + targetOffset);
@@ -25,24 +25,24 @@ void CopyRows(const TFrameStore& source, TFrameStore& target, int at, int count)
 }
 
 // Frames that can still be added without overflowing the frame count.
-int AddableFrames(const TFrameStore& store, int count) {
+int AddableFrames(const FrameStore& store, int count) {
     return std::clamp(count, 0, INT_MAX - store.FrameCount());
 }
 
 } // namespace
 
-TFrameRange MarkedRange(const TFrameStore& store, int markStart, int markEnd) {
-    TFrameRange range;
+FrameRange MarkedRange(const FrameStore& store, int markStart, int markEnd) {
+    FrameRange range;
     range.First = std::max(std::min(markStart, markEnd), 0);
     range.Last = std::min(std::max(markStart, markEnd), store.FrameCount() - 1);
     return range;
 }
 
-bool CopyFrames(const TFrameStore& store, TFrameClipboard& clipboard, int markStart, int markEnd) {
-    const TFrameRange range = MarkedRange(store, markStart, markEnd);
+bool CopyFrames(const FrameStore& store, FrameClipboard& clipboard, int markStart, int markEnd) {
+    const FrameRange range = MarkedRange(store, markStart, markEnd);
     if (range.IsEmpty())
         return false;
-    TFrameStore frames(store.LedCount(), range.Count());
+    FrameStore frames(store.LedCount(), range.Count());
     const std::size_t cells = static_cast<std::size_t>(range.Count()) * store.LedCount();
     if (cells > 0)
         std::copy_n(store.Frame(range.First), cells, frames.Frame(0));
@@ -51,33 +51,33 @@ bool CopyFrames(const TFrameStore& store, TFrameClipboard& clipboard, int markSt
     return true;
 }
 
-bool CutFrames(TFrameStore& store, TFrameClipboard& clipboard, int markStart, int markEnd) {
-    const TFrameRange range = MarkedRange(store, markStart, markEnd);
+bool CutFrames(FrameStore& store, FrameClipboard& clipboard, int markStart, int markEnd) {
+    const FrameRange range = MarkedRange(store, markStart, markEnd);
     if (range.IsEmpty())
         return false;
     CopyFrames(store, clipboard, markStart, markEnd);
     return store.RemoveFrames(range.First, range.Count()) > 0;
 }
 
-bool PasteFrames(TFrameStore& store, const TFrameClipboard& clipboard, int markStart, int markEnd,
-                 TPasteMode mode) {
+bool PasteFrames(FrameStore& store, const FrameClipboard& clipboard, int markStart, int markEnd,
+                 PasteMode mode) {
     if (!clipboard.Enabled)
         return false;
-    const TFrameStore& frames = clipboard.Frames;
+    const FrameStore& frames = clipboard.Frames;
     int count = frames.FrameCount();
     int start = std::max(std::min(markStart, markEnd), 0);
     switch (mode) {
-    case TPasteMode::Paste:
+    case PasteMode::Paste:
         if (start >= store.FrameCount())
             return false;
         count = std::min(count, store.FrameCount() - start);
         break;
-    case TPasteMode::Insert:
+    case PasteMode::Insert:
         start = std::min(start, store.FrameCount());
         count = AddableFrames(store, count);
         store.InsertFrames(start, count);
         break;
-    case TPasteMode::Append:
+    case PasteMode::Append:
         start = store.FrameCount();
         count = AddableFrames(store, count);
         store.InsertFrames(start, count);
@@ -87,30 +87,30 @@ bool PasteFrames(TFrameStore& store, const TFrameClipboard& clipboard, int markS
     return count > 0;
 }
 
-bool DeleteFrames(TFrameStore& store, int markStart, int markEnd) {
-    const TFrameRange range = MarkedRange(store, markStart, markEnd);
+bool DeleteFrames(FrameStore& store, int markStart, int markEnd) {
+    const FrameRange range = MarkedRange(store, markStart, markEnd);
     if (range.IsEmpty())
         return false;
     return store.RemoveFrames(range.First, range.Count()) > 0;
 }
 
-bool FillFrames(TFrameStore& store, int markStart, int markEnd, TFrameStore::Cell cell) {
-    const TFrameRange range = MarkedRange(store, markStart, markEnd);
+bool FillFrames(FrameStore& store, int markStart, int markEnd, FrameStore::Cell cell) {
+    const FrameRange range = MarkedRange(store, markStart, markEnd);
     if (range.IsEmpty())
         return false;
     store.FillFrames(range.First, range.Last, cell);
     return true;
 }
 
-bool ClearFrames(TFrameStore& store, int markStart, int markEnd) {
-    return FillFrames(store, markStart, markEnd, TFrameStore::BlackCell());
+bool ClearFrames(FrameStore& store, int markStart, int markEnd) {
+    return FillFrames(store, markStart, markEnd, FrameStore::BlackCell());
 }
 
-bool AppendFrames(TFrameStore& store, int count, TFrameStore::Cell cell) {
+bool AppendFrames(FrameStore& store, int count, FrameStore::Cell cell) {
     return InsertFramesBeforeMarker(store, store.FrameCount(), count, cell);
 }
 
-bool InsertFramesBeforeMarker(TFrameStore& store, int markStart, int count, TFrameStore::Cell cell) {
+bool InsertFramesBeforeMarker(FrameStore& store, int markStart, int count, FrameStore::Cell cell) {
     count = AddableFrames(store, count);
     if (count <= 0)
         return false;

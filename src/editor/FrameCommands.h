@@ -19,23 +19,23 @@
 namespace FrameCommands {
 
 // How clipboard frames go into the store; the values are the popup items' tags.
-enum class TPasteMode { Paste = 0, Insert = 1, Append = 2 };
+enum class PasteMode { Paste = 0, Insert = 1, Append = 2 };
 
 // The marked frames clipped to the store: First..Last inclusive, Count() == 0 when none exists.
-struct TFrameRange {
+struct FrameRange {
     int First = 0;
     int Last = -1;
     int Count() const { return Last - First + 1; }
     bool IsEmpty() const { return Last < First; }
 };
-TFrameRange MarkedRange(const TFrameStore& store, int markStart, int markEnd);
+FrameRange MarkedRange(const FrameStore& store, int markStart, int markEnd);
 
 // Replaces the clipboard with the marked frames and marks it as holding frames. The store is left as
 // it is. Returns true when the clipboard was replaced (false: nothing marked exists, clipboard kept).
-bool CopyFrames(const TFrameStore& store, TFrameClipboard& clipboard, int markStart, int markEnd);
+bool CopyFrames(const FrameStore& store, FrameClipboard& clipboard, int markStart, int markEnd);
 
 // Copy, then removes the marked frames. Removing all frames leaves one: the old last frame.
-bool CutFrames(TFrameStore& store, TFrameClipboard& clipboard, int markStart, int markEnd);
+bool CutFrames(FrameStore& store, FrameClipboard& clipboard, int markStart, int markEnd);
 
 // Puts the clipboard's frames into the store:
 //  Paste  overwrites from the first marked frame on; frames that would land beyond the last frame are
@@ -43,21 +43,21 @@ bool CutFrames(TFrameStore& store, TFrameClipboard& clipboard, int markStart, in
 //  Insert places them before the first marked frame (at the end when that lies beyond the last frame);
 //  Append places them after the last frame (the marker is not used).
 // Does nothing while the clipboard holds no frames.
-bool PasteFrames(TFrameStore& store, const TFrameClipboard& clipboard, int markStart, int markEnd,
-                 TPasteMode mode);
+bool PasteFrames(FrameStore& store, const FrameClipboard& clipboard, int markStart, int markEnd,
+                 PasteMode mode);
 
 // Removes the marked frames; removing all frames leaves one: the old last frame.
-bool DeleteFrames(TFrameStore& store, int markStart, int markEnd);
+bool DeleteFrames(FrameStore& store, int markStart, int markEnd);
 
 // Writes `cell` into every LED of the marked frames (ClearFrames: black).
-bool FillFrames(TFrameStore& store, int markStart, int markEnd, TFrameStore::Cell cell);
-bool ClearFrames(TFrameStore& store, int markStart, int markEnd);
+bool FillFrames(FrameStore& store, int markStart, int markEnd, FrameStore::Cell cell);
+bool ClearFrames(FrameStore& store, int markStart, int markEnd);
 
 // Adds `count` frames filled with `cell` after the last frame.
-bool AppendFrames(TFrameStore& store, int count, TFrameStore::Cell cell);
+bool AppendFrames(FrameStore& store, int count, FrameStore::Cell cell);
 
 // Inserts `count` frames filled with `cell` before frame markStart (at the end when markStart lies beyond
 // the last frame). The marker then names the first inserted frame.
-bool InsertFramesBeforeMarker(TFrameStore& store, int markStart, int count, TFrameStore::Cell cell);
+bool InsertFramesBeforeMarker(FrameStore& store, int markStart, int count, FrameStore::Cell cell);
 
 } // namespace FrameCommands

@@ -6,14 +6,15 @@
 
 namespace FrameToolSteps {
 
-bool Apply(TAnimationDocument& document, int markStart, int markEnd, const QString& text, const TTool& tool) {
-    const TFrameStore& store = document.Store();
-    const FrameCommands::TFrameRange range = FrameCommands::MarkedRange(store, markStart, markEnd);
+bool Apply(AnimationDocument& document, int markStart, int markEnd, const QString& text,
+           const ToolFunction& tool) {
+    const FrameStore& store = document.Store();
+    const FrameCommands::FrameRange range = FrameCommands::MarkedRange(store, markStart, markEnd);
     if (range.IsEmpty())
         return false;
     const int first = range.First;
     const int count = range.Count();
-    TFrameStore frames(store.LedCount(), count);
+    FrameStore frames(store.LedCount(), count);
     if (store.LedCount() > 0)
         std::copy_n(store.Frame(first), std::size_t(count) * store.LedCount(), frames.Frame(0));
     if (!tool(frames, 0, count - 1))
@@ -21,18 +22,18 @@ bool Apply(TAnimationDocument& document, int markStart, int markEnd, const QStri
     return document.ReplaceFrames(first, count, frames, text);
 }
 
-bool FillRect(TAnimationDocument& document, const FrameTools::TCellRect& rect, TFrameStore::Cell cell,
+bool FillRect(AnimationDocument& document, const FrameTools::CellArea& rect, FrameStore::Cell cell,
               const QString& text) {
-    const FrameTools::TCellRect r = FrameTools::Normalized(document.Store(), rect.FirstFrame, rect.FirstLed,
-                                                           rect.LastFrame, rect.LastLed);
+    const FrameTools::CellArea r = FrameTools::Normalized(document.Store(), rect.FirstFrame, rect.FirstLed,
+                                                          rect.LastFrame, rect.LastLed);
     if (r.IsEmpty())
         return false;
-    return Apply(document, r.FirstFrame, r.LastFrame, text, [&](TFrameStore& frames, int, int last) {
+    return Apply(document, r.FirstFrame, r.LastFrame, text, [&](FrameStore& frames, int, int last) {
         return FrameTools::FillRect(frames, {0, last, r.FirstLed, r.LastLed}, cell);
     });
 }
 
-bool PasteBlock(TAnimationDocument& document, const FrameTools::TCellBlock& block, int frame, int topLed,
+bool PasteBlock(AnimationDocument& document, const FrameTools::CellBlock& block, int frame, int topLed,
                 const QString& text) {
     if (block.IsEmpty() || frame >= document.Store().FrameCount())
         return false;
@@ -40,7 +41,7 @@ bool PasteBlock(TAnimationDocument& document, const FrameTools::TCellBlock& bloc
     const int last = std::min(frame + block.Frames - 1, document.Store().FrameCount() - 1);
     if (last < first)
         return false;
-    return Apply(document, first, last, text, [&](TFrameStore& frames, int, int) {
+    return Apply(document, first, last, text, [&](FrameStore& frames, int, int) {
         return FrameTools::PasteBlock(frames, block, frame - first, topLed);
     });
 }

@@ -36,35 +36,35 @@ QString ShownColors(const QString& text) {
 
 } // namespace
 
-TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::Cell> first,
-                                 std::vector<TFrameStore::Cell> last, QWidget* parent)
+GenerateDialog::GenerateDialog(int leds, int frames, std::vector<FrameStore::Cell> first,
+                               std::vector<FrameStore::Cell> last, QWidget* parent)
     : QDialog(parent), m_leds(leds), m_first(std::move(first)), m_last(std::move(last)) {
-    setObjectName(QStringLiteral("GenerateDialog"));
+    setObjectName(QStringLiteral("Generator"));
     setWindowTitle(tr("Generate"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QFormLayout;
     KindBox = new QComboBox(this);
     KindBox->setObjectName(QStringLiteral("KindBox"));
-    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators())
+    for (const Generate::GeneratorKind& kindInfo : Generate::Generators())
         KindBox->addItem(kindInfo.Title, kindInfo.Kind);
     top->addRow(tr("&Generator:"), KindBox);
-    edFrames = new QSpinBox(this);
-    edFrames->setObjectName(QStringLiteral("edFrames"));
-    edFrames->setRange(1, 65535);
-    edFrames->setValue(std::clamp(frames, 1, 65535));
-    edFrames->setToolTip(tr("Frames to make; they replace the marked frames"));
-    top->addRow(tr("&Frames:"), edFrames);
+    FramesSpin = new QSpinBox(this);
+    FramesSpin->setObjectName(QStringLiteral("FramesSpin"));
+    FramesSpin->setRange(1, 65535);
+    FramesSpin->setValue(std::clamp(frames, 1, 65535));
+    FramesSpin->setToolTip(tr("Frames to make; they replace the marked frames"));
+    top->addRow(tr("&Frames:"), FramesSpin);
     layout->addLayout(top);
-    LabSummary = new QLabel(this);
-    LabSummary->setWordWrap(true);
-    layout->addWidget(LabSummary);
+    SummaryLabel = new QLabel(this);
+    SummaryLabel->setWordWrap(true);
+    layout->addWidget(SummaryLabel);
     m_form = new QFormLayout;
     layout->addLayout(m_form);
-    LabProblem = new QLabel(this);
-    LabProblem->setObjectName(QStringLiteral("LabProblem"));
-    LabProblem->setWordWrap(true);
-    LabProblem->setStyleSheet(QStringLiteral("color: #b00000"));
-    layout->addWidget(LabProblem);
+    ProblemLabel = new QLabel(this);
+    ProblemLabel->setObjectName(QStringLiteral("ProblemLabel"));
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    layout->addWidget(ProblemLabel);
     layout->addStretch();
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Ok)->setText(tr("&Generate"));
@@ -75,81 +75,81 @@ TGenerateDialog::TGenerateDialog(int leds, int frames, std::vector<TFrameStore::
     m_recompute = new QTimer(this);
     m_recompute->setSingleShot(true);
     m_recompute->setInterval(30);
-    connect(m_recompute, &QTimer::timeout, this, &TGenerateDialog::Recompute);
+    connect(m_recompute, &QTimer::timeout, this, &GenerateDialog::Recompute);
     connect(KindBox, &QComboBox::currentIndexChanged, this, [this] {
-        const Generate::TParamValues before = FieldTexts();
+        const Generate::ParamValues before = FieldTexts();
         BuildFields();
         if (before.contains(QStringLiteral("dither")))
             SetValue(QStringLiteral("dither"), before.value(QStringLiteral("dither")));
         FieldsChanged();
     });
-    connect(edFrames, &QSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
+    connect(FramesSpin, &QSpinBox::valueChanged, this, &GenerateDialog::FieldsChanged);
     BuildFields();
     FieldsChanged();
 }
 
-QString TGenerateDialog::Kind() const {
+QString GenerateDialog::Kind() const {
     return KindBox->currentData().toString();
 }
 
-void TGenerateDialog::SetKind(const QString& kind) {
+void GenerateDialog::SetKind(const QString& kind) {
     const int index = KindBox->findData(kind);
     if (index >= 0)
         KindBox->setCurrentIndex(index);
 }
 
-int TGenerateDialog::FrameCount() const {
-    return edFrames->value();
+int GenerateDialog::FrameCount() const {
+    return FramesSpin->value();
 }
 
-void TGenerateDialog::SetFrameCount(int frames) {
-    edFrames->setValue(frames);
+void GenerateDialog::SetFrameCount(int frames) {
+    FramesSpin->setValue(frames);
 }
 
-void TGenerateDialog::BuildFields() {
+void GenerateDialog::BuildFields() {
     while (m_form->rowCount() > 0)
         m_form->removeRow(0);
     m_fields.clear();
-    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind());
+    const Generate::GeneratorKind* kindInfo = Generate::FindGenerator(Kind());
     if (!kindInfo)
         return;
-    LabSummary->setText(
+    SummaryLabel->setText(
         kindInfo->Summary.left(1).toUpper() + kindInfo->Summary.mid(1) +
         (kindInfo->UsesEnds ? tr(", from the first to the last marked frame.") : QStringLiteral(".")));
-    for (const Generate::TParamInfo& p : kindInfo->Params) {
+    for (const Generate::ParamInfo& p : kindInfo->Params) {
         if (kindInfo->UsesEnds && (p.Name == QLatin1String("from") || p.Name == QLatin1String("to")))
             continue; // the marked frames give the ends
         QWidget* field = nullptr;
         QWidget* row = nullptr;
         switch (p.Type) {
-        case Generate::TParamType::Integer:
+        case Generate::ParamType::Integer:
             if (p.Max <= INT_MAX) {
                 auto* spin = new QSpinBox;
                 spin->setRange(int(p.Min), int(p.Max));
                 spin->setValue(p.Default.toInt());
-                connect(spin, &QSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
+                connect(spin, &QSpinBox::valueChanged, this, &GenerateDialog::FieldsChanged);
                 field = spin;
             } else {
                 auto* spin = new QDoubleSpinBox;
                 spin->setDecimals(0);
                 spin->setRange(p.Min, p.Max);
                 spin->setValue(p.Default.toDouble());
-                connect(spin, &QDoubleSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
+                connect(spin, &QDoubleSpinBox::valueChanged, this, &GenerateDialog::FieldsChanged);
                 field = spin;
             }
             break;
-        case Generate::TParamType::Number: {
+        case Generate::ParamType::Number: {
             auto* spin = new QDoubleSpinBox;
             spin->setDecimals(2);
             spin->setRange(p.Min, p.Max);
             spin->setSingleStep(p.Max - p.Min > 50 ? 1.0 : 0.1);
             spin->setValue(p.Default.toDouble());
-            connect(spin, &QDoubleSpinBox::valueChanged, this, &TGenerateDialog::FieldsChanged);
+            connect(spin, &QDoubleSpinBox::valueChanged, this, &GenerateDialog::FieldsChanged);
             field = spin;
             break;
         }
-        case Generate::TParamType::Color: {
-            auto* edit = new THexColorEdit;
+        case Generate::ParamType::Color: {
+            auto* edit = new HexColorEdit;
             edit->SetValue(Generate::ParseColor(p.Default));
             auto* sample = new QLabel;
             sample->setFixedSize(24, 16);
@@ -161,7 +161,7 @@ void TGenerateDialog::BuildFields() {
                 sample->setPalette(palette);
             };
             show();
-            connect(edit, &THexColorEdit::changed, this, [this, show] {
+            connect(edit, &HexColorEdit::changed, this, [this, show] {
                 show();
                 FieldsChanged();
             });
@@ -173,18 +173,18 @@ void TGenerateDialog::BuildFields() {
             field = edit;
             break;
         }
-        case Generate::TParamType::Colors: {
+        case Generate::ParamType::Colors: {
             auto* edit = new QLineEdit(ShownColors(p.Default));
             edit->setPlaceholderText(QStringLiteral("$F00,$0F0,$00F"));
-            connect(edit, &QLineEdit::textChanged, this, &TGenerateDialog::FieldsChanged);
+            connect(edit, &QLineEdit::textChanged, this, &GenerateDialog::FieldsChanged);
             field = edit;
             break;
         }
-        case Generate::TParamType::Choice: {
+        case Generate::ParamType::Choice: {
             auto* box = new QComboBox;
             box->addItems(p.Choices);
             box->setCurrentText(p.Default);
-            connect(box, &QComboBox::currentIndexChanged, this, &TGenerateDialog::FieldsChanged);
+            connect(box, &QComboBox::currentIndexChanged, this, &GenerateDialog::FieldsChanged);
             field = box;
             break;
         }
@@ -208,13 +208,13 @@ void TGenerateDialog::BuildFields() {
     }
 }
 
-QString TGenerateDialog::FieldText(const Generate::TParamInfo& kindInfo, QWidget* field) const {
+QString GenerateDialog::FieldText(const Generate::ParamInfo& kindInfo, QWidget* field) const {
     if (auto* spin = qobject_cast<QSpinBox*>(field))
         return QString::number(spin->value());
     if (auto* spin = qobject_cast<QDoubleSpinBox*>(field))
-        return kindInfo.Type == Generate::TParamType::Integer ? QString::number(qint64(spin->value()))
-                                                              : QString::number(spin->value(), 'g', 10);
-    if (auto* edit = qobject_cast<THexColorEdit*>(field))
+        return kindInfo.Type == Generate::ParamType::Integer ? QString::number(qint64(spin->value()))
+                                                             : QString::number(spin->value(), 'g', 10);
+    if (auto* edit = qobject_cast<HexColorEdit*>(field))
         return Generate::ColorText(edit->Value());
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         return edit->text();
@@ -223,7 +223,7 @@ QString TGenerateDialog::FieldText(const Generate::TParamInfo& kindInfo, QWidget
     return {};
 }
 
-bool TGenerateDialog::SetValue(const QString& name, const QString& text) {
+bool GenerateDialog::SetValue(const QString& name, const QString& text) {
     QWidget* field = m_fields.value(name);
     if (!field)
         return false;
@@ -231,7 +231,7 @@ bool TGenerateDialog::SetValue(const QString& name, const QString& text) {
         spin->setValue(text.toInt());
     else if (auto* spin = qobject_cast<QDoubleSpinBox*>(field))
         spin->setValue(text.toDouble());
-    else if (auto* edit = qobject_cast<THexColorEdit*>(field))
+    else if (auto* edit = qobject_cast<HexColorEdit*>(field))
         edit->SetValue(Generate::ParseColor(text));
     else if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->setText(ShownColors(text));
@@ -240,76 +240,76 @@ bool TGenerateDialog::SetValue(const QString& name, const QString& text) {
     return true;
 }
 
-Generate::TParamValues TGenerateDialog::FieldTexts() const {
-    Generate::TParamValues values;
-    if (const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind()))
-        for (const Generate::TParamInfo& p : kindInfo->Params)
+Generate::ParamValues GenerateDialog::FieldTexts() const {
+    Generate::ParamValues values;
+    if (const Generate::GeneratorKind* kindInfo = Generate::FindGenerator(Kind()))
+        for (const Generate::ParamInfo& p : kindInfo->Params)
             if (QWidget* field = m_fields.value(p.Name))
                 values.insert(p.Name, FieldText(p, field));
     return values;
 }
 
-Generate::TParamValues TGenerateDialog::Values() const {
-    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind());
+Generate::ParamValues GenerateDialog::Values() const {
+    const Generate::GeneratorKind* kindInfo = Generate::FindGenerator(Kind());
     if (!kindInfo)
         return {};
-    Generate::TParamValues values = FieldTexts();
+    Generate::ParamValues values = FieldTexts();
     if (!Generate::ResolveParams(*kindInfo, values).isEmpty())
         return {};
     return values;
 }
 
-QString TGenerateDialog::Choices() const {
+QString GenerateDialog::Choices() const {
     QStringList parts{QStringLiteral("kind=") + QString::fromLatin1(QUrl::toPercentEncoding(Kind()))};
-    const Generate::TParamValues values = FieldTexts();
+    const Generate::ParamValues values = FieldTexts();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         parts << it.key() + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(it.value()));
     return parts.join(QLatin1Char(';'));
 }
 
-void TGenerateDialog::SetChoices(const QString& text) {
-    Generate::TParamValues saved;
+void GenerateDialog::SetChoices(const QString& text) {
+    Generate::ParamValues saved;
     for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         saved.insert(part.section(QLatin1Char('='), 0, 0).trimmed(),
                      QUrl::fromPercentEncoding(part.section(QLatin1Char('='), 1).toLatin1()));
-    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(saved.value(QStringLiteral("kind")));
+    const Generate::GeneratorKind* kindInfo = Generate::FindGenerator(saved.value(QStringLiteral("kind")));
     if (!kindInfo)
         return;
     SetKind(kindInfo->Kind);
     for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
         // Each value on its own, as the tool would take it: one the generator does not take is passed over.
-        Generate::TParamValues one{{it.key(), it.value()}};
+        Generate::ParamValues one{{it.key(), it.value()}};
         if (m_fields.contains(it.key()) && Generate::ResolveParams(*kindInfo, one).isEmpty())
             SetValue(it.key(), one.value(it.key()));
     }
 }
 
-void TGenerateDialog::FieldsChanged() {
+void GenerateDialog::FieldsChanged() {
     m_stale = true;
     m_problem.clear();
-    if (const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind())) {
-        Generate::TParamValues values = FieldTexts();
+    if (const Generate::GeneratorKind* kindInfo = Generate::FindGenerator(Kind())) {
+        Generate::ParamValues values = FieldTexts();
         m_problem = Generate::ResolveParams(*kindInfo, values);
     }
-    LabProblem->setText(m_problem);
-    LabProblem->setVisible(!m_problem.isEmpty());
+    ProblemLabel->setText(m_problem);
+    ProblemLabel->setVisible(!m_problem.isEmpty());
     Buttons->button(QDialogButtonBox::Ok)->setEnabled(m_problem.isEmpty());
     m_recompute->start();
 }
 
-const TFrameStore& TGenerateDialog::Result() {
+const FrameStore& GenerateDialog::Result() {
     if (m_stale)
         Recompute();
     return m_result;
 }
 
-void TGenerateDialog::Recompute() {
+void GenerateDialog::Recompute() {
     m_recompute->stop();
     if (!m_stale)
         return;
     m_stale = false;
-    const Generate::TGeneratorKind* kindInfo = Generate::FindGenerator(Kind());
-    const Generate::TParamValues values = Values();
+    const Generate::GeneratorKind* kindInfo = Generate::FindGenerator(Kind());
+    const Generate::ParamValues values = Values();
     if (!kindInfo || values.isEmpty())
         return; // the last valid frames stay; OK is off
     m_result = Generate::Run(*kindInfo, values, m_leds, FrameCount(), &m_first, &m_last);

@@ -22,13 +22,13 @@ class QTimer;
 //
 // Tween fades between the cells of the first and the last marked frame given here. The dithering chosen
 // stays when another generator is picked.
-class TGenerateDialog : public QDialog {
+class GenerateDialog : public QDialog {
     Q_OBJECT
 public:
     // `leds` LEDs and `frames` frames to make (the marked frames); `first` and `last` are the cells of
     // the first and last marked frame.
-    TGenerateDialog(int leds, int frames, std::vector<TFrameStore::Cell> first,
-                    std::vector<TFrameStore::Cell> last, QWidget* parent = nullptr);
+    GenerateDialog(int leds, int frames, std::vector<FrameStore::Cell> first,
+                   std::vector<FrameStore::Cell> last, QWidget* parent = nullptr);
 
     QString Kind() const;
     void SetKind(const QString& kind);
@@ -37,7 +37,7 @@ public:
     bool SetValue(const QString& name, const QString& text);
     // The parameters as the fields hold them, completed with the defaults; empty when a field holds
     // something the generator does not take (Problem() then says what).
-    Generate::TParamValues Values() const;
+    Generate::ParamValues Values() const;
     QString Problem() const { return m_problem; }
     // The generator and every field as text ("kind=chase;color=F80;length=5;...;dither=none", values
     // percent-encoded), for the application settings; SetChoices takes it back. Values the generator
@@ -48,12 +48,12 @@ public:
     void SetFrameCount(int frames);
 
     // The frames for the current fields (computed at once when the fields changed since).
-    const TFrameStore& Result();
+    const FrameStore& Result();
 
     QComboBox* KindBox = nullptr;
-    QSpinBox* edFrames = nullptr;
-    QLabel* LabSummary = nullptr;
-    QLabel* LabProblem = nullptr;
+    QSpinBox* FramesSpin = nullptr;
+    QLabel* SummaryLabel = nullptr;
+    QLabel* ProblemLabel = nullptr;
     QDialogButtonBox* Buttons = nullptr;
     // The field of a parameter of the current generator, by name.
     QWidget* Field(const QString& name) const { return m_fields.value(name); }
@@ -66,18 +66,18 @@ private:
     void BuildFields();
     void FieldsChanged();
     void Recompute();
-    QString FieldText(const Generate::TParamInfo& kindInfo, QWidget* field) const;
+    QString FieldText(const Generate::ParamInfo& kindInfo, QWidget* field) const;
     // Every field of the current generator as text, unchecked.
-    Generate::TParamValues FieldTexts() const;
+    Generate::ParamValues FieldTexts() const;
 
     int m_leds;
-    std::vector<TFrameStore::Cell> m_first;
-    std::vector<TFrameStore::Cell> m_last;
+    std::vector<FrameStore::Cell> m_first;
+    std::vector<FrameStore::Cell> m_last;
     QFormLayout* m_form = nullptr;
     QMap<QString, QWidget*> m_fields;
     QList<QWidget*> m_rows; // widgets of the parameter rows, deleted when the generator changes
     QTimer* m_recompute = nullptr;
-    TFrameStore m_result{0, 1};
+    FrameStore m_result{0, 1};
     bool m_stale = true;
     QString m_problem;
 };

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-TGrid::TGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+Grid::Grid(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::ArrowCursor);
     viewport()->setAutoFillBackground(false);
@@ -30,28 +30,28 @@ TGrid::TGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_autoScroll.setInterval(40);
-    connect(&m_autoScroll, &QTimer::timeout, this, &TGrid::AutoScroll);
+    connect(&m_autoScroll, &QTimer::timeout, this, &Grid::AutoScroll);
 }
 
-void TGrid::SetStore(const TFrameStore* store) {
+void Grid::SetStore(const FrameStore* store) {
     m_store = store;
     Refresh();
 }
 
-void TGrid::SetCellSize(int size) {
+void Grid::SetCellSize(int size) {
     m_cellSize = std::clamp(size, MinCellSize, MaxCellSize);
     Refresh();
 }
 
-int TGrid::SizeToFitRows() const {
+int Grid::SizeToFitRows() const {
     return SizeToFit(RowCount(), false);
 }
 
-int TGrid::SizeToFitColumns() const {
+int Grid::SizeToFitColumns() const {
     return SizeToFit(ColCount(), true);
 }
 
-int TGrid::SizeToFit(int count, bool columns) const {
+int Grid::SizeToFit(int count, bool columns) const {
     // The view without scroll bars; the bar across the fitted direction takes its room when the other
     // direction still scrolls at that size.
     const QSize full = maximumViewportSize();
@@ -69,7 +69,7 @@ int TGrid::SizeToFit(int count, bool columns) const {
     return MinCellSize;
 }
 
-void TGrid::SetCursorCell(QPoint cell) {
+void Grid::SetCursorCell(QPoint cell) {
     if (cell == m_cursor)
         return;
     UpdateCursorArea();
@@ -77,7 +77,7 @@ void TGrid::SetCursorCell(QPoint cell) {
     UpdateCursorArea();
 }
 
-void TGrid::UpdateCursorArea() {
+void Grid::UpdateCursorArea() {
     if (m_cursor.x() < 0)
         return;
     const int pitch = Pitch();
@@ -85,7 +85,7 @@ void TGrid::UpdateCursorArea() {
                              m_cellSize + 4, m_cellSize + 4));
 }
 
-void TGrid::ScrollToShow(int col, int row) {
+void Grid::ScrollToShow(int col, int row) {
     ScrollToColumn(col);
     const int fullRows = std::max(1, viewport()->height() / Pitch());
     if (row < TopRow())
@@ -94,37 +94,37 @@ void TGrid::ScrollToShow(int col, int row) {
         verticalScrollBar()->setValue(row - fullRows + 1);
 }
 
-void TGrid::SetMarker(int markStart, int markEnd) {
+void Grid::SetMarker(int markStart, int markEnd) {
     m_markStart = markStart;
     m_markEnd = markEnd;
 }
 
-void TGrid::SetColumnCount(int count) {
+void Grid::SetColumnCount(int count) {
     m_columns = count;
     Refresh();
 }
 
-int TGrid::ColCount() const {
+int Grid::ColCount() const {
     if (!m_store)
         return 0;
     return m_columns >= 0 && m_drawCell ? m_columns : m_store->FrameCount();
 }
-int TGrid::RowCount() const {
+int Grid::RowCount() const {
     return m_store ? m_store->RowCount() : 0;
 }
-int TGrid::LeftCol() const {
+int Grid::LeftCol() const {
     return horizontalScrollBar()->value();
 }
-int TGrid::TopRow() const {
+int Grid::TopRow() const {
     return verticalScrollBar()->value();
 }
 
-void TGrid::ScrollToCell(int col, int row) {
+void Grid::ScrollToCell(int col, int row) {
     horizontalScrollBar()->setValue(col);
     verticalScrollBar()->setValue(row);
 }
 
-QPoint TGrid::CellAt(const QPoint& pos) const {
+QPoint Grid::CellAt(const QPoint& pos) const {
     if (pos.x() < 0 || pos.y() < 0 || pos.x() >= viewport()->width() || pos.y() >= viewport()->height())
         return {-1, -1};
     const int col = LeftCol() + pos.x() / Pitch();
@@ -134,20 +134,20 @@ QPoint TGrid::CellAt(const QPoint& pos) const {
     return {col, row};
 }
 
-QRect TGrid::CellRect(int col, int row) const {
+QRect Grid::CellRect(int col, int row) const {
     if (col < LeftCol() || row < TopRow())
         return {};
     const QRect r((col - LeftCol()) * Pitch(), (row - TopRow()) * Pitch(), m_cellSize, m_cellSize);
     return r.intersects(viewport()->rect()) ? r : QRect();
 }
 
-void TGrid::UpdateCell(int col, int row) {
+void Grid::UpdateCell(int col, int row) {
     const QRect r = CellRect(col, row);
     if (!r.isEmpty())
         viewport()->update(r);
 }
 
-void TGrid::UpdateFrames(int first, int last) {
+void Grid::UpdateFrames(int first, int last) {
     const int left = LeftCol();
     const int cols = FullCols() + 1;
     first = std::max(first, left);
@@ -158,23 +158,23 @@ void TGrid::UpdateFrames(int first, int last) {
         QRect((first - left) * Pitch(), 0, (last - first + 1) * Pitch(), viewport()->height()));
 }
 
-int TGrid::FullCols() const {
+int Grid::FullCols() const {
     return std::max(1, viewport()->width() / Pitch());
 }
 
-void TGrid::ScrollToColumn(int col) {
+void Grid::ScrollToColumn(int col) {
     if (col < LeftCol())
         horizontalScrollBar()->setValue(col);
     else if (col >= LeftCol() + FullCols())
         horizontalScrollBar()->setValue(col - FullCols() + 1);
 }
 
-void TGrid::Refresh() {
+void Grid::Refresh() {
     UpdateScrollBars();
     viewport()->update();
 }
 
-void TGrid::UpdateScrollBars() {
+void Grid::UpdateScrollBars() {
     const int pitch = Pitch();
     const int fullCols = std::max(1, viewport()->width() / pitch);
     const int fullRows = std::max(1, viewport()->height() / pitch);
@@ -184,16 +184,16 @@ void TGrid::UpdateScrollBars() {
     verticalScrollBar()->setPageStep(fullRows);
 }
 
-void TGrid::resizeEvent(QResizeEvent* event) {
+void Grid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
 }
 
-void TGrid::scrollContentsBy(int, int) {
+void Grid::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void TGrid::paintEvent(QPaintEvent* event) {
+void Grid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     for (const QRect& r : event->region())
         PaintArea(painter, r);
@@ -212,7 +212,7 @@ QRgb ScreenColorOf(int code) {
 }
 } // namespace
 
-QRgb TGrid::BeyondColor(const QPalette& palette) {
+QRgb Grid::BeyondColor(const QPalette& palette) {
     // Lightness distance that reads as a different area at a glance.
     constexpr int MinDistance = 48;
     const int line = QColor(LineColor).lightness();
@@ -229,8 +229,8 @@ QRgb TGrid::BeyondColor(const QPalette& palette) {
 // One pixel row of the view between x0 and x1 (inclusive) for `looks` (columns c0..c1 in view order): cells,
 // their right-hand lines, and the area beyond the last column. `variant` picks the pixel row of the marker
 // square: none, its outline rows, or its inner rows.
-void TGrid::BuildLine(std::vector<QRgb>& line, const TCellLook* looks, int x0, int x1, int c0, int c1,
-                      int cellsRight, QRgb beyond, int variant) {
+void Grid::BuildLine(std::vector<QRgb>& line, const CellLook* looks, int x0, int x1, int c0, int c1,
+                     int cellsRight, QRgb beyond, int variant) {
     const int pitch = Pitch();
     const int size = m_cellSize;
     QRgb* const px = line.data();
@@ -241,7 +241,7 @@ void TGrid::BuildLine(std::vector<QRgb>& line, const TCellLook* looks, int x0, i
             px[x] = colour;
     };
     for (int c = c0; c <= c1; ++c) {
-        const TCellLook& look = looks[c - c0];
+        const CellLook& look = looks[c - c0];
         const int cx = c * pitch;
         if (cx >= x0 && cx + pitch - 1 <= x1) { // the whole cell and its line lie in the area
             QRgb* const p = px + cx;
@@ -269,7 +269,7 @@ void TGrid::BuildLine(std::vector<QRgb>& line, const TCellLook* looks, int x0, i
     fill(cellsRight, x1, beyond);
 }
 
-void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
+void Grid::PaintArea(QPainter& painter, const QRect& requested) {
     const QRect view = viewport()->rect();
     const QRect area = requested & view;
     if (area.isEmpty())
@@ -311,13 +311,13 @@ void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
                 m_looks[static_cast<std::size_t>(r) * nc + c] = m_drawCell(col, top + r0 + r);
             continue;
         }
-        const TFrameStore::Cell* frame = m_store->Frame(col);
+        const FrameStore::Cell* frame = m_store->Frame(col);
         const int leds = m_store->LedCount();
         for (int r = 0; r < nr; ++r) {
             const int row = top + r0 + r;
             m_looks[static_cast<std::size_t>(r) * nc + c] =
                 row == 0 ? StandardLook(*m_store, col, 0, m_markStart, m_markEnd, face)
-                         : TCellLook{ScreenColorOf(TFrameStore::Code(frame[leds - row])), false};
+                         : CellLook{ScreenColorOf(FrameStore::Code(frame[leds - row])), false};
         }
     }
 
@@ -336,7 +336,7 @@ void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
         const int bandEnd = std::min(area.bottom(), cellTop + pitch - 1);
         const int cellEnd = std::min(bandEnd, cellTop + m_cellSize - 1);
 
-        const TCellLook* looks = m_looks.data() + static_cast<std::size_t>(r - r0) * nc;
+        const CellLook* looks = m_looks.data() + static_cast<std::size_t>(r - r0) * nc;
         bool anySquare = false;
         for (int i = 0; i < nc && m_cellSize >= MarkerSquareMin; ++i)
             anySquare = anySquare || looks[i].MarkerSquare;
@@ -387,8 +387,8 @@ void TGrid::PaintArea(QPainter& painter, const QRect& requested) {
         m_colorCellsPainted();
 }
 
-TGrid::TCellLook TGrid::StandardLook(const TFrameStore& store, int col, int row, int markStart, int markEnd,
-                                     QRgb buttonFace) {
+Grid::CellLook Grid::StandardLook(const FrameStore& store, int col, int row, int markStart, int markEnd,
+                                  QRgb buttonFace) {
     if (row == 0) {
         const int lo = std::min(markStart, markEnd);
         const int hi = std::max(markStart, markEnd);
@@ -396,15 +396,15 @@ TGrid::TCellLook TGrid::StandardLook(const TFrameStore& store, int col, int row,
             return {MarkerFill, true};
         return {buttonFace, false};
     }
-    return {ScreenColorOf(TFrameStore::Code(store.AtRow(col, row))), false};
+    return {ScreenColorOf(FrameStore::Code(store.AtRow(col, row))), false};
 }
 
-void TGrid::mousePressEvent(QMouseEvent* event) {
+void Grid::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     emit gridMouseDown(event->button(), event->buttons(), event->position().toPoint());
 }
 
-void TGrid::mouseMoveEvent(QMouseEvent* event) {
+void Grid::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const bool dragging = (event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
     if (dragging && !viewport()->rect().contains(pos)) {
@@ -420,7 +420,7 @@ void TGrid::mouseMoveEvent(QMouseEvent* event) {
     emit gridMouseMove(event->buttons(), pos);
 }
 
-void TGrid::AutoScroll() {
+void Grid::AutoScroll() {
     const QRect view = viewport()->rect();
     // How far the pointer is out, in cells: one cell per tick at the edge, one more per cell further out.
     auto speed = [this](int outside) {
@@ -453,7 +453,7 @@ void TGrid::AutoScroll() {
     emit gridMouseMove(m_dragButtons, edge);
 }
 
-void TGrid::wheelEvent(QWheelEvent* event) {
+void Grid::wheelEvent(QWheelEvent* event) {
     const QPoint angle = event->angleDelta();
     const int amount = angle.y() != 0 ? angle.y() : angle.x();
     const bool zoom = event->modifiers().testFlag(Qt::ControlModifier);
@@ -480,23 +480,23 @@ void TGrid::wheelEvent(QWheelEvent* event) {
                                     notches * QApplication::wheelScrollLines());
 }
 
-void TGrid::focusInEvent(QFocusEvent* event) {
+void Grid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     UpdateCursorArea();
 }
 
-void TGrid::focusOutEvent(QFocusEvent* event) {
+void Grid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     UpdateCursorArea();
 }
 
-bool TGrid::viewportEvent(QEvent* event) {
+bool Grid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave)
         emit pointerLeft();
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void TGrid::keyPressEvent(QKeyEvent* event) {
+void Grid::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::NoModifier || mods == Qt::ShiftModifier) {
         const int key = event->key();
@@ -520,7 +520,7 @@ void TGrid::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TGrid::mouseReleaseEvent(QMouseEvent* event) {
+void Grid::mouseReleaseEvent(QMouseEvent* event) {
     if (event->buttons() == Qt::NoButton)
         m_autoScroll.stop();
     const QPoint pos = event->position().toPoint();
@@ -530,7 +530,7 @@ void TGrid::mouseReleaseEvent(QMouseEvent* event) {
         emit contextPopup(pos);
 }
 
-void TGrid::contextMenuEvent(QContextMenuEvent* event) {
+void Grid::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     if (event->reason() != QContextMenuEvent::Keyboard)
         return;

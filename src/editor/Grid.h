@@ -12,7 +12,7 @@
 
 class QPainter;
 
-// The editor's frame grid: draws a TFrameStore directly, one column per frame, row 0 the marker row
+// The editor's frame grid: draws a FrameStore directly, one column per frame, row 0 the marker row
 // and rows 1..LedCount() the LEDs. Cells are square (1..40 pixels) with silver lines after every row
 // and column (2 pixels wide from cell size 8 on, 1 pixel from 3, none below, so a whole strip fits a
 // window); scrolling moves by whole cells. Only the cells in view are painted, so the
@@ -29,7 +29,7 @@ class QPainter;
 // Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to the first and last frame;
 // the arrow keys ask to move the cell cursor (an outline, in the highlight colour while the grid has the
 // focus).
-class TGrid : public QAbstractScrollArea {
+class Grid : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr int MinCellSize = 1;
@@ -47,23 +47,23 @@ public:
 
     // How one cell looks: filled with Fill; with MarkerSquare a black square with a 1-pixel (64, 64, 64)
     // outline, inset 3 pixels on every side, is drawn over it.
-    struct TCellLook {
+    struct CellLook {
         QRgb Fill = 0;
         bool MarkerSquare = false;
     };
     // The look of cell (col, row); asked for every cell a repaint shows.
-    using TDrawCell = std::function<TCellLook(int col, int row)>;
+    using DrawCell = std::function<CellLook(int col, int row)>;
 
-    explicit TGrid(QWidget* parent = nullptr);
+    explicit Grid(QWidget* parent = nullptr);
 
     // The store to show; not owned, must outlive the grid or be replaced. nullptr shows no cells.
-    void SetStore(const TFrameStore* store);
+    void SetStore(const FrameStore* store);
     // Shows `count` columns instead of the store's frames (a preview of another length; DrawCell then
     // gives every cell's look); a negative count goes back to the store's frame count.
     void SetColumnCount(int count);
-    const TFrameStore* Store() const { return m_store; }
+    const FrameStore* Store() const { return m_store; }
 
-    void SetDrawCell(TDrawCell draw) { m_drawCell = std::move(draw); }
+    void SetDrawCell(DrawCell draw) { m_drawCell = std::move(draw); }
     // Called after each paint that drew at least one colour cell (row >= 1).
     void SetColorCellsPainted(std::function<void()> done) { m_colorCellsPainted = std::move(done); }
 
@@ -108,8 +108,8 @@ public:
 
     // The standard look of a cell: in the marker row light red (255, 192, 192) with the marker square
     // for columns lo..hi of the marker, button face otherwise; LED rows in their screen colour.
-    static TCellLook StandardLook(const TFrameStore& store, int col, int row, int markStart, int markEnd,
-                                  QRgb buttonFace);
+    static CellLook StandardLook(const FrameStore& store, int col, int row, int markStart, int markEnd,
+                                 QRgb buttonFace);
 
 signals:
     // `buttons` holds the buttons held, the pressed one included (the released one excluded on release).
@@ -152,12 +152,12 @@ private:
     int FullCols() const;
     // One tick of the scrolling while a drag is past the edge.
     void AutoScroll();
-    void BuildLine(std::vector<QRgb>& line, const TCellLook* looks, int x0, int x1, int c0, int c1,
+    void BuildLine(std::vector<QRgb>& line, const CellLook* looks, int x0, int x1, int c0, int c1,
                    int cellsRight, QRgb beyond, int variant);
 
-    const TFrameStore* m_store = nullptr;
+    const FrameStore* m_store = nullptr;
     int m_columns = -1; // columns shown instead of the store's frames; negative: the frames
-    TDrawCell m_drawCell;
+    DrawCell m_drawCell;
     std::function<void()> m_colorCellsPainted;
     int m_cellSize = DefaultCellSize;
     QPoint m_cursor{-1, -1};
@@ -165,7 +165,7 @@ private:
     int m_markEnd = 0;
     // Reused between repaints: the composed view, the looks of the cells in the area and three line patterns.
     QImage m_buffer;
-    std::vector<TCellLook> m_looks;
+    std::vector<CellLook> m_looks;
     std::vector<QRgb> m_lines[3];
     QTimer m_autoScroll;
     QPoint m_dragPos; // viewport position of the pointer during a drag

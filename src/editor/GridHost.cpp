@@ -8,8 +8,8 @@ GridHost::GridHost(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Panel2"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Grid = new TGrid(this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setAccessibleName(QStringLiteral("Grid"));
-    layout->addWidget(Grid);
+    CellGrid = new Grid(this);
+    CellGrid->setObjectName(QStringLiteral("CellGrid"));
+    CellGrid->setAccessibleName(QStringLiteral("CellGrid"));
+    layout->addWidget(CellGrid);
 }

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class TGrid;
+class Grid;
 
 // The part of the editor window that holds the frame grid: the one place where the grid is put into the
 // window's layout (whatever wraps the grid later goes here).
@@ -11,5 +11,5 @@ class GridHost : public QWidget {
 public:
     explicit GridHost(QWidget* parent = nullptr);
 
-    TGrid* Grid = nullptr;
+    Grid* CellGrid = nullptr;
 };

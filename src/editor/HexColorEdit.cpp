@@ -17,19 +17,19 @@ int DigitCount(const QString& text) {
 
 } // namespace
 
-THexColorEdit::THexColorEdit(QWidget* parent) : QLineEdit(QStringLiteral("$000"), parent), m_text(text()) {
+HexColorEdit::HexColorEdit(QWidget* parent) : QLineEdit(QStringLiteral("$000"), parent), m_text(text()) {
     setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
-    connect(this, &QLineEdit::textChanged, this, &THexColorEdit::CheckText);
+    connect(this, &QLineEdit::textChanged, this, &HexColorEdit::CheckText);
 }
 
-int THexColorEdit::Value() const {
+int HexColorEdit::Value() const {
     bool ok = false;
     const int value = m_text.mid(1).toInt(&ok, 16);
     return ok ? value : 0;
 }
 
-void THexColorEdit::SetValue(int value) {
+void HexColorEdit::SetValue(int value) {
     value = std::clamp(value, 0, 4095);
     if (m_typing && Value() == value)
         return; // the user's digits are on their way to a full code: do not move them under the cursor
@@ -39,7 +39,7 @@ void THexColorEdit::SetValue(int value) {
         setText(text);
 }
 
-void THexColorEdit::keyPressEvent(QKeyEvent* event) {
+void HexColorEdit::keyPressEvent(QKeyEvent* event) {
     m_typing = false;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -79,7 +79,7 @@ void THexColorEdit::keyPressEvent(QKeyEvent* event) {
     event->setAccepted(upper.isAccepted());
 }
 
-void THexColorEdit::focusOutEvent(QFocusEvent* event) {
+void HexColorEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (m_typing) {
         m_typing = false;
@@ -89,7 +89,7 @@ void THexColorEdit::focusOutEvent(QFocusEvent* event) {
 
 // Every change of the text, typed, pasted or set, ends here: a text that is not "$" and hexadecimal
 // digits is taken back, a valid one is brought to its canonical form before it is announced.
-void THexColorEdit::CheckText(const QString& text) {
+void HexColorEdit::CheckText(const QString& text) {
     QString digits = text;
     digits.remove(QLatin1Char('$'));
     if (!std::all_of(digits.begin(), digits.end(), IsHexDigit) || digits.size() > MaxDigits) {

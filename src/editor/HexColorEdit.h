@@ -9,12 +9,12 @@
 // text really changes, whether the user or SetValue changed it. While the user types digits, the text
 // keeps what was typed ("$F" after one digit) so that the next digit follows it; leaving the field
 // shows the value in three digits.
-class THexColorEdit : public QLineEdit {
+class HexColorEdit : public QLineEdit {
     Q_OBJECT
 public:
     static constexpr int MaxDigits = 3;
 
-    explicit THexColorEdit(QWidget* parent = nullptr);
+    explicit HexColorEdit(QWidget* parent = nullptr);
 
     // The number formed by the digits; 0 when there is none.
     int Value() const;

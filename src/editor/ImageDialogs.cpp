@@ -27,20 +27,20 @@
 #include <atomic>
 #include <utility>
 
-// ---- TStripView ----
+// ---- StripView ----
 
-TStripView::TStripView(QWidget* parent) : QWidget(parent) {
+StripView::StripView(QWidget* parent) : QWidget(parent) {
     setMinimumHeight(24);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void TStripView::SetFrame(const TFrameStore* store, int frame) {
+void StripView::SetFrame(const FrameStore* store, int frame) {
     m_store = store;
     m_frame = frame;
     update();
 }
 
-void TStripView::paintEvent(QPaintEvent*) {
+void StripView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(32, 32, 32));
     if (!m_store || m_store->LedCount() == 0 || m_frame < 0 || m_frame >= m_store->FrameCount())
@@ -51,15 +51,15 @@ void TStripView::paintEvent(QPaintEvent*) {
     const double pitch = static_cast<double>(width()) / leds;
     const double size = std::min(pitch, static_cast<double>(height())) * 0.8;
     for (int i = 0; i < leds; ++i) {
-        const TFrameStore::Cell cell = m_store->At(m_frame, i);
-        p.setBrush(QColor(LedLevelIntensity(TFrameStore::Red(cell), 100),
-                          LedLevelIntensity(TFrameStore::Green(cell), 100),
-                          LedLevelIntensity(TFrameStore::Blue(cell), 100)));
+        const FrameStore::Cell cell = m_store->At(m_frame, i);
+        p.setBrush(QColor(LedLevelIntensity(FrameStore::Red(cell), 100),
+                          LedLevelIntensity(FrameStore::Green(cell), 100),
+                          LedLevelIntensity(FrameStore::Blue(cell), 100)));
         p.drawEllipse(QRectF(i * pitch + (pitch - size) / 2, (height() - size) / 2, size, size));
     }
 }
 
-// ---- TImportImageDialog ----
+// ---- ImportImageDialog ----
 
 namespace {
 
@@ -74,7 +74,7 @@ QHBoxLayout* PathRow(QWidget* parent, const QString& placeholder, QLineEdit*& ed
     edit->setObjectName(QStringLiteral("PathEdit"));
     edit->setPlaceholderText(placeholder);
     browse = new QPushButton(QStringLiteral("Browse…"), parent);
-    browse->setObjectName(QStringLiteral("ButBrowse"));
+    browse->setObjectName(QStringLiteral("BrowseButton"));
     auto* row = new QHBoxLayout;
     row->addWidget(edit, 1);
     row->addWidget(browse);
@@ -83,88 +83,88 @@ QHBoxLayout* PathRow(QWidget* parent, const QString& placeholder, QLineEdit*& ed
 
 } // namespace
 
-TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
+ImportImageDialog::ImportImageDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ImportImage"));
     setWindowTitle(QStringLiteral("Import image"));
 
     QHBoxLayout* pathRow =
-        PathRow(this, QStringLiteral("A picture or an animated GIF/WebP"), PathEdit, ButBrowse);
+        PathRow(this, QStringLiteral("A picture or an animated GIF/WebP"), PathEdit, BrowseButton);
 
-    cbAxis = new QComboBox(this);
-    cbAxis->setObjectName(QStringLiteral("cbAxis"));
-    cbAxis->addItems({QStringLiteral("A column per frame, LED 0 at the bottom"),
-                      QStringLiteral("A row per frame, LED 0 on the left")});
-    cbSample = new QComboBox(this);
-    cbSample->setObjectName(QStringLiteral("cbSample"));
-    cbSample->addItems({QStringLiteral("Pixel row (from the top)"),
-                        QStringLiteral("Pixel column (from the left)"),
-                        QStringLiteral("Whole picture averaged into strips")});
-    cbSample->setCurrentIndex(2);
-    edSampleAt = new QSpinBox(this);
-    edSampleAt->setObjectName(QStringLiteral("edSampleAt"));
-    edSampleAt->setRange(0, 65535);
+    AxisCombo = new QComboBox(this);
+    AxisCombo->setObjectName(QStringLiteral("AxisCombo"));
+    AxisCombo->addItems({QStringLiteral("A column per frame, LED 0 at the bottom"),
+                         QStringLiteral("A row per frame, LED 0 on the left")});
+    SampleCombo = new QComboBox(this);
+    SampleCombo->setObjectName(QStringLiteral("SampleCombo"));
+    SampleCombo->addItems({QStringLiteral("Pixel row (from the top)"),
+                           QStringLiteral("Pixel column (from the left)"),
+                           QStringLiteral("Whole picture averaged into strips")});
+    SampleCombo->setCurrentIndex(2);
+    SampleAtSpin = new QSpinBox(this);
+    SampleAtSpin->setObjectName(QStringLiteral("SampleAtSpin"));
+    SampleAtSpin->setRange(0, 65535);
     auto* sampleRow = new QHBoxLayout;
-    sampleRow->addWidget(cbSample, 1);
-    sampleRow->addWidget(edSampleAt);
-    cbDither = new QComboBox(this);
-    cbDither->setObjectName(QStringLiteral("cbDither"));
-    cbDither->addItems({QStringLiteral("None (nearest level)"), QStringLiteral("Ordered (across LEDs)"),
-                        QStringLiteral("Error diffusion (across LEDs and frames)")});
-    edFrames = new QSpinBox(this);
-    edFrames->setObjectName(QStringLiteral("edFrames"));
-    edFrames->setRange(0, MaxImportFrames);
-    edFrames->setSpecialValueText(QStringLiteral("As the picture gives"));
-    cbPlacement = new QComboBox(this);
-    cbPlacement->setObjectName(QStringLiteral("cbPlacement"));
-    cbPlacement->addItems({QStringLiteral("Insert before the marked frames"),
-                           QStringLiteral("Append after the last frame"),
-                           QStringLiteral("Replace the marked frames")});
+    sampleRow->addWidget(SampleCombo, 1);
+    sampleRow->addWidget(SampleAtSpin);
+    DitherCombo = new QComboBox(this);
+    DitherCombo->setObjectName(QStringLiteral("DitherCombo"));
+    DitherCombo->addItems({QStringLiteral("None (nearest level)"), QStringLiteral("Ordered (across LEDs)"),
+                           QStringLiteral("Error diffusion (across LEDs and frames)")});
+    FramesSpin = new QSpinBox(this);
+    FramesSpin->setObjectName(QStringLiteral("FramesSpin"));
+    FramesSpin->setRange(0, MaxImportFrames);
+    FramesSpin->setSpecialValueText(QStringLiteral("As the picture gives"));
+    PlacementCombo = new QComboBox(this);
+    PlacementCombo->setObjectName(QStringLiteral("PlacementCombo"));
+    PlacementCombo->addItems({QStringLiteral("Insert before the marked frames"),
+                              QStringLiteral("Append after the last frame"),
+                              QStringLiteral("Replace the marked frames")});
 
     auto* form = new QFormLayout;
     // A row that holds a layout gets no buddy of its own: the label names the path field.
     auto* pathLabel = new QLabel(QStringLiteral("&Picture:"));
     pathLabel->setBuddy(PathEdit);
     form->addRow(pathLabel, pathRow);
-    form->addRow(QStringLiteral("Still picture:"), cbAxis);
+    form->addRow(QStringLiteral("Still picture:"), AxisCombo);
     form->addRow(QStringLiteral("Animation:"), sampleRow);
-    form->addRow(QStringLiteral("&Dithering:"), cbDither);
-    form->addRow(QStringLiteral("&Frames:"), edFrames);
-    form->addRow(QStringLiteral("P&ut them:"), cbPlacement);
+    form->addRow(QStringLiteral("&Dithering:"), DitherCombo);
+    form->addRow(QStringLiteral("&Frames:"), FramesSpin);
+    form->addRow(QStringLiteral("P&ut them:"), PlacementCombo);
 
-    Strip = new TStripView(this);
+    Strip = new StripView(this);
     Strip->setObjectName(QStringLiteral("Strip"));
     FrameSlider = new QSlider(Qt::Horizontal, this);
     FrameSlider->setObjectName(QStringLiteral("FrameSlider"));
-    chkPlay = new QCheckBox(QStringLiteral("P&lay"), this);
-    chkPlay->setObjectName(QStringLiteral("chkPlay"));
+    PlayCheck = new QCheckBox(QStringLiteral("P&lay"), this);
+    PlayCheck->setObjectName(QStringLiteral("PlayCheck"));
     auto* frameRow = new QHBoxLayout;
     frameRow->addWidget(FrameSlider, 1);
-    frameRow->addWidget(chkPlay);
-    PreviewGrid = new TGrid(this);
+    frameRow->addWidget(PlayCheck);
+    PreviewGrid = new Grid(this);
     PreviewGrid->setObjectName(QStringLiteral("PreviewGrid"));
     PreviewGrid->setMinimumSize(360, 160);
     PreviewGrid->SetMarker(-1, -1);
-    LabInfo = new QLabel(this);
-    LabInfo->setObjectName(QStringLiteral("LabInfo"));
-    LabInfo->setWordWrap(true);
-    LabInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    InfoLabel = new QLabel(this);
+    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    InfoLabel->setWordWrap(true);
+    InfoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Progress = new QProgressBar(this);
     Progress->setObjectName(QStringLiteral("Progress"));
     Progress->setAccessibleName(QStringLiteral("Reading the picture"));
     Progress->setTextVisible(false);
-    ButStop = new QPushButton(QStringLiteral("&Stop"), this);
-    ButStop->setObjectName(QStringLiteral("ButStop"));
-    ButStop->setToolTip(QStringLiteral("Stop reading the picture"));
+    StopButton = new QPushButton(QStringLiteral("&Stop"), this);
+    StopButton->setObjectName(QStringLiteral("StopButton"));
+    StopButton->setToolTip(QStringLiteral("Stop reading the picture"));
     auto* progressRow = new QHBoxLayout;
     progressRow->addWidget(Progress, 1);
-    progressRow->addWidget(ButStop);
+    progressRow->addWidget(StopButton);
     Progress->hide();
-    ButStop->hide();
+    StopButton->hide();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ButOk = buttons->button(QDialogButtonBox::Ok);
-    ButOk->setText(QStringLiteral("Import"));
-    ButOk->setObjectName(QStringLiteral("ButOk"));
+    OkButton = buttons->button(QDialogButtonBox::Ok);
+    OkButton->setText(QStringLiteral("Import"));
+    OkButton->setObjectName(QStringLiteral("OkButton"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -173,28 +173,28 @@ TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(frameRow);
     layout->addWidget(PreviewGrid, 1);
     layout->addLayout(progressRow);
-    layout->addWidget(LabInfo);
+    layout->addWidget(InfoLabel);
     layout->addWidget(buttons);
 
     m_update.setSingleShot(true);
     m_update.setInterval(200);
-    connect(&m_update, &QTimer::timeout, this, &TImportImageDialog::UpdatePreview);
+    connect(&m_update, &QTimer::timeout, this, &ImportImageDialog::UpdatePreview);
     m_progress.setInterval(100);
-    connect(&m_progress, &QTimer::timeout, this, &TImportImageDialog::ShowProgress);
-    connect(ButStop, &QPushButton::clicked, this, &TImportImageDialog::StopReading);
+    connect(&m_progress, &QTimer::timeout, this, &ImportImageDialog::ShowProgress);
+    connect(StopButton, &QPushButton::clicked, this, &ImportImageDialog::StopReading);
     connect(&m_play, &QTimer::timeout, this, [this] {
         const int next = FrameSlider->value() + 1;
         FrameSlider->setValue(next > FrameSlider->maximum() ? 0 : next);
     });
-    connect(ButBrowse, &QPushButton::clicked, this, &TImportImageDialog::Browse);
-    connect(PathEdit, &QLineEdit::textChanged, this, &TImportImageDialog::ScheduleUpdate);
-    for (QComboBox* box : {cbAxis, cbSample, cbDither})
-        connect(box, &QComboBox::currentIndexChanged, this, &TImportImageDialog::ScheduleUpdate);
-    connect(cbSample, &QComboBox::currentIndexChanged, this, &TImportImageDialog::UpdateControls);
-    connect(edSampleAt, &QSpinBox::valueChanged, this, &TImportImageDialog::ScheduleUpdate);
-    connect(edFrames, &QSpinBox::valueChanged, this, &TImportImageDialog::ScheduleUpdate);
-    connect(FrameSlider, &QSlider::valueChanged, this, &TImportImageDialog::ShowFrame);
-    connect(chkPlay, &QCheckBox::toggled, this, [this](bool on) {
+    connect(BrowseButton, &QPushButton::clicked, this, &ImportImageDialog::Browse);
+    connect(PathEdit, &QLineEdit::textChanged, this, &ImportImageDialog::ScheduleUpdate);
+    for (QComboBox* box : {AxisCombo, SampleCombo, DitherCombo})
+        connect(box, &QComboBox::currentIndexChanged, this, &ImportImageDialog::ScheduleUpdate);
+    connect(SampleCombo, &QComboBox::currentIndexChanged, this, &ImportImageDialog::UpdateControls);
+    connect(SampleAtSpin, &QSpinBox::valueChanged, this, &ImportImageDialog::ScheduleUpdate);
+    connect(FramesSpin, &QSpinBox::valueChanged, this, &ImportImageDialog::ScheduleUpdate);
+    connect(FrameSlider, &QSlider::valueChanged, this, &ImportImageDialog::ShowFrame);
+    connect(PlayCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_play.start(1000 / std::max(1, m_fps));
         else
@@ -216,60 +216,60 @@ TImportImageDialog::TImportImageDialog(QWidget* parent) : QDialog(parent) {
     UpdateControls();
 }
 
-void TImportImageDialog::Prepare(int leds, int fps, int markedFirst, int markedLast) {
+void ImportImageDialog::Prepare(int leds, int fps, int markedFirst, int markedLast) {
     m_leds = std::clamp(leds, 1, 256);
     m_fps = std::clamp(fps, 1, 50);
     m_markedFirst = markedFirst;
     m_markedLast = markedLast;
     const bool marked = markedLast >= markedFirst;
-    cbPlacement->setItemText(0, marked ? QStringLiteral("Insert before frame %1").arg(markedFirst)
-                                       : QStringLiteral("Insert at the end"));
-    cbPlacement->setItemText(2, marked ? PlacementText(markedFirst, markedLast)
-                                       : QStringLiteral("Replace the marked frames (none marked)"));
-    if (!marked && cbPlacement->currentIndex() == 2)
-        cbPlacement->setCurrentIndex(0);
+    PlacementCombo->setItemText(0, marked ? QStringLiteral("Insert before frame %1").arg(markedFirst)
+                                          : QStringLiteral("Insert at the end"));
+    PlacementCombo->setItemText(2, marked ? PlacementText(markedFirst, markedLast)
+                                          : QStringLiteral("Replace the marked frames (none marked)"));
+    if (!marked && PlacementCombo->currentIndex() == 2)
+        PlacementCombo->setCurrentIndex(0);
     UpdateControls();
     m_previewPath.clear();
     ScheduleUpdate();
 }
 
-void TImportImageDialog::SetPath(const QString& path) {
+void ImportImageDialog::SetPath(const QString& path) {
     PathEdit->setText(path);
     UpdatePreview();
 }
 
-QString TImportImageDialog::Path() const {
+QString ImportImageDialog::Path() const {
     return PathEdit->text().trimmed();
 }
 
-TImportOptions TImportImageDialog::Options() const {
-    TImportOptions o;
+ImportOptions ImportImageDialog::Options() const {
+    ImportOptions o;
     o.Leds = m_leds;
     o.Fps = m_fps;
-    o.Frames = edFrames->value();
-    o.Axis = cbAxis->currentIndex() == 1 ? TImportAxis::Rows : TImportAxis::Columns;
-    o.Sample = static_cast<TSampleKind>(std::clamp(cbSample->currentIndex(), 0, 2));
-    o.SampleAt = edSampleAt->value();
-    o.Dither = static_cast<TDither>(std::clamp(cbDither->currentIndex(), 0, 2));
+    o.Frames = FramesSpin->value();
+    o.Axis = AxisCombo->currentIndex() == 1 ? ImportAxis::Rows : ImportAxis::Columns;
+    o.Sample = static_cast<SampleKind>(std::clamp(SampleCombo->currentIndex(), 0, 2));
+    o.SampleAt = SampleAtSpin->value();
+    o.Dither = static_cast<DitherMode>(std::clamp(DitherCombo->currentIndex(), 0, 2));
     return o;
 }
 
-TImportImageDialog::TPlacement TImportImageDialog::Placement() const {
-    return static_cast<TPlacement>(std::clamp(cbPlacement->currentIndex(), 0, 2));
+ImportImageDialog::FramePlacement ImportImageDialog::Placement() const {
+    return static_cast<FramePlacement>(std::clamp(PlacementCombo->currentIndex(), 0, 2));
 }
 
 // What one read works on, shared by the dialog and the reading thread: the thread writes Result and the
 // figures, the dialog reads Result only after the thread has ended.
-struct TImportImageDialog::TReadJob {
+struct ImportImageDialog::ReadJob {
     QString Path;
-    TImportOptions Options;
-    TImportResult Result;
+    ImportOptions Options;
+    ImportResult Result;
     std::atomic<bool> Cancel{false};
     std::atomic<int> Done{0};
     std::atomic<int> Total{0};
 };
 
-TImportImageDialog::~TImportImageDialog() {
+ImportImageDialog::~ImportImageDialog() {
     CancelRead();
     if (m_thread) {
         m_thread->wait();
@@ -277,21 +277,21 @@ TImportImageDialog::~TImportImageDialog() {
     }
 }
 
-void TImportImageDialog::done(int result) {
+void ImportImageDialog::done(int result) {
     // Closing stops the read; its end is still awaited on the event loop.
     CancelRead();
     m_acceptWhenRead = false;
     QDialog::done(result);
 }
 
-void TImportImageDialog::CancelRead() {
+void ImportImageDialog::CancelRead() {
     m_update.stop();
     m_readAgain = false;
     if (m_job)
         m_job->Cancel = true;
 }
 
-void TImportImageDialog::StopReading() {
+void ImportImageDialog::StopReading() {
     if (!IsReading())
         return;
     CancelRead();
@@ -299,7 +299,7 @@ void TImportImageDialog::StopReading() {
     m_stopped = true;
 }
 
-void TImportImageDialog::UpdatePreview() {
+void ImportImageDialog::UpdatePreview() {
     m_update.stop();
     m_stopped = false;
     if (IsReading()) {
@@ -311,12 +311,12 @@ void TImportImageDialog::UpdatePreview() {
     m_previewPath = Path();
     if (m_previewPath.isEmpty()) {
         PreviewGrid->SetStore(nullptr);
-        m_result = TImportResult();
+        m_result = ImportResult();
         m_result.Error = QStringLiteral("Choose a picture to import.");
         ShowResult();
         return;
     }
-    auto job = std::make_shared<TReadJob>();
+    auto job = std::make_shared<ReadJob>();
     job->Path = m_previewPath;
     job->Options = Options();
     m_job = job;
@@ -327,17 +327,17 @@ void TImportImageDialog::UpdatePreview() {
             return !job.Cancel.load();
         });
     });
-    connect(m_thread, &QThread::finished, this, &TImportImageDialog::ReadFinished);
-    ButOk->setEnabled(false);
-    LabInfo->setText(QStringLiteral("Reading %1…").arg(QFileInfo(m_previewPath).fileName()));
+    connect(m_thread, &QThread::finished, this, &ImportImageDialog::ReadFinished);
+    OkButton->setEnabled(false);
+    InfoLabel->setText(QStringLiteral("Reading %1…").arg(QFileInfo(m_previewPath).fileName()));
     Progress->setRange(0, 0);
     Progress->show();
-    ButStop->show();
+    StopButton->show();
     m_progress.start();
     m_thread->start();
 }
 
-void TImportImageDialog::ShowProgress() {
+void ImportImageDialog::ShowProgress() {
     if (!m_job)
         return;
     const int total = m_job->Total;
@@ -345,14 +345,14 @@ void TImportImageDialog::ShowProgress() {
     Progress->setValue(std::clamp(m_job->Done.load(), 0, std::max(0, total)));
 }
 
-void TImportImageDialog::ReadFinished() {
+void ImportImageDialog::ReadFinished() {
     m_progress.stop();
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
-    const std::shared_ptr<TReadJob> job = std::move(m_job);
+    const std::shared_ptr<ReadJob> job = std::move(m_job);
     Progress->hide();
-    ButStop->hide();
+    StopButton->hide();
     if (m_readAgain) {
         m_readAgain = false;
         UpdatePreview();
@@ -361,7 +361,7 @@ void TImportImageDialog::ReadFinished() {
     // The grid shows the old frames until the new ones are in place.
     PreviewGrid->SetStore(nullptr);
     if (m_stopped || job->Result.Cancelled) {
-        m_result = TImportResult();
+        m_result = ImportResult();
         m_result.Error = QStringLiteral("Reading stopped. Import reads the picture again and imports it; a "
                                         "change of the choices shows its preview.");
     } else {
@@ -369,19 +369,19 @@ void TImportImageDialog::ReadFinished() {
     }
     ShowResult();
     if (m_stopped)
-        ButOk->setEnabled(true);
+        OkButton->setEnabled(true);
     if (std::exchange(m_acceptWhenRead, false) && m_result.Ok() && m_result.Frames.LedCount() > 0)
         accept();
 }
 
-void TImportImageDialog::ShowResult() {
+void ImportImageDialog::ShowResult() {
     const bool ok = m_result.Ok();
     PreviewGrid->SetStore(ok ? &m_result.Frames : nullptr);
     FrameSlider->setRange(0, ok ? m_result.Frames.FrameCount() - 1 : 0);
     FrameSlider->setValue(0);
     ShowFrame(0);
     if (!ok) {
-        LabInfo->setText(m_result.Error);
+        InfoLabel->setText(m_result.Error);
     } else {
         const QString source =
             m_result.Animated
@@ -393,45 +393,45 @@ void TImportImageDialog::ShowResult() {
                 : QStringLiteral("%1 × %2 pixels")
                       .arg(m_result.ImageSize.width())
                       .arg(m_result.ImageSize.height());
-        LabInfo->setText(QStringLiteral("%1: %2 of %3.")
-                             .arg(source, Plural(m_result.Frames.FrameCount(), "frame", "frames"),
-                                  Plural(m_result.Frames.LedCount(), "LED", "LEDs")));
+        InfoLabel->setText(QStringLiteral("%1: %2 of %3.")
+                               .arg(source, Plural(m_result.Frames.FrameCount(), "frame", "frames"),
+                                    Plural(m_result.Frames.LedCount(), "LED", "LEDs")));
     }
-    ButOk->setEnabled(ok);
+    OkButton->setEnabled(ok);
     emit previewUpdated();
 }
 
-void TImportImageDialog::ShowFrame(int frame) {
+void ImportImageDialog::ShowFrame(int frame) {
     Strip->SetFrame(m_result.Ok() ? &m_result.Frames : nullptr, frame);
 }
 
-void TImportImageDialog::ScheduleUpdate() {
-    ButOk->setEnabled(false);
+void ImportImageDialog::ScheduleUpdate() {
+    OkButton->setEnabled(false);
     m_stopped = false;
     m_update.start();
 }
 
-void TImportImageDialog::UpdateControls() {
-    edSampleAt->setEnabled(cbSample->currentIndex() != 2);
+void ImportImageDialog::UpdateControls() {
+    SampleAtSpin->setEnabled(SampleCombo->currentIndex() != 2);
 }
 
-void TImportImageDialog::Browse() {
+void ImportImageDialog::Browse() {
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Import image"), Path(), ImageFileFilter());
     if (!path.isEmpty())
         SetPath(path);
 }
 
-QString TImportImageDialog::Choices() const {
+QString ImportImageDialog::Choices() const {
     return QStringLiteral("axis=%1;sample=%2;at=%3;dither=%4;placement=%5")
-        .arg(cbAxis->currentIndex())
-        .arg(cbSample->currentIndex())
-        .arg(edSampleAt->value())
-        .arg(cbDither->currentIndex())
-        .arg(cbPlacement->currentIndex());
+        .arg(AxisCombo->currentIndex())
+        .arg(SampleCombo->currentIndex())
+        .arg(SampleAtSpin->value())
+        .arg(DitherCombo->currentIndex())
+        .arg(PlacementCombo->currentIndex());
 }
 
-void TImportImageDialog::SetChoices(const QString& text) {
+void ImportImageDialog::SetChoices(const QString& text) {
     for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
         bool ok = false;
@@ -443,60 +443,60 @@ void TImportImageDialog::SetChoices(const QString& text) {
                 box->setCurrentIndex(value);
         };
         if (key == QLatin1String("axis"))
-            setIndex(cbAxis);
+            setIndex(AxisCombo);
         else if (key == QLatin1String("sample"))
-            setIndex(cbSample);
+            setIndex(SampleCombo);
         else if (key == QLatin1String("at"))
-            edSampleAt->setValue(value);
+            SampleAtSpin->setValue(value);
         else if (key == QLatin1String("dither"))
-            setIndex(cbDither);
+            setIndex(DitherCombo);
         else if (key == QLatin1String("placement"))
-            setIndex(cbPlacement);
+            setIndex(PlacementCombo);
     }
     UpdateControls();
 }
 
-// ---- TExportImageDialog ----
+// ---- ExportImageDialog ----
 
-TExportImageDialog::TExportImageDialog(QWidget* parent) : QDialog(parent) {
+ExportImageDialog::ExportImageDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ExportImage"));
     setWindowTitle(QStringLiteral("Export image"));
-    QHBoxLayout* pathRow = PathRow(this, QStringLiteral("A PNG file"), PathEdit, ButBrowse);
+    QHBoxLayout* pathRow = PathRow(this, QStringLiteral("A PNG file"), PathEdit, BrowseButton);
 
     auto* look = new QGroupBox(QStringLiteral("Picture"), this);
-    rbExact = new QRadioButton(
+    ExactRadio = new QRadioButton(
         QStringLiteral("&Exact: one pixel per cell with the LEDs' bytes (imports back unchanged)"), look);
-    rbExact->setObjectName(QStringLiteral("rbExact"));
-    rbDrawn = new QRadioButton(QStringLiteral("&Drawn as the editor shows it, cells of"), look);
-    rbDrawn->setObjectName(QStringLiteral("rbDrawn"));
-    rbExact->setChecked(true);
-    edCell = new QSpinBox(look);
-    edCell->setObjectName(QStringLiteral("edCell"));
-    edCell->setRange(1, 100);
-    edCell->setValue(10);
-    edCell->setSuffix(QStringLiteral(" px"));
+    ExactRadio->setObjectName(QStringLiteral("ExactRadio"));
+    DrawnRadio = new QRadioButton(QStringLiteral("&Drawn as the editor shows it, cells of"), look);
+    DrawnRadio->setObjectName(QStringLiteral("DrawnRadio"));
+    ExactRadio->setChecked(true);
+    CellSpin = new QSpinBox(look);
+    CellSpin->setObjectName(QStringLiteral("CellSpin"));
+    CellSpin->setRange(1, 100);
+    CellSpin->setValue(10);
+    CellSpin->setSuffix(QStringLiteral(" px"));
     auto* drawnRow = new QHBoxLayout;
-    drawnRow->addWidget(rbDrawn);
-    drawnRow->addWidget(edCell);
+    drawnRow->addWidget(DrawnRadio);
+    drawnRow->addWidget(CellSpin);
     drawnRow->addStretch(1);
     auto* lookLayout = new QVBoxLayout(look);
-    lookLayout->addWidget(rbExact);
+    lookLayout->addWidget(ExactRadio);
     lookLayout->addLayout(drawnRow);
 
     auto* range = new QGroupBox(QStringLiteral("Frames"), this);
-    rbAll = new QRadioButton(QStringLiteral("The &whole animation"), range);
-    rbAll->setObjectName(QStringLiteral("rbAll"));
-    rbMarked = new QRadioButton(QStringLiteral("The &marked frames"), range);
-    rbMarked->setObjectName(QStringLiteral("rbMarked"));
-    rbAll->setChecked(true);
+    AllRadio = new QRadioButton(QStringLiteral("The &whole animation"), range);
+    AllRadio->setObjectName(QStringLiteral("AllRadio"));
+    MarkedRadio = new QRadioButton(QStringLiteral("The &marked frames"), range);
+    MarkedRadio->setObjectName(QStringLiteral("MarkedRadio"));
+    AllRadio->setChecked(true);
     auto* rangeLayout = new QVBoxLayout(range);
-    rangeLayout->addWidget(rbAll);
-    rangeLayout->addWidget(rbMarked);
+    rangeLayout->addWidget(AllRadio);
+    rangeLayout->addWidget(MarkedRadio);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ButOk = buttons->button(QDialogButtonBox::Ok);
-    ButOk->setText(QStringLiteral("Export"));
-    ButOk->setObjectName(QStringLiteral("ButOk"));
+    OkButton = buttons->button(QDialogButtonBox::Ok);
+    OkButton->setText(QStringLiteral("Export"));
+    OkButton->setObjectName(QStringLiteral("OkButton"));
 
     auto* form = new QFormLayout;
     auto* pathLabel = new QLabel(QStringLiteral("&File:"));
@@ -508,60 +508,60 @@ TExportImageDialog::TExportImageDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(range);
     layout->addWidget(buttons);
 
-    connect(ButBrowse, &QPushButton::clicked, this, [this] {
+    connect(BrowseButton, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export image"), Path(),
                                                           QStringLiteral("PNG pictures (*.png)"));
         if (!path.isEmpty())
             SetPath(path);
     });
-    connect(PathEdit, &QLineEdit::textChanged, this, &TExportImageDialog::UpdateControls);
-    connect(rbDrawn, &QRadioButton::toggled, this, &TExportImageDialog::UpdateControls);
+    connect(PathEdit, &QLineEdit::textChanged, this, &ExportImageDialog::UpdateControls);
+    connect(DrawnRadio, &QRadioButton::toggled, this, &ExportImageDialog::UpdateControls);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     UpdateControls();
 }
 
-void TExportImageDialog::Prepare(int frames, int markedFirst, int markedLast) {
+void ExportImageDialog::Prepare(int frames, int markedFirst, int markedLast) {
     m_frames = std::max(1, frames);
     m_markedFirst = markedFirst;
     m_markedLast = markedLast;
     const bool marked = markedLast >= markedFirst;
-    rbMarked->setText(marked ? QStringLiteral("The &marked frames %1..%2").arg(markedFirst).arg(markedLast)
-                             : QStringLiteral("The &marked frames (none marked)"));
-    rbMarked->setEnabled(marked);
+    MarkedRadio->setText(marked ? QStringLiteral("The &marked frames %1..%2").arg(markedFirst).arg(markedLast)
+                                : QStringLiteral("The &marked frames (none marked)"));
+    MarkedRadio->setEnabled(marked);
     if (!marked)
-        rbAll->setChecked(true);
+        AllRadio->setChecked(true);
     UpdateControls();
 }
 
-QString TExportImageDialog::Path() const {
+QString ExportImageDialog::Path() const {
     return PathEdit->text().trimmed();
 }
 
-void TExportImageDialog::SetPath(const QString& path) {
+void ExportImageDialog::SetPath(const QString& path) {
     QString p = path;
     if (QFileInfo(p).suffix().isEmpty())
         p += QStringLiteral(".png");
     PathEdit->setText(p);
 }
 
-bool TExportImageDialog::Exact() const {
-    return rbExact->isChecked();
+bool ExportImageDialog::Exact() const {
+    return ExactRadio->isChecked();
 }
 
-int TExportImageDialog::CellSize() const {
-    return edCell->value();
+int ExportImageDialog::CellSize() const {
+    return CellSpin->value();
 }
 
-int TExportImageDialog::First() const {
-    return rbMarked->isChecked() ? m_markedFirst : 0;
+int ExportImageDialog::First() const {
+    return MarkedRadio->isChecked() ? m_markedFirst : 0;
 }
 
-int TExportImageDialog::Last() const {
-    return rbMarked->isChecked() ? m_markedLast : m_frames - 1;
+int ExportImageDialog::Last() const {
+    return MarkedRadio->isChecked() ? m_markedLast : m_frames - 1;
 }
 
-void TExportImageDialog::UpdateControls() {
-    edCell->setEnabled(rbDrawn->isChecked());
-    ButOk->setEnabled(!Path().isEmpty());
+void ExportImageDialog::UpdateControls() {
+    CellSpin->setEnabled(DrawnRadio->isChecked());
+    OkButton->setEnabled(!Path().isEmpty());
 }

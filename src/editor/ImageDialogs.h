@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class TGrid;
+class Grid;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -23,19 +23,19 @@ class QThread;
 
 // One frame of a store drawn as the strip shows it: LED 0 on the left, a round light per LED in its LED
 // colour at full brightness (the display curve of LedColors.h, as the strip preview draws it).
-class TStripView : public QWidget {
+class StripView : public QWidget {
     Q_OBJECT
 public:
-    explicit TStripView(QWidget* parent = nullptr);
+    explicit StripView(QWidget* parent = nullptr);
     // The store to show (not owned; nullptr shows nothing) and the frame of it.
-    void SetFrame(const TFrameStore* store, int frame);
+    void SetFrame(const FrameStore* store, int frame);
     int Frame() const { return m_frame; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const TFrameStore* m_store = nullptr;
+    const FrameStore* m_store = nullptr;
     int m_frame = 0;
 };
 
@@ -47,14 +47,14 @@ private:
 // Reading the picture runs on a thread of its own, so a large picture or a long animation blocks no
 // window: a progress bar and Stop show while it runs, a change of the choices restarts it, closing the
 // dialog stops it. The result arrives on the dialog's thread (previewUpdated).
-class TImportImageDialog : public QDialog {
+class ImportImageDialog : public QDialog {
     Q_OBJECT
 public:
     // Where the imported frames go; the values are the placement list's rows.
-    enum class TPlacement { Insert = 0, Append = 1, Replace = 2 };
+    enum class FramePlacement { Insert = 0, Append = 1, Replace = 2 };
 
-    explicit TImportImageDialog(QWidget* parent = nullptr);
-    ~TImportImageDialog() override;
+    explicit ImportImageDialog(QWidget* parent = nullptr);
+    ~ImportImageDialog() override;
 
     // What the frames are for: the editor's LED count and frame rate, and the marked frames (first..last,
     // none when last < first).
@@ -63,10 +63,10 @@ public:
     void SetPath(const QString& path);
     QString Path() const;
 
-    TImportOptions Options() const;
-    TPlacement Placement() const;
+    ImportOptions Options() const;
+    FramePlacement Placement() const;
     // The preview made for the current picture and choices.
-    const TImportResult& Result() const { return m_result; }
+    const ImportResult& Result() const { return m_result; }
     // Starts making the preview now (normally it follows changes after a short pause); a preview being
     // made is stopped and made again.
     void UpdatePreview();
@@ -81,28 +81,28 @@ public:
     void SetChoices(const QString& text);
 
     QLineEdit* PathEdit = nullptr;
-    QPushButton* ButBrowse = nullptr;
-    QComboBox* cbAxis = nullptr;
-    QComboBox* cbSample = nullptr;
-    QSpinBox* edSampleAt = nullptr;
-    QComboBox* cbDither = nullptr;
-    QSpinBox* edFrames = nullptr;
-    QComboBox* cbPlacement = nullptr;
-    TGrid* PreviewGrid = nullptr;
-    TStripView* Strip = nullptr;
+    QPushButton* BrowseButton = nullptr;
+    QComboBox* AxisCombo = nullptr;
+    QComboBox* SampleCombo = nullptr;
+    QSpinBox* SampleAtSpin = nullptr;
+    QComboBox* DitherCombo = nullptr;
+    QSpinBox* FramesSpin = nullptr;
+    QComboBox* PlacementCombo = nullptr;
+    Grid* PreviewGrid = nullptr;
+    StripView* Strip = nullptr;
     QSlider* FrameSlider = nullptr;
-    QCheckBox* chkPlay = nullptr;
-    QLabel* LabInfo = nullptr;
+    QCheckBox* PlayCheck = nullptr;
+    QLabel* InfoLabel = nullptr;
     QProgressBar* Progress = nullptr;
-    QPushButton* ButStop = nullptr;
-    QPushButton* ButOk = nullptr;
+    QPushButton* StopButton = nullptr;
+    QPushButton* OkButton = nullptr;
 
 signals:
     // A preview was made, failed or was stopped: Result() holds it.
     void previewUpdated();
 
 private:
-    struct TReadJob;
+    struct ReadJob;
     void Browse();
     void ScheduleUpdate();
     void ShowFrame(int frame);
@@ -117,23 +117,23 @@ private:
     int m_markedFirst = 0;
     int m_markedLast = -1;
     QString m_previewPath;
-    TImportResult m_result;
+    ImportResult m_result;
     QTimer m_update;
     QTimer m_play;
     QTimer m_progress;
-    QThread* m_thread = nullptr;     // the read running; null when none
-    std::shared_ptr<TReadJob> m_job; // what it reads and its result, shared with the thread
-    bool m_readAgain = false;        // the choices changed while it ran
-    bool m_acceptWhenRead = false;   // Import was pressed before the preview was there
-    bool m_stopped = false;          // the user stopped the last read
+    QThread* m_thread = nullptr;    // the read running; null when none
+    std::shared_ptr<ReadJob> m_job; // what it reads and its result, shared with the thread
+    bool m_readAgain = false;       // the choices changed while it ran
+    bool m_acceptWhenRead = false;  // Import was pressed before the preview was there
+    bool m_stopped = false;         // the user stopped the last read
 };
 
 // "Export image…": exact bytes or drawn as the editor shows it, the whole animation or the marked
 // frames, and the PNG file to write.
-class TExportImageDialog : public QDialog {
+class ExportImageDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TExportImageDialog(QWidget* parent = nullptr);
+    explicit ExportImageDialog(QWidget* parent = nullptr);
 
     // The animation's frame count and the marked frames (none when last < first).
     void Prepare(int frames, int markedFirst, int markedLast);
@@ -146,13 +146,13 @@ public:
     int Last() const;
 
     QLineEdit* PathEdit = nullptr;
-    QPushButton* ButBrowse = nullptr;
-    QRadioButton* rbExact = nullptr;
-    QRadioButton* rbDrawn = nullptr;
-    QSpinBox* edCell = nullptr;
-    QRadioButton* rbAll = nullptr;
-    QRadioButton* rbMarked = nullptr;
-    QPushButton* ButOk = nullptr;
+    QPushButton* BrowseButton = nullptr;
+    QRadioButton* ExactRadio = nullptr;
+    QRadioButton* DrawnRadio = nullptr;
+    QSpinBox* CellSpin = nullptr;
+    QRadioButton* AllRadio = nullptr;
+    QRadioButton* MarkedRadio = nullptr;
+    QPushButton* OkButton = nullptr;
 
 private:
     void UpdateControls();

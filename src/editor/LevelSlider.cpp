@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
-TLevelSlider::TLevelSlider(const QColor& channelColor, QWidget* parent)
+LevelSlider::LevelSlider(const QColor& channelColor, QWidget* parent)
     : QWidget(parent), m_channelColor(channelColor) {
     setCursor(Qt::SizeVerCursor);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TLevelSlider::SetPosition(int level) {
+void LevelSlider::SetPosition(int level) {
     if (level < MinLevel || level > MaxLevel || level == m_position)
         return;
     m_position = level;
@@ -23,17 +23,17 @@ void TLevelSlider::SetPosition(int level) {
     emit positionChanged(level);
 }
 
-QRect TLevelSlider::BarRect() const {
+QRect LevelSlider::BarRect() const {
     return {ArrowWidth + 1, 0, width() - ArrowWidth - 1, height()};
 }
 
-int TLevelSlider::LevelY(int level) const {
+int LevelSlider::LevelY(int level) const {
     const int top = Margin;
     const int bottom = height() - 1 - Margin;
     return bottom - (bottom - top) * level / MaxLevel;
 }
 
-int TLevelSlider::LevelAt(int y) const {
+int LevelSlider::LevelAt(int y) const {
     const int top = Margin;
     const int bottom = height() - 1 - Margin;
     if (bottom <= top)
@@ -42,7 +42,7 @@ int TLevelSlider::LevelAt(int y) const {
     return std::clamp(static_cast<int>(level), MinLevel, MaxLevel);
 }
 
-void TLevelSlider::paintEvent(QPaintEvent*) {
+void LevelSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect bar = BarRect();
     qDrawShadePanel(&painter, bar, palette(), true, 1);
@@ -59,12 +59,12 @@ void TLevelSlider::paintEvent(QPaintEvent*) {
     painter.drawPolygon(arrow);
 }
 
-void TLevelSlider::mousePressEvent(QMouseEvent* event) {
+void LevelSlider::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         SetPosition(LevelAt(event->position().toPoint().y()));
 }
 
-void TLevelSlider::mouseMoveEvent(QMouseEvent* event) {
+void LevelSlider::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton)
         SetPosition(LevelAt(event->position().toPoint().y()));
 }

@@ -6,13 +6,13 @@
 // A vertical level slider 0..15: 0 at the bottom, 15 at the top. The bar shows a gradient from black to
 // the channel's full colour inside a sunken border; a black arrow at the left points at the level.
 // Pressing the left button and dragging sets the level from the pointer's height.
-class TLevelSlider : public QWidget {
+class LevelSlider : public QWidget {
     Q_OBJECT
 public:
     static constexpr int MinLevel = 0;
     static constexpr int MaxLevel = 15;
 
-    explicit TLevelSlider(const QColor& channelColor, QWidget* parent = nullptr);
+    explicit LevelSlider(const QColor& channelColor, QWidget* parent = nullptr);
 
     int Position() const { return m_position; }
     // Sets the level; a level outside 0..15 is ignored. Emits positionChanged only when it changes.

@@ -17,9 +17,9 @@ namespace {
 
 // A label that shows a value or nothing: without text it takes no room, so a line of the panel appears
 // only while it has something to say. It wraps at the panel's width.
-class TValueLabel : public QLabel {
+class ValueLabel : public QLabel {
 public:
-    explicit TValueLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    explicit ValueLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
     QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
     QSize minimumSizeHint() const override {
         return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
@@ -60,19 +60,19 @@ OutputPanel::OutputPanel(QWidget* parent) : QFrame(parent) {
     CollapseButton->setAccessibleName(QStringLiteral("Output details"));
     CollapseButton->setToolTip(QStringLiteral("Show or hide the line's figures and recording"));
     auto* outputCaption = new QLabel(QStringLiteral("Output"), this);
-    cbOutput = new QComboBox(this);
-    cbOutput->setObjectName(QStringLiteral("cbOutput"));
-    cbOutput->setAccessibleName(QStringLiteral("Output"));
-    cbOutput->setToolTip(
+    OutputCombo = new QComboBox(this);
+    OutputCombo->setObjectName(QStringLiteral("OutputCombo"));
+    OutputCombo->setAccessibleName(QStringLiteral("Output"));
+    OutputCombo->setToolTip(
         QStringLiteral("Where Send Range, Send All and Send OFF go: the serial port of the main "
                        "window or a network target (Network targets... in the main window)"));
-    cbOutput->setMinimumWidth(150);
-    outputCaption->setBuddy(cbOutput);
+    OutputCombo->setMinimumWidth(150);
+    outputCaption->setBuddy(OutputCombo);
     auto* outputRow = new QHBoxLayout;
     outputRow->setSpacing(8);
     outputRow->addWidget(CollapseButton);
     outputRow->addWidget(outputCaption);
-    outputRow->addWidget(cbOutput, 1);
+    outputRow->addWidget(OutputCombo, 1);
     layout->addLayout(outputRow);
 
     Details = new QWidget(this);
@@ -83,46 +83,46 @@ OutputPanel::OutputPanel(QWidget* parent) : QFrame(parent) {
     // A value label has no fixed accessible name: a screen reader reads its text, the value, and its
     // description says what it is.
     auto valueLabel = [this](const QString& name, const QString& what) {
-        auto* label = new TValueLabel(Details);
+        auto* label = new ValueLabel(Details);
         label->setObjectName(name);
         label->setAccessibleDescription(what);
         return label;
     };
-    LabLine = valueLabel(QStringLiteral("LabLine"), QStringLiteral("Line"));
-    LabRateWarning = valueLabel(QStringLiteral("LabRateWarning"), QStringLiteral("Frame rate warning"));
-    LabRateWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
-    LabAchieved = valueLabel(QStringLiteral("LabAchieved"), QStringLiteral("Achieved rate"));
-    details->addWidget(LabLine);
-    details->addWidget(LabRateWarning);
-    details->addWidget(LabAchieved);
+    LineLabel = valueLabel(QStringLiteral("LineLabel"), QStringLiteral("Line"));
+    RateWarningLabel = valueLabel(QStringLiteral("RateWarningLabel"), QStringLiteral("Frame rate warning"));
+    RateWarningLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+    AchievedLabel = valueLabel(QStringLiteral("AchievedLabel"), QStringLiteral("Achieved rate"));
+    details->addWidget(LineLabel);
+    details->addWidget(RateWarningLabel);
+    details->addWidget(AchievedLabel);
 
-    ButRecord = new QPushButton(RecordIcon(), QStringLiteral("Record"), Details);
-    ButRecord->setObjectName(QStringLiteral("ButRecord"));
-    ButRecord->setAccessibleName(QStringLiteral("Record"));
-    ButRecord->setCheckable(true);
-    ButRecord->setToolTip(
+    RecordButton = new QPushButton(RecordIcon(), QStringLiteral("Record"), Details);
+    RecordButton->setObjectName(QStringLiteral("RecordButton"));
+    RecordButton->setAccessibleName(QStringLiteral("Record"));
+    RecordButton->setCheckable(true);
+    RecordButton->setToolTip(
         QStringLiteral("Append the frames another program sends over TPM2.net (or plain TPM2 "
                        "over UDP) to this animation, at its frame rate"));
-    edRecordPort = new QSpinBox(Details);
-    edRecordPort->setObjectName(QStringLiteral("edRecordPort"));
-    edRecordPort->setAccessibleName(QStringLiteral("Record port"));
-    edRecordPort->setRange(1, 65535);
-    edRecordPort->setValue(Tpm2NetPort);
-    edRecordPort->setPrefix(QStringLiteral("UDP port "));
-    chkRecordLoopback = new QCheckBox(QStringLiteral("This computer only"), Details);
-    chkRecordLoopback->setObjectName(QStringLiteral("chkRecordLoopback"));
-    chkRecordLoopback->setAccessibleName(QStringLiteral("This computer only"));
-    chkRecordLoopback->setToolTip(
+    RecordPortSpin = new QSpinBox(Details);
+    RecordPortSpin->setObjectName(QStringLiteral("RecordPortSpin"));
+    RecordPortSpin->setAccessibleName(QStringLiteral("Record port"));
+    RecordPortSpin->setRange(1, 65535);
+    RecordPortSpin->setValue(Tpm2NetPort);
+    RecordPortSpin->setPrefix(QStringLiteral("UDP port "));
+    RecordLoopbackCheck = new QCheckBox(QStringLiteral("This computer only"), Details);
+    RecordLoopbackCheck->setObjectName(QStringLiteral("RecordLoopbackCheck"));
+    RecordLoopbackCheck->setAccessibleName(QStringLiteral("This computer only"));
+    RecordLoopbackCheck->setToolTip(
         QStringLiteral("Listen on the loopback interface only, so other machines cannot send"));
-    LabRecorded = valueLabel(QStringLiteral("LabRecorded"), QStringLiteral("Recorded frames"));
+    RecordedLabel = valueLabel(QStringLiteral("RecordedLabel"), QStringLiteral("Recorded frames"));
     auto* recordRow = new QHBoxLayout;
     recordRow->setSpacing(8);
-    recordRow->addWidget(ButRecord);
-    recordRow->addWidget(edRecordPort);
-    recordRow->addWidget(chkRecordLoopback);
+    recordRow->addWidget(RecordButton);
+    recordRow->addWidget(RecordPortSpin);
+    recordRow->addWidget(RecordLoopbackCheck);
     recordRow->addStretch(1);
     details->addLayout(recordRow);
-    details->addWidget(LabRecorded);
+    details->addWidget(RecordedLabel);
     layout->addWidget(Details);
 
     connect(CollapseButton, &QToolButton::toggled, this, &OutputPanel::SetOpen);

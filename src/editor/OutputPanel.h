@@ -23,14 +23,14 @@ public:
     bool IsOpen() const { return m_open; }
 
     QToolButton* CollapseButton = nullptr;
-    QComboBox* cbOutput = nullptr;
-    QLabel* LabLine = nullptr;
-    QLabel* LabRateWarning = nullptr;
-    QLabel* LabAchieved = nullptr;
-    QPushButton* ButRecord = nullptr;
-    QSpinBox* edRecordPort = nullptr;
-    QCheckBox* chkRecordLoopback = nullptr;
-    QLabel* LabRecorded = nullptr;
+    QComboBox* OutputCombo = nullptr;
+    QLabel* LineLabel = nullptr;
+    QLabel* RateWarningLabel = nullptr;
+    QLabel* AchievedLabel = nullptr;
+    QPushButton* RecordButton = nullptr;
+    QSpinBox* RecordPortSpin = nullptr;
+    QCheckBox* RecordLoopbackCheck = nullptr;
+    QLabel* RecordedLabel = nullptr;
     // Everything below the first row.
     QWidget* Details = nullptr;
 

@@ -22,23 +22,23 @@ ParamsPanel::ParamsPanel(QWidget* parent) : QFrame(parent) {
         return x;
     };
     auto spin = [this](const QString& name, const QString& accessible, int x, int min, int max) {
-        auto* box = new TClampSpinBox(this);
+        auto* box = new ClampSpinBox(this);
         box->setObjectName(name);
         box->setAccessibleName(accessible);
         box->setRange(min, max);
         box->setGeometry(x, 25, 57, 21);
         return box;
     };
-    edFrames = spin(QStringLiteral("edFrames"), QStringLiteral("Frames/Sec."),
-                    column(QStringLiteral("Frames/Sec."), 8), 1, 50);
-    edRepeat = spin(QStringLiteral("edRepeat"), QStringLiteral("Loops"), column(QStringLiteral("Loops"), 80),
-                    0, 255);
-    edBright = spin(QStringLiteral("edBright"), QStringLiteral("Brightness"),
-                    column(QStringLiteral("Brightness"), 152), 0, 100);
-    edBright->setSuffix(QStringLiteral("%"));
-    chkStop = new QCheckBox(QStringLiteral("Stop at end"), this);
-    chkStop->setObjectName(QStringLiteral("chkStop"));
-    chkStop->setAccessibleName(QStringLiteral("Stop at end"));
-    chkStop->setGeometry(std::max(224, nextFree), 29, 100, 17);
-    chkStop->adjustSize();
+    FramesSpin = spin(QStringLiteral("FramesSpin"), QStringLiteral("Frames/Sec."),
+                      column(QStringLiteral("Frames/Sec."), 8), 1, 50);
+    RepeatSpin = spin(QStringLiteral("RepeatSpin"), QStringLiteral("Loops"),
+                      column(QStringLiteral("Loops"), 80), 0, 255);
+    BrightSpin = spin(QStringLiteral("BrightSpin"), QStringLiteral("Brightness"),
+                      column(QStringLiteral("Brightness"), 152), 0, 100);
+    BrightSpin->setSuffix(QStringLiteral("%"));
+    StopCheck = new QCheckBox(QStringLiteral("Stop at end"), this);
+    StopCheck->setObjectName(QStringLiteral("StopCheck"));
+    StopCheck->setAccessibleName(QStringLiteral("Stop at end"));
+    StopCheck->setGeometry(std::max(224, nextFree), 29, 100, 17);
+    StopCheck->adjustSize();
 }

@@ -3,7 +3,7 @@
 #include <QFrame>
 
 class QCheckBox;
-class TClampSpinBox;
+class ClampSpinBox;
 
 // The row of the entry's playback parameters below the grid: frames per second, loops, brightness and
 // "Stop at end", in the designed columns (moved right where the platform font needs the room). The
@@ -13,8 +13,8 @@ class ParamsPanel : public QFrame {
 public:
     explicit ParamsPanel(QWidget* parent = nullptr);
 
-    TClampSpinBox* edFrames = nullptr;
-    TClampSpinBox* edRepeat = nullptr;
-    TClampSpinBox* edBright = nullptr;
-    QCheckBox* chkStop = nullptr;
+    ClampSpinBox* FramesSpin = nullptr;
+    ClampSpinBox* RepeatSpin = nullptr;
+    ClampSpinBox* BrightSpin = nullptr;
+    QCheckBox* StopCheck = nullptr;
 };

@@ -13,15 +13,15 @@ namespace FrameTools {
 
 namespace {
 
-using Cell = TFrameStore::Cell;
+using Cell = FrameStore::Cell;
 
-struct TRange {
+struct IndexRange {
     int First = 0;
     int Last = -1;
     int Count() const { return Last - First + 1; }
 };
 
-TRange Clip(const TFrameStore& store, int first, int last) {
+IndexRange Clip(const FrameStore& store, int first, int last) {
     return {std::max(std::min(first, last), 0), std::min(std::max(first, last), store.FrameCount() - 1)};
 }
 
@@ -31,8 +31,8 @@ int Wrap(long long value, int size) {
 
 } // namespace
 
-bool Reverse(TFrameStore& store, int first, int last) {
-    const TRange r = Clip(store, first, last);
+bool Reverse(FrameStore& store, int first, int last) {
+    const IndexRange r = Clip(store, first, last);
     const int leds = store.LedCount();
     bool changed = false;
     for (int a = r.First, b = r.Last; a < b; ++a, --b) {
@@ -44,8 +44,8 @@ bool Reverse(TFrameStore& store, int first, int last) {
     return changed;
 }
 
-bool Mirror(TFrameStore& store, int first, int last) {
-    const TRange r = Clip(store, first, last);
+bool Mirror(FrameStore& store, int first, int last) {
+    const IndexRange r = Clip(store, first, last);
     bool changed = false;
     for (int f = r.First; f <= r.Last; ++f) {
         Cell* cells = store.Frame(f);
@@ -57,8 +57,8 @@ bool Mirror(TFrameStore& store, int first, int last) {
     return changed;
 }
 
-bool ShiftLeds(TFrameStore& store, int first, int last, int k, bool wrap) {
-    const TRange r = Clip(store, first, last);
+bool ShiftLeds(FrameStore& store, int first, int last, int k, bool wrap) {
+    const IndexRange r = Clip(store, first, last);
     const int leds = store.LedCount();
     if (leds == 0 || r.Count() <= 0)
         return false;
@@ -69,7 +69,7 @@ bool ShiftLeds(TFrameStore& store, int first, int last, int k, bool wrap) {
         std::copy_n(cells, leds, old.begin());
         for (int i = 0; i < leds; ++i) {
             const long long from = (long long)i - k;
-            Cell c = TFrameStore::BlackCell();
+            Cell c = FrameStore::BlackCell();
             if (wrap)
                 c = old[std::size_t(Wrap(from, leds))];
             else if (from >= 0 && from < leds)
@@ -81,8 +81,8 @@ bool ShiftLeds(TFrameStore& store, int first, int last, int k, bool wrap) {
     return changed;
 }
 
-bool ShiftTime(TFrameStore& store, int first, int last, int k) {
-    const TRange r = Clip(store, first, last);
+bool ShiftTime(FrameStore& store, int first, int last, int k) {
+    const IndexRange r = Clip(store, first, last);
     const int n = r.Count();
     if (n <= 1 || k == 0)
         return false;
@@ -103,27 +103,27 @@ bool ShiftTime(TFrameStore& store, int first, int last, int k) {
     return changed;
 }
 
-bool ScaleBrightness(TFrameStore& store, int first, int last, int percent) {
-    const TRange r = Clip(store, first, last);
+bool ScaleBrightness(FrameStore& store, int first, int last, int percent) {
+    const IndexRange r = Clip(store, first, last);
     const float scale = float(std::clamp(percent, 0, 1000)) / 100.f;
     // The new level of each old level, quantised in full precision by the shared rule.
     float light[16 * 3] = {};
     for (int l = 0; l < 16; ++l)
         light[l * 3] = std::min(255.f, float(OutputLevels[l]) * scale);
-    TFrameStore levels(16, 1);
-    QuantizeFrames(light, 1, 16, TDither::None, levels);
+    FrameStore levels(16, 1);
+    QuantizeFrames(light, 1, 16, DitherMode::None, levels);
     int map[16];
     for (int l = 0; l < 16; ++l)
-        map[l] = TFrameStore::Red(levels.At(0, l));
+        map[l] = FrameStore::Red(levels.At(0, l));
     bool changed = false;
     for (int f = r.First; f <= r.Last; ++f) {
         Cell* cells = store.Frame(f);
         for (int i = 0; i < store.LedCount(); ++i) {
             const Cell c = cells[i];
-            if (TFrameStore::IsEmpty(c))
+            if (FrameStore::IsEmpty(c))
                 continue;
-            const Cell n = TFrameStore::MakeCell(map[TFrameStore::Red(c)], map[TFrameStore::Green(c)],
-                                                 map[TFrameStore::Blue(c)]);
+            const Cell n = FrameStore::MakeCell(map[FrameStore::Red(c)], map[FrameStore::Green(c)],
+                                                map[FrameStore::Blue(c)]);
             changed = changed || n != c;
             cells[i] = n;
         }
@@ -131,14 +131,14 @@ bool ScaleBrightness(TFrameStore& store, int first, int last, int percent) {
     return changed;
 }
 
-bool ReplaceColor(TFrameStore& store, int first, int last, int from, int to) {
-    const TRange r = Clip(store, first, last);
-    const Cell replacement = TFrameStore::MakeCell(CodeRed(to), CodeGreen(to), CodeBlue(to));
+bool ReplaceColor(FrameStore& store, int first, int last, int from, int to) {
+    const IndexRange r = Clip(store, first, last);
+    const Cell replacement = FrameStore::MakeCell(CodeRed(to), CodeGreen(to), CodeBlue(to));
     bool changed = false;
     for (int f = r.First; f <= r.Last; ++f) {
         Cell* cells = store.Frame(f);
         for (int i = 0; i < store.LedCount(); ++i)
-            if (TFrameStore::Code(cells[i]) == (from & 0xFFF) && cells[i] != replacement) {
+            if (FrameStore::Code(cells[i]) == (from & 0xFFF) && cells[i] != replacement) {
                 cells[i] = replacement;
                 changed = true;
             }
@@ -146,8 +146,8 @@ bool ReplaceColor(TFrameStore& store, int first, int last, int from, int to) {
     return changed;
 }
 
-TCellRect Normalized(const TFrameStore& store, int frameA, int ledA, int frameB, int ledB) {
-    TCellRect rect;
+CellArea Normalized(const FrameStore& store, int frameA, int ledA, int frameB, int ledB) {
+    CellArea rect;
     rect.FirstFrame = std::max(std::min(frameA, frameB), 0);
     rect.LastFrame = std::min(std::max(frameA, frameB), store.FrameCount() - 1);
     rect.FirstLed = std::max(std::min(ledA, ledB), 0);
@@ -155,9 +155,9 @@ TCellRect Normalized(const TFrameStore& store, int frameA, int ledA, int frameB,
     return rect;
 }
 
-TCellBlock CopyRect(const TFrameStore& store, const TCellRect& rect) {
-    const TCellRect r = Normalized(store, rect.FirstFrame, rect.FirstLed, rect.LastFrame, rect.LastLed);
-    TCellBlock block;
+CellBlock CopyRect(const FrameStore& store, const CellArea& rect) {
+    const CellArea r = Normalized(store, rect.FirstFrame, rect.FirstLed, rect.LastFrame, rect.LastLed);
+    CellBlock block;
     if (r.IsEmpty())
         return block;
     block.Frames = r.LastFrame - r.FirstFrame + 1;
@@ -169,8 +169,8 @@ TCellBlock CopyRect(const TFrameStore& store, const TCellRect& rect) {
     return block;
 }
 
-bool FillRect(TFrameStore& store, const TCellRect& rect, TFrameStore::Cell cell) {
-    const TCellRect r = Normalized(store, rect.FirstFrame, rect.FirstLed, rect.LastFrame, rect.LastLed);
+bool FillRect(FrameStore& store, const CellArea& rect, FrameStore::Cell cell) {
+    const CellArea r = Normalized(store, rect.FirstFrame, rect.FirstLed, rect.LastFrame, rect.LastLed);
     bool changed = false;
     for (int f = r.FirstFrame; f <= r.LastFrame && !r.IsEmpty(); ++f)
         for (int i = r.FirstLed; i <= r.LastLed; ++i)
@@ -181,7 +181,7 @@ bool FillRect(TFrameStore& store, const TCellRect& rect, TFrameStore::Cell cell)
     return changed;
 }
 
-bool PasteBlock(TFrameStore& store, const TCellBlock& block, int frame, int topLed) {
+bool PasteBlock(FrameStore& store, const CellBlock& block, int frame, int topLed) {
     bool changed = false;
     const int bottom = topLed - (block.Leds - 1);
     for (int f = 0; f < block.Frames; ++f) {
@@ -202,7 +202,7 @@ bool PasteBlock(TFrameStore& store, const TCellBlock& block, int frame, int topL
     return changed;
 }
 
-QString BlockToText(const TCellBlock& block) {
+QString BlockToText(const CellBlock& block) {
     QString text;
     text.reserve(block.Frames * block.Leds * 4 + block.Leds);
     for (int i = block.Leds - 1; i >= 0; --i) {
@@ -210,16 +210,16 @@ QString BlockToText(const TCellBlock& block) {
             if (f > 0)
                 text += QLatin1Char(' ');
             const Cell c = block.At(f, i);
-            text += TFrameStore::IsEmpty(c)
+            text += FrameStore::IsEmpty(c)
                         ? QStringLiteral("---")
-                        : QStringLiteral("%1").arg(TFrameStore::Code(c), 3, 16, QLatin1Char('0')).toUpper();
+                        : QStringLiteral("%1").arg(FrameStore::Code(c), 3, 16, QLatin1Char('0')).toUpper();
         }
         text += QLatin1Char('\n');
     }
     return text;
 }
 
-std::optional<TCellBlock> BlockFromText(const QString& text) {
+std::optional<CellBlock> BlockFromText(const QString& text) {
     std::vector<std::vector<Cell>> rows;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const QStringList tokens = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -231,13 +231,13 @@ std::optional<TCellBlock> BlockFromText(const QString& text) {
         row.reserve(std::size_t(tokens.size()));
         for (const QString& token : tokens) {
             if (token == QLatin1String("---")) {
-                row.push_back(TFrameStore::EmptyCell);
+                row.push_back(FrameStore::EmptyCell);
                 continue;
             }
             const int code = Generate::ParseColor(token);
             if (code < 0)
                 return std::nullopt;
-            row.push_back(TFrameStore::MakeCell(CodeRed(code), CodeGreen(code), CodeBlue(code)));
+            row.push_back(FrameStore::MakeCell(CodeRed(code), CodeGreen(code), CodeBlue(code)));
         }
         if (!rows.empty() && row.size() != rows.front().size())
             return std::nullopt;
@@ -245,7 +245,7 @@ std::optional<TCellBlock> BlockFromText(const QString& text) {
     }
     if (rows.empty())
         return std::nullopt;
-    TCellBlock block;
+    CellBlock block;
     block.Leds = int(rows.size());
     block.Frames = int(rows.front().size());
     block.Cells.resize(std::size_t(block.Frames) * block.Leds);

@@ -11,30 +11,30 @@ namespace Generate {
 
 namespace {
 
-TParamInfo Color(const QString& name, const QString& label, const QString& fallback, const QString& help) {
-    TParamInfo p;
+ParamInfo Color(const QString& name, const QString& label, const QString& fallback, const QString& help) {
+    ParamInfo p;
     p.Name = name;
     p.Label = label;
-    p.Type = TParamType::Color;
+    p.Type = ParamType::Color;
     p.Default = fallback;
     p.Help = help;
     return p;
 }
 
-TParamInfo Colors(const QString& name, const QString& label, const QString& fallback, int minCount,
-                  const QString& help) {
-    TParamInfo p = Color(name, label, fallback, help);
-    p.Type = TParamType::Colors;
+ParamInfo Colors(const QString& name, const QString& label, const QString& fallback, int minCount,
+                 const QString& help) {
+    ParamInfo p = Color(name, label, fallback, help);
+    p.Type = ParamType::Colors;
     p.MinCount = minCount;
     return p;
 }
 
-TParamInfo Integer(const QString& name, const QString& label, double min, double max, double fallback,
-                   const QString& help) {
-    TParamInfo p;
+ParamInfo Integer(const QString& name, const QString& label, double min, double max, double fallback,
+                  const QString& help) {
+    ParamInfo p;
     p.Name = name;
     p.Label = label;
-    p.Type = TParamType::Integer;
+    p.Type = ParamType::Integer;
     p.Min = min;
     p.Max = max;
     p.Default = QString::number(qint64(fallback));
@@ -42,53 +42,52 @@ TParamInfo Integer(const QString& name, const QString& label, double min, double
     return p;
 }
 
-TParamInfo Number(const QString& name, const QString& label, double min, double max, double fallback,
-                  const QString& help) {
-    TParamInfo p = Integer(name, label, min, max, 0, help);
-    p.Type = TParamType::Number;
+ParamInfo Number(const QString& name, const QString& label, double min, double max, double fallback,
+                 const QString& help) {
+    ParamInfo p = Integer(name, label, min, max, 0, help);
+    p.Type = ParamType::Number;
     p.Default = QString::number(fallback);
     return p;
 }
 
-TParamInfo Choice(const QString& name, const QString& label, const QStringList& choices,
-                  const QString& help) {
-    TParamInfo p;
+ParamInfo Choice(const QString& name, const QString& label, const QStringList& choices, const QString& help) {
+    ParamInfo p;
     p.Name = name;
     p.Label = label;
-    p.Type = TParamType::Choice;
+    p.Type = ParamType::Choice;
     p.Choices = choices;
     p.Default = choices.value(0);
     p.Help = help;
     return p;
 }
 
-TParamInfo Background() {
+ParamInfo Background() {
     return Color(QStringLiteral("background"), QStringLiteral("Background"), QStringLiteral("000"),
                  QStringLiteral("color of the unlit LEDs"));
 }
 
-TParamInfo Direction() {
+ParamInfo Direction() {
     return Choice(QStringLiteral("direction"), QStringLiteral("Direction"),
                   {QStringLiteral("up"), QStringLiteral("down")},
                   QStringLiteral("up runs from LED 0 towards the last LED, down the other way"));
 }
 
-TParamInfo Seed() {
+ParamInfo Seed() {
     return Integer(QStringLiteral("seed"), QStringLiteral("Seed"), 0, 4294967295.0, 1,
                    QStringLiteral("the same seed gives the same frames"));
 }
 
-TParamInfo Dither() {
+ParamInfo Dither() {
     return Choice(QStringLiteral("dither"), QStringLiteral("Dithering"),
                   {QStringLiteral("none"), QStringLiteral("ordered"), QStringLiteral("diffusion")},
                   QStringLiteral("none: nearest level; ordered: spread across LEDs; diffusion: across LEDs "
                                  "and frames"));
 }
 
-QList<TGeneratorKind> MakeGenerators() {
-    QList<TGeneratorKind> list;
-    auto add = [&](const char* kind, const char* title, const char* summary, QList<TParamInfo> params) {
-        TGeneratorKind kindInfo;
+QList<GeneratorKind> MakeGenerators() {
+    QList<GeneratorKind> list;
+    auto add = [&](const char* kind, const char* title, const char* summary, QList<ParamInfo> params) {
+        GeneratorKind kindInfo;
         kindInfo.Kind = QLatin1String(kind);
         kindInfo.Title = QLatin1String(title);
         kindInfo.Summary = QLatin1String(summary);
@@ -185,7 +184,7 @@ std::vector<int> ColorList(const QString& text) {
     return colors;
 }
 
-QString RangeText(const TParamInfo& p) {
+QString RangeText(const ParamInfo& p) {
     return QStringLiteral("%1 to %2").arg(QString::number(p.Min, 'g', 12), QString::number(p.Max, 'g', 12));
 }
 
@@ -195,13 +194,13 @@ bool IsHexDigit(QChar c) {
     return c.isDigit() || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'));
 }
 
-const QList<TGeneratorKind>& Generators() {
-    static const QList<TGeneratorKind> list = MakeGenerators();
+const QList<GeneratorKind>& Generators() {
+    static const QList<GeneratorKind> list = MakeGenerators();
     return list;
 }
 
-const TGeneratorKind* FindGenerator(const QString& kind) {
-    for (const TGeneratorKind& kindInfo : Generators())
+const GeneratorKind* FindGenerator(const QString& kind) {
+    for (const GeneratorKind& kindInfo : Generators())
         if (kindInfo.Kind == kind)
             return &kindInfo;
     return nullptr;
@@ -220,15 +219,15 @@ QString ColorText(int code) {
     return QStringLiteral("%1").arg(code & 0xFFF, 3, 16, QLatin1Char('0')).toUpper();
 }
 
-QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
+QString ResolveParams(const GeneratorKind& kindInfo, ParamValues& values) {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         bool known = false;
-        for (const TParamInfo& p : kindInfo.Params)
+        for (const ParamInfo& p : kindInfo.Params)
             known = known || p.Name == it.key();
         if (!known)
             return QStringLiteral("%1 takes no parameter \"%2\"").arg(kindInfo.Kind, it.key());
     }
-    for (const TParamInfo& p : kindInfo.Params) {
+    for (const ParamInfo& p : kindInfo.Params) {
         if (!values.contains(p.Name)) {
             values.insert(p.Name, p.Default);
             continue;
@@ -236,7 +235,7 @@ QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
         const QString value = values.value(p.Name).trimmed();
         bool ok = false;
         switch (p.Type) {
-        case TParamType::Integer: {
+        case ParamType::Integer: {
             const qint64 n = value.toLongLong(&ok);
             if (!ok || double(n) < p.Min || double(n) > p.Max)
                 return QStringLiteral("%1 must be a whole number from %2, not \"%3\"")
@@ -244,14 +243,14 @@ QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
             values[p.Name] = QString::number(n);
             break;
         }
-        case TParamType::Number: {
+        case ParamType::Number: {
             const double n = value.toDouble(&ok);
             if (!ok || !std::isfinite(n) || n < p.Min || n > p.Max)
                 return QStringLiteral("%1 must be a number from %2, not \"%3\"")
                     .arg(p.Name, RangeText(p), value);
             break;
         }
-        case TParamType::Color:
+        case ParamType::Color:
             if (ParseColor(value) < 0)
                 return QStringLiteral(
                            "%1 must be a color of three hex digits (red, green, blue levels 0..F), "
@@ -259,7 +258,7 @@ QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
                     .arg(p.Name, value);
             values[p.Name] = ColorText(ParseColor(value));
             break;
-        case TParamType::Colors: {
+        case ParamType::Colors: {
             const std::vector<int> colors = ColorList(value);
             const bool valid = std::none_of(colors.begin(), colors.end(), [](int c) { return c < 0; });
             if (!valid || int(colors.size()) < p.MinCount)
@@ -275,7 +274,7 @@ QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
             values[p.Name] = texts.join(QLatin1Char(','));
             break;
         }
-        case TParamType::Choice:
+        case ParamType::Choice:
             if (!p.Choices.contains(value.toLower()))
                 return QStringLiteral("%1 must be one of %2, not \"%3\"")
                     .arg(p.Name, p.Choices.join(QStringLiteral(", ")), value);
@@ -286,8 +285,8 @@ QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values) {
     return {};
 }
 
-TFrameStore Run(const TGeneratorKind& kindInfo, const TParamValues& v, int leds, int frames,
-                const std::vector<TFrameStore::Cell>* first, const std::vector<TFrameStore::Cell>* last) {
+FrameStore Run(const GeneratorKind& kindInfo, const ParamValues& v, int leds, int frames,
+               const std::vector<FrameStore::Cell>* first, const std::vector<FrameStore::Cell>* last) {
     auto color = [&](const char* name) { return ParseColor(v.value(QLatin1String(name))); };
     auto integer = [&](const char* name) { return v.value(QLatin1String(name)).toLongLong(); };
     auto number = [&](const char* name) { return v.value(QLatin1String(name)).toDouble(); };
@@ -295,13 +294,13 @@ TFrameStore Run(const TGeneratorKind& kindInfo, const TParamValues& v, int leds,
         return v.value(QLatin1String(name)) == QLatin1String(choice);
     };
     const QString& kind = kindInfo.Kind;
-    TRgbFrames rgb(0, 0);
+    RgbFrames rgb(0, 0);
     if (kind == QLatin1String("solid")) {
-        rgb = Render(TSolid{color("color")}, leds, frames);
+        rgb = Render(Solid{color("color")}, leds, frames);
     } else if (kind == QLatin1String("gradient")) {
-        rgb = Render(TGradient{ColorList(v.value(QStringLiteral("colors")))}, leds, frames);
+        rgb = Render(Gradient{ColorList(v.value(QStringLiteral("colors")))}, leds, frames);
     } else if (kind == QLatin1String("tween")) {
-        TTween p;
+        Tween p;
         if (first && last) {
             p.First = *first;
             p.Last = *last;
@@ -309,42 +308,42 @@ TFrameStore Run(const TGeneratorKind& kindInfo, const TParamValues& v, int leds,
             const int from = color("from");
             const int to = color("to");
             p.First.assign(std::size_t(leds),
-                           TFrameStore::MakeCell(CodeRed(from), CodeGreen(from), CodeBlue(from)));
-            p.Last.assign(std::size_t(leds), TFrameStore::MakeCell(CodeRed(to), CodeGreen(to), CodeBlue(to)));
+                           FrameStore::MakeCell(CodeRed(from), CodeGreen(from), CodeBlue(from)));
+            p.Last.assign(std::size_t(leds), FrameStore::MakeCell(CodeRed(to), CodeGreen(to), CodeBlue(to)));
         }
         rgb = Render(p, leds, frames);
     } else if (kind == QLatin1String("chase")) {
-        rgb = Render(TChase{color("color"), color("background"), int(integer("length")), int(integer("tail")),
-                            number("speed"), is("direction", "down"), is("bounce", "on")},
+        rgb = Render(Chase{color("color"), color("background"), int(integer("length")), int(integer("tail")),
+                           number("speed"), is("direction", "down"), is("bounce", "on")},
                      leds, frames);
     } else if (kind == QLatin1String("theatre")) {
-        rgb = Render(TTheatre{color("color"), color("background"), int(integer("spacing")),
-                              int(integer("hold")), is("direction", "down")},
+        rgb = Render(Theatre{color("color"), color("background"), int(integer("spacing")),
+                             int(integer("hold")), is("direction", "down")},
                      leds, frames);
     } else if (kind == QLatin1String("rainbow")) {
-        rgb = Render(TRainbow{number("span"), number("speed"), int(integer("brightness"))}, leds, frames);
+        rgb = Render(Rainbow{number("span"), number("speed"), int(integer("brightness"))}, leds, frames);
     } else if (kind == QLatin1String("twinkle")) {
-        rgb = Render(TTwinkle{ColorList(v.value(QStringLiteral("colors"))), color("background"),
-                              number("density"), int(integer("fade")), std::uint64_t(integer("seed"))},
+        rgb = Render(Twinkle{ColorList(v.value(QStringLiteral("colors"))), color("background"),
+                             number("density"), int(integer("fade")), std::uint64_t(integer("seed"))},
                      leds, frames);
     } else if (kind == QLatin1String("fire")) {
-        rgb = Render(TFire{int(integer("cooling")), int(integer("sparking")), is("direction", "down"),
-                           std::uint64_t(integer("seed"))},
+        rgb = Render(Fire{int(integer("cooling")), int(integer("sparking")), is("direction", "down"),
+                          std::uint64_t(integer("seed"))},
                      leds, frames);
     } else if (kind == QLatin1String("scanner")) {
-        rgb = Render(TScanner{color("color"), color("background"), int(integer("width")), number("speed"),
-                              int(integer("trail"))},
+        rgb = Render(Scanner{color("color"), color("background"), int(integer("width")), number("speed"),
+                             int(integer("trail"))},
                      leds, frames);
     } else if (kind == QLatin1String("breathing")) {
-        rgb = Render(TBreathing{color("color"), int(integer("period")), int(integer("low")),
-                                int(integer("high")), is("curve", "triangle")},
+        rgb = Render(Breathing{color("color"), int(integer("period")), int(integer("low")),
+                               int(integer("high")), is("curve", "triangle")},
                      leds, frames);
     } else {
-        rgb = TRgbFrames(leds, frames);
+        rgb = RgbFrames(leds, frames);
     }
-    const TDither dither = is("dither", "ordered")     ? TDither::Ordered
-                           : is("dither", "diffusion") ? TDither::Diffusion
-                                                       : TDither::None;
+    const DitherMode dither = is("dither", "ordered")     ? DitherMode::Ordered
+                              : is("dither", "diffusion") ? DitherMode::Diffusion
+                                                          : DitherMode::None;
     return Quantize(rgb, dither);
 }
 

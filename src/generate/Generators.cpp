@@ -12,54 +12,54 @@ namespace Generate {
 
 namespace {
 
-using TByteColor = std::array<float, 3>;
+using ByteColor = std::array<float, 3>;
 
 // The output bytes of a colour code.
-TByteColor Bytes(int code) {
+ByteColor Bytes(int code) {
     return {float(OutputLevels[CodeRed(code)]), float(OutputLevels[CodeGreen(code)]),
             float(OutputLevels[CodeBlue(code)])};
 }
 
-void Put(float* led, const TByteColor& c) {
+void Put(float* led, const ByteColor& c) {
     led[0] = c[0];
     led[1] = c[1];
     led[2] = c[2];
 }
 
 // a + (b - a) * t per channel (light mixing in byte space).
-void PutMix(float* led, const TByteColor& a, const TByteColor& b, float t) {
+void PutMix(float* led, const ByteColor& a, const ByteColor& b, float t) {
     for (int k = 0; k < 3; ++k)
         led[k] = a[k] + (b[k] - a[k]) * t;
 }
 
 // The colour between two codes at t (0..1), mixed in level space.
-TByteColor LevelMix(int a, int b, float t) {
+ByteColor LevelMix(int a, int b, float t) {
     const int la[3] = {CodeRed(a), CodeGreen(a), CodeBlue(a)};
     const int lb[3] = {CodeRed(b), CodeGreen(b), CodeBlue(b)};
-    TByteColor out{};
+    ByteColor out{};
     for (int k = 0; k < 3; ++k)
         out[k] = LevelByte(float(la[k]) + float(lb[k] - la[k]) * t);
     return out;
 }
 
 // Copies frame 0 into every other frame (generators whose frames do not change).
-void RepeatFirstFrame(TRgbFrames& out) {
+void RepeatFirstFrame(RgbFrames& out) {
     const std::size_t size = std::size_t(out.Leds) * 3;
     for (int f = 1; f < out.Frames; ++f)
         std::copy_n(out.Values.data(), size, out.Led(f, 0));
 }
 
 // Reverses the LED order of every frame (for "down").
-void MirrorLeds(TRgbFrames& out) {
+void MirrorLeds(RgbFrames& out) {
     for (int f = 0; f < out.Frames; ++f)
         for (int i = 0, j = out.Leds - 1; i < j; ++i, --j)
             std::swap_ranges(out.Led(f, i), out.Led(f, i) + 3, out.Led(f, j));
 }
 
 // SplitMix64: a small, fully specified generator, so a seed gives the same frames on every system.
-class TRandom {
+class Random {
 public:
-    explicit TRandom(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
     std::uint64_t Next() {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -76,7 +76,7 @@ private:
 };
 
 // Light share of LED `i` for a chase whose head is at step `q` (a whole number of LEDs travelled).
-float ChaseShare(const TChase& p, int leds, long long q, int i) {
+float ChaseShare(const Chase& p, int leds, long long q, int i) {
     int head = 0;
     int direction = 1;
     long long d = 0;
@@ -101,20 +101,20 @@ float ChaseShare(const TChase& p, int leds, long long q, int i) {
 
 } // namespace
 
-TRgbFrames::TRgbFrames(int leds, int frames)
+RgbFrames::RgbFrames(int leds, int frames)
     : Leds(leds), Frames(frames), Values(std::size_t(leds) * std::size_t(frames) * 3, 0.f) {}
 
-TRgbFrames Render(const TSolid& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
-    const TByteColor c = Bytes(p.Color);
+RgbFrames Render(const Solid& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
+    const ByteColor c = Bytes(p.Color);
     for (int i = 0; i < leds; ++i)
         Put(out.Led(0, i), c);
     RepeatFirstFrame(out);
     return out;
 }
 
-TRgbFrames Render(const TGradient& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
+RgbFrames Render(const Gradient& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
     const int stops = int(p.Colors.size());
     for (int i = 0; i < leds; ++i) {
         if (stops == 0)
@@ -132,13 +132,13 @@ TRgbFrames Render(const TGradient& p, int leds, int frames) {
     return out;
 }
 
-TRgbFrames Render(const TTween& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
+RgbFrames Render(const Tween& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
     // Levels of both ends, channel by channel.
     std::vector<float> from(std::size_t(leds) * 3), step(std::size_t(leds) * 3);
     for (int i = 0; i < leds; ++i) {
-        const int a = i < int(p.First.size()) ? TFrameStore::Code(p.First[i]) : 0;
-        const int b = i < int(p.Last.size()) ? TFrameStore::Code(p.Last[i]) : 0;
+        const int a = i < int(p.First.size()) ? FrameStore::Code(p.First[i]) : 0;
+        const int b = i < int(p.Last.size()) ? FrameStore::Code(p.Last[i]) : 0;
         const int la[3] = {CodeRed(a), CodeGreen(a), CodeBlue(a)};
         const int lb[3] = {CodeRed(b), CodeGreen(b), CodeBlue(b)};
         for (int k = 0; k < 3; ++k) {
@@ -155,10 +155,10 @@ TRgbFrames Render(const TTween& p, int leds, int frames) {
     return out;
 }
 
-TRgbFrames Render(const TChase& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
-    const TByteColor fg = Bytes(p.Color);
-    const TByteColor bg = Bytes(p.Background);
+RgbFrames Render(const Chase& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
+    const ByteColor fg = Bytes(p.Color);
+    const ByteColor bg = Bytes(p.Background);
     for (int f = 0; f < frames; ++f) {
         const double position = p.Speed * f;
         const long long q = (long long)std::floor(position);
@@ -175,10 +175,10 @@ TRgbFrames Render(const TChase& p, int leds, int frames) {
     return out;
 }
 
-TRgbFrames Render(const TTheatre& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
-    const TByteColor fg = Bytes(p.Color);
-    const TByteColor bg = Bytes(p.Background);
+RgbFrames Render(const Theatre& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
+    const ByteColor fg = Bytes(p.Color);
+    const ByteColor bg = Bytes(p.Background);
     const int spacing = std::max(1, p.Spacing);
     const int hold = std::max(1, p.Hold);
     for (int f = 0; f < frames; ++f) {
@@ -191,8 +191,8 @@ TRgbFrames Render(const TTheatre& p, int leds, int frames) {
     return out;
 }
 
-TRgbFrames Render(const TRainbow& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
+RgbFrames Render(const Rainbow& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
     const float scale = float(std::clamp(p.Brightness, 0, 100)) / 100.f;
     // Each LED's place on the wheel, the same in every frame.
     std::vector<double> along(std::size_t(std::max(leds, 0)));
@@ -223,10 +223,10 @@ TRgbFrames Render(const TRainbow& p, int leds, int frames) {
     return out;
 }
 
-TRgbFrames Render(const TTwinkle& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
-    const TByteColor bg = Bytes(p.Background);
-    std::vector<TByteColor> colors;
+RgbFrames Render(const Twinkle& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
+    const ByteColor bg = Bytes(p.Background);
+    std::vector<ByteColor> colors;
     for (int c : p.Colors)
         colors.push_back(Bytes(c));
     if (colors.empty())
@@ -235,7 +235,7 @@ TRgbFrames Render(const TTwinkle& p, int leds, int frames) {
     const float decay = 1.f / float(std::max(1, p.Fade));
     std::vector<float> light(std::size_t(leds), 0.f);
     std::vector<int> color(std::size_t(leds), 0);
-    TRandom random(p.Seed);
+    Random random(p.Seed);
     // Frames before the first, so the animation starts with the sparks of a running twinkle.
     const int warmUp = std::max(1, p.Fade);
     for (int f = -warmUp; f < frames; ++f) {
@@ -252,10 +252,10 @@ TRgbFrames Render(const TTwinkle& p, int leds, int frames) {
     return out;
 }
 
-TRgbFrames Render(const TFire& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
+RgbFrames Render(const Fire& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
     std::vector<float> heat(std::size_t(leds), 0.f);
-    TRandom random(p.Seed);
+    Random random(p.Seed);
     // The most a cell cools in one frame; shorter strips cool faster so the flames keep their height.
     const float cooling = (float(std::clamp(p.Cooling, 0, 100)) * 2.55f * 10.f / float(leds) + 2.f) / 255.f;
     const double sparking = std::clamp(p.Sparking, 0, 100) / 100.0;
@@ -287,10 +287,10 @@ TRgbFrames Render(const TFire& p, int leds, int frames) {
     return out;
 }
 
-TRgbFrames Render(const TScanner& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
-    const TByteColor fg = Bytes(p.Color);
-    const TByteColor bg = Bytes(p.Background);
+RgbFrames Render(const Scanner& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
+    const ByteColor fg = Bytes(p.Color);
+    const ByteColor bg = Bytes(p.Background);
     const double period = 2.0 * (leds - 1);
     const float keep = float(std::clamp(p.Trail, 0, 100)) / 100.f;
     const double reach = std::max(1, p.Width) / 2.0 + 0.5;
@@ -316,9 +316,9 @@ TRgbFrames Render(const TScanner& p, int leds, int frames) {
     return out;
 }
 
-TRgbFrames Render(const TBreathing& p, int leds, int frames) {
-    TRgbFrames out(leds, frames);
-    const TByteColor c = Bytes(p.Color);
+RgbFrames Render(const Breathing& p, int leds, int frames) {
+    RgbFrames out(leds, frames);
+    const ByteColor c = Bytes(p.Color);
     const int period = std::max(1, p.Period);
     const float low = float(std::clamp(p.Low, 0, 100)) / 100.f;
     const float high = float(std::clamp(p.High, 0, 100)) / 100.f;
@@ -336,8 +336,8 @@ TRgbFrames Render(const TBreathing& p, int leds, int frames) {
     return out;
 }
 
-TFrameStore Quantize(const TRgbFrames& rgb, TDither dither) {
-    TFrameStore store(rgb.Leds, std::max(1, rgb.Frames));
+FrameStore Quantize(const RgbFrames& rgb, DitherMode dither) {
+    FrameStore store(rgb.Leds, std::max(1, rgb.Frames));
     if (rgb.Leds > 0 && rgb.Frames > 0)
         QuantizeFrames(rgb.Values.data(), rgb.Frames, rgb.Leds, dither, store, 0);
     return store;

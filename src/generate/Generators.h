@@ -28,38 +28,38 @@
 namespace Generate {
 
 // Output bytes of the frames: frame after frame, LED 0 first, R,G,B per LED (what QuantizeFrames takes).
-struct TRgbFrames {
+struct RgbFrames {
     int Leds = 0;
     int Frames = 0;
     std::vector<float> Values; // Frames * Leds * 3
 
-    TRgbFrames(int leds, int frames);
+    RgbFrames(int leds, int frames);
     float* Led(int frame, int led) { return Values.data() + (std::size_t(frame) * Leds + led) * 3; }
     const float* Led(int frame, int led) const {
         return Values.data() + (std::size_t(frame) * Leds + led) * 3;
     }
 };
 
-struct TSolid {
+struct Solid {
     int Color = 0xFFF;
 };
 
 // A gradient along the strip through two or more colours spaced evenly from the first to the last LED.
-struct TGradient {
+struct Gradient {
     std::vector<int> Colors{0xF00, 0x00F};
 };
 
 // Each LED fades from its cell in First to its cell in Last (empty cells count as black); the first
 // frame equals First, the last equals Last.
-struct TTween {
-    std::vector<TFrameStore::Cell> First; // one cell per LED
-    std::vector<TFrameStore::Cell> Last;
+struct Tween {
+    std::vector<FrameStore::Cell> First; // one cell per LED
+    std::vector<FrameStore::Cell> Last;
 };
 
 // A block of Length LEDs running along the strip at Speed LEDs per frame, wrapping round at the end or,
 // with Bounce, turning at both ends. Tail (percent) fades the block from the head backwards: 0 keeps it
 // solid, 100 fades it linearly to nothing. Fractional speeds blend the two nearest positions.
-struct TChase {
+struct Chase {
     int Color = 0xFFF;
     int Background = 0x000;
     int Length = 1;
@@ -70,7 +70,7 @@ struct TChase {
 };
 
 // Every Spacing-th LED lit, the pattern moving on by one LED every Hold frames.
-struct TTheatre {
+struct Theatre {
     int Color = 0xFFF;
     int Background = 0x000;
     int Spacing = 3;
@@ -79,7 +79,7 @@ struct TTheatre {
 };
 
 // The colour wheel: Span turns of hue along the strip, turning Speed degrees per frame.
-struct TRainbow {
+struct Rainbow {
     double Span = 1;
     double Speed = 10;
     int Brightness = 100;
@@ -88,7 +88,7 @@ struct TRainbow {
 // Sparks: every frame each dark or fading LED lights up with the chance Density (percent) in one of
 // Colors (chosen at random), then fades out linearly over Fade frames. The same Seed gives the same
 // frames.
-struct TTwinkle {
+struct Twinkle {
     std::vector<int> Colors{0xFFF};
     int Background = 0x000;
     double Density = 5;
@@ -99,7 +99,7 @@ struct TTwinkle {
 // A simple cellular fire: every frame each cell cools at random, heat rises by averaging with the cells
 // below it, and new sparks ignite near the base with the chance Sparking (percent). Heat is drawn from
 // black through red and yellow to white. The same Seed gives the same frames.
-struct TFire {
+struct Fire {
     int Cooling = 20;
     int Sparking = 50;
     bool Down = false;
@@ -108,7 +108,7 @@ struct TFire {
 
 // An eye of Width LEDs sweeping back and forth at Speed LEDs per frame, leaving a trail that keeps
 // Trail percent of its light from one frame to the next.
-struct TScanner {
+struct Scanner {
     int Color = 0xF00;
     int Background = 0x000;
     int Width = 3;
@@ -118,7 +118,7 @@ struct TScanner {
 
 // The whole strip in one colour, its brightness moving between Low and High percent and back once every
 // Period frames (starting at Low), along a sine or a straight (triangle) curve.
-struct TBreathing {
+struct Breathing {
     int Color = 0x00F;
     int Period = 50;
     int Low = 0;
@@ -127,19 +127,19 @@ struct TBreathing {
 };
 
 // The generators' full-precision output. `leds` 1..256 and `frames` >= 1.
-TRgbFrames Render(const TSolid& p, int leds, int frames);
-TRgbFrames Render(const TGradient& p, int leds, int frames);
-TRgbFrames Render(const TTween& p, int leds, int frames);
-TRgbFrames Render(const TChase& p, int leds, int frames);
-TRgbFrames Render(const TTheatre& p, int leds, int frames);
-TRgbFrames Render(const TRainbow& p, int leds, int frames);
-TRgbFrames Render(const TTwinkle& p, int leds, int frames);
-TRgbFrames Render(const TFire& p, int leds, int frames);
-TRgbFrames Render(const TScanner& p, int leds, int frames);
-TRgbFrames Render(const TBreathing& p, int leds, int frames);
+RgbFrames Render(const Solid& p, int leds, int frames);
+RgbFrames Render(const Gradient& p, int leds, int frames);
+RgbFrames Render(const Tween& p, int leds, int frames);
+RgbFrames Render(const Chase& p, int leds, int frames);
+RgbFrames Render(const Theatre& p, int leds, int frames);
+RgbFrames Render(const Rainbow& p, int leds, int frames);
+RgbFrames Render(const Twinkle& p, int leds, int frames);
+RgbFrames Render(const Fire& p, int leds, int frames);
+RgbFrames Render(const Scanner& p, int leds, int frames);
+RgbFrames Render(const Breathing& p, int leds, int frames);
 
 // Quantises rendered frames into a new store of the same size.
-TFrameStore Quantize(const TRgbFrames& rgb, TDither dither);
+FrameStore Quantize(const RgbFrames& rgb, DitherMode dither);
 
 // The output byte of a fractional level (0..15): linear between the bytes of the two levels around it,
 // so the nearest level of the result is the rounded level (halves round down).
@@ -155,7 +155,7 @@ inline float LevelByte(float level) {
 
 // --- Parameter descriptions, shared by the Generate dialog and `kelvorn_tool generate` ---
 
-enum class TParamType {
+enum class ParamType {
     Integer, // whole number in Min..Max
     Number,  // decimal number in Min..Max
     Color,   // three hex digits
@@ -163,10 +163,10 @@ enum class TParamType {
     Choice   // one of Choices
 };
 
-struct TParamInfo {
+struct ParamInfo {
     QString Name;  // as the tool's option (--Name) and the dialog's field
     QString Label; // dialog label
-    TParamType Type = TParamType::Integer;
+    ParamType Type = ParamType::Integer;
     double Min = 0;
     double Max = 0;
     QString Default;
@@ -175,23 +175,23 @@ struct TParamInfo {
     int MinCount = 1; // Colors: at least this many
 };
 
-struct TGeneratorKind {
+struct GeneratorKind {
     QString Kind;  // command-line name, e.g. "chase"
     QString Title; // dialog name, e.g. "Chase / comet"
     QString Summary;
-    QList<TParamInfo> Params; // every generator ends with "dither"; twinkle and fire also take "seed"
-    bool UsesEnds = false;    // tween: works between the first and last frame it is given
+    QList<ParamInfo> Params; // every generator ends with "dither"; twinkle and fire also take "seed"
+    bool UsesEnds = false;   // tween: works between the first and last frame it is given
 };
 
-const QList<TGeneratorKind>& Generators();
-const TGeneratorKind* FindGenerator(const QString& kind);
+const QList<GeneratorKind>& Generators();
+const GeneratorKind* FindGenerator(const QString& kind);
 
 // Parameter values by name, as text (the form the tool's options and the dialog's fields share).
-using TParamValues = QMap<QString, QString>;
+using ParamValues = QMap<QString, QString>;
 
 // Checks `values` against `kindInfo` and fills in the defaults of those not given. Returns an empty string
 // when all are valid, otherwise a message naming the parameter and what it takes.
-QString ResolveParams(const TGeneratorKind& kindInfo, TParamValues& values);
+QString ResolveParams(const GeneratorKind& kindInfo, ParamValues& values);
 
 // Parses a colour ("F80", "$F80" or "#F80"); -1 when it is not one.
 int ParseColor(const QString& text);
@@ -200,8 +200,8 @@ QString ColorText(int code);
 
 // Runs the generator named by kindInfo.Kind on resolved parameter values. Tween takes its ends from
 // `first` and `last` (one cell per LED) when both are given, otherwise from its "from" and "to" colours.
-TFrameStore Run(const TGeneratorKind& kindInfo, const TParamValues& resolved, int leds, int frames,
-                const std::vector<TFrameStore::Cell>* first = nullptr,
-                const std::vector<TFrameStore::Cell>* last = nullptr);
+FrameStore Run(const GeneratorKind& kindInfo, const ParamValues& resolved, int leds, int frames,
+               const std::vector<FrameStore::Cell>* first = nullptr,
+               const std::vector<FrameStore::Cell>* last = nullptr);
 
 } // namespace Generate

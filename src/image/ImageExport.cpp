@@ -10,12 +10,12 @@
 
 namespace {
 
-struct TRange {
+struct IndexRange {
     int First;
     int Count;
 };
 
-TRange Clip(const TFrameStore& store, int first, int last) {
+IndexRange Clip(const FrameStore& store, int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, store.FrameCount() - 1);
     return {first, std::max(0, last - first + 1)};
@@ -29,7 +29,7 @@ QString TooLarge(qint64 width, qint64 height, const char* advice) {
         .arg(QLatin1String(advice));
 }
 
-TExportResult Allocate(qint64 width, qint64 height, const char* advice) {
+ExportResult Allocate(qint64 width, qint64 height, const char* advice) {
     if (width > 1'000'000 || height > 1'000'000 || width * height > MaxExportPixels)
         return {{}, TooLarge(width, height, advice)};
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
@@ -41,11 +41,11 @@ TExportResult Allocate(qint64 width, qint64 height, const char* advice) {
 
 } // namespace
 
-TExportResult ExactImage(const TFrameStore& store, int first, int last) {
-    const TRange range = Clip(store, first, last);
+ExportResult ExactImage(const FrameStore& store, int first, int last) {
+    const IndexRange range = Clip(store, first, last);
     if (range.Count == 0 || store.LedCount() == 0)
         return {{}, QStringLiteral("there are no frames to export")};
-    TExportResult result = Allocate(range.Count, store.LedCount(), "export fewer frames");
+    ExportResult result = Allocate(range.Count, store.LedCount(), "export fewer frames");
     if (!result.Error.isEmpty())
         return result;
     const int leds = store.LedCount();
@@ -53,22 +53,22 @@ TExportResult ExactImage(const TFrameStore& store, int first, int last) {
         const int led = leds - 1 - y; // LED 0 is the bottom row
         auto* line = reinterpret_cast<QRgb*>(result.Image.scanLine(y));
         for (int x = 0; x < range.Count; ++x) {
-            const TFrameStore::Cell c = store.At(range.First + x, led);
-            line[x] = qRgb(OutputLevels[static_cast<std::size_t>(TFrameStore::Red(c))],
-                           OutputLevels[static_cast<std::size_t>(TFrameStore::Green(c))],
-                           OutputLevels[static_cast<std::size_t>(TFrameStore::Blue(c))]);
+            const FrameStore::Cell c = store.At(range.First + x, led);
+            line[x] = qRgb(OutputLevels[static_cast<std::size_t>(FrameStore::Red(c))],
+                           OutputLevels[static_cast<std::size_t>(FrameStore::Green(c))],
+                           OutputLevels[static_cast<std::size_t>(FrameStore::Blue(c))]);
         }
     }
     return result;
 }
 
-TExportResult DrawnImage(const TFrameStore& store, int first, int last, int cell) {
-    const TRange range = Clip(store, first, last);
+ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell) {
+    const IndexRange range = Clip(store, first, last);
     if (range.Count == 0 || store.LedCount() == 0)
         return {{}, QStringLiteral("there are no frames to export")};
     cell = std::clamp(cell, 1, 100);
     const qint64 pitch = cell + ExportGridLine;
-    TExportResult result =
+    ExportResult result =
         Allocate(range.Count * pitch + ExportGridLine, store.LedCount() * pitch + ExportGridLine,
                  "use a smaller cell size or export fewer frames");
     if (!result.Error.isEmpty())

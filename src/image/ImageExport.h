@@ -14,7 +14,7 @@ constexpr qint64 MaxExportPixels = qint64(1) << 25;
 constexpr int ExportGridLine = 2;
 constexpr QRgb ExportGridColor = 0xFFC0C0C0;
 
-struct TExportResult {
+struct ExportResult {
     QImage Image;  // null on error
     QString Error; // why no picture was made; empty on success
 };
@@ -22,11 +22,11 @@ struct TExportResult {
 // One pixel per cell holding the bytes the LEDs receive at full brightness (OutputLevels), so that
 // importing the picture gives the same cells back. Empty cells are black. Frames first..last are
 // clipped to the store.
-TExportResult ExactImage(const TFrameStore& store, int first, int last);
+ExportResult ExactImage(const FrameStore& store, int first, int last);
 
 // Frames first..last drawn as the editor shows them: cells of `cell` pixels (1..100) in screen
 // colours, with ExportGridLine-pixel lines around them.
-TExportResult DrawnImage(const TFrameStore& store, int first, int last, int cell);
+ExportResult DrawnImage(const FrameStore& store, int first, int last, int cell);
 
 // Encodes `image` as PNG and writes it to `path` atomically (nothing is left behind on failure).
 // Returns the error naming the file, or an empty string.

@@ -14,16 +14,16 @@
 namespace {
 
 // One source sample and its share of a destination sample.
-struct TTap {
+struct Tap {
     int Index;
     float Weight;
 };
 
 // Taps resampling `src` samples to `dst`: the average of the covered area when shrinking, the nearest
 // sample when enlarging (and the same sample when the sizes match).
-class TResampler {
+class Resampler {
 public:
-    TResampler(int src, int dst) : m_start(static_cast<std::size_t>(dst) + 1, 0) {
+    Resampler(int src, int dst) : m_start(static_cast<std::size_t>(dst) + 1, 0) {
         if (dst >= src) {
             for (int d = 0; d < dst; ++d) {
                 const int s =
@@ -45,11 +45,11 @@ public:
             m_start[static_cast<std::size_t>(d) + 1] = m_taps.size();
         }
     }
-    const TTap* begin(int d) const { return m_taps.data() + m_start[static_cast<std::size_t>(d)]; }
-    const TTap* end(int d) const { return m_taps.data() + m_start[static_cast<std::size_t>(d) + 1]; }
+    const Tap* begin(int d) const { return m_taps.data() + m_start[static_cast<std::size_t>(d)]; }
+    const Tap* end(int d) const { return m_taps.data() + m_start[static_cast<std::size_t>(d) + 1]; }
 
 private:
-    std::vector<TTap> m_taps;
+    std::vector<Tap> m_taps;
     std::vector<std::size_t> m_start;
 };
 
@@ -67,13 +67,13 @@ QString ReaderProblem(const QImageReader& reader) {
 // Walks the blocks of a GIF file without decoding them: the number of pictures, or why the file
 // cannot be right (it ends inside a block, or holds a block GIF does not have). A file that ends after
 // a complete picture without the end marker is accepted, as browsers do.
-struct TGifScan {
+struct GifScan {
     int Pictures = 0;
     QString Problem;
 };
 
-TGifScan ScanGif(const QByteArray& bytes) {
-    TGifScan scan;
+GifScan ScanGif(const QByteArray& bytes) {
+    GifScan scan;
     const auto size = static_cast<qint64>(bytes.size());
     const auto at = [&bytes](qint64 i) {
         return static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(i)]);
@@ -145,11 +145,11 @@ void AddPixel(float* acc, QRgb px, float w) {
 }
 
 // Samples `srcCount` values (3 floats each) down or up to `leds` values into `out`.
-void ResampleLine(const std::vector<float>& src, const TResampler& taps, int leds, float* out) {
+void ResampleLine(const std::vector<float>& src, const Resampler& taps, int leds, float* out) {
     for (int l = 0; l < leds; ++l) {
         float* o = out + static_cast<std::size_t>(l) * 3;
         o[0] = o[1] = o[2] = 0.0f;
-        for (const TTap* t = taps.begin(l); t != taps.end(l); ++t) {
+        for (const Tap* t = taps.begin(l); t != taps.end(l); ++t) {
             const float* s = src.data() + static_cast<std::size_t>(t->Index) * 3;
             o[0] += t->Weight * s[0];
             o[1] += t->Weight * s[1];
@@ -159,30 +159,30 @@ void ResampleLine(const std::vector<float>& src, const TResampler& taps, int led
 }
 
 // The LEDs of one picture of an animation, sampled as `options` says.
-void SamplePicture(const QImage& picture, const TImportOptions& options, float* out) {
+void SamplePicture(const QImage& picture, const ImportOptions& options, float* out) {
     const int w = picture.width();
     const int h = picture.height();
     std::vector<float> line;
     switch (options.Sample) {
-    case TSampleKind::Row: {
+    case SampleKind::Row: {
         line.assign(static_cast<std::size_t>(w) * 3, 0.0f);
         const auto* px =
             reinterpret_cast<const QRgb*>(picture.constScanLine(std::clamp(options.SampleAt, 0, h - 1)));
         for (int x = 0; x < w; ++x)
             AddPixel(line.data() + static_cast<std::size_t>(x) * 3, px[x], 1.0f);
-        ResampleLine(line, TResampler(w, options.Leds), options.Leds, out);
+        ResampleLine(line, Resampler(w, options.Leds), options.Leds, out);
         return;
     }
-    case TSampleKind::Column: {
+    case SampleKind::Column: {
         line.assign(static_cast<std::size_t>(h) * 3, 0.0f);
         const int x = std::clamp(options.SampleAt, 0, w - 1);
         for (int y = 0; y < h; ++y) // LED 0 at the bottom
             AddPixel(line.data() + static_cast<std::size_t>(h - 1 - y) * 3,
                      reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x], 1.0f);
-        ResampleLine(line, TResampler(h, options.Leds), options.Leds, out);
+        ResampleLine(line, Resampler(h, options.Leds), options.Leds, out);
         return;
     }
-    case TSampleKind::Average: {
+    case SampleKind::Average: {
         line.assign(static_cast<std::size_t>(w) * 3, 0.0f);
         const float share = 1.0f / static_cast<float>(h);
         for (int y = 0; y < h; ++y) {
@@ -190,13 +190,13 @@ void SamplePicture(const QImage& picture, const TImportOptions& options, float* 
             for (int x = 0; x < w; ++x)
                 AddPixel(line.data() + static_cast<std::size_t>(x) * 3, px[x], share);
         }
-        ResampleLine(line, TResampler(w, options.Leds), options.Leds, out);
+        ResampleLine(line, Resampler(w, options.Leds), options.Leds, out);
         return;
     }
     }
 }
 
-QString CheckOptions(const TImportOptions& o) {
+QString CheckOptions(const ImportOptions& o) {
     if (o.Leds < 1 || o.Leds > 256)
         return QStringLiteral("the LED count must be 1..256");
     if (o.Fps < 1 || o.Fps > 50)
@@ -206,26 +206,26 @@ QString CheckOptions(const TImportOptions& o) {
     return {};
 }
 
-TImportResult Fail(TImportResult&& r, const QString& name, const QString& text) {
+ImportResult Fail(ImportResult&& r, const QString& name, const QString& text) {
     r.Error = QStringLiteral("cannot import %1: %2").arg(name, text);
-    r.Frames = TFrameStore(0, 1);
+    r.Frames = FrameStore(0, 1);
     return std::move(r);
 }
 
-TImportResult Cancel(TImportResult&& r, const QString& name) {
+ImportResult Cancel(ImportResult&& r, const QString& name) {
     r.Cancelled = true;
     return Fail(std::move(r), name, QStringLiteral("stopped before the end"));
 }
 
 // Asks the caller's progress callback whether to go on; true without one.
-bool GoOn(const TImportProgress& progress, int done, int total) {
+bool GoOn(const ImportProgress& progress, int done, int total) {
     return !progress || progress(done, total);
 }
 
 // Frames of a still picture.
-void ImportStill(const QImage& picture, const TImportOptions& options, TImportResult& r, const QString& name,
-                 const TImportProgress& progress) {
-    const bool columns = options.Axis == TImportAxis::Columns;
+void ImportStill(const QImage& picture, const ImportOptions& options, ImportResult& r, const QString& name,
+                 const ImportProgress& progress) {
+    const bool columns = options.Axis == ImportAxis::Columns;
     const int w = picture.width();
     const int h = picture.height();
     const int srcFrames = columns ? w : h;
@@ -242,8 +242,8 @@ void ImportStill(const QImage& picture, const TImportOptions& options, TImportRe
         return;
     }
     const int leds = options.Leds;
-    const TResampler frameTaps(srcFrames, frames);
-    const TResampler ledTaps(srcLeds, leds);
+    const Resampler frameTaps(srcFrames, frames);
+    const Resampler ledTaps(srcLeds, leds);
     std::vector<float> rgb(static_cast<std::size_t>(frames) * static_cast<std::size_t>(leds) * 3);
     std::vector<float> acc(static_cast<std::size_t>(srcLeds) * 3);
     for (int f = 0; f < frames; ++f) {
@@ -252,7 +252,7 @@ void ImportStill(const QImage& picture, const TImportOptions& options, TImportRe
             return;
         }
         std::fill(acc.begin(), acc.end(), 0.0f);
-        for (const TTap* t = frameTaps.begin(f); t != frameTaps.end(f); ++t) {
+        for (const Tap* t = frameTaps.begin(f); t != frameTaps.end(f); ++t) {
             if (columns) {
                 for (int s = 0; s < srcLeds; ++s) // LED 0 at the bottom
                     AddPixel(acc.data() + static_cast<std::size_t>(s) * 3,
@@ -266,15 +266,15 @@ void ImportStill(const QImage& picture, const TImportOptions& options, TImportRe
         }
         ResampleLine(acc, ledTaps, leds, rgb.data() + static_cast<std::size_t>(f) * leds * 3);
     }
-    r.Frames = TFrameStore(leds, frames);
+    r.Frames = FrameStore(leds, frames);
     QuantizeFrames(rgb.data(), frames, leds, options.Dither, r.Frames);
 }
 
 } // namespace
 
-TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TImportOptions& options,
-                          const TImportProgress& progress) {
-    TImportResult r;
+ImportResult ImportImage(const QByteArray& bytes, const QString& name, const ImportOptions& options,
+                         const ImportProgress& progress) {
+    ImportResult r;
     if (const QString problem = CheckOptions(options); !problem.isEmpty())
         return Fail(std::move(r), name, problem);
     QBuffer buffer;
@@ -297,7 +297,7 @@ TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TI
     int pictures = 0; // counted for GIF; 0 while not known
     if (reader.format() == "gif") {
         // Counted and checked before anything is decoded; the decoder stops quietly at a cut.
-        const TGifScan scan = ScanGif(bytes);
+        const GifScan scan = ScanGif(bytes);
         pictures = scan.Pictures;
         if (!scan.Problem.isEmpty())
             return Fail(std::move(r), name, scan.Problem);
@@ -327,12 +327,12 @@ TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TI
     // An animation: every picture as the reader composes it (disposal applied), sampled to the LEDs.
     r.Animated = true;
     const int leds = options.Leds;
-    if (options.Sample == TSampleKind::Row && (options.SampleAt < 0 || options.SampleAt >= first.height()))
+    if (options.Sample == SampleKind::Row && (options.SampleAt < 0 || options.SampleAt >= first.height()))
         return Fail(std::move(r), name,
                     QStringLiteral("row %1 is outside the picture (rows 0..%2)")
                         .arg(options.SampleAt)
                         .arg(first.height() - 1));
-    if (options.Sample == TSampleKind::Column && (options.SampleAt < 0 || options.SampleAt >= first.width()))
+    if (options.Sample == SampleKind::Column && (options.SampleAt < 0 || options.SampleAt >= first.width()))
         return Fail(std::move(r), name,
                     QStringLiteral("column %1 is outside the picture (columns 0..%2)")
                         .arg(options.SampleAt)
@@ -402,21 +402,21 @@ TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TI
                     static_cast<std::size_t>(leds) * 3,
                     rgb.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(leds) * 3);
     }
-    r.Frames = TFrameStore(leds, static_cast<int>(frames));
+    r.Frames = FrameStore(leds, static_cast<int>(frames));
     QuantizeFrames(rgb.data(), static_cast<int>(frames), leds, options.Dither, r.Frames);
     return r;
 }
 
-TImportResult ImportImageFile(const QString& path, const TImportOptions& options,
-                              const TImportProgress& progress) {
-    const TReadResult file = ReadRegularFile(path, MaxImageFileBytes);
+ImportResult ImportImageFile(const QString& path, const ImportOptions& options,
+                             const ImportProgress& progress) {
+    const ReadResult file = ReadRegularFile(path, MaxImageFileBytes);
     if (file.Missing) {
-        TImportResult r;
+        ImportResult r;
         r.Error = QStringLiteral("cannot import %1: the file does not exist").arg(path);
         return r;
     }
     if (!file.Error.isEmpty()) {
-        TImportResult r;
+        ImportResult r;
         r.Error = QStringLiteral("cannot import %1: %2").arg(path, file.Error);
         return r;
     }

@@ -16,28 +16,28 @@
 // with the same cells. Transparent pixels count as black (the picture is laid over black).
 
 // How a still picture becomes frames.
-enum class TImportAxis {
+enum class ImportAxis {
     Columns, // one column per frame (first on the left), one row per LED with LED 0 at the bottom
     Rows,    // one row per frame (first at the top), one column per LED with LED 0 on the left
 };
 
 // How each picture of an animated image becomes the LEDs of one frame.
-enum class TSampleKind {
+enum class SampleKind {
     Row,     // pixel row At (0 = top), LED 0 on the left
     Column,  // pixel column At (0 = left), LED 0 at the bottom
     Average, // the picture cut into LED-count vertical strips, each averaged; LED 0 on the left
 };
 
-struct TImportOptions {
+struct ImportOptions {
     int Leds = 1;   // 1..256; the picture is scaled to it (area average when shrinking, nearest when
                     // enlarging)
     int Frames = 0; // 0: a still picture keeps its count, an animated one lasts as long as it plays;
                     // else the frame count (a still picture is scaled to it, an animation repeats or is cut)
     int Fps = 25;   // frame rate of the entry, 1..50 (animated images are re-timed to it)
-    TImportAxis Axis = TImportAxis::Columns;
-    TSampleKind Sample = TSampleKind::Average;
+    ImportAxis Axis = ImportAxis::Columns;
+    SampleKind Sample = SampleKind::Average;
     int SampleAt = 0; // the row or column of Row and Column sampling
-    TDither Dither = TDither::None;
+    DitherMode Dither = DitherMode::None;
 };
 
 // Limits (refused with a message naming them, before anything is decoded whole).
@@ -53,25 +53,25 @@ constexpr int ShortDelayReplacementMs = 100;
 // Told how far an import is, now and then, on the thread that imports: `done` of `total` steps (pictures
 // of an animation, frames of a still picture; total 0 while unknown). Returning false stops the import,
 // which then fails with Cancelled set.
-using TImportProgress = std::function<bool(int done, int total)>;
+using ImportProgress = std::function<bool(int done, int total)>;
 
-struct TImportResult {
-    TFrameStore Frames{0, 1}; // the imported frames (Leds LEDs); only valid without Error
-    QString Error;            // empty on success; names the file and what to do otherwise
-    bool Animated = false;    // the image held more than one picture
-    int ImageFrames = 0;      // pictures read
-    QSize ImageSize;          // of the picture (the animation's canvas)
-    qint64 DurationMs = 0;    // animated: the playing time of one pass (delays as shown)
-    bool Cancelled = false;   // the progress callback stopped it
+struct ImportResult {
+    FrameStore Frames{0, 1}; // the imported frames (Leds LEDs); only valid without Error
+    QString Error;           // empty on success; names the file and what to do otherwise
+    bool Animated = false;   // the image held more than one picture
+    int ImageFrames = 0;     // pictures read
+    QSize ImageSize;         // of the picture (the animation's canvas)
+    qint64 DurationMs = 0;   // animated: the playing time of one pass (delays as shown)
+    bool Cancelled = false;  // the progress callback stopped it
     bool Ok() const { return Error.isEmpty(); }
 };
 
 // Imports image bytes; `name` names the image in messages. Safe on any thread (one import per call).
-TImportResult ImportImage(const QByteArray& bytes, const QString& name, const TImportOptions& options,
-                          const TImportProgress& progress = {});
+ImportResult ImportImage(const QByteArray& bytes, const QString& name, const ImportOptions& options,
+                         const ImportProgress& progress = {});
 // Reads `path` (a regular file of at most MaxImageFileBytes) and imports it.
-TImportResult ImportImageFile(const QString& path, const TImportOptions& options,
-                              const TImportProgress& progress = {});
+ImportResult ImportImageFile(const QString& path, const ImportOptions& options,
+                             const ImportProgress& progress = {});
 
 // File name filter of the readable image formats, for file dialogs, and whether a file name has one
 // of their suffixes (for drag and drop).

@@ -12,8 +12,8 @@
 // Screen colour of a 12-bit colour code (bits above 11 are ignored).
 QRgb ScreenRgb(int code);
 
-inline QRgb ScreenRgbOfCell(TFrameStore::Cell cell) {
-    return ScreenRgb(TFrameStore::Code(cell));
+inline QRgb ScreenRgbOfCell(FrameStore::Cell cell) {
+    return ScreenRgb(FrameStore::Code(cell));
 }
 
 // Screen colour of three levels (each clamped to 0..15).

@@ -6,9 +6,9 @@
 
 // A failure inside an operation. The operation's handler catches it and reports
 // Message() through ShowMsg with its fixed prefix ("File Error:\r\n", "Com Error:\r\n").
-class TKelvornError : public std::runtime_error {
+class KelvornError : public std::runtime_error {
 public:
-    explicit TKelvornError(const QString& message)
+    explicit KelvornError(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& Message() const { return m_message; }
 
@@ -17,7 +17,7 @@ private:
 };
 
 // A save refused because the file changed on disk since it was last read or written.
-class TFileChangedError : public TKelvornError {
+class FileChangedError : public KelvornError {
 public:
-    using TKelvornError::TKelvornError;
+    using KelvornError::KelvornError;
 };

@@ -33,53 +33,53 @@ void FreeCellMemory(void* p) noexcept {
     std::free(p);
 }
 
-TFrameStore::TFrameStore(int leds, int frames)
+FrameStore::FrameStore(int leds, int frames)
     : m_leds(std::clamp(leds, 0, 256)), m_frames(std::max(frames, 1)),
       m_cells(static_cast<std::size_t>(m_frames) * m_leds, EmptyCell) {}
 
-void TFrameStore::SetLedCount(int leds) {
+void FrameStore::SetLedCount(int leds) {
     leds = std::clamp(leds, 0, 256);
     m_cells.assign(static_cast<std::size_t>(m_frames) * leds, EmptyCell);
     m_leds = leds;
 }
 
-void TFrameStore::SetFrameCount(int frames) {
+void FrameStore::SetFrameCount(int frames) {
     frames = std::max(frames, 1);
     // Resize first: if it throws, the store stays as it was.
     m_cells.resize(static_cast<std::size_t>(frames) * m_leds, EmptyCell);
     m_frames = frames;
 }
 
-void TFrameStore::Reserve(int frames) {
+void FrameStore::Reserve(int frames) {
     if (frames > m_frames)
         m_cells.reserve(static_cast<std::size_t>(frames) * m_leds);
 }
 
-TFrameStore::Cell TFrameStore::At(int frame, int led) const {
+FrameStore::Cell FrameStore::At(int frame, int led) const {
     if (frame < 0 || frame >= m_frames || led < 0 || led >= m_leds)
         return EmptyCell;
     return m_cells[static_cast<std::size_t>(frame) * m_leds + led];
 }
 
-void TFrameStore::Set(int frame, int led, Cell cell) {
+void FrameStore::Set(int frame, int led, Cell cell) {
     if (frame < 0 || frame >= m_frames || led < 0 || led >= m_leds)
         return;
     m_cells[static_cast<std::size_t>(frame) * m_leds + led] = cell;
 }
 
-const TFrameStore::Cell* TFrameStore::Frame(int frame) const {
+const FrameStore::Cell* FrameStore::Frame(int frame) const {
     if (frame < 0 || frame >= m_frames)
         return nullptr;
     return m_cells.data() + static_cast<std::size_t>(frame) * m_leds;
 }
 
-TFrameStore::Cell* TFrameStore::Frame(int frame) {
+FrameStore::Cell* FrameStore::Frame(int frame) {
     if (frame < 0 || frame >= m_frames)
         return nullptr;
     return m_cells.data() + static_cast<std::size_t>(frame) * m_leds;
 }
 
-void TFrameStore::InsertFrames(int at, int count) {
+void FrameStore::InsertFrames(int at, int count) {
     if (count <= 0)
         return;
     at = std::clamp(at, 0, m_frames);
@@ -88,7 +88,7 @@ void TFrameStore::InsertFrames(int at, int count) {
     m_frames += count;
 }
 
-int TFrameStore::RemoveFrames(int at, int count) {
+int FrameStore::RemoveFrames(int at, int count) {
     if (count <= 0 || at < 0 || at >= m_frames)
         return 0;
     // Removing frame `at` repeatedly stops when one frame is left (that frame is then the old last one).
@@ -101,7 +101,7 @@ int TFrameStore::RemoveFrames(int at, int count) {
     return n;
 }
 
-void TFrameStore::FillFrames(int first, int last, Cell cell) {
+void FrameStore::FillFrames(int first, int last, Cell cell) {
     first = std::max(first, 0);
     last = std::min(last, m_frames - 1);
     if (first > last)

@@ -11,13 +11,13 @@
 void* AllocateCellMemory(std::size_t bytes);
 void FreeCellMemory(void* p) noexcept;
 
-template <typename T> struct TCellAllocator {
+template <typename T> struct CellAllocator {
     using value_type = T;
-    TCellAllocator() = default;
-    template <typename U> TCellAllocator(const TCellAllocator<U>&) {}
+    CellAllocator() = default;
+    template <typename U> CellAllocator(const CellAllocator<U>&) {}
     T* allocate(std::size_t n) { return static_cast<T*>(AllocateCellMemory(n * sizeof(T))); }
     void deallocate(T* p, std::size_t) noexcept { FreeCellMemory(p); }
-    template <typename U> bool operator==(const TCellAllocator<U>&) const { return true; }
+    template <typename U> bool operator==(const CellAllocator<U>&) const { return true; }
 };
 
 // The frames of one animation: frame f (a grid column) holds one cell per LED.
@@ -27,14 +27,14 @@ template <typename T> struct TCellAllocator {
 //
 // Grid view: row 0 is the marker row and holds no colours; LED i is row LedCount() - i.
 // There is always at least one frame.
-class TFrameStore {
+class FrameStore {
 public:
     using Cell = std::uint16_t;
     static constexpr Cell EmptyCell = 0;
     static constexpr Cell SetBit = 0x8000;
 
     // A new store: `leds` LEDs (0..256) and `frames` empty frames (at least 1).
-    explicit TFrameStore(int leds = 0, int frames = 5);
+    explicit FrameStore(int leds = 0, int frames = 5);
 
     int LedCount() const { return m_leds; }
     int RowCount() const { return m_leds + 1; }
@@ -93,5 +93,5 @@ public:
 private:
     int m_leds = 0;
     int m_frames = 0;
-    std::vector<Cell, TCellAllocator<Cell>> m_cells; // m_frames * m_leds
+    std::vector<Cell, CellAllocator<Cell>> m_cells; // m_frames * m_leds
 };

@@ -47,7 +47,7 @@ constexpr int CodeBlue(int code) {
 }
 
 // Offsets of the three channels inside an LED's byte triple.
-struct TChannelOffsets {
+struct ColorChannels {
     int Red;
     int Green;
     int Blue;
@@ -55,6 +55,6 @@ struct TChannelOffsets {
 
 // Colour order index as the player configuration stores it: 0 "GRB", 1 "RGB".
 // Any other index places the channels as "GRB" does.
-constexpr TChannelOffsets ChannelOffsets(int colorOrder) {
-    return colorOrder == 1 ? TChannelOffsets{0, 1, 2} : TChannelOffsets{1, 0, 2};
+constexpr ColorChannels ChannelOffsets(int colorOrder) {
+    return colorOrder == 1 ? ColorChannels{0, 1, 2} : ColorChannels{1, 0, 2};
 }

@@ -13,7 +13,7 @@
 namespace {
 
 // The level below or at `value` and the share (0..1) of the way to the next level.
-struct TBracket {
+struct LevelBracket {
     int Low;
     float Share;
 };
@@ -31,7 +31,7 @@ constexpr std::array<std::uint8_t, 255> LowLevel = [] {
     return t;
 }();
 
-TBracket Bracket(float value) {
+LevelBracket Bracket(float value) {
     if (!(value > 0.0f)) // also NaN
         return {0, 0.0f};
     if (value >= 255.0f)
@@ -48,13 +48,13 @@ TBracket Bracket(float value) {
 // Bracket does, exceeds one half; above n + 1 when the level does not change inside byte n). So the
 // nearest level, ties to the lower one, needs two lookups and a comparison, and gives exactly what
 // bracketing and comparing the share gives. Byte 255 is level 15.
-struct TNearestTable {
+struct NearestLevelTable {
     std::array<std::uint8_t, 256> Level{};
     std::array<float, 256> Up{};
     std::array<std::array<float, 2>, 256> Byte{}; // OutputLevels[Level[n]], OutputLevels[Level[n] + 1]
 };
 
-const TNearestTable NearestTable = [] {
+const NearestLevelTable NearestTable = [] {
     // The first value of [a, b) whose share (v - a) / (b - a) is above one half: found among the floats
     // themselves (their bit patterns count up with the value), so it holds for every float.
     auto firstAbove = [](int low) {
@@ -72,7 +72,7 @@ const TNearestTable NearestTable = [] {
     std::array<float, 15> up{};
     for (int low = 0; low < 15; ++low)
         up[static_cast<std::size_t>(low)] = firstAbove(low);
-    TNearestTable t;
+    NearestLevelTable t;
     for (int n = 0; n < 256; ++n) {
         const std::size_t i = static_cast<std::size_t>(n);
         const int low = n < 255 ? LowLevel[i] : 15;
@@ -122,7 +122,7 @@ constexpr std::array<float, 16> OrderedThresholds = [] {
 }();
 
 int Ordered(float value, int led) {
-    const TBracket br = Bracket(value);
+    const LevelBracket br = Bracket(value);
     if (br.Share <= 0.0f)
         return br.Low;
     return br.Share > OrderedThresholds[static_cast<std::size_t>(led & 15)] ? br.Low + 1 : br.Low;
@@ -134,24 +134,24 @@ int NearestLevel(int byte) {
     return Nearest(static_cast<float>(std::clamp(byte, 0, 255)));
 }
 
-void QuantizeFrames(const float* rgb, int frames, int leds, TDither dither, TFrameStore& out,
+void QuantizeFrames(const float* rgb, int frames, int leds, DitherMode dither, FrameStore& out,
                     int firstFrame) {
     if (rgb == nullptr || frames <= 0 || leds <= 0)
         return;
     const int ledsOut = std::min(leds, out.LedCount());
 
-    if (dither != TDither::Diffusion) {
+    if (dither != DitherMode::Diffusion) {
         for (int f = 0; f < frames; ++f) {
-            TFrameStore::Cell* cells = out.Frame(firstFrame + f);
+            FrameStore::Cell* cells = out.Frame(firstFrame + f);
             if (cells == nullptr)
                 continue;
             const float* px = rgb + static_cast<std::size_t>(f) * static_cast<std::size_t>(leds) * 3;
             for (int i = 0; i < ledsOut; ++i) {
                 const float* c = px + static_cast<std::size_t>(i) * 3;
-                if (dither == TDither::Ordered)
-                    cells[i] = TFrameStore::MakeCell(Ordered(c[0], i), Ordered(c[1], i), Ordered(c[2], i));
+                if (dither == DitherMode::Ordered)
+                    cells[i] = FrameStore::MakeCell(Ordered(c[0], i), Ordered(c[1], i), Ordered(c[2], i));
                 else
-                    cells[i] = TFrameStore::MakeCell(Nearest(c[0]), Nearest(c[1]), Nearest(c[2]));
+                    cells[i] = FrameStore::MakeCell(Nearest(c[0]), Nearest(c[1]), Nearest(c[2]));
             }
         }
         return;
@@ -173,7 +173,7 @@ void QuantizeFrames(const float* rgb, int frames, int leds, TDither dither, TFra
     std::vector<float> next(width, 0.0f);
     for (int f = 0; f < frames; ++f) {
         std::fill(next.begin(), next.end(), 0.0f);
-        TFrameStore::Cell* cells = out.Frame(firstFrame + f);
+        FrameStore::Cell* cells = out.Frame(firstFrame + f);
         const int cellsOut = cells != nullptr ? ledsOut : 0;
         const float* px = rgb + static_cast<std::size_t>(f) * width;
         const float* c = cur.data();
@@ -187,7 +187,7 @@ void QuantizeFrames(const float* rgb, int frames, int leds, TDither dither, TFra
                 n[ch] += (want - byte) / 5.0f * 5.0f;
             }
             if (cellsOut > 0)
-                cells[0] = TFrameStore::MakeCell(level[0], level[1], level[2]);
+                cells[0] = FrameStore::MakeCell(level[0], level[1], level[2]);
             std::swap(cur, next);
             continue;
         }
@@ -202,7 +202,7 @@ void QuantizeFrames(const float* rgb, int frames, int leds, TDither dither, TFra
             n[ch] += err * 5.0f;
         }
         if (cellsOut > 0)
-            cells[0] = TFrameStore::MakeCell(level[0], level[1], level[2]);
+            cells[0] = FrameStore::MakeCell(level[0], level[1], level[2]);
         float carry0 = carry[0], carry1 = carry[1], carry2 = carry[2];
         const int last = leds - 1;
         const int innerOut = std::min(last, cellsOut);
@@ -231,7 +231,7 @@ void QuantizeFrames(const float* rgb, int frames, int leds, TDither dither, TFra
             n[k + 1] += e1 * 5.0f;
             n[k + 2] += e2 * 5.0f;
             if (i < innerOut)
-                cells[i] = TFrameStore::MakeCell(l0, l1, l2);
+                cells[i] = FrameStore::MakeCell(l0, l1, l2);
         }
         // The last LED: no next LED, 8 shares.
         carry[0] = carry0;
@@ -247,7 +247,7 @@ void QuantizeFrames(const float* rgb, int frames, int leds, TDither dither, TFra
             n[k] += err * 5.0f;
         }
         if (last < cellsOut)
-            cells[last] = TFrameStore::MakeCell(level[0], level[1], level[2]);
+            cells[last] = FrameStore::MakeCell(level[0], level[1], level[2]);
         std::swap(cur, next);
     }
 }

@@ -4,7 +4,7 @@
 
 // Colour quantisation: output-byte values (what an LED should receive) to the 16 levels of a cell.
 
-enum class TDither { None, Ordered, Diffusion };
+enum class DitherMode { None, Ordered, Diffusion };
 
 // The level whose output byte (OutputLevels) is nearest to `byte` (0..255; values outside are clamped);
 // ties go to the lower level.
@@ -17,5 +17,5 @@ int NearestLevel(int byte);
 // two levels becomes the upper one on a share of the LEDs equal to its position between them, so the
 // mean output of a flat area is kept. Diffusion carries each channel's error to the next LED and to
 // the same and neighbouring LEDs of the next frame.
-void QuantizeFrames(const float* rgb, int frames, int leds, TDither dither, TFrameStore& out,
+void QuantizeFrames(const float* rgb, int frames, int leds, DitherMode dither, FrameStore& out,
                     int firstFrame = 0);

@@ -23,8 +23,8 @@ QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-TFileStamp StampFrom(const struct stat& st) {
-    TFileStamp stamp;
+FileStamp StampFrom(const struct stat& st) {
+    FileStamp stamp;
     stamp.Exists = true;
     stamp.Size = st.st_size;
     stamp.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
@@ -40,8 +40,8 @@ QString RealFolder(const QString& folder) {
 }
 
 // A file that is gone changed nothing we could lose by writing it anew.
-bool ChangedSince(const QString& path, const TFileStamp& expected) {
-    const TFileStamp now = StampOf(path);
+bool ChangedSince(const QString& path, const FileStamp& expected) {
+    const FileStamp now = StampOf(path);
     return now.Exists && now != expected;
 }
 
@@ -62,15 +62,15 @@ QString SystemErrorText(int errorNumber) {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
-TFileStamp StampOf(const QString& path) {
+FileStamp StampOf(const QString& path) {
     struct stat st {};
     if (::stat(Encoded(path).constData(), &st) != 0)
         return {};
     return StampFrom(st);
 }
 
-TFileCheck CheckFile(const QString& path, const QString& confineTo) {
-    TFileCheck check;
+FileCheck CheckFile(const QString& path, const QString& confineTo) {
+    FileCheck check;
     check.Path = path;
     struct stat st {};
     if (::lstat(Encoded(path).constData(), &st) != 0) {
@@ -135,9 +135,9 @@ int OpenRegularForReading(const QString& path, QString& error, const QString& co
     return fd;
 }
 
-TReadResult ReadRegularFile(const QString& path, qint64 maxBytes, const QString& confineTo) {
-    TReadResult result;
-    const TFileCheck check = CheckFile(path, confineTo);
+ReadResult ReadRegularFile(const QString& path, qint64 maxBytes, const QString& confineTo) {
+    ReadResult result;
+    const FileCheck check = CheckFile(path, confineTo);
     if (!check.Problem.isEmpty()) {
         result.Error = check.Problem;
         return result;
@@ -203,22 +203,22 @@ TReadResult ReadRegularFile(const QString& path, qint64 maxBytes, const QString&
 
 // ---- Writing ----------------------------------------------------------------------------------------
 
-TSafeFileWriter::~TSafeFileWriter() {
+SafeFileWriter::~SafeFileWriter() {
     Cancel();
 }
 
-bool TSafeFileWriter::Fail(const QString& error) {
+bool SafeFileWriter::Fail(const QString& error) {
     Cancel();
     m_error = error;
     return false;
 }
 
-bool TSafeFileWriter::Open(const QString& path, const QString& confineTo, const TFileStamp* expected) {
+bool SafeFileWriter::Open(const QString& path, const QString& confineTo, const FileStamp* expected) {
     Cancel();
     m_error.clear();
     m_changed = false;
     m_path = path;
-    const TFileCheck check = CheckFile(path, confineTo);
+    const FileCheck check = CheckFile(path, confineTo);
     if (!check.Problem.isEmpty())
         return Fail(check.Problem);
     m_target = check.Path;
@@ -253,7 +253,7 @@ bool TSafeFileWriter::Open(const QString& path, const QString& confineTo, const 
     return true;
 }
 
-bool TSafeFileWriter::Write(const void* data, std::size_t size) {
+bool SafeFileWriter::Write(const void* data, std::size_t size) {
     if (m_fd < 0)
         return false;
     const char* p = static_cast<const char*>(data);
@@ -269,7 +269,7 @@ bool TSafeFileWriter::Write(const void* data, std::size_t size) {
     return true;
 }
 
-bool TSafeFileWriter::TargetStillWritable() {
+bool SafeFileWriter::TargetStillWritable() {
     struct stat st {};
     if (::lstat(Encoded(m_target).constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return Fail(QStringLiteral("%1 is not a regular file").arg(Native(m_path)));
@@ -280,7 +280,7 @@ bool TSafeFileWriter::TargetStillWritable() {
     return true;
 }
 
-bool TSafeFileWriter::Commit() {
+bool SafeFileWriter::Commit() {
     if (m_fd < 0)
         return false;
     if (::fsync(m_fd) != 0)
@@ -298,7 +298,7 @@ bool TSafeFileWriter::Commit() {
     return true;
 }
 
-void TSafeFileWriter::Cancel() {
+void SafeFileWriter::Cancel() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -310,8 +310,8 @@ void TSafeFileWriter::Cancel() {
 }
 
 QString WriteFileSafely(const QString& path, const QByteArray& bytes, const QString& confineTo,
-                        const TFileStamp* expected, bool* changedOnDisk, TFileStamp* written) {
-    TSafeFileWriter writer;
+                        const FileStamp* expected, bool* changedOnDisk, FileStamp* written) {
+    SafeFileWriter writer;
     const bool ok = writer.Open(path, confineTo, expected) &&
                     writer.Write(bytes.constData(), std::size_t(bytes.size())) && writer.Commit();
     if (changedOnDisk)
@@ -322,7 +322,7 @@ QString WriteFileSafely(const QString& path, const QByteArray& bytes, const QStr
 }
 
 QString CopyFileSafely(const QString& from, const QString& to, qint64 maxBytes, const QString& confineTo) {
-    const TReadResult read = ReadRegularFile(from, maxBytes, confineTo);
+    const ReadResult read = ReadRegularFile(from, maxBytes, confineTo);
     if (read.Missing)
         return QStringLiteral("%1: %2").arg(Native(from), SystemErrorText(ENOENT));
     if (!read.Error.isEmpty())

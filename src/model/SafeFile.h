@@ -19,19 +19,19 @@
 QString SystemErrorText(int errorNumber);
 
 // Modification time and size of a file as last seen; Exists false for a missing file.
-struct TFileStamp {
+struct FileStamp {
     bool Exists = false;
     qint64 Size = -1;
     qint64 ModifiedNs = 0;
 
-    friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 // The stamp of `path` now (links followed).
-TFileStamp StampOf(const QString& path);
+FileStamp StampOf(const QString& path);
 
 // Whether `path` may be read or written, and the path to use for it.
-struct TFileCheck {
+struct FileCheck {
     QString Path; // the file to open: `path`, or a symbolic link's final target
     bool Exists = false;
     QString Problem; // empty when the file may be used: "<path> is not a regular file", ...
@@ -40,7 +40,7 @@ struct TFileCheck {
 // Checks `path`: a regular file, a missing file (Exists false, may be created), or a symbolic link
 // whose final target is a regular file (inside `confineTo` when that is not empty). Anything else
 // gets a Problem naming `path`.
-TFileCheck CheckFile(const QString& path, const QString& confineTo = {});
+FileCheck CheckFile(const QString& path, const QString& confineTo = {});
 
 // Opens an existing regular file for reading: without following a link in the last component,
 // without blocking on a special file, checked on the opened descriptor (and, with `confineTo`, that
@@ -49,30 +49,30 @@ TFileCheck CheckFile(const QString& path, const QString& confineTo = {});
 int OpenRegularForReading(const QString& path, QString& error, const QString& confineTo = {});
 
 // A whole file read under the rules above.
-struct TReadResult {
+struct ReadResult {
     QByteArray Bytes;
     bool Missing = false; // the file does not exist (not an error)
     QString Error;        // why it was refused or could not be read, naming the file; empty on success
-    TFileStamp Stamp;     // of the file as read
+    FileStamp Stamp;      // of the file as read
 };
 
 // Reads all of `path`, refusing it when it is larger than maxBytes.
-TReadResult ReadRegularFile(const QString& path, qint64 maxBytes, const QString& confineTo = {});
+ReadResult ReadRegularFile(const QString& path, qint64 maxBytes, const QString& confineTo = {});
 
 // Writes a file under the rules above: content goes to a temporary file next to the target (the
 // target's final folder when it is a link) that replaces the target only on Commit().
-class TSafeFileWriter {
+class SafeFileWriter {
 public:
-    TSafeFileWriter() = default;
-    TSafeFileWriter(const TSafeFileWriter&) = delete;
-    TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
-    ~TSafeFileWriter(); // cancels an uncommitted write
+    SafeFileWriter() = default;
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+    ~SafeFileWriter(); // cancels an uncommitted write
 
     // Starts writing `path`. `expected`: the stamp the caller last saw of the file (nullptr: no
     // check). Returns false with Error() set when the target is refused or the temporary file cannot
     // be made; ChangedOnDisk() when the file exists with a stamp other than `expected` (a file deleted
     // meanwhile is simply written anew).
-    bool Open(const QString& path, const QString& confineTo = {}, const TFileStamp* expected = nullptr);
+    bool Open(const QString& path, const QString& confineTo = {}, const FileStamp* expected = nullptr);
     bool Write(const void* data, std::size_t size);
     // Flushes to disk, checks the target again (still a regular file or missing, stamp as expected)
     // and renames the temporary file over it.
@@ -82,7 +82,7 @@ public:
     QString Error() const { return m_error; }
     bool ChangedOnDisk() const { return m_changed; }
     // The stamp of the file written, after Commit().
-    TFileStamp Stamp() const { return m_stamp; }
+    FileStamp Stamp() const { return m_stamp; }
     // The file actually replaced (a link's target).
     QString TargetPath() const { return m_target; }
 
@@ -95,17 +95,17 @@ private:
     QString m_target;
     QString m_temp;
     bool m_checkStamp = false;
-    TFileStamp m_expected;
-    TFileStamp m_stamp;
+    FileStamp m_expected;
+    FileStamp m_stamp;
     QString m_error;
     bool m_changed = false;
 };
 
-// Writes `bytes` with a TSafeFileWriter; returns an empty string on success, else the error.
+// Writes `bytes` with a SafeFileWriter; returns an empty string on success, else the error.
 // `changedOnDisk` (optional) tells whether it failed because the file changed behind our back.
 QString WriteFileSafely(const QString& path, const QByteArray& bytes, const QString& confineTo = {},
-                        const TFileStamp* expected = nullptr, bool* changedOnDisk = nullptr,
-                        TFileStamp* written = nullptr);
+                        const FileStamp* expected = nullptr, bool* changedOnDisk = nullptr,
+                        FileStamp* written = nullptr);
 
 // Copies the file `from` to `to` under the rules above: `from` is read as ReadRegularFile reads it (at
 // most maxBytes, a link followed only to a regular file inside `confineTo`), `to` is written as

@@ -25,13 +25,13 @@ constexpr std::uint8_t BlockTypeData = 0xDA;
 constexpr std::uint8_t BlockEnd = 0x36;
 constexpr int HeaderSize = 4;
 
-using Cell = TFrameStore::Cell;
+using Cell = FrameStore::Cell;
 
 // Decoding of an LED's first two bytes at once (index byte0 + byte1 * 256, the two bytes read as one
 // little-endian 16-bit number) and of its third byte:
 // each entry holds those channels' levels already in their places in a cell, with SetBit, so an
 // LED is two look-ups and one OR. One table pair per channel placement, built on first use.
-struct TDecodeTables {
+struct DecodeTableSet {
     std::array<Cell, 65536> FirstTwo;
     std::array<Cell, 256> Third;
 };
@@ -41,10 +41,10 @@ bool RgbPlacement(int colorOrder) {
     return ChannelOffsets(colorOrder).Red == ChannelOffsets(1).Red;
 }
 
-const TDecodeTables& DecodeTables(int colorOrder) {
+const DecodeTableSet& DecodeTables(int colorOrder) {
     static const auto make = [](int order) {
-        auto tables = std::make_unique<TDecodeTables>();
-        const TChannelOffsets off = ChannelOffsets(order);
+        auto tables = std::make_unique<DecodeTableSet>();
+        const ColorChannels off = ChannelOffsets(order);
         std::array<std::array<Cell, 256>, 3> single{};
         for (int b = 0; b < 256; ++b) {
             const auto level = static_cast<Cell>(ByteToLevel(static_cast<std::uint8_t>(b)));
@@ -54,12 +54,12 @@ const TDecodeTables& DecodeTables(int colorOrder) {
         }
         for (int i = 0; i < 65536; ++i)
             tables->FirstTwo[i] =
-                static_cast<Cell>(TFrameStore::SetBit | single[0][i & 255] | single[1][i >> 8]);
+                static_cast<Cell>(FrameStore::SetBit | single[0][i & 255] | single[1][i >> 8]);
         tables->Third = single[2];
         return tables;
     };
-    static const std::unique_ptr<TDecodeTables> grb = make(0);
-    static const std::unique_ptr<TDecodeTables> rgb = make(1);
+    static const std::unique_ptr<DecodeTableSet> grb = make(0);
+    static const std::unique_ptr<DecodeTableSet> rgb = make(1);
     return RgbPlacement(colorOrder) ? *rgb : *grb;
 }
 
@@ -80,11 +80,11 @@ QString Hex(std::uint8_t b) {
 
 // Bytes of one LED at a brightness and colour order, as a little-endian word: the byte of each
 // channel at its offset, the fourth byte 0.
-struct TLedWords {
+struct LedWords {
     std::array<std::uint32_t, 16> Red{}, Green{}, Blue{};
 
-    TLedWords(int brightness, int colorOrder) {
-        const TChannelOffsets off = ChannelOffsets(colorOrder);
+    LedWords(int brightness, int colorOrder) {
+        const ColorChannels off = ChannelOffsets(colorOrder);
         for (int level = 0; level < 16; ++level) {
             const std::uint32_t byte = LevelToByte(level, brightness);
             Red[level] = byte << (8 * off.Red);
@@ -98,10 +98,10 @@ struct TLedWords {
 };
 
 // The same words for all 4096 colour codes, for writing many frames.
-struct TCodeWords {
+struct CodeWords {
     std::array<std::uint32_t, 4096> Words;
 
-    explicit TCodeWords(const TLedWords& led) {
+    explicit CodeWords(const LedWords& led) {
         for (int code = 0; code < 4096; ++code)
             Words[code] = led(code);
     }
@@ -110,10 +110,10 @@ struct TCodeWords {
 
 // The words files are written with (brightness 100), one table per channel placement, built on
 // first use.
-const TCodeWords& FileWords(int colorOrder) {
-    static const auto make = [](int order) { return std::make_unique<TCodeWords>(TLedWords(100, order)); };
-    static const std::unique_ptr<TCodeWords> grb = make(0);
-    static const std::unique_ptr<TCodeWords> rgb = make(1);
+const CodeWords& FileWords(int colorOrder) {
+    static const auto make = [](int order) { return std::make_unique<CodeWords>(LedWords(100, order)); };
+    static const std::unique_ptr<CodeWords> grb = make(0);
+    static const std::unique_ptr<CodeWords> rgb = make(1);
     return RgbPlacement(colorOrder) ? *rgb : *grb;
 }
 
@@ -131,7 +131,7 @@ int EncodeFrame(const Cell* cells, int leds, const TWordOf& wordOf, std::uint8_t
         std::memset(p, 0, static_cast<std::size_t>(dataSize));
     } else {
         for (int i = 0; i < leds; ++i, p += 3) {
-            const std::uint32_t word = wordOf(TFrameStore::Code(cells[i]));
+            const std::uint32_t word = wordOf(FrameStore::Code(cells[i]));
             if constexpr (std::endian::native == std::endian::little) {
                 std::memcpy(p, &word, 4);
             } else {
@@ -148,7 +148,7 @@ int EncodeFrame(const Cell* cells, int leds, const TWordOf& wordOf, std::uint8_t
 
 } // namespace
 
-TTp2FrameReader::TTp2FrameReader(QIODevice& device, qint64 size)
+Tp2FrameReader::Tp2FrameReader(QIODevice& device, qint64 size)
     : m_device(device),
       // No larger than the file needs: small files cost no large zero-filled allocation.
       m_block(std::clamp<std::size_t>(std::size_t(std::max<qint64>(size, 0)) + 1,
@@ -157,7 +157,7 @@ TTp2FrameReader::TTp2FrameReader(QIODevice& device, qint64 size)
         m_block.resize(std::size_t(1) << 18);
 }
 
-const std::uint8_t* TTp2FrameReader::Take(std::size_t count) {
+const std::uint8_t* Tp2FrameReader::Take(std::size_t count) {
     if (m_end - m_pos < count && !Fill(count))
         return nullptr;
     const std::uint8_t* p = m_block.data() + m_pos;
@@ -165,7 +165,7 @@ const std::uint8_t* TTp2FrameReader::Take(std::size_t count) {
     return p;
 }
 
-bool TTp2FrameReader::Fill(std::size_t count) {
+bool Tp2FrameReader::Fill(std::size_t count) {
     std::memmove(m_block.data(), m_block.data() + m_pos, m_end - m_pos);
     m_end -= m_pos;
     m_pos = 0;
@@ -182,7 +182,7 @@ bool TTp2FrameReader::Fill(std::size_t count) {
     return true;
 }
 
-const TTp2Frame* TTp2FrameReader::Next() {
+const Tp2FrameData* Tp2FrameReader::Next() {
     if (!m_stopReason.isEmpty())
         return nullptr;
     const std::uint8_t* header = Take(HeaderSize);
@@ -228,40 +228,40 @@ const TTp2Frame* TTp2FrameReader::Next() {
     return &m_frame;
 }
 
-int BuildFrame(const TFrameStore& store, int column, int brightness, int colorOrder, std::uint8_t* buffer) {
+int BuildFrame(const FrameStore& store, int column, int brightness, int colorOrder, std::uint8_t* buffer) {
     const Cell* cells = column < 0 ? nullptr : store.Frame(column);
-    return EncodeFrame(cells, store.LedCount(), TLedWords(brightness, colorOrder), buffer);
+    return EncodeFrame(cells, store.LedCount(), LedWords(brightness, colorOrder), buffer);
 }
 
-TTp2LoadResult LoadTp2(const QString& path, TFrameStore& store, int colorOrder, const QString& confineTo) {
+Tp2LoadResult LoadTp2(const QString& path, FrameStore& store, int colorOrder, const QString& confineTo) {
     QString error;
-    const TFileCheck check = CheckFile(path, confineTo);
+    const FileCheck check = CheckFile(path, confineTo);
     if (!check.Problem.isEmpty())
-        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + check.Problem);
+        throw KelvornError(QStringLiteral("Unable to open File!\r\n") + check.Problem);
     const int fd = OpenRegularForReading(check.Path, error, confineTo);
     if (fd < 0)
-        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + error);
+        throw KelvornError(QStringLiteral("Unable to open File!\r\n") + error);
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + file.errorString());
+        throw KelvornError(QStringLiteral("Unable to open File!\r\n") + file.errorString());
     }
-    const TFileStamp stamp = StampOf(check.Path);
-    TTp2LoadResult result = LoadTp2(file, store, colorOrder);
+    const FileStamp stamp = StampOf(check.Path);
+    Tp2LoadResult result = LoadTp2(file, store, colorOrder);
     result.Stamp = stamp;
     return result;
 }
 
-TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder, qint64 maxCellBytes) {
-    TTp2LoadResult result;
+Tp2LoadResult LoadTp2(QIODevice& file, FrameStore& store, int colorOrder, qint64 maxCellBytes) {
+    Tp2LoadResult result;
     result.Bytes = file.isSequential() ? 0 : file.size() - file.pos();
-    const TDecodeTables& tables = DecodeTables(colorOrder);
+    const DecodeTableSet& tables = DecodeTables(colorOrder);
     const int leds = store.LedCount();
-    TTp2FrameReader input(file, result.Bytes);
+    Tp2FrameReader input(file, result.Bytes);
     qint64 consumed = 0; // bytes of the accepted frames
 
     try {
-        while (const TTp2Frame* next = input.Next()) {
+        while (const Tp2FrameData* next = input.Next()) {
             if (result.Frames == INT_MAX) {
                 result.StopReason = QStringLiteral("too many frames at byte %1").arg(next->Offset);
                 break;
@@ -272,8 +272,8 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder, qint
                 const qint64 maxFrames = maxCellBytes / (qint64(leds) * qint64(sizeof(Cell)));
                 store.SetFrameCount(1);
                 store.ShrinkToFit();
-                store.FillFrames(0, 0, TFrameStore::BlackCell());
-                throw TKelvornError(
+                store.FillFrames(0, 0, FrameStore::BlackCell());
+                throw KelvornError(
                     QStringLiteral(
                         "The animation is too large to load: it has more than %1 frames of %2 LEDs "
                         "(at most %3 MiB of frames). The file was left as it is.")
@@ -307,12 +307,12 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder, qint
             const std::uint8_t* p = next->Data;
             for (int i = 0; i < present; ++i, p += 3)
                 cells[i] = static_cast<Cell>(tables.FirstTwo[FirstTwoBytes(p)] | tables.Third[p[2]]);
-            std::fill(cells + present, cells + leds, TFrameStore::BlackCell());
+            std::fill(cells + present, cells + leds, FrameStore::BlackCell());
             consumed = input.Consumed();
             ++result.Frames;
         }
     } catch (const std::bad_alloc&) {
-        throw TKelvornError(QStringLiteral("Out of memory after %1 frames!").arg(result.Frames));
+        throw KelvornError(QStringLiteral("Out of memory after %1 frames!").arg(result.Frames));
     }
     if (result.StopReason.isEmpty())
         result.StopReason = input.StopReason();
@@ -326,7 +326,7 @@ TTp2LoadResult LoadTp2(QIODevice& file, TFrameStore& store, int colorOrder, qint
 
 int Tp2MaxLeds(const QString& path, const QString& confineTo) {
     QString error;
-    const TFileCheck check = CheckFile(path, confineTo);
+    const FileCheck check = CheckFile(path, confineTo);
     if (!check.Problem.isEmpty() || !check.Exists)
         return 0;
     const int fd = OpenRegularForReading(check.Path, error, confineTo);
@@ -337,9 +337,9 @@ int Tp2MaxLeds(const QString& path, const QString& confineTo) {
         ::close(fd);
         return 0;
     }
-    TTp2FrameReader input(file, file.size());
+    Tp2FrameReader input(file, file.size());
     int leds = 0;
-    while (const TTp2Frame* frame = input.Next())
+    while (const Tp2FrameData* frame = input.Next())
         leds = std::max(leds, frame->DataSize / 3);
     return leds;
 }
@@ -348,11 +348,11 @@ namespace {
 
 // Encodes all frames of store at brightness 100 back to back into a chunk that goes out through `write`
 // in one call when it cannot take another frame: the same bytes as BuildFrame, in far fewer system calls.
-// `write` returns false on failure, which ends the writing with TKelvornError("Error writing File!\r\n" +
+// `write` returns false on failure, which ends the writing with KelvornError("Error writing File!\r\n" +
 // the text `error` then gives).
 template <typename TWrite, typename TError>
-void WriteFrames(const TFrameStore& store, int colorOrder, const TWrite& write, const TError& error) {
-    const TCodeWords& words = FileWords(colorOrder);
+void WriteFrames(const FrameStore& store, int colorOrder, const TWrite& write, const TError& error) {
+    const CodeWords& words = FileWords(colorOrder);
     // At most 1 MiB, and no larger than the file needs, but always room for one whole frame.
     const std::size_t fileBytes = std::size_t(store.FrameCount()) * std::size_t(3 * store.LedCount() + 5);
     const std::size_t ChunkSize =
@@ -361,7 +361,7 @@ void WriteFrames(const TFrameStore& store, int colorOrder, const TWrite& write, 
     std::size_t used = 0;
     const auto flush = [&] {
         if (used > 0 && !write(chunk.data(), used))
-            throw TKelvornError(QStringLiteral("Error writing File!\r\n") + error());
+            throw KelvornError(QStringLiteral("Error writing File!\r\n") + error());
         used = 0;
     };
     for (int frame = 0; frame < store.FrameCount(); ++frame) {
@@ -374,7 +374,7 @@ void WriteFrames(const TFrameStore& store, int colorOrder, const TWrite& write, 
 
 } // namespace
 
-void WriteTp2(QIODevice& output, const TFrameStore& store, int colorOrder) {
+void WriteTp2(QIODevice& output, const FrameStore& store, int colorOrder) {
     WriteFrames(
         store, colorOrder,
         [&](const std::uint8_t* data, std::size_t size) {
@@ -383,21 +383,21 @@ void WriteTp2(QIODevice& output, const TFrameStore& store, int colorOrder) {
         [&] { return output.errorString(); });
 }
 
-TFileStamp SaveTp2(const QString& path, const TFrameStore& store, int colorOrder, const QString& confineTo,
-                   const TFileStamp* expected) {
-    TSafeFileWriter file;
+FileStamp SaveTp2(const QString& path, const FrameStore& store, int colorOrder, const QString& confineTo,
+                  const FileStamp* expected) {
+    SafeFileWriter file;
     if (!file.Open(path, confineTo, expected)) {
         if (file.ChangedOnDisk())
-            throw TFileChangedError(file.Error());
-        throw TKelvornError(QStringLiteral("Unable to open File!\r\n") + file.Error());
+            throw FileChangedError(file.Error());
+        throw KelvornError(QStringLiteral("Unable to open File!\r\n") + file.Error());
     }
     WriteFrames(
         store, colorOrder, [&](const std::uint8_t* data, std::size_t size) { return file.Write(data, size); },
         [&] { return file.Error(); });
     if (!file.Commit()) {
         if (file.ChangedOnDisk())
-            throw TFileChangedError(file.Error());
-        throw TKelvornError(QStringLiteral("Error writing File!\r\n") + file.Error());
+            throw FileChangedError(file.Error());
+        throw KelvornError(QStringLiteral("Error writing File!\r\n") + file.Error());
     }
     return file.Stamp();
 }
@@ -415,8 +415,8 @@ QString FindFileIgnoringCase(const QString& folder, const QString& fileName) {
     return {};
 }
 
-TEntryFile ResolveEntryFile(const QString& folder, const QString& fileName) {
-    TEntryFile entry;
+EntryFile ResolveEntryFile(const QString& folder, const QString& fileName) {
+    EntryFile entry;
     entry.Path = folder + QLatin1Char('/') + fileName;
     if (fileName.isEmpty())
         return entry;
@@ -435,7 +435,7 @@ TEntryFile ResolveEntryFile(const QString& folder, const QString& fileName) {
     }
     if (name.isEmpty())
         return entry;
-    const TFileCheck check = CheckFile(folder + QLatin1Char('/') + name, folder);
+    const FileCheck check = CheckFile(folder + QLatin1Char('/') + name, folder);
     entry.Path = check.Path;
     entry.Exists = check.Exists;
     entry.Problem = check.Problem;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-void TCardPlayer::SetEntries(std::vector<TCardEntry> entries) {
+void CardPlayer::SetEntries(std::vector<CardEntry> entries) {
     m_entries = std::move(entries);
     Start();
 }
 
-int TCardPlayer::NextPlayable(int after) const {
+int CardPlayer::NextPlayable(int after) const {
     const int count = int(m_entries.size());
     for (int step = 1; step <= count; ++step) {
         const int i = ((after + step) % count + count) % count;
@@ -17,28 +17,28 @@ int TCardPlayer::NextPlayable(int after) const {
     return -1;
 }
 
-int TCardPlayer::PreviousPlayable(int before) const {
+int CardPlayer::PreviousPlayable(int before) const {
     for (int i = before - 1; i >= 0; --i)
         if (Playable(m_entries[std::size_t(i)]))
             return i;
     return -1;
 }
 
-void TCardPlayer::Start() {
+void CardPlayer::Start() {
     m_entry = m_entries.empty() ? -1 : NextPlayable(-1);
     m_pass = 1;
     m_frame = 0;
     m_finished = m_entry < 0;
 }
 
-bool TCardPlayer::JumpTo(int entry) {
+bool CardPlayer::JumpTo(int entry) {
     return Seek(entry, 0);
 }
 
-bool TCardPlayer::Seek(int entry, int frame, int pass) {
+bool CardPlayer::Seek(int entry, int frame, int pass) {
     if (entry < 0 || entry >= int(m_entries.size()) || !Playable(m_entries[std::size_t(entry)]))
         return false;
-    const TCardEntry& e = m_entries[std::size_t(entry)];
+    const CardEntry& e = m_entries[std::size_t(entry)];
     m_entry = entry;
     m_pass = e.Loops > 0 ? std::clamp(pass, 1, e.Loops) : std::max(pass, 1);
     m_frame = std::clamp(frame, 0, m_entries[std::size_t(entry)].Frames - 1);
@@ -46,12 +46,12 @@ bool TCardPlayer::Seek(int entry, int frame, int pass) {
     return true;
 }
 
-TCardStep TCardPlayer::Current() const {
+CardPlayerStep CardPlayer::Current() const {
     if (m_finished || m_entry < 0)
         return {};
-    const TCardEntry& e = m_entries[std::size_t(m_entry)];
-    TCardStep step;
-    step.What = TCardStep::TKind::Show;
+    const CardEntry& e = m_entries[std::size_t(m_entry)];
+    CardPlayerStep step;
+    step.What = CardPlayerStep::Category::Show;
     step.Entry = m_entry;
     step.Frame = m_frame;
     step.Pass = m_pass;
@@ -60,10 +60,10 @@ TCardStep TCardPlayer::Current() const {
     return step;
 }
 
-TCardStep TCardPlayer::Tick() {
+CardPlayerStep CardPlayer::Tick() {
     if (m_finished || m_entry < 0)
         return {};
-    const TCardEntry& e = m_entries[std::size_t(m_entry)];
+    const CardEntry& e = m_entries[std::size_t(m_entry)];
     if (++m_frame < e.Frames)
         return Current();
     m_frame = 0;
@@ -83,7 +83,7 @@ TCardStep TCardPlayer::Tick() {
     return Current();
 }
 
-TCardStep TCardPlayer::StepBack() {
+CardPlayerStep CardPlayer::StepBack() {
     if (m_entry < 0)
         return {};
     if (m_finished) {
@@ -102,20 +102,20 @@ TCardStep TCardPlayer::StepBack() {
     const int previous = PreviousPlayable(m_entry);
     if (previous < 0)
         return Current();
-    const TCardEntry& e = m_entries[std::size_t(previous)];
+    const CardEntry& e = m_entries[std::size_t(previous)];
     m_entry = previous;
     m_pass = std::max(1, e.Loops);
     m_frame = e.Frames - 1;
     return Current();
 }
 
-std::vector<TCardSegment> TCardPlayer::ListPass() const {
-    std::vector<TCardSegment> segments;
+std::vector<CardSegment> CardPlayer::ListPass() const {
+    std::vector<CardSegment> segments;
     for (int i = 0; i < int(m_entries.size()); ++i) {
-        const TCardEntry& e = m_entries[std::size_t(i)];
+        const CardEntry& e = m_entries[std::size_t(i)];
         if (!Playable(e))
             continue;
-        TCardSegment segment;
+        CardSegment segment;
         segment.Entry = i;
         segment.Endless = e.Loops <= 0;
         segment.Passes = std::max(1, e.Loops);

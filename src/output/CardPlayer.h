@@ -5,7 +5,7 @@
 #include <vector>
 
 // One entry of the play list as the player sees it.
-struct TCardEntry {
+struct CardEntry {
     QString Name;
     int Frames = 0; // frames of its animation; 0 when the file is missing or unreadable
     int FramesPerSec = 25;
@@ -16,20 +16,20 @@ struct TCardEntry {
 };
 
 // What the player shows at one moment.
-struct TCardStep {
-    enum class TKind { Show, Finished };
-    TKind What = TKind::Finished;
+struct CardPlayerStep {
+    enum class Category { Show, Finished };
+    Category What = Category::Finished;
     int Entry = -1; // index in the play list
     int Frame = 0;
     int Pass = 1; // 1-based
     double DurationMs = 0;
     int Brightness = 100;
 
-    friend bool operator==(const TCardStep&, const TCardStep&) = default;
+    friend bool operator==(const CardPlayerStep&, const CardPlayerStep&) = default;
 };
 
 // One playable entry in a single run through the play list (for time lines and exports).
-struct TCardSegment {
+struct CardSegment {
     int Entry = -1;
     int Passes = 1;       // passes shown; an endless entry counts one
     bool Endless = false; // loops 0: the play list never gets past it
@@ -43,12 +43,12 @@ struct TCardSegment {
 // endlessly, so the list never gets past it), every frame lasting 1000 / FramesPerSec ms at the entry's
 // brightness. After the last pass of an entry with StopAtEnd the play list stops (Finished); otherwise
 // the next playable entry follows, and after the last one the list starts again from the first.
-class TCardPlayer {
+class CardPlayer {
 public:
-    static bool Playable(const TCardEntry& entry) { return entry.Enabled && entry.Frames > 0; }
+    static bool Playable(const CardEntry& entry) { return entry.Enabled && entry.Frames > 0; }
 
-    void SetEntries(std::vector<TCardEntry> entries);
-    const std::vector<TCardEntry>& Entries() const { return m_entries; }
+    void SetEntries(std::vector<CardEntry> entries);
+    const std::vector<CardEntry>& Entries() const { return m_entries; }
 
     // Goes to the first frame of the first playable entry; Finished when there is none.
     void Start();
@@ -58,22 +58,22 @@ public:
     bool Seek(int entry, int frame, int pass = 1);
 
     // The frame shown now, or Finished.
-    TCardStep Current() const;
+    CardPlayerStep Current() const;
     // Moves to the next frame and returns it; Finished stays Finished.
-    TCardStep Tick();
+    CardPlayerStep Tick();
     // Moves to the frame before (the last frame of the previous pass or entry; from the first frame of
     // the first entry nowhere) and returns it. From Finished it goes back to the last frame shown.
-    TCardStep StepBack();
+    CardPlayerStep StepBack();
 
     // One run through the play list: the playable entries in order, up to and including the first that
     // stops the list or plays endlessly.
-    std::vector<TCardSegment> ListPass() const;
+    std::vector<CardSegment> ListPass() const;
 
 private:
     int NextPlayable(int after) const;
     int PreviousPlayable(int before) const;
 
-    std::vector<TCardEntry> m_entries;
+    std::vector<CardEntry> m_entries;
     int m_entry = -1;
     int m_pass = 1;
     int m_frame = 0;

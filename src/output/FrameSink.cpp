@@ -4,21 +4,21 @@
 #include <QObject>
 #include <QThread>
 
-TLineFigures SerialLineFigures(int leds) {
-    TLineFigures figures;
+LineFigures SerialLineFigures(int leds) {
+    LineFigures figures;
     figures.FrameBytes = 3 * leds + 5;
     figures.FrameMs = figures.FrameBytes * 10 * 1000.0 / 115200;
     figures.MaxFps = 1000.0 / figures.FrameMs;
     return figures;
 }
 
-TOutputWorker::TOutputWorker() : m_thread(std::make_unique<QThread>()), m_context(new QObject) {
+OutputWorker::OutputWorker() : m_thread(std::make_unique<QThread>()), m_context(new QObject) {
     m_thread->setObjectName(QStringLiteral("KelvornOutput"));
     m_context->moveToThread(m_thread.get());
     m_thread->start();
 }
 
-TOutputWorker::~TOutputWorker() {
+OutputWorker::~OutputWorker() {
     // The quit is queued behind the jobs, so they all run first.
     QThread* thread = m_thread.get();
     QMetaObject::invokeMethod(
@@ -27,11 +27,11 @@ TOutputWorker::~TOutputWorker() {
     delete m_context;
 }
 
-void TOutputWorker::Post(std::function<void()> job) {
+void OutputWorker::Post(std::function<void()> job) {
     QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
 }
 
-void TOutputWorker::Run(const std::function<void()>& job) {
+void OutputWorker::Run(const std::function<void()>& job) {
     if (QThread::currentThread() == m_thread.get()) {
         job();
         return;
@@ -39,19 +39,19 @@ void TOutputWorker::Run(const std::function<void()>& job) {
     QMetaObject::invokeMethod(m_context, job, Qt::BlockingQueuedConnection);
 }
 
-TFrameSink::~TFrameSink() = default;
+FrameSink::~FrameSink() = default;
 
-TOutputWorker& TFrameSink::Worker() {
+OutputWorker& FrameSink::Worker() {
     if (!m_worker)
-        m_worker = std::make_unique<TOutputWorker>();
+        m_worker = std::make_unique<OutputWorker>();
     return *m_worker;
 }
 
-void TFrameSink::Resolve(const QString& target, QObject*, TResolved done) {
+void FrameSink::Resolve(const QString& target, QObject*, ResolvedFn done) {
     done(target, QString());
 }
 
-void TFrameSink::EndWorker() {
+void FrameSink::EndWorker() {
     if (!m_worker)
         return;
     // Ending never waits for a line that does not take its bytes.

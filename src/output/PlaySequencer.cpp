@@ -14,7 +14,7 @@ namespace {
 
 // Runs `step`, a use of the line in the sink's worker; when it fails, the sink is closed and the reason
 // returned, otherwise an empty text.
-template <typename Step> QString RunOrClose(TFrameSink* sink, Step step) {
+template <typename Step> QString RunOrClose(FrameSink* sink, Step step) {
     const QString error = FailureOf(step).value_or(QString());
     if (!error.isEmpty())
         sink->Close();
@@ -27,7 +27,7 @@ int PlayInterval(int framesPerSec) {
     return 1000 / std::max(framesPerSec, 1);
 }
 
-void TPlaySequencer::Start(std::int32_t first, std::int32_t last, bool sendOff, std::int32_t loops) {
+void PlaySequencer::Start(std::int32_t first, std::int32_t last, bool sendOff, std::int32_t loops) {
     SendOff = sendOff;
     PlayFirst = first;
     PlayLast = last;
@@ -36,29 +36,29 @@ void TPlaySequencer::Start(std::int32_t first, std::int32_t last, bool sendOff, 
     LoopsLeft = std::max(loops, 0);
 }
 
-TTickAction TPlaySequencer::Tick() {
+TickAction PlaySequencer::Tick() {
     if (PlayNext <= PlayLast)
-        return {TTickAction::Kind::SendColumn, PlayNext++};
+        return {TickAction::Kind::SendColumn, PlayNext++};
     if (SendOff) {
         SendOff = false;
         ++PlayNext;
-        return {TTickAction::Kind::SendOff, -1};
+        return {TickAction::Kind::SendOff, -1};
     }
     if (LoopsLeft == 0) {
         PlayNext = PlayFirst;
-        return {TTickAction::Kind::Silent, -1};
+        return {TickAction::Kind::Silent, -1};
     }
     if (--LoopsLeft == 0)
-        return {TTickAction::Kind::Finished, -1};
+        return {TickAction::Kind::Finished, -1};
     PlayNext = PlayFirst;
-    return {TTickAction::Kind::Silent, -1};
+    return {TickAction::Kind::Silent, -1};
 }
 
 // The way back from the workers: a job posts its answer only while the playback is alive (the
 // destructor clears the pointer); answers posted before are dropped with the object.
-struct TPlayback::TAnswers {
+struct LivePlayback::SequencerAnswers {
     QMutex Lock;
-    TPlayback* Playback = nullptr;
+    LivePlayback* Playback = nullptr;
 
     void Post(std::function<void()> answer) {
         const QMutexLocker lock(&Lock);
@@ -67,31 +67,31 @@ struct TPlayback::TAnswers {
     }
 };
 
-TPlayback::TPlayback(TFrameSink& sink, QObject* parent)
-    : QObject(parent), m_sink(&sink), m_answers(std::make_shared<TAnswers>()) {
+LivePlayback::LivePlayback(FrameSink& sink, QObject* parent)
+    : QObject(parent), m_sink(&sink), m_answers(std::make_shared<SequencerAnswers>()) {
     m_answers->Playback = this;
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TPlayback::Pump);
+    connect(&m_timer, &QTimer::timeout, this, &LivePlayback::Pump);
 }
 
-TPlayback::~TPlayback() {
+LivePlayback::~LivePlayback() {
     const QMutexLocker lock(&m_answers->Lock);
     m_answers->Playback = nullptr;
 }
 
-void TPlayback::OnWorker(TFrameSink* sink, std::function<TLineAnswer()> job,
-                         std::function<void(const TLineAnswer&)> answer) {
+void LivePlayback::OnWorker(FrameSink* sink, std::function<LineAnswer()> job,
+                            std::function<void(const LineAnswer&)> answer) {
     sink->Worker().Post([answers = m_answers, job = std::move(job), answer = std::move(answer)] {
-        const TLineAnswer result = job();
+        const LineAnswer result = job();
         answers->Post([answer, result] { answer(result); });
     });
 }
 
-void TPlayback::SetSink(TFrameSink& sink) {
+void LivePlayback::SetSink(FrameSink& sink) {
     if (&sink == m_sink)
         return;
-    TFrameSink* old = m_sink;
+    FrameSink* old = m_sink;
     if (m_active) {
         // A playback moving to another output leaves nothing open behind it.
         Stop();
@@ -100,19 +100,20 @@ void TPlayback::SetSink(TFrameSink& sink) {
     m_sink = &sink;
 }
 
-void TPlayback::SetFrameBuilder(FrameBuilder builder) {
+void LivePlayback::SetFrameBuilder(FrameBuilder builder) {
     m_frameBuilder = std::move(builder);
 }
 
-void TPlayback::SetBrightnessSource(BrightnessSource source) {
+void LivePlayback::SetBrightnessSource(BrightnessSource source) {
     m_brightnessSource = std::move(source);
 }
 
-void TPlayback::SetReporter(Reporter reporter) {
+void LivePlayback::SetReporter(Reporter reporter) {
     m_reporter = std::move(reporter);
 }
 
-void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, int loops, int framesPerSec) {
+void LivePlayback::StartSending(int first, int last, bool sendOff, bool useLoops, int loops,
+                                int framesPerSec) {
     m_timer.stop();
     const quint64 run = ++m_run;
     m_sequencer.Start(first, last, sendOff, useLoops ? loops : 1);
@@ -130,24 +131,24 @@ void TPlayback::StartSending(int first, int last, bool sendOff, bool useLoops, i
     });
 }
 
-void TPlayback::Resolved(quint64 run, const QString& target, const QString& error) {
+void LivePlayback::Resolved(quint64 run, const QString& target, const QString& error) {
     if (run != m_run)
         return;
     // Opening waits behind the frame on the line (of this or another playback of the sink) on the worker.
-    TFrameSink* sink = m_sink;
+    FrameSink* sink = m_sink;
     OnWorker(
         sink,
-        [sink, target, error]() -> TLineAnswer {
+        [sink, target, error]() -> LineAnswer {
             if (!error.isEmpty()) {
                 sink->Close(); // what an earlier start left open
                 return {error};
             }
             return {RunOrClose(sink, [&] { sink->Open(target); })};
         },
-        [this, run](const TLineAnswer& answer) { Opened(run, answer.Error); });
+        [this, run](const LineAnswer& answer) { Opened(run, answer.Error); });
 }
 
-void TPlayback::Opened(quint64 run, const QString& error) {
+void LivePlayback::Opened(quint64 run, const QString& error) {
     if (run != m_run)
         return;
     m_opening = false;
@@ -159,7 +160,7 @@ void TPlayback::Opened(quint64 run, const QString& error) {
     Pump();
 }
 
-void TPlayback::Stop() {
+void LivePlayback::Stop() {
     m_timer.stop();
     m_active = false;
     m_opening = false;
@@ -168,13 +169,13 @@ void TPlayback::Stop() {
     ++m_run;
 }
 
-double TPlayback::AchievedFps() const {
+double LivePlayback::AchievedFps() const {
     if (m_sent < 2 || m_lastSentAt <= m_firstSentAt)
         return 0;
     return (m_sent - 1) * 1e9 / double(m_lastSentAt - m_firstSentAt);
 }
 
-void TPlayback::Pump() {
+void LivePlayback::Pump() {
     if (!m_active || m_opening || m_inFlight || m_closing)
         return;
     try {
@@ -187,24 +188,24 @@ void TPlayback::Pump() {
         // Ticks whose successor fell due while the line was still busy are skipped.
         const qint64 dueWhileBusy = m_lineFreeAt / m_interval + 1;
         for (;;) {
-            const TTickAction action = m_sequencer.Tick();
+            const TickAction action = m_sequencer.Tick();
             ++m_ticks;
             switch (action.What) {
-            case TTickAction::Kind::SendColumn:
+            case TickAction::Kind::SendColumn:
                 if (m_ticks < dueWhileBusy) {
                     ++m_skipped;
                     continue;
                 }
                 SendFrame(action.Column);
                 break;
-            case TTickAction::Kind::SendOff:
+            case TickAction::Kind::SendOff:
                 SendFrame(-1);
                 break;
-            case TTickAction::Kind::Silent:
+            case TickAction::Kind::Silent:
                 if (m_ticks < dueNow)
                     continue;
                 break;
-            case TTickAction::Kind::Finished:
+            case TickAction::Kind::Finished:
                 Finish();
                 return;
             }
@@ -216,37 +217,37 @@ void TPlayback::Pump() {
         // Nothing may escape into the event loop; any failure of a tick ends the playback, and the report
         // follows once the sink is closed.
         Stop();
-        TFrameSink* sink = m_sink;
+        FrameSink* sink = m_sink;
         const QString message = QString::fromLocal8Bit(e.what());
         OnWorker(
             sink,
             [sink] {
                 sink->Close();
-                return TLineAnswer();
+                return LineAnswer();
             },
-            [this, message](const TLineAnswer&) { Report(message); });
+            [this, message](const LineAnswer&) { Report(message); });
     }
 }
 
-void TPlayback::SendFrame(int column) {
+void LivePlayback::SendFrame(int column) {
     const int brightness = column >= 0 ? (m_brightnessSource ? m_brightnessSource() : 100) : 0;
     const int length = m_frameBuilder ? m_frameBuilder(column, brightness, m_frameBuffer.data()) : 0;
     QByteArray frame(reinterpret_cast<const char*>(m_frameBuffer.data()),
                      std::clamp(length, 0, FrameBufferSize));
 
-    TFrameSink* sink = m_sink;
+    FrameSink* sink = m_sink;
     const quint64 run = m_run;
     const QElapsedTimer clock = m_clock;
     m_inFlight = true;
     OnWorker(
         sink,
-        [sink, frame = std::move(frame), clock]() -> TLineAnswer {
+        [sink, frame = std::move(frame), clock]() -> LineAnswer {
             const QString error = RunOrClose(sink, [&] {
                 sink->Send(reinterpret_cast<const std::uint8_t*>(frame.constData()), int(frame.size()));
             });
             return {error, clock.elapsed()};
         },
-        [this, run](const TLineAnswer& answer) { FrameDone(run, answer.Error, answer.LineFreeAtMs); });
+        [this, run](const LineAnswer& answer) { FrameDone(run, answer.Error, answer.LineFreeAtMs); });
 
     const qint64 at = m_clock.nsecsElapsed();
     if (m_sent == 0)
@@ -256,7 +257,7 @@ void TPlayback::SendFrame(int column) {
     emit frameSent(column);
 }
 
-void TPlayback::FrameDone(quint64 run, const QString& error, qint64 lineFreeAtMs) {
+void LivePlayback::FrameDone(quint64 run, const QString& error, qint64 lineFreeAtMs) {
     if (run != m_run)
         return;
     m_inFlight = false;
@@ -269,21 +270,21 @@ void TPlayback::FrameDone(quint64 run, const QString& error, qint64 lineFreeAtMs
     Pump();
 }
 
-void TPlayback::Finish() {
+void LivePlayback::Finish() {
     m_timer.stop();
     m_closing = true;
-    TFrameSink* sink = m_sink;
+    FrameSink* sink = m_sink;
     const quint64 run = m_run;
     OnWorker(
         sink,
         [sink] {
             sink->Close();
-            return TLineAnswer();
+            return LineAnswer();
         },
-        [this, run](const TLineAnswer&) { Closed(run); });
+        [this, run](const LineAnswer&) { Closed(run); });
 }
 
-void TPlayback::Closed(quint64 run) {
+void LivePlayback::Closed(quint64 run) {
     if (run != m_run)
         return;
     m_closing = false;
@@ -291,12 +292,12 @@ void TPlayback::Closed(quint64 run) {
     emit finished();
 }
 
-void TPlayback::Fail(const QString& message) {
+void LivePlayback::Fail(const QString& message) {
     Stop();
     Report(message);
 }
 
-void TPlayback::Report(const QString& message) {
+void LivePlayback::Report(const QString& message) {
     const QString text = QStringLiteral("Com Error:\r\n") + message;
     emit failed(text);
     if (m_reporter)

@@ -12,13 +12,13 @@
 #include <functional>
 #include <memory>
 
-class TFrameSink;
+class FrameSink;
 
 // Timer interval in milliseconds for a frame rate: 1000 div framesPerSec; rates below 1 play at 1 fps.
 int PlayInterval(int framesPerSec);
 
 // What one tick of a playback does.
-struct TTickAction {
+struct TickAction {
     enum class Kind {
         SendColumn, // send the frame of Column
         SendOff,    // send the all-off frame
@@ -28,13 +28,13 @@ struct TTickAction {
     Kind What = Kind::Finished;
     int Column = -1; // SendColumn only
 
-    friend bool operator==(const TTickAction&, const TTickAction&) = default;
+    friend bool operator==(const TickAction&, const TickAction&) = default;
 };
 
 // The decisions of a playback, one per tick, without a timer or a port.
 // Passes run PlayFirst..PlayLast (empty when PlayLast < PlayFirst). Between two passes one tick is
 // silent; the end of the last pass is noticed one tick after its last frame.
-class TPlaySequencer {
+class PlaySequencer {
 public:
     bool SendOff = false; // an all-off frame is still to be sent once the range is used up
     std::int32_t PlayFirst = 0;
@@ -46,10 +46,10 @@ public:
     void Start(std::int32_t first, std::int32_t last, bool sendOff, std::int32_t loops);
     // Decides the next tick and moves the state past it. A send that then fails ends the playback, so
     // the state needs no undo.
-    TTickAction Tick();
+    TickAction Tick();
 };
 
-// One editor's live playback: a TPlaySequencer on a wall-clock schedule, handing frames to a sink.
+// One editor's live playback: a PlaySequencer on a wall-clock schedule, handing frames to a sink.
 //
 // Tick k of a playback falls due `k * Interval()` after the sink has opened. The GUI thread decides each
 // tick and builds its frame (with the brightness of that moment); the sink's worker thread puts it on the
@@ -74,7 +74,7 @@ public:
 //   and returns its length; column -1 or a column beyond the animation must give an all-off frame;
 // - brightness source: the entry's current brightness, read at every frame;
 // - reporter: receives "Com Error:\r\n" + the sink's message.
-class TPlayback : public QObject {
+class LivePlayback : public QObject {
     Q_OBJECT
 
 public:
@@ -82,14 +82,14 @@ public:
     using BrightnessSource = std::function<int()>;
     using Reporter = std::function<void(const QString& fullText)>;
 
-    explicit TPlayback(TFrameSink& sink, QObject* parent = nullptr);
+    explicit LivePlayback(FrameSink& sink, QObject* parent = nullptr);
     // Returns at once; a frame of this playback still on the line finishes without it.
-    ~TPlayback() override;
+    ~LivePlayback() override;
 
     // Where the next StartSending sends. A running playback stops and its sink is closed (on the sink's
     // worker, after the frame on the line).
-    void SetSink(TFrameSink& sink);
-    TFrameSink& Sink() const { return *m_sink; }
+    void SetSink(FrameSink& sink);
+    FrameSink& Sink() const { return *m_sink; }
 
     void SetFrameBuilder(FrameBuilder builder);
     void SetBrightnessSource(BrightnessSource source);
@@ -105,7 +105,7 @@ public:
 
     // From StartSending until the playback finished, failed or was stopped (opening included).
     bool IsPlaying() const { return m_active; }
-    const TPlaySequencer& Sequencer() const { return m_sequencer; }
+    const PlaySequencer& Sequencer() const { return m_sequencer; }
     int Interval() const { return m_interval; }
 
     // Figures of the current (or last) playback.
@@ -123,17 +123,17 @@ signals:
     void failed(const QString& fullText);
 
 private:
-    struct TAnswers;
+    struct SequencerAnswers;
     // What a job on the line tells: its failure (empty when none) and, for a frame, when the line came free.
-    struct TLineAnswer {
+    struct LineAnswer {
         QString Error;
         qint64 LineFreeAtMs = 0;
     };
 
     // Runs `job` on the worker of `sink`; its answer comes back to `answer` on this object's thread,
     // unless this object is gone by then.
-    void OnWorker(TFrameSink* sink, std::function<TLineAnswer()> job,
-                  std::function<void(const TLineAnswer&)> answer);
+    void OnWorker(FrameSink* sink, std::function<LineAnswer()> job,
+                  std::function<void(const LineAnswer&)> answer);
     void Resolved(quint64 run, const QString& target, const QString& error);
     void Opened(quint64 run, const QString& error);
     // Decides what is due: sends the frame due now, or waits for the line or the next due time.
@@ -146,9 +146,9 @@ private:
     void Fail(const QString& message);
     void Report(const QString& message);
 
-    TFrameSink* m_sink;
-    std::shared_ptr<TAnswers> m_answers;
-    TPlaySequencer m_sequencer;
+    FrameSink* m_sink;
+    std::shared_ptr<SequencerAnswers> m_answers;
+    PlaySequencer m_sequencer;
     QTimer m_timer;
     QElapsedTimer m_clock;
     FrameBuilder m_frameBuilder;

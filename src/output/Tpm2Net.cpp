@@ -26,8 +26,8 @@ constexpr int MaxFrameData = 65535;
 
 } // namespace
 
-std::optional<TNetTarget> ParseNetTarget(const QString& text, QString* error) {
-    auto fail = [error](const QString& message) -> std::optional<TNetTarget> {
+std::optional<NetworkTarget> ParseNetTarget(const QString& text, QString* error) {
+    auto fail = [error](const QString& message) -> std::optional<NetworkTarget> {
         if (error)
             *error = message;
         return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<TNetTarget> ParseNetTarget(const QString& text, QString* error) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return fail(QStringLiteral("Enter a host name or address, e.g. 192.168.1.50 or led-strip.local"));
-    TNetTarget target;
+    NetworkTarget target;
     QString portText;
     if (trimmed.startsWith(QLatin1Char('['))) {
         const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
@@ -77,7 +77,7 @@ std::optional<TNetTarget> ParseNetTarget(const QString& text, QString* error) {
     return target;
 }
 
-QString NetTargetText(const TNetTarget& target) {
+QString NetTargetText(const NetworkTarget& target) {
     const bool v6 = target.Host.contains(QLatin1Char(':'));
     if (target.Port == Tpm2NetPort)
         return target.Host;
@@ -102,24 +102,24 @@ int Tpm2NetPacketOf(const std::uint8_t* frame, int count, std::uint8_t* packet, 
     return size + 7;
 }
 
-TLineFigures Tpm2NetLineFigures(int leds) {
-    TLineFigures figures;
+LineFigures Tpm2NetLineFigures(int leds) {
+    LineFigures figures;
     figures.FrameBytes = 3 * leds + 7;
     return figures;
 }
 
 // ---- Sender -------------------------------------------------------------------------------------------
 
-TTpm2NetSink::TTpm2NetSink() = default;
+Tpm2NetSink::Tpm2NetSink() = default;
 
-TTpm2NetSink::~TTpm2NetSink() {
+Tpm2NetSink::~Tpm2NetSink() {
     EndWorker();
     Close();
 }
 
-void TTpm2NetSink::Fail(const QString& message) {
+void Tpm2NetSink::Fail(const QString& message) {
     Close();
-    throw TKelvornError(message);
+    throw KelvornError(message);
 }
 
 namespace {
@@ -130,9 +130,9 @@ QString UnusableTarget(const QString& target, const QString& problem) {
 
 } // namespace
 
-void TTpm2NetSink::Resolve(const QString& target, QObject* context, TResolved done) {
+void Tpm2NetSink::Resolve(const QString& target, QObject* context, ResolvedFn done) {
     QString problem;
-    const std::optional<TNetTarget> parsed = ParseNetTarget(target, &problem);
+    const std::optional<NetworkTarget> parsed = ParseNetTarget(target, &problem);
     if (!parsed) {
         done(QString(), UnusableTarget(target, problem));
         return;
@@ -141,7 +141,7 @@ void TTpm2NetSink::Resolve(const QString& target, QObject* context, TResolved do
         done(target, QString());
         return;
     }
-    const TNetTarget named = *parsed;
+    const NetworkTarget named = *parsed;
     QHostInfo::lookupHost(named.Host, context, [named, done = std::move(done)](const QHostInfo& info) {
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
             done(QString(), QStringLiteral("Unable to find network target \"%1\" (%2)")
@@ -159,10 +159,10 @@ void TTpm2NetSink::Resolve(const QString& target, QObject* context, TResolved do
     });
 }
 
-void TTpm2NetSink::Open(const QString& target) {
+void Tpm2NetSink::Open(const QString& target) {
     Close();
     QString problem;
-    const std::optional<TNetTarget> parsed = ParseNetTarget(target, &problem);
+    const std::optional<NetworkTarget> parsed = ParseNetTarget(target, &problem);
     if (!parsed)
         Fail(UnusableTarget(target, problem));
     const QHostAddress address(parsed->Host);
@@ -179,7 +179,7 @@ void TTpm2NetSink::Open(const QString& target) {
     m_open = true;
 }
 
-void TTpm2NetSink::Send(const std::uint8_t* frame, int count) {
+void Tpm2NetSink::Send(const std::uint8_t* frame, int count) {
     if (!m_socket || !m_open)
         Fail(QStringLiteral("Unable to send: the network target is not open"));
     if (count <= 0)
@@ -199,15 +199,15 @@ void TTpm2NetSink::Send(const std::uint8_t* frame, int count) {
     }
 }
 
-void TTpm2NetSink::Close() {
+void Tpm2NetSink::Close() {
     m_open = false;
     m_socket.reset();
 }
 
 // ---- Receiver ------------------------------------------------------------------------------------------
 
-TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram) {
-    TTpm2Datagram result;
+Tpm2Datagram ParseTpm2Datagram(const QByteArray& datagram) {
+    Tpm2Datagram result;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(datagram.constData());
     const qsizetype length = datagram.size();
     if (length < 5 || bytes[1] != DataFrame || bytes[length - 1] != BlockEnd)
@@ -216,7 +216,7 @@ TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram) {
     if (bytes[0] == FrameStart) {
         if (length != size + 5)
             return result;
-        result.What = TTpm2Datagram::Kind::Frame;
+        result.What = Tpm2Datagram::Kind::Frame;
         result.Data = datagram.mid(4, size);
         return result;
     }
@@ -228,16 +228,16 @@ TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram) {
     if (result.Packets < 1 || result.Packet > result.Packets || result.Packets > MaxParts)
         return result;
     result.Data = datagram.mid(6, size);
-    result.What = result.Packets == 1 ? TTpm2Datagram::Kind::Frame : TTpm2Datagram::Kind::Part;
+    result.What = result.Packets == 1 ? Tpm2Datagram::Kind::Frame : Tpm2Datagram::Kind::Part;
     return result;
 }
 
-TTpm2NetReceiver::TTpm2NetReceiver(QObject* parent) : QObject(parent) {}
+Tpm2NetReceiver::Tpm2NetReceiver(QObject* parent) : QObject(parent) {}
 
-TTpm2NetReceiver::~TTpm2NetReceiver() = default;
+Tpm2NetReceiver::~Tpm2NetReceiver() = default;
 
-bool TTpm2NetReceiver::Bind(QUdpSocket& socket, const QHostAddress& address, std::uint16_t port,
-                            QString* error) {
+bool Tpm2NetReceiver::Bind(QUdpSocket& socket, const QHostAddress& address, std::uint16_t port,
+                           QString* error) {
     if (socket.bind(address, port)) {
         connect(&socket, &QUdpSocket::readyRead, this, [this, s = &socket] { ReadPending(s); });
         return true;
@@ -247,7 +247,7 @@ bool TTpm2NetReceiver::Bind(QUdpSocket& socket, const QHostAddress& address, std
     return false;
 }
 
-bool TTpm2NetReceiver::Listen(std::uint16_t port, bool loopbackOnly, QString* error) {
+bool Tpm2NetReceiver::Listen(std::uint16_t port, bool loopbackOnly, QString* error) {
     Close();
     m_socket = std::make_unique<QUdpSocket>();
     const QHostAddress v4 =
@@ -265,7 +265,7 @@ bool TTpm2NetReceiver::Listen(std::uint16_t port, bool loopbackOnly, QString* er
     return true;
 }
 
-bool TTpm2NetReceiver::Listen(const QHostAddress& address, std::uint16_t port, QString* error) {
+bool Tpm2NetReceiver::Listen(const QHostAddress& address, std::uint16_t port, QString* error) {
     Close();
     m_socket = std::make_unique<QUdpSocket>();
     if (!Bind(*m_socket, address, port, error)) {
@@ -275,22 +275,22 @@ bool TTpm2NetReceiver::Listen(const QHostAddress& address, std::uint16_t port, Q
     return true;
 }
 
-void TTpm2NetReceiver::Close() {
+void Tpm2NetReceiver::Close() {
     m_socket.reset();
     m_socket6.reset();
     m_partial.clear();
     m_nextPart = 0;
 }
 
-bool TTpm2NetReceiver::IsListening() const {
+bool Tpm2NetReceiver::IsListening() const {
     return m_socket != nullptr;
 }
 
-std::uint16_t TTpm2NetReceiver::BoundPort() const {
+std::uint16_t Tpm2NetReceiver::BoundPort() const {
     return m_socket ? m_socket->localPort() : 0;
 }
 
-void TTpm2NetReceiver::ReadPending(QUdpSocket* socket) {
+void Tpm2NetReceiver::ReadPending(QUdpSocket* socket) {
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram(MaxFrameData + 7);
         if (!datagram.isValid())
@@ -299,16 +299,16 @@ void TTpm2NetReceiver::ReadPending(QUdpSocket* socket) {
     }
 }
 
-void TTpm2NetReceiver::Take(const QByteArray& datagram) {
-    const TTpm2Datagram parsed = ParseTpm2Datagram(datagram);
+void Tpm2NetReceiver::Take(const QByteArray& datagram) {
+    const Tpm2Datagram parsed = ParseTpm2Datagram(datagram);
     switch (parsed.What) {
-    case TTpm2Datagram::Kind::Frame:
+    case Tpm2Datagram::Kind::Frame:
         m_nextPart = 0;
         m_partial.clear();
         ++m_frames;
         emit frameReceived(parsed.Data);
         return;
-    case TTpm2Datagram::Kind::Part: {
+    case Tpm2Datagram::Kind::Part: {
         const bool continues = m_nextPart > 0 && parsed.Packet == m_nextPart && parsed.Packets == m_parts;
         if (!continues && parsed.Packet <= 1) {
             // The first packet of a frame; its number tells how the sender counts: 0 .. n-1 or 1 .. n.
@@ -334,7 +334,7 @@ void TTpm2NetReceiver::Take(const QByteArray& datagram) {
         }
         break;
     }
-    case TTpm2Datagram::Kind::Malformed:
+    case Tpm2Datagram::Kind::Malformed:
         break;
     }
     m_nextPart = 0;
@@ -345,42 +345,42 @@ void TTpm2NetReceiver::Take(const QByteArray& datagram) {
 
 // ---- Recording -----------------------------------------------------------------------------------------
 
-void AppendLedBytes(TFrameStore& store, const QByteArray& ledBytes, int colorOrder) {
+void AppendLedBytes(FrameStore& store, const QByteArray& ledBytes, int colorOrder) {
     const int frame = store.FrameCount();
     store.InsertFrames(frame, 1);
-    const TChannelOffsets off = ChannelOffsets(colorOrder);
+    const ColorChannels off = ChannelOffsets(colorOrder);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(ledBytes.constData());
     const int present = int(std::min<qsizetype>(ledBytes.size() / 3, store.LedCount()));
     for (int led = 0; led < store.LedCount(); ++led) {
         if (led >= present) {
-            store.Set(frame, led, TFrameStore::BlackCell());
+            store.Set(frame, led, FrameStore::BlackCell());
             continue;
         }
         const std::uint8_t* triple = bytes + 3 * led;
         store.Set(frame, led,
-                  TFrameStore::MakeCell(ByteToLevel(triple[off.Red]), ByteToLevel(triple[off.Green]),
-                                        ByteToLevel(triple[off.Blue])));
+                  FrameStore::MakeCell(ByteToLevel(triple[off.Red]), ByteToLevel(triple[off.Green]),
+                                       ByteToLevel(triple[off.Blue])));
     }
 }
 
-TFrameRecorder::TFrameRecorder(TFrameStore& store, QObject* parent)
-    : TFrameRecorder(
+FrameRecorder::FrameRecorder(FrameStore& store, QObject* parent)
+    : FrameRecorder(
           [&store](const QByteArray& bytes, int colorOrder) { AppendLedBytes(store, bytes, colorOrder); },
           parent) {}
 
-TFrameRecorder::TFrameRecorder(TAppend append, QObject* parent)
+FrameRecorder::FrameRecorder(AppendLeds append, QObject* parent)
     : QObject(parent), m_append(std::move(append)) {
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TFrameRecorder::Tick);
-    connect(&m_receiver, &TTpm2NetReceiver::frameReceived, this, [this](const QByteArray& bytes) {
+    connect(&m_timer, &QTimer::timeout, this, &FrameRecorder::Tick);
+    connect(&m_receiver, &Tpm2NetReceiver::frameReceived, this, [this](const QByteArray& bytes) {
         m_latest = bytes;
         m_fresh = true;
     });
-    connect(&m_receiver, &TTpm2NetReceiver::malformedReceived, this, &TFrameRecorder::changed);
+    connect(&m_receiver, &Tpm2NetReceiver::malformedReceived, this, &FrameRecorder::changed);
 }
 
-bool TFrameRecorder::Start(std::uint16_t port, bool loopbackOnly, int colorOrder, int framesPerSec,
-                           QString* error) {
+bool FrameRecorder::Start(std::uint16_t port, bool loopbackOnly, int colorOrder, int framesPerSec,
+                          QString* error) {
     Stop();
     if (!m_receiver.Listen(port, loopbackOnly, error))
         return false;
@@ -392,7 +392,7 @@ bool TFrameRecorder::Start(std::uint16_t port, bool loopbackOnly, int colorOrder
     return true;
 }
 
-void TFrameRecorder::Stop() {
+void FrameRecorder::Stop() {
     if (!m_receiver.IsListening())
         return;
     m_timer.stop();
@@ -402,7 +402,7 @@ void TFrameRecorder::Stop() {
     emit changed();
 }
 
-void TFrameRecorder::Tick() {
+void FrameRecorder::Tick() {
     if (!m_fresh)
         return;
     m_fresh = false;

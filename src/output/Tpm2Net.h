@@ -16,7 +16,7 @@
 #include <optional>
 
 class QUdpSocket;
-class TFrameStore;
+class FrameStore;
 
 // TPM2.net: TPM2 frames over UDP (see docs/formats.md). A packet is
 //   9C DA <size hi> <size lo> <packet number> <number of packets> <LED bytes> 36
@@ -26,44 +26,44 @@ constexpr std::uint16_t Tpm2NetPort = 65506;
 constexpr int Tpm2NetPacketMax = FrameBufferSize + 2;
 
 // A network target as the user writes it: "host", "host:port", an IPv6 address, or "[IPv6]:port".
-struct TNetTarget {
+struct NetworkTarget {
     QString Host;
     std::uint16_t Port = Tpm2NetPort;
-    friend bool operator==(const TNetTarget&, const TNetTarget&) = default;
+    friend bool operator==(const NetworkTarget&, const NetworkTarget&) = default;
 };
 
 // Parses `text`; nullopt (with `error` set to what to change) when it is no usable target.
-std::optional<TNetTarget> ParseNetTarget(const QString& text, QString* error = nullptr);
+std::optional<NetworkTarget> ParseNetTarget(const QString& text, QString* error = nullptr);
 // The canonical text of a target: the port is left out when it is the default one.
-QString NetTargetText(const TNetTarget& target);
+QString NetTargetText(const NetworkTarget& target);
 
 // Turns one TPM2 data frame (C9 DA size, LED bytes, 36) into the TPM2.net packet "1 of 1" carrying the
 // same LED bytes. Returns the packet length, 0 when `frame` is no data frame or does not fit `packet`.
 int Tpm2NetPacketOf(const std::uint8_t* frame, int count, std::uint8_t* packet, int capacity);
 
 // Bytes of the packet for `leds` LEDs; a network line sets no limit worth counting.
-TLineFigures Tpm2NetLineFigures(int leds);
+LineFigures Tpm2NetLineFigures(int leds);
 
 // Live output to one network receiver. Resolve looks a host name up in the background (a slow name
 // service never holds up a window or the line), Open creates the socket for an address and Send sends
 // one packet per frame.
-class TTpm2NetSink : public TFrameSink {
+class Tpm2NetSink : public FrameSink {
 public:
-    TTpm2NetSink();
-    ~TTpm2NetSink() override;
+    Tpm2NetSink();
+    ~Tpm2NetSink() override;
 
     // The target text a playback starts with.
     void SetTarget(const QString& text) { m_target = text; }
     QString Target() const override { return m_target; }
     // Hands on a target with an address at once; a host name is looked up first (an IPv4 address
     // preferred) and handed on as "address:port".
-    void Resolve(const QString& target, QObject* context, TResolved done) override;
+    void Resolve(const QString& target, QObject* context, ResolvedFn done) override;
     // Opens for a target whose host is an address; a host name fails (Resolve turns it into one).
     void Open(const QString& target) override;
     void Send(const std::uint8_t* frame, int count) override;
     void Close() override;
     bool IsOpen() const override { return m_open; }
-    TLineFigures Figures(int leds) const override { return Tpm2NetLineFigures(leds); }
+    LineFigures Figures(int leds) const override { return Tpm2NetLineFigures(leds); }
 
 private:
     [[noreturn]] void Fail(const QString& message);
@@ -76,7 +76,7 @@ private:
 };
 
 // One received UDP datagram, as far as recording is concerned.
-struct TTpm2Datagram {
+struct Tpm2Datagram {
     enum class Kind {
         Frame,    // a whole frame: plain TPM2, or TPM2.net "1 of 1"
         Part,     // TPM2.net packet Packet of Packets (Packets > 1; Packet 0 .. Packets)
@@ -88,17 +88,17 @@ struct TTpm2Datagram {
     int Packets = 1;
 };
 
-TTpm2Datagram ParseTpm2Datagram(const QByteArray& datagram);
+Tpm2Datagram ParseTpm2Datagram(const QByteArray& datagram);
 
 // Listens for TPM2.net (and plain TPM2) datagrams and hands on every complete frame's LED bytes.
 // A frame split over several packets is put together when its packets arrive in order, numbered
 // 1 .. n or 0 .. n-1 (all packets of one frame alike); anything else is counted as malformed and dropped.
 // Reading happens in the event loop of the receiver's thread.
-class TTpm2NetReceiver : public QObject {
+class Tpm2NetReceiver : public QObject {
     Q_OBJECT
 public:
-    explicit TTpm2NetReceiver(QObject* parent = nullptr);
-    ~TTpm2NetReceiver() override;
+    explicit Tpm2NetReceiver(QObject* parent = nullptr);
+    ~Tpm2NetReceiver() override;
 
     // Starts listening on `port` of all interfaces, or of the loopback interface only (IPv4 and IPv6
     // where the system has it). Returns false with `error` set when the port cannot be bound.
@@ -135,19 +135,19 @@ private:
 // Appends one frame made of `ledBytes` (LED 0 first, in colour order `colorOrder`) to `store`, as a file's
 // frame is read: bytes become the nearest level at or below them, LEDs beyond the store are dropped,
 // LEDs the frame lacks are black.
-void AppendLedBytes(TFrameStore& store, const QByteArray& ledBytes, int colorOrder);
+void AppendLedBytes(FrameStore& store, const QByteArray& ledBytes, int colorOrder);
 
-// Records what another tool sends: frames received by a TTpm2NetReceiver are appended to a store at
+// Records what another tool sends: frames received by a Tpm2NetReceiver are appended to a store at
 // the store's frame rate. On each tick of that rate the newest frame received since the previous
 // tick is appended; a faster sender is thinned out to the rate, a pause of the sender adds nothing.
-class TFrameRecorder : public QObject {
+class FrameRecorder : public QObject {
     Q_OBJECT
 public:
     // Receives every recorded frame's LED bytes (LED 0 first, in colour order `colorOrder`).
-    using TAppend = std::function<void(const QByteArray& ledBytes, int colorOrder)>;
+    using AppendLeds = std::function<void(const QByteArray& ledBytes, int colorOrder)>;
     // Records into `store` (AppendLedBytes), or hands every frame to `append`.
-    TFrameRecorder(TFrameStore& store, QObject* parent = nullptr);
-    TFrameRecorder(TAppend append, QObject* parent = nullptr);
+    FrameRecorder(FrameStore& store, QObject* parent = nullptr);
+    FrameRecorder(AppendLeds append, QObject* parent = nullptr);
 
     // Starts listening and appending; false with `error` set when the port cannot be bound.
     bool Start(std::uint16_t port, bool loopbackOnly, int colorOrder, int framesPerSec, QString* error);
@@ -156,7 +156,7 @@ public:
 
     int Appended() const { return m_appended; }
     int Malformed() const { return m_receiver.Malformed(); }
-    const TTpm2NetReceiver& Receiver() const { return m_receiver; }
+    const Tpm2NetReceiver& Receiver() const { return m_receiver; }
 
 signals:
     // Frames were appended, or the figures changed.
@@ -165,8 +165,8 @@ signals:
 private:
     void Tick();
 
-    TAppend m_append;
-    TTpm2NetReceiver m_receiver;
+    AppendLeds m_append;
+    Tpm2NetReceiver m_receiver;
     QTimer m_timer;
     QByteArray m_latest;
     bool m_fresh = false;

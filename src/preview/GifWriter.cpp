@@ -30,7 +30,7 @@ int WriteToArray(GifFileType* gif, const GifByteType* data, int length) {
     return length;
 }
 
-struct TColorCount {
+struct ColorCount {
     QRgb Color;
     int Count;
 };
@@ -42,20 +42,20 @@ int Channel(QRgb c, int channel) {
 // At most 256 colours for a frame: all of them when there are no more, otherwise a median cut (the box
 // of colours with the widest channel range is split at its pixel-weighted median until there are 256,
 // each box giving its weighted mean).
-std::vector<QRgb> Palette(std::vector<TColorCount>& histogram) {
+std::vector<QRgb> Palette(std::vector<ColorCount>& histogram) {
     std::vector<QRgb> palette;
     if (histogram.size() <= 256) {
-        for (const TColorCount& c : histogram)
+        for (const ColorCount& c : histogram)
             palette.push_back(c.Color);
         return palette;
     }
-    struct TBox {
+    struct ColorBox {
         std::size_t Begin, End;
         int Channel;
         int Range;
     };
     auto measure = [&histogram](std::size_t begin, std::size_t end) {
-        TBox box{begin, end, 0, -1};
+        ColorBox box{begin, end, 0, -1};
         for (int ch = 0; ch < 3; ++ch) {
             int lo = 255, hi = 0;
             for (std::size_t i = begin; i < end; ++i) {
@@ -69,15 +69,16 @@ std::vector<QRgb> Palette(std::vector<TColorCount>& histogram) {
         }
         return box;
     };
-    std::vector<TBox> boxes{measure(0, histogram.size())};
+    std::vector<ColorBox> boxes{measure(0, histogram.size())};
     while (boxes.size() < 256) {
-        const auto widest = std::max_element(boxes.begin(), boxes.end(),
-                                             [](const TBox& a, const TBox& b) { return a.Range < b.Range; });
+        const auto widest =
+            std::max_element(boxes.begin(), boxes.end(),
+                             [](const ColorBox& a, const ColorBox& b) { return a.Range < b.Range; });
         if (widest->Range <= 0 || widest->End - widest->Begin < 2)
             break;
-        const TBox box = *widest;
+        const ColorBox box = *widest;
         std::sort(histogram.begin() + std::ptrdiff_t(box.Begin), histogram.begin() + std::ptrdiff_t(box.End),
-                  [&box](const TColorCount& a, const TColorCount& b) {
+                  [&box](const ColorCount& a, const ColorCount& b) {
                       return Channel(a.Color, box.Channel) < Channel(b.Color, box.Channel);
                   });
         long long total = 0;
@@ -94,7 +95,7 @@ std::vector<QRgb> Palette(std::vector<TColorCount>& histogram) {
         *widest = measure(box.Begin, cut);
         boxes.push_back(measure(cut, box.End));
     }
-    for (const TBox& box : boxes) {
+    for (const ColorBox& box : boxes) {
         double r = 0, g = 0, b = 0, n = 0;
         for (std::size_t i = box.Begin; i < box.End; ++i) {
             const double weight = histogram[i].Count;
@@ -109,20 +110,20 @@ std::vector<QRgb> Palette(std::vector<TColorCount>& histogram) {
 }
 
 [[noreturn]] void Fail(const char* step, int code) {
-    throw TKelvornError(QStringLiteral("GIF %1 failed: %2")
-                            .arg(QLatin1String(step), QString::fromLatin1(GifErrorString(code))));
+    throw KelvornError(QStringLiteral("GIF %1 failed: %2")
+                           .arg(QLatin1String(step), QString::fromLatin1(GifErrorString(code))));
 }
 
 } // namespace
 
-struct TGifEncoder::TState {
+struct GifEncoder::EncoderState {
     QByteArray Bytes;
     GifFileType* Gif = nullptr;
 };
 
-TGifEncoder::TGifEncoder(QSize size) : m_state(std::make_unique<TState>()), m_size(size) {
+GifEncoder::GifEncoder(QSize size) : m_state(std::make_unique<EncoderState>()), m_size(size) {
     if (size.width() < 1 || size.height() < 1 || size.width() > 65535 || size.height() > 65535)
-        throw TKelvornError(
+        throw KelvornError(
             QStringLiteral("a GIF of %1 x %2 pixels cannot be written").arg(size.width()).arg(size.height()));
     int error = 0;
     m_state->Gif = EGifOpen(&m_state->Bytes, WriteToArray, &error);
@@ -141,17 +142,17 @@ TGifEncoder::TGifEncoder(QSize size) : m_state(std::make_unique<TState>()), m_si
         Fail("loop block", gif->Error);
 }
 
-TGifEncoder::~TGifEncoder() {
+GifEncoder::~GifEncoder() {
     if (m_state->Gif) {
         int error = 0;
         EGifCloseFile(m_state->Gif, &error);
     }
 }
 
-void TGifEncoder::Add(const QImage& frame, int delayCs) {
+void GifEncoder::Add(const QImage& frame, int delayCs) {
     GifFileType* gif = m_state->Gif;
     if (!gif)
-        throw TKelvornError(QStringLiteral("the GIF is finished already"));
+        throw KelvornError(QStringLiteral("the GIF is finished already"));
     QImage image = frame.size() == m_size ? frame : frame.scaled(m_size);
     image = image.convertToFormat(QImage::Format_RGB32);
     const int w = m_size.width(), h = m_size.height();
@@ -163,7 +164,7 @@ void TGifEncoder::Add(const QImage& frame, int delayCs) {
         for (int x = 0; x < w; ++x)
             ++counts[line[x] & 0xFFFFFF];
     }
-    std::vector<TColorCount> histogram;
+    std::vector<ColorCount> histogram;
     histogram.reserve(std::size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         histogram.push_back({it.key(), it.value()});
@@ -179,7 +180,7 @@ void TGifEncoder::Add(const QImage& frame, int delayCs) {
     }
     // Every colour of the frame is drawn as its nearest palette colour (itself when it is in it).
     QHash<QRgb, int> index;
-    for (const TColorCount& entry : histogram) {
+    for (const ColorCount& entry : histogram) {
         const QRgb c = entry.Color;
         int best = 0;
         long bestDistance = -1;
@@ -207,7 +208,7 @@ void TGifEncoder::Add(const QImage& frame, int delayCs) {
 
     ColorMapObject* map = GifMakeMapObject(mapSize, colors.data());
     if (!map)
-        throw TKelvornError(QStringLiteral("GIF palette failed: not enough memory"));
+        throw KelvornError(QStringLiteral("GIF palette failed: not enough memory"));
     const int described = EGifPutImageDesc(gif, 0, 0, w, h, false, map);
     GifFreeMapObject(map);
     if (described == GIF_ERROR)
@@ -223,10 +224,10 @@ void TGifEncoder::Add(const QImage& frame, int delayCs) {
     ++m_frames;
 }
 
-QByteArray TGifEncoder::Finish() {
+QByteArray GifEncoder::Finish() {
     GifFileType* gif = m_state->Gif;
     if (!gif)
-        throw TKelvornError(QStringLiteral("the GIF is finished already"));
+        throw KelvornError(QStringLiteral("the GIF is finished already"));
     m_state->Gif = nullptr;
     int error = 0;
     if (EGifCloseFile(gif, &error) == GIF_ERROR)

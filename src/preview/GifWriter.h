@@ -16,25 +16,25 @@ std::vector<int> CentisecondDelays(const std::vector<double>& frameMs);
 // Writes an animated GIF (GIF89a, looping endlessly) frame by frame into memory through giflib.
 // Each frame gets a palette of its own: its exact colours when it has at most 256, otherwise the 256
 // most frequent, with every other colour drawn as the nearest of them.
-class TGifEncoder {
+class GifEncoder {
 public:
-    // Starts a GIF of `size`; throws TKelvornError when giflib cannot start one.
-    explicit TGifEncoder(QSize size);
-    ~TGifEncoder();
-    TGifEncoder(const TGifEncoder&) = delete;
-    TGifEncoder& operator=(const TGifEncoder&) = delete;
+    // Starts a GIF of `size`; throws KelvornError when giflib cannot start one.
+    explicit GifEncoder(QSize size);
+    ~GifEncoder();
+    GifEncoder(const GifEncoder&) = delete;
+    GifEncoder& operator=(const GifEncoder&) = delete;
 
     // Adds a frame (converted to `size` colours; scaled when it has another size) shown for
-    // `delayCs` centiseconds. Throws TKelvornError when giflib fails.
+    // `delayCs` centiseconds. Throws KelvornError when giflib fails.
     void Add(const QImage& frame, int delayCs);
-    // Ends the GIF and returns its bytes. Throws TKelvornError when giflib fails.
+    // Ends the GIF and returns its bytes. Throws KelvornError when giflib fails.
     QByteArray Finish();
 
     int FrameCount() const { return m_frames; }
 
 private:
-    struct TState;
-    std::unique_ptr<TState> m_state;
+    struct EncoderState;
+    std::unique_ptr<EncoderState> m_state;
     QSize m_size;
     int m_frames = 0;
 };

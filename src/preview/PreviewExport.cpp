@@ -9,15 +9,15 @@
 
 #include <map>
 
-TPreviewExportJob::TPreviewExportJob(const std::vector<TPreviewClip>& clips, int leds,
-                                     const TPreviewLook& look, bool gif, QString path)
+PreviewExportJob::PreviewExportJob(const std::vector<PreviewClip>& clips, int leds, const PreviewLook& look,
+                                   bool gif, QString path)
     : m_leds(leds), m_look(look), m_gif(gif), m_path(std::move(path)) {
-    std::map<const TFrameStore*, std::shared_ptr<const TFrameStore>> copies;
-    for (TPreviewClip clip : clips) {
+    std::map<const FrameStore*, std::shared_ptr<const FrameStore>> copies;
+    for (PreviewClip clip : clips) {
         if (clip.Store) {
-            std::shared_ptr<const TFrameStore>& copy = copies[clip.Store];
+            std::shared_ptr<const FrameStore>& copy = copies[clip.Store];
             if (!copy) {
-                copy = std::make_shared<const TFrameStore>(*clip.Store);
+                copy = std::make_shared<const FrameStore>(*clip.Store);
                 m_stores.push_back(copy);
             }
             clip.Store = copy.get();
@@ -26,7 +26,7 @@ TPreviewExportJob::TPreviewExportJob(const std::vector<TPreviewClip>& clips, int
     }
 }
 
-TPreviewExportJob::TResult TPreviewExportJob::Run(const TExportProgress& progress) const {
+PreviewExportJob::ResultData PreviewExportJob::Run(const ExportProgressFn& progress) const {
     QByteArray bytes;
     bool cancelled = false;
     std::optional<QString> failure = FailureOf([&] {
@@ -38,23 +38,23 @@ TPreviewExportJob::TResult TPreviewExportJob::Run(const TExportProgress& progres
                 QBuffer buffer(&bytes);
                 buffer.open(QIODevice::WriteOnly);
                 if (!sheet.save(&buffer, "PNG"))
-                    throw TKelvornError(QStringLiteral("The sheet could not be encoded as PNG."));
+                    throw KelvornError(QStringLiteral("The sheet could not be encoded as PNG."));
             }
-        } catch (const TExportCancelled&) {
+        } catch (const ExportCancelled&) {
             cancelled = true;
         }
     });
     // The last word on cancelling comes before the file is touched.
     if (cancelled || (!failure && progress && !progress(FrameCount(), FrameCount())))
-        return {TOutcome::Cancelled, {}};
+        return {ExportOutcome::Cancelled, {}};
     if (!failure) {
         const QString error = WriteFileSafely(m_path, bytes);
         if (!error.isEmpty())
             failure = error;
     }
     if (failure)
-        return {TOutcome::Failed, *failure};
-    return {TOutcome::Written, {}};
+        return {ExportOutcome::Failed, *failure};
+    return {ExportOutcome::Written, {}};
 }
 
 namespace {

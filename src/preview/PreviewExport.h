@@ -10,32 +10,32 @@
 
 // One export of the preview, complete in itself: the clips point into copies of their frames, so the
 // export can run on a thread of its own while the editors change or close theirs.
-class TPreviewExportJob {
+class PreviewExportJob {
 public:
     // Copies the frames `clips` show (each store once).
-    TPreviewExportJob(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look, bool gif,
-                      QString path);
+    PreviewExportJob(const std::vector<PreviewClip>& clips, int leds, const PreviewLook& look, bool gif,
+                     QString path);
 
-    const std::vector<TPreviewClip>& Clips() const { return m_clips; }
+    const std::vector<PreviewClip>& Clips() const { return m_clips; }
     int Leds() const { return m_leds; }
     bool Gif() const { return m_gif; }
     const QString& Path() const { return m_path; }
     qint64 FrameCount() const { return ClipsFrameCount(m_clips); }
 
-    enum class TOutcome { Written, Cancelled, Failed };
-    struct TResult {
-        TOutcome Outcome = TOutcome::Failed;
+    enum class ExportOutcome { Written, Cancelled, Failed };
+    struct ResultData {
+        ExportOutcome Outcome = ExportOutcome::Failed;
         QString Error; // why it failed
     };
     // Draws and encodes every frame, then replaces the file at Path() in one step: a failed or cancelled
     // export leaves the file as it was (or absent). Any thread; throws nothing.
-    TResult Run(const TExportProgress& progress) const;
+    ResultData Run(const ExportProgressFn& progress) const;
 
 private:
-    std::vector<std::shared_ptr<const TFrameStore>> m_stores;
-    std::vector<TPreviewClip> m_clips;
+    std::vector<std::shared_ptr<const FrameStore>> m_stores;
+    std::vector<PreviewClip> m_clips;
     int m_leds = 0;
-    TPreviewLook m_look;
+    PreviewLook m_look;
     bool m_gif = true;
     QString m_path;
 };

@@ -8,34 +8,34 @@
 #include <algorithm>
 #include <cmath>
 
-void LedFrameOf(const TFrameStore& store, int frame, int brightness, TLedFrame& into) {
+void LedFrameOf(const FrameStore& store, int frame, int brightness, LedFrame& into) {
     const int leds = store.LedCount();
     into.Rgb.assign(std::size_t(leds) * 3, 0);
-    const TFrameStore::Cell* cells = store.Frame(frame);
+    const FrameStore::Cell* cells = store.Frame(frame);
     if (!cells)
         return;
     for (int led = 0; led < leds; ++led) {
-        const TFrameStore::Cell c = cells[led];
+        const FrameStore::Cell c = cells[led];
         std::uint8_t* rgb = &into.Rgb[std::size_t(led) * 3];
-        rgb[0] = LevelToByte(TFrameStore::Red(c), brightness);
-        rgb[1] = LevelToByte(TFrameStore::Green(c), brightness);
-        rgb[2] = LevelToByte(TFrameStore::Blue(c), brightness);
+        rgb[0] = LevelToByte(FrameStore::Red(c), brightness);
+        rgb[1] = LevelToByte(FrameStore::Green(c), brightness);
+        rgb[2] = LevelToByte(FrameStore::Blue(c), brightness);
     }
 }
 
-TLedFrame LedFrameOf(const TFrameStore& store, int frame, int brightness) {
-    TLedFrame result;
+LedFrame LedFrameOf(const FrameStore& store, int frame, int brightness) {
+    LedFrame result;
     LedFrameOf(store, frame, brightness, result);
     return result;
 }
 
-TLedFrame LedFrameOfTpm2(const std::uint8_t* frame, int count, int colorOrder) {
-    TLedFrame result;
+LedFrame LedFrameOfTpm2(const std::uint8_t* frame, int count, int colorOrder) {
+    LedFrame result;
     if (!frame || count < 5 || frame[0] != 0xC9 || frame[1] != 0xDA)
         return result;
     const int size = std::min(frame[2] * 256 + frame[3], count - 4);
     const int leds = size / 3;
-    const TChannelOffsets at = ChannelOffsets(colorOrder);
+    const ColorChannels at = ChannelOffsets(colorOrder);
     result.Rgb.resize(std::size_t(leds) * 3);
     for (int led = 0; led < leds; ++led) {
         const std::uint8_t* in = frame + 4 + led * 3;
@@ -47,9 +47,9 @@ TLedFrame LedFrameOfTpm2(const std::uint8_t* frame, int count, int colorOrder) {
     return result;
 }
 
-qint64 ClipsFrameCount(const std::vector<TPreviewClip>& clips) {
+qint64 ClipsFrameCount(const std::vector<PreviewClip>& clips) {
     qint64 frames = 0;
-    for (const TPreviewClip& clip : clips)
+    for (const PreviewClip& clip : clips)
         if (clip.Store)
             frames += clip.FrameCount();
     return frames;
@@ -58,8 +58,8 @@ qint64 ClipsFrameCount(const std::vector<TPreviewClip>& clips) {
 namespace {
 
 // Calls `draw(frameOfStore, clip)` for every frame of the clips in order.
-template <typename Draw> void ForEachFrame(const std::vector<TPreviewClip>& clips, Draw draw) {
-    for (const TPreviewClip& clip : clips) {
+template <typename Draw> void ForEachFrame(const std::vector<PreviewClip>& clips, Draw draw) {
+    for (const PreviewClip& clip : clips) {
         if (!clip.Store)
             continue;
         for (int pass = 0; pass < clip.Passes; ++pass)
@@ -68,29 +68,29 @@ template <typename Draw> void ForEachFrame(const std::vector<TPreviewClip>& clip
     }
 }
 
-// Tells `progress` about frame `done` of `total`; throws TExportCancelled when it says stop.
-void Step(const TExportProgress& progress, qint64 done, qint64 total) {
+// Tells `progress` about frame `done` of `total`; throws ExportCancelled when it says stop.
+void Step(const ExportProgressFn& progress, qint64 done, qint64 total) {
     if (progress && !progress(done, total))
-        throw TExportCancelled();
+        throw ExportCancelled();
 }
 
 void CheckSomething(qint64 frames, int leds) {
     if (frames <= 0)
-        throw TKelvornError(QStringLiteral("there is no frame to export"));
+        throw KelvornError(QStringLiteral("there is no frame to export"));
     if (leds < 1)
-        throw TKelvornError(QStringLiteral("there is no LED to show; set the LED count first"));
+        throw KelvornError(QStringLiteral("there is no LED to show; set the LED count first"));
 }
 
 } // namespace
 
-QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look,
-                      const TExportProgress& progress) {
+QByteArray PreviewGif(const std::vector<PreviewClip>& clips, int leds, const PreviewLook& look,
+                      const ExportProgressFn& progress) {
     const qint64 frames = ClipsFrameCount(clips);
     CheckSomething(frames, leds);
-    const QSize size = TPreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
+    const QSize size = PreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
     if (qint64(size.width()) * size.height() > MaxSheetPixels ||
         qint64(size.width()) * size.height() * frames > MaxGifPixels)
-        throw TKelvornError(
+        throw KelvornError(
             QStringLiteral("a GIF of %1 frames of %2 x %3 pixels is larger than the limit of %4 "
                            "pixels; export fewer frames or use smaller LEDs")
                 .arg(frames)
@@ -99,19 +99,19 @@ QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TP
                 .arg(MaxGifPixels));
     std::vector<double> durations;
     durations.reserve(std::size_t(frames));
-    ForEachFrame(clips, [&](int, const TPreviewClip& clip) {
+    ForEachFrame(clips, [&](int, const PreviewClip& clip) {
         durations.push_back(1000.0 / std::max(1, clip.FramesPerSec));
     });
     const std::vector<int> delays = CentisecondDelays(durations);
 
-    TPreviewRenderer renderer;
+    PreviewRenderer renderer;
     renderer.SetLayout(look.Layout);
     renderer.SetLedColors(look.LedColors);
-    TGifEncoder gif(size);
-    TLedFrame ledFrame;
+    GifEncoder gif(size);
+    LedFrame ledFrame;
     QImage image;
     std::size_t k = 0;
-    ForEachFrame(clips, [&](int f, const TPreviewClip& clip) {
+    ForEachFrame(clips, [&](int f, const PreviewClip& clip) {
         Step(progress, qint64(k), frames);
         LedFrameOf(*clip.Store, f, clip.Brightness, ledFrame);
         renderer.Render(ledFrame, leds, size, image);
@@ -121,12 +121,12 @@ QByteArray PreviewGif(const std::vector<TPreviewClip>& clips, int leds, const TP
     return gif.Finish();
 }
 
-QImage PreviewSheet(const std::vector<TPreviewClip>& clips, int leds, const TPreviewLook& look, int columns,
-                    const TExportProgress& progress) {
+QImage PreviewSheet(const std::vector<PreviewClip>& clips, int leds, const PreviewLook& look, int columns,
+                    const ExportProgressFn& progress) {
     const qint64 frames = ClipsFrameCount(clips);
     CheckSomething(frames, leds);
-    const QSize size = TPreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
-    const TLayoutSize places = LayoutSize(look.Layout, leds);
+    const QSize size = PreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
+    const StripExtent places = LayoutSize(look.Layout, leds);
     if (columns <= 0)
         columns = places.Rows == 1 || places.Columns == 1
                       ? 1
@@ -137,24 +137,24 @@ QImage PreviewSheet(const std::vector<TPreviewClip>& clips, int leds, const TPre
     const qint64 width = qint64(columns) * size.width();
     const qint64 height = rows * size.height();
     if (width > 1'000'000 || height > 1'000'000 || width * height > MaxSheetPixels)
-        throw TKelvornError(QStringLiteral("a sheet of %1 x %2 pixels is larger than the limit of %3 pixels; "
-                                           "export fewer frames or use smaller LEDs")
-                                .arg(width)
-                                .arg(height)
-                                .arg(MaxSheetPixels));
+        throw KelvornError(QStringLiteral("a sheet of %1 x %2 pixels is larger than the limit of %3 pixels; "
+                                          "export fewer frames or use smaller LEDs")
+                               .arg(width)
+                               .arg(height)
+                               .arg(MaxSheetPixels));
     QImage sheet(int(width), int(height), QImage::Format_RGB32);
     if (sheet.isNull())
-        throw TKelvornError(
+        throw KelvornError(
             QStringLiteral("not enough memory for a sheet of %1 x %2 pixels").arg(width).arg(height));
-    sheet.fill(TPreviewRenderer::Background);
-    TPreviewRenderer renderer;
+    sheet.fill(PreviewRenderer::Background);
+    PreviewRenderer renderer;
     renderer.SetLayout(look.Layout);
     renderer.SetLedColors(look.LedColors);
-    TLedFrame ledFrame;
+    LedFrame ledFrame;
     QImage image;
     QPainter painter(&sheet);
     qint64 k = 0;
-    ForEachFrame(clips, [&](int f, const TPreviewClip& clip) {
+    ForEachFrame(clips, [&](int f, const PreviewClip& clip) {
         Step(progress, k, frames);
         LedFrameOf(*clip.Store, f, clip.Brightness, ledFrame);
         renderer.Render(ledFrame, leds, size, image);

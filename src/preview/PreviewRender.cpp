@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
-void TPreviewRenderer::SetLayout(const TStripLayout& layout) {
+void PreviewRenderer::SetLayout(const StripLayout& layout) {
     if (layout == m_layout)
         return;
     m_layout = layout;
     m_leds = -1;
 }
 
-QSize TPreviewRenderer::ImageSize(const TStripLayout& layout, int leds, int pitch) {
-    const TLayoutSize places = LayoutSize(layout, std::max(leds, 1));
+QSize PreviewRenderer::ImageSize(const StripLayout& layout, int leds, int pitch) {
+    const StripExtent places = LayoutSize(layout, std::max(leds, 1));
     return {(places.Columns + 2) * pitch, (places.Rows + 2) * pitch};
 }
 
-QRgb TPreviewRenderer::LedColor(const std::uint8_t* rgb) const {
+QRgb PreviewRenderer::LedColor(const std::uint8_t* rgb) const {
     if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0)
         return OffLed;
     if (m_ledColors) {
@@ -27,13 +27,13 @@ QRgb TPreviewRenderer::LedColor(const std::uint8_t* rgb) const {
     return qRgb(FlatScreenIntensity(rgb[0]), FlatScreenIntensity(rgb[1]), FlatScreenIntensity(rgb[2]));
 }
 
-bool TPreviewRenderer::Prepare(int leds, QSize size) {
+bool PreviewRenderer::Prepare(int leds, QSize size) {
     if (leds == m_leds && size == m_size)
         return false;
     m_leds = leds;
     m_size = size;
     m_spots.clear();
-    const TLayoutSize places = LayoutSize(m_layout, std::max(leds, 1));
+    const StripExtent places = LayoutSize(m_layout, std::max(leds, 1));
     // A margin of one place around the LEDs; places are square.
     const double pitch =
         std::min(size.width() / double(places.Columns + 2), size.height() / double(places.Rows + 2));
@@ -60,7 +60,7 @@ bool TPreviewRenderer::Prepare(int leds, QSize size) {
         }
 
     for (int led = 0; led < leds; ++led) {
-        const std::optional<TLedPlace> place = LedPlace(m_layout, led, leds);
+        const std::optional<LedPosition> place = LedPlace(m_layout, led, leds);
         if (!place)
             continue;
         const int x = int(std::lround(left + (place->Column + 0.5) * pitch - r));
@@ -72,7 +72,7 @@ bool TPreviewRenderer::Prepare(int leds, QSize size) {
     return true;
 }
 
-void TPreviewRenderer::Render(const TLedFrame& frame, int leds, QSize size, QImage& image) {
+void PreviewRenderer::Render(const LedFrame& frame, int leds, QSize size, QImage& image) {
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size, QImage::Format_RGB32);
     if (image.isNull())
@@ -85,7 +85,7 @@ void TPreviewRenderer::Render(const TLedFrame& frame, int leds, QSize size, QIma
     const int bgR = qRed(Background), bgG = qGreen(Background), bgB = qBlue(Background);
     static constexpr std::uint8_t Off[3] = {0, 0, 0};
     const int have = frame.LedCount();
-    for (const TSpot& spot : m_spots) {
+    for (const Spot& spot : m_spots) {
         const QRgb color = LedColor(spot.Led < have ? &frame.Rgb[std::size_t(spot.Led) * 3] : Off);
         const int r = qRed(color) - bgR, g = qGreen(color) - bgG, b = qBlue(color) - bgB;
         for (int y = 0; y < d; ++y) {

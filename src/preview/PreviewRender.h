@@ -10,7 +10,7 @@
 
 // One frame as the strip receives it: three output bytes per LED in the order red, green, blue
 // (the colour order of the line already undone), LED 0 first.
-struct TLedFrame {
+struct LedFrame {
     std::vector<std::uint8_t> Rgb;
     int LedCount() const { return static_cast<int>(Rgb.size() / 3); }
 };
@@ -20,22 +20,22 @@ struct TLedFrame {
 // the grid's colour of its level. An LED that is off shows as a dim grey disc, so the layout stays
 // visible. Keeps the geometry and the disc's mask between frames of the same size: drawing a frame
 // writes each pixel once, blending the disc's edge into the background.
-class TPreviewRenderer {
+class PreviewRenderer {
 public:
     static constexpr QRgb Background = 0xFF121216;
     static constexpr QRgb OffLed = 0xFF2A2A30;
 
-    void SetLayout(const TStripLayout& layout);
-    const TStripLayout& Layout() const { return m_layout; }
+    void SetLayout(const StripLayout& layout);
+    const StripLayout& Layout() const { return m_layout; }
     void SetLedColors(bool ledColors) { m_ledColors = ledColors; }
     bool LedColors() const { return m_ledColors; }
 
     // Draws `frame` (`leds` LEDs are laid out; LEDs the frame lacks are off) into `image`, which is made
     // `size` in Format_RGB32 when it is not already.
-    void Render(const TLedFrame& frame, int leds, QSize size, QImage& image);
+    void Render(const LedFrame& frame, int leds, QSize size, QImage& image);
 
     // The size of an image that gives every LED place `pitch` pixels (a 1-pitch margin around).
-    static QSize ImageSize(const TStripLayout& layout, int leds, int pitch);
+    static QSize ImageSize(const StripLayout& layout, int leds, int pitch);
 
     // Screen colour of one LED's bytes under the current colour mode.
     QRgb LedColor(const std::uint8_t* rgb) const;
@@ -44,18 +44,18 @@ private:
     // Lays out the discs for `leds` LEDs in `size`; true when that changed anything.
     bool Prepare(int leds, QSize size);
 
-    TStripLayout m_layout;
+    StripLayout m_layout;
     bool m_ledColors = true;
     // Geometry of the last size.
     int m_leds = -1;
     QSize m_size;
     int m_diameter = 0;
     std::vector<std::uint8_t> m_mask; // m_diameter^2 coverage values 0..255
-    struct TSpot {
+    struct Spot {
         int Led;
         int X;
         int Y;
     };
-    std::vector<TSpot> m_spots; // top-left corner of each LED's disc box
-    qint64 m_drawnKey = 0;      // cache key of the image last drawn into
+    std::vector<Spot> m_spots; // top-left corner of each LED's disc box
+    qint64 m_drawnKey = 0;     // cache key of the image last drawn into
 };

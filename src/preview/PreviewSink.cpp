@@ -10,32 +10,32 @@
 
 #include <cmath>
 
-const QString TPreviewSink::TargetName = QStringLiteral("preview window");
+const QString PreviewSink::TargetName = QStringLiteral("preview window");
 
-TPreviewSink::TPreviewSink(QObject* parent) : QObject(parent) {}
+PreviewSink::PreviewSink(QObject* parent) : QObject(parent) {}
 
-TPreviewSink::~TPreviewSink() {
+PreviewSink::~PreviewSink() {
     EndWorker();
 }
 
-void TPreviewSink::Open(const QString&) {
+void PreviewSink::Open(const QString&) {
     m_open = true;
 }
 
-void TPreviewSink::Close() {
+void PreviewSink::Close() {
     m_open = false;
 }
 
-TLineFigures TPreviewSink::Figures(int leds) const {
+LineFigures PreviewSink::Figures(int leds) const {
     if (m_lineLimit)
         return SerialLineFigures(leds);
-    TLineFigures figures;
+    LineFigures figures;
     figures.FrameBytes = 3 * leds + 5;
     return figures;
 }
 
-void TPreviewSink::Show(const std::uint8_t* frame, int count) {
-    TLedFrame decoded = LedFrameOfTpm2(frame, count, m_colorOrder);
+void PreviewSink::Show(const std::uint8_t* frame, int count) {
+    LedFrame decoded = LedFrameOfTpm2(frame, count, m_colorOrder);
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_latest = std::move(decoded);
@@ -51,9 +51,9 @@ void TPreviewSink::Show(const std::uint8_t* frame, int count) {
             Qt::QueuedConnection);
 }
 
-void TPreviewSink::Send(const std::uint8_t* frame, int count) {
+void PreviewSink::Send(const std::uint8_t* frame, int count) {
     if (!m_open)
-        throw TKelvornError(QStringLiteral("the preview window is not open"));
+        throw KelvornError(QStringLiteral("the preview window is not open"));
     QElapsedTimer clock;
     clock.start();
     Show(frame, count);
@@ -66,34 +66,34 @@ void TPreviewSink::Send(const std::uint8_t* frame, int count) {
     }
 }
 
-TLedFrame TPreviewSink::LatestFrame() const {
+LedFrame PreviewSink::LatestFrame() const {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_latest;
 }
 
-TTeeSink::~TTeeSink() {
+TeeSink::~TeeSink() {
     m_ending = true;
     EndWorker();
 }
 
-void TTeeSink::OnLine(const std::function<void()>& step) {
+void TeeSink::OnLine(const std::function<void()>& step) {
     QString error;
     m_line.Worker().Run([&] { error = FailureOf(step).value_or(QString()); });
     if (!error.isEmpty())
-        throw TKelvornError(error);
+        throw KelvornError(error);
 }
 
-void TTeeSink::Open(const QString& target) {
+void TeeSink::Open(const QString& target) {
     m_preview.Open(target);
     OnLine([this, &target] { m_line.Open(target); });
 }
 
-void TTeeSink::Send(const std::uint8_t* frame, int count) {
+void TeeSink::Send(const std::uint8_t* frame, int count) {
     m_preview.Show(frame, count);
     OnLine([this, frame, count] { m_line.Send(frame, count); });
 }
 
-void TTeeSink::Close() {
+void TeeSink::Close() {
     // Closing never fails; the preview keeps showing the last frame.
     m_preview.Close();
     if (!m_ending)

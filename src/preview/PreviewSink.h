@@ -16,13 +16,13 @@
 // With the line limit on, every frame takes as long as it would on the serial line, so the playback
 // skips frames exactly as it does on a real strip at 115200 baud; its Figures are the serial line's.
 // Without it the preview sets no limit.
-class TPreviewSink : public QObject, public TFrameSink {
+class PreviewSink : public QObject, public FrameSink {
     Q_OBJECT
 public:
     static const QString TargetName;
 
-    explicit TPreviewSink(QObject* parent = nullptr);
-    ~TPreviewSink() override;
+    explicit PreviewSink(QObject* parent = nullptr);
+    ~PreviewSink() override;
 
     // Colour order of the frames sent (0 GRB, 1 RGB); any thread.
     void SetColorOrder(int colorOrder) { m_colorOrder = colorOrder; }
@@ -34,12 +34,12 @@ public:
     void Send(const std::uint8_t* frame, int count) override;
     void Close() override;
     bool IsOpen() const override { return m_open; }
-    TLineFigures Figures(int leds) const override;
+    LineFigures Figures(int leds) const override;
 
     // Takes a frame without the line's time (for a sink that feeds the preview beside another line).
     void Show(const std::uint8_t* frame, int count);
     // The latest frame received; any thread.
-    TLedFrame LatestFrame() const;
+    LedFrame LatestFrame() const;
     // Frames received since the sink was made.
     int FramesReceived() const { return m_received; }
 
@@ -53,36 +53,36 @@ private:
     std::atomic<bool> m_notifyPending{false};
     std::atomic<int> m_received{0};
     mutable std::mutex m_mutex;
-    TLedFrame m_latest;
+    LedFrame m_latest;
 };
 
 // Sends every frame to `line` (on the line's own worker) and shows it in `preview` as well: live output
 // on the strip and in the preview window at once. The line sets the pace and the figures; its failures
 // are the sink's failures.
-class TTeeSink : public TFrameSink {
+class TeeSink : public FrameSink {
 public:
-    TTeeSink(TFrameSink& line, TPreviewSink& preview) : m_line(line), m_preview(preview) {}
+    TeeSink(FrameSink& line, PreviewSink& preview) : m_line(line), m_preview(preview) {}
     // Leaves the line alone: its owner closes it.
-    ~TTeeSink() override;
+    ~TeeSink() override;
 
-    TFrameSink& Line() const { return m_line; }
+    FrameSink& Line() const { return m_line; }
 
     QString Target() const override { return m_line.Target(); }
-    void Resolve(const QString& target, QObject* context, TResolved done) override {
+    void Resolve(const QString& target, QObject* context, ResolvedFn done) override {
         m_line.Resolve(target, context, std::move(done));
     }
     void Open(const QString& target) override;
     void Send(const std::uint8_t* frame, int count) override;
     void Close() override;
     bool IsOpen() const override { return m_line.IsOpen(); }
-    TLineFigures Figures(int leds) const override { return m_line.Figures(leds); }
+    LineFigures Figures(int leds) const override { return m_line.Figures(leds); }
 
 private:
     // Runs `step` on the line's worker; its failure is thrown here.
     void OnLine(const std::function<void()>& step);
 
-    TFrameSink& m_line;
-    TPreviewSink& m_preview;
+    FrameSink& m_line;
+    PreviewSink& m_preview;
     bool m_ending = false;
 };
 

@@ -19,33 +19,33 @@
 
 // ---- View -------------------------------------------------------------------------------------------
 
-TPreviewView::TPreviewView(QWidget* parent) : QWidget(parent) {
+PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PreviewView"));
     setAccessibleName(QStringLiteral("Strip preview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(120, 40);
 }
 
-void TPreviewView::SetFrame(const TLedFrame& frame, int leds) {
+void PreviewView::SetFrame(const LedFrame& frame, int leds) {
     m_frame = frame;
     m_leds = leds;
     m_dirty = true;
     update();
 }
 
-void TPreviewView::SetLayout(const TStripLayout& layout) {
+void PreviewView::SetLayout(const StripLayout& layout) {
     m_renderer.SetLayout(layout);
     m_dirty = true;
     update();
 }
 
-void TPreviewView::SetLedColors(bool ledColors) {
+void PreviewView::SetLedColors(bool ledColors) {
     m_renderer.SetLedColors(ledColors);
     m_dirty = true;
     update();
 }
 
-const QImage& TPreviewView::Image() {
+const QImage& PreviewView::Image() {
     const QSize size = this->size();
     if (m_dirty || m_image.size() != size) {
         m_renderer.Render(m_frame, m_leds, size, m_image);
@@ -54,32 +54,32 @@ const QImage& TPreviewView::Image() {
     return m_image;
 }
 
-void TPreviewView::paintEvent(QPaintEvent*) {
+void PreviewView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, Image());
 }
 
 // ---- Card playback ----------------------------------------------------------------------------------
 
-TCardPlayback::TCardPlayback(QObject* parent) : QObject(parent) {
+CardPlayback::CardPlayback(QObject* parent) : QObject(parent) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TCardPlayback::Due);
+    connect(&m_timer, &QTimer::timeout, this, &CardPlayback::Due);
 }
 
-void TCardPlayback::SetEntries(std::vector<TCardEntry> entries, FrameSource source) {
+void CardPlayback::SetEntries(std::vector<CardEntry> entries, FrameSource source) {
     Pause();
     m_source = std::move(source);
     m_player.SetEntries(std::move(entries));
     emit stepChanged();
 }
 
-void TCardPlayback::Play() {
-    if (m_player.Current().What == TCardStep::TKind::Finished) {
+void CardPlayback::Play() {
+    if (m_player.Current().What == CardPlayerStep::Category::Finished) {
         // At the end of a stopping list (or with nothing loaded) playing starts the list again.
         m_player.Start();
         emit stepChanged();
-        if (m_player.Current().What == TCardStep::TKind::Finished)
+        if (m_player.Current().What == CardPlayerStep::Category::Finished)
             return;
     }
     if (m_playing)
@@ -91,7 +91,7 @@ void TCardPlayback::Play() {
     emit playingChanged(true);
 }
 
-void TCardPlayback::Pause() {
+void CardPlayback::Pause() {
     m_timer.stop();
     if (!m_playing)
         return;
@@ -99,22 +99,22 @@ void TCardPlayback::Pause() {
     emit playingChanged(false);
 }
 
-void TCardPlayback::Schedule() {
+void CardPlayback::Schedule() {
     m_timer.start(int(std::max(0.0, std::ceil(m_nextDueMs - double(m_clock.elapsed())))));
 }
 
-void TCardPlayback::Due() {
+void CardPlayback::Due() {
     if (!m_playing)
         return;
     // Frames whose time has passed already (a busy event loop) are passed over, so the card keeps
     // the wall clock; the last one due is shown.
     const double now = double(m_clock.elapsed());
-    TCardStep step = m_player.Tick();
-    while (step.What == TCardStep::TKind::Show && m_nextDueMs + step.DurationMs / m_speed <= now) {
+    CardPlayerStep step = m_player.Tick();
+    while (step.What == CardPlayerStep::Category::Show && m_nextDueMs + step.DurationMs / m_speed <= now) {
         m_nextDueMs += step.DurationMs / m_speed;
         step = m_player.Tick();
     }
-    if (step.What == TCardStep::TKind::Finished) {
+    if (step.What == CardPlayerStep::Category::Finished) {
         // The stopping entry's last frame stays shown.
         m_player.StepBack();
         Pause();
@@ -126,20 +126,20 @@ void TCardPlayback::Due() {
     Schedule();
 }
 
-void TCardPlayback::StepForward() {
+void CardPlayback::StepForward() {
     Pause();
-    if (m_player.Tick().What == TCardStep::TKind::Finished)
+    if (m_player.Tick().What == CardPlayerStep::Category::Finished)
         m_player.StepBack();
     emit stepChanged();
 }
 
-void TCardPlayback::StepBack() {
+void CardPlayback::StepBack() {
     Pause();
     m_player.StepBack();
     emit stepChanged();
 }
 
-void TCardPlayback::JumpTo(int entry) {
+void CardPlayback::JumpTo(int entry) {
     if (!m_player.JumpTo(entry))
         return;
     if (m_playing) {
@@ -150,7 +150,7 @@ void TCardPlayback::JumpTo(int entry) {
     emit stepChanged();
 }
 
-void TCardPlayback::SetSpeed(double speed) {
+void CardPlayback::SetSpeed(double speed) {
     speed = std::clamp(speed, 0.25, 4.0);
     if (speed == m_speed)
         return;
@@ -166,39 +166,39 @@ void TCardPlayback::SetSpeed(double speed) {
 namespace {
 
 // Frames of entry `e` on the time line.
-int TimelineFrames(const TCardEntry& e) {
+int TimelineFrames(const CardEntry& e) {
     return e.Frames * std::max(1, e.Loops);
 }
 
 } // namespace
 
-int TCardPlayback::TimelineLength() const {
+int CardPlayback::TimelineLength() const {
     int length = 0;
-    for (const TCardEntry& e : m_player.Entries())
-        if (TCardPlayer::Playable(e))
+    for (const CardEntry& e : m_player.Entries())
+        if (CardPlayer::Playable(e))
             length += TimelineFrames(e);
     return length;
 }
 
-int TCardPlayback::TimelinePosition() const {
-    const TCardStep step = m_player.Current();
-    if (step.What == TCardStep::TKind::Finished)
+int CardPlayback::TimelinePosition() const {
+    const CardPlayerStep step = m_player.Current();
+    if (step.What == CardPlayerStep::Category::Finished)
         return 0;
     int position = 0;
     const auto& entries = m_player.Entries();
     for (int i = 0; i < step.Entry; ++i)
-        if (TCardPlayer::Playable(entries[std::size_t(i)]))
+        if (CardPlayer::Playable(entries[std::size_t(i)]))
             position += TimelineFrames(entries[std::size_t(i)]);
-    const TCardEntry& e = entries[std::size_t(step.Entry)];
+    const CardEntry& e = entries[std::size_t(step.Entry)];
     const int pass = e.Loops > 0 ? std::min(step.Pass, e.Loops) : 1;
     return position + (pass - 1) * e.Frames + step.Frame;
 }
 
-void TCardPlayback::SeekTimeline(int position) {
+void CardPlayback::SeekTimeline(int position) {
     const auto& entries = m_player.Entries();
     for (int i = 0; i < int(entries.size()); ++i) {
-        const TCardEntry& e = entries[std::size_t(i)];
-        if (!TCardPlayer::Playable(e))
+        const CardEntry& e = entries[std::size_t(i)];
+        if (!CardPlayer::Playable(e))
             continue;
         if (position < TimelineFrames(e)) {
             m_player.Seek(i, position % e.Frames, position / e.Frames + 1);
@@ -214,19 +214,19 @@ void TCardPlayback::SeekTimeline(int position) {
     }
 }
 
-TLedFrame TCardPlayback::CurrentFrame() const {
-    const TCardStep step = m_player.Current();
-    const TFrameStore* store =
-        step.What == TCardStep::TKind::Show && m_source ? m_source(step.Entry) : nullptr;
-    return store ? LedFrameOf(*store, step.Frame, step.Brightness) : TLedFrame{};
+LedFrame CardPlayback::CurrentFrame() const {
+    const CardPlayerStep step = m_player.Current();
+    const FrameStore* store =
+        step.What == CardPlayerStep::Category::Show && m_source ? m_source(step.Entry) : nullptr;
+    return store ? LedFrameOf(*store, step.Frame, step.Brightness) : LedFrame{};
 }
 
-QString TCardPlayback::StatusText() const {
-    const TCardStep step = m_player.Current();
-    if (step.What == TCardStep::TKind::Finished)
+QString CardPlayback::StatusText() const {
+    const CardPlayerStep step = m_player.Current();
+    if (step.What == CardPlayerStep::Category::Finished)
         return m_player.Entries().empty() ? QStringLiteral("Card: no entries")
                                           : QStringLiteral("Card: no enabled entry with frames plays");
-    const TCardEntry& e = m_player.Entries()[std::size_t(step.Entry)];
+    const CardEntry& e = m_player.Entries()[std::size_t(step.Entry)];
     const QString passes = e.Loops > 0 ? QStringLiteral("pass %1 of %2").arg(step.Pass).arg(e.Loops)
                                        : QStringLiteral("pass %1 (endless)").arg(step.Pass);
     return QStringLiteral("Card: %1 \u2014 %2 \u2014 frame %3 of %4")
@@ -252,158 +252,160 @@ QToolButton* Tool(QWidget* parent, const char* name, QStyle::StandardPixmap icon
 
 } // namespace
 
-TCardTransport::TCardTransport(TCardPlayback& playback, QWidget* parent)
+CardTransport::CardTransport(CardPlayback& playback, QWidget* parent)
     : QWidget(parent), m_playback(playback) {
     setObjectName(QStringLiteral("CardTransport"));
-    ButStepBack = Tool(this, "ButStepBack", QStyle::SP_MediaSeekBackward, QStringLiteral("One frame back"));
-    ButPlay = Tool(this, "ButPlay", QStyle::SP_MediaPlay, QStringLiteral("Play"));
-    ButStepForward =
-        Tool(this, "ButStepForward", QStyle::SP_MediaSeekForward, QStringLiteral("One frame forward"));
-    cbEntry = new QComboBox(this);
-    cbEntry->setObjectName(QStringLiteral("cbEntry"));
-    cbEntry->setAccessibleName(QStringLiteral("Jump to entry"));
-    cbEntry->setToolTip(QStringLiteral("Jump to the first frame of an entry"));
+    StepBackButton =
+        Tool(this, "StepBackButton", QStyle::SP_MediaSeekBackward, QStringLiteral("One frame back"));
+    PlayButton = Tool(this, "PlayButton", QStyle::SP_MediaPlay, QStringLiteral("Play"));
+    StepForwardButton =
+        Tool(this, "StepForwardButton", QStyle::SP_MediaSeekForward, QStringLiteral("One frame forward"));
+    EntryCombo = new QComboBox(this);
+    EntryCombo->setObjectName(QStringLiteral("EntryCombo"));
+    EntryCombo->setAccessibleName(QStringLiteral("Jump to entry"));
+    EntryCombo->setToolTip(QStringLiteral("Jump to the first frame of an entry"));
     Timeline = new QSlider(Qt::Horizontal, this);
     Timeline->setObjectName(QStringLiteral("Timeline"));
     Timeline->setAccessibleName(QStringLiteral("Time line"));
-    cbSpeed = new QComboBox(this);
-    cbSpeed->setObjectName(QStringLiteral("cbSpeed"));
-    cbSpeed->setAccessibleName(QStringLiteral("Speed"));
+    SpeedCombo = new QComboBox(this);
+    SpeedCombo->setObjectName(QStringLiteral("SpeedCombo"));
+    SpeedCombo->setAccessibleName(QStringLiteral("Speed"));
     for (const double speed : Speeds)
-        cbSpeed->addItem(QStringLiteral("%1\u00d7").arg(speed), speed);
-    cbSpeed->setCurrentIndex(2);
-    LabAutostart = new QLabel(this);
-    LabAutostart->setObjectName(QStringLiteral("LabAutostart"));
+        SpeedCombo->addItem(QStringLiteral("%1\u00d7").arg(speed), speed);
+    SpeedCombo->setCurrentIndex(2);
+    AutostartLabel = new QLabel(this);
+    AutostartLabel->setObjectName(QStringLiteral("AutostartLabel"));
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ButStepBack);
-    buttons->addWidget(ButPlay);
-    buttons->addWidget(ButStepForward);
-    buttons->addWidget(cbEntry, 1);
+    buttons->addWidget(StepBackButton);
+    buttons->addWidget(PlayButton);
+    buttons->addWidget(StepForwardButton);
+    buttons->addWidget(EntryCombo, 1);
     buttons->addWidget(new QLabel(QStringLiteral("Speed"), this));
-    buttons->addWidget(cbSpeed);
+    buttons->addWidget(SpeedCombo);
     grid->addLayout(buttons, 0, 0);
     grid->addWidget(Timeline, 1, 0);
-    grid->addWidget(LabAutostart, 2, 0);
+    grid->addWidget(AutostartLabel, 2, 0);
 
-    connect(ButPlay, &QToolButton::clicked, this, [this] {
+    connect(PlayButton, &QToolButton::clicked, this, [this] {
         if (m_playback.IsPlaying())
             m_playback.Pause();
         else
             m_playback.Play();
     });
-    connect(ButStepBack, &QToolButton::clicked, this, [this] { m_playback.StepBack(); });
-    connect(ButStepForward, &QToolButton::clicked, this, [this] { m_playback.StepForward(); });
-    connect(cbEntry, &QComboBox::activated, this,
-            [this](int index) { m_playback.JumpTo(cbEntry->itemData(index).toInt()); });
+    connect(StepBackButton, &QToolButton::clicked, this, [this] { m_playback.StepBack(); });
+    connect(StepForwardButton, &QToolButton::clicked, this, [this] { m_playback.StepForward(); });
+    connect(EntryCombo, &QComboBox::activated, this,
+            [this](int index) { m_playback.JumpTo(EntryCombo->itemData(index).toInt()); });
     connect(Timeline, &QSlider::valueChanged, this, [this](int value) {
         if (!m_refreshing)
             m_playback.SeekTimeline(value);
     });
-    connect(cbSpeed, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_playback.SetSpeed(cbSpeed->itemData(index).toDouble()); });
-    connect(&m_playback, &TCardPlayback::stepChanged, this, &TCardTransport::Refresh);
-    connect(&m_playback, &TCardPlayback::playingChanged, this, &TCardTransport::Refresh);
+    connect(SpeedCombo, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_playback.SetSpeed(SpeedCombo->itemData(index).toDouble()); });
+    connect(&m_playback, &CardPlayback::stepChanged, this, &CardTransport::Refresh);
+    connect(&m_playback, &CardPlayback::playingChanged, this, &CardTransport::Refresh);
 }
 
-void TCardTransport::Reload(bool autostart) {
+void CardTransport::Reload(bool autostart) {
     m_refreshing = true;
-    cbEntry->clear();
+    EntryCombo->clear();
     const auto& entries = m_playback.Player().Entries();
     for (int i = 0; i < int(entries.size()); ++i)
-        if (TCardPlayer::Playable(entries[std::size_t(i)]))
-            cbEntry->addItem(entries[std::size_t(i)].Name, i);
+        if (CardPlayer::Playable(entries[std::size_t(i)]))
+            EntryCombo->addItem(entries[std::size_t(i)].Name, i);
     Timeline->setRange(0, std::max(0, m_playback.TimelineLength() - 1));
     m_refreshing = false;
-    LabAutostart->setText(
+    AutostartLabel->setText(
         autostart ? QStringLiteral("Autostart on: the player starts this play list when switched on")
                   : QStringLiteral("Autostart off: the player waits to be started"));
     Refresh();
 }
 
-void TCardTransport::Refresh() {
+void CardTransport::Refresh() {
     m_refreshing = true;
     const bool playing = m_playback.IsPlaying();
-    ButPlay->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    ButPlay->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    ButPlay->setAccessibleName(ButPlay->toolTip());
+    PlayButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    PlayButton->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    PlayButton->setAccessibleName(PlayButton->toolTip());
     Timeline->setValue(m_playback.TimelinePosition());
     const int entry = m_playback.Player().Current().Entry;
-    const int index = cbEntry->findData(entry);
+    const int index = EntryCombo->findData(entry);
     if (index >= 0)
-        cbEntry->setCurrentIndex(index);
+        EntryCombo->setCurrentIndex(index);
     m_refreshing = false;
 }
 
 // ---- Window -----------------------------------------------------------------------------------------
 
-TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(QStringLiteral("Strip preview"));
     resize(560, 330);
-    View = new TPreviewView(this);
+    View = new PreviewView(this);
 
-    cbLayout = new QComboBox(this);
-    cbLayout->setObjectName(QStringLiteral("cbLayout"));
-    cbLayout->setAccessibleName(QStringLiteral("Layout"));
-    cbLayout->addItems({QStringLiteral("Row"), QStringLiteral("Column"), QStringLiteral("Matrix")});
-    edWidth = new QSpinBox(this);
-    edWidth->setObjectName(QStringLiteral("edWidth"));
-    edWidth->setAccessibleName(QStringLiteral("Matrix width"));
-    edWidth->setRange(1, 256);
-    edWidth->setValue(16);
-    edHeight = new QSpinBox(this);
-    edHeight->setObjectName(QStringLiteral("edHeight"));
-    edHeight->setAccessibleName(QStringLiteral("Matrix height"));
-    edHeight->setRange(1, 256);
-    edHeight->setValue(16);
-    cbStart = new QComboBox(this);
-    cbStart->setObjectName(QStringLiteral("cbStart"));
-    cbStart->setAccessibleName(QStringLiteral("LED 0 corner"));
-    cbStart->addItems({QStringLiteral("LED 0 top left"), QStringLiteral("LED 0 top right"),
-                       QStringLiteral("LED 0 bottom left"), QStringLiteral("LED 0 bottom right")});
-    cbDirection = new QComboBox(this);
-    cbDirection->setObjectName(QStringLiteral("cbDirection"));
-    cbDirection->setAccessibleName(QStringLiteral("Direction"));
-    cbDirection->addItems({QStringLiteral("Along rows"), QStringLiteral("Along columns")});
-    chkSerpentine = new QCheckBox(QStringLiteral("Serpentine"), this);
-    chkSerpentine->setObjectName(QStringLiteral("chkSerpentine"));
-    chkSerpentine->setToolTip(QStringLiteral("Every second line runs back, as a strip folded into a panel"));
-    chkSerpentine->setChecked(true);
-    chkLedColors = new QCheckBox(QStringLiteral("LED colours"), this);
-    chkLedColors->setObjectName(QStringLiteral("chkLedColors"));
-    chkLedColors->setToolTip(QStringLiteral("Colours as the strip shows them (level 1 visibly lit); "
-                                            "off: the grid's flat colours"));
-    chkLedColors->setChecked(true);
-    chkLineLimit = new QCheckBox(QStringLiteral("As on the serial line"), this);
-    chkLineLimit->setObjectName(QStringLiteral("chkLineLimit"));
-    chkLineLimit->setToolTip(
+    LayoutCombo = new QComboBox(this);
+    LayoutCombo->setObjectName(QStringLiteral("LayoutCombo"));
+    LayoutCombo->setAccessibleName(QStringLiteral("Layout"));
+    LayoutCombo->addItems({QStringLiteral("Row"), QStringLiteral("Column"), QStringLiteral("Matrix")});
+    WidthSpin = new QSpinBox(this);
+    WidthSpin->setObjectName(QStringLiteral("WidthSpin"));
+    WidthSpin->setAccessibleName(QStringLiteral("Matrix width"));
+    WidthSpin->setRange(1, 256);
+    WidthSpin->setValue(16);
+    HeightSpin = new QSpinBox(this);
+    HeightSpin->setObjectName(QStringLiteral("HeightSpin"));
+    HeightSpin->setAccessibleName(QStringLiteral("Matrix height"));
+    HeightSpin->setRange(1, 256);
+    HeightSpin->setValue(16);
+    StartCombo = new QComboBox(this);
+    StartCombo->setObjectName(QStringLiteral("StartCombo"));
+    StartCombo->setAccessibleName(QStringLiteral("LED 0 corner"));
+    StartCombo->addItems({QStringLiteral("LED 0 top left"), QStringLiteral("LED 0 top right"),
+                          QStringLiteral("LED 0 bottom left"), QStringLiteral("LED 0 bottom right")});
+    DirectionCombo = new QComboBox(this);
+    DirectionCombo->setObjectName(QStringLiteral("DirectionCombo"));
+    DirectionCombo->setAccessibleName(QStringLiteral("Direction"));
+    DirectionCombo->addItems({QStringLiteral("Along rows"), QStringLiteral("Along columns")});
+    SerpentineCheck = new QCheckBox(QStringLiteral("Serpentine"), this);
+    SerpentineCheck->setObjectName(QStringLiteral("SerpentineCheck"));
+    SerpentineCheck->setToolTip(
+        QStringLiteral("Every second line runs back, as a strip folded into a panel"));
+    SerpentineCheck->setChecked(true);
+    LedColorsCheck = new QCheckBox(QStringLiteral("LED colours"), this);
+    LedColorsCheck->setObjectName(QStringLiteral("LedColorsCheck"));
+    LedColorsCheck->setToolTip(QStringLiteral("Colours as the strip shows them (level 1 visibly lit); "
+                                              "off: the grid's flat colours"));
+    LedColorsCheck->setChecked(true);
+    LineLimitCheck = new QCheckBox(QStringLiteral("As on the serial line"), this);
+    LineLimitCheck->setObjectName(QStringLiteral("LineLimitCheck"));
+    LineLimitCheck->setToolTip(
         QStringLiteral("Live output into this window takes each frame's time at 115200 baud "
                        "and skips frames as the strip would"));
-    LabStatus = new QLabel(this);
-    LabStatus->setObjectName(QStringLiteral("LabStatus"));
-    ButExportGif = new QPushButton(QStringLiteral("Export GIF..."), this);
-    ButExportGif->setObjectName(QStringLiteral("ButExportGif"));
-    ButExportGif->setToolTip(QStringLiteral("The animation shown (or the card) as an animated GIF"));
-    ButExportSheet = new QPushButton(QStringLiteral("Export PNG sheet..."), this);
-    ButExportSheet->setObjectName(QStringLiteral("ButExportSheet"));
-    ButExportSheet->setToolTip(
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    ExportGifButton = new QPushButton(QStringLiteral("Export GIF..."), this);
+    ExportGifButton->setObjectName(QStringLiteral("ExportGifButton"));
+    ExportGifButton->setToolTip(QStringLiteral("The animation shown (or the card) as an animated GIF"));
+    ExportSheetButton = new QPushButton(QStringLiteral("Export PNG sheet..."), this);
+    ExportSheetButton->setObjectName(QStringLiteral("ExportSheetButton"));
+    ExportSheetButton->setToolTip(
         QStringLiteral("Every frame of the animation shown (or the card) in one picture"));
     ExportProgress = new QProgressBar(this);
     ExportProgress->setObjectName(QStringLiteral("ExportProgress"));
     ExportProgress->setAccessibleName(QStringLiteral("Export progress"));
     ExportProgress->hide();
-    ButCancelExport = new QPushButton(QStringLiteral("Cancel export"), this);
-    ButCancelExport->setObjectName(QStringLiteral("ButCancelExport"));
-    ButCancelExport->setToolTip(QStringLiteral("Stop the export; the file is not written"));
-    ButCancelExport->hide();
-    LabExport = new QLabel(this);
-    LabExport->setObjectName(QStringLiteral("LabExport"));
-    LabExport->setWordWrap(true);
-    LabExport->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    LabExport->hide();
+    CancelExportButton = new QPushButton(QStringLiteral("Cancel export"), this);
+    CancelExportButton->setObjectName(QStringLiteral("CancelExportButton"));
+    CancelExportButton->setToolTip(QStringLiteral("Stop the export; the file is not written"));
+    CancelExportButton->hide();
+    ExportLabel = new QLabel(this);
+    ExportLabel->setObjectName(QStringLiteral("ExportLabel"));
+    ExportLabel->setWordWrap(true);
+    ExportLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ExportLabel->hide();
     CardArea = new QWidget(this);
     CardArea->setObjectName(QStringLiteral("CardArea"));
     auto* cardLayout = new QVBoxLayout(CardArea);
@@ -411,133 +413,133 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     CardArea->hide();
 
     auto* layoutRow = new QHBoxLayout;
-    layoutRow->addWidget(cbLayout);
-    layoutRow->addWidget(edWidth);
+    layoutRow->addWidget(LayoutCombo);
+    layoutRow->addWidget(WidthSpin);
     layoutRow->addWidget(new QLabel(QStringLiteral("\u00d7"), this));
-    layoutRow->addWidget(edHeight);
-    layoutRow->addWidget(cbStart);
-    layoutRow->addWidget(cbDirection);
-    layoutRow->addWidget(chkSerpentine);
+    layoutRow->addWidget(HeightSpin);
+    layoutRow->addWidget(StartCombo);
+    layoutRow->addWidget(DirectionCombo);
+    layoutRow->addWidget(SerpentineCheck);
     layoutRow->addStretch(1);
     auto* optionRow = new QHBoxLayout;
-    optionRow->addWidget(chkLedColors);
-    optionRow->addWidget(chkLineLimit);
+    optionRow->addWidget(LedColorsCheck);
+    optionRow->addWidget(LineLimitCheck);
     optionRow->addStretch(1);
-    optionRow->addWidget(ButExportGif);
-    optionRow->addWidget(ButExportSheet);
+    optionRow->addWidget(ExportGifButton);
+    optionRow->addWidget(ExportSheetButton);
     optionRow->addWidget(ExportProgress, 1);
-    optionRow->addWidget(ButCancelExport);
+    optionRow->addWidget(CancelExportButton);
     auto* main = new QVBoxLayout(this);
     main->addWidget(View, 1);
-    main->addWidget(LabStatus);
+    main->addWidget(StatusLabel);
     main->addWidget(CardArea);
     main->addLayout(layoutRow);
     main->addLayout(optionRow);
-    main->addWidget(LabExport);
+    main->addWidget(ExportLabel);
 
-    for (QComboBox* combo : {cbLayout, cbStart, cbDirection})
-        connect(combo, &QComboBox::currentIndexChanged, this, &TPreviewWindow::LayoutControlsChanged);
-    for (QSpinBox* spin : {edWidth, edHeight})
-        connect(spin, &QSpinBox::valueChanged, this, &TPreviewWindow::LayoutControlsChanged);
-    connect(chkSerpentine, &QCheckBox::toggled, this, &TPreviewWindow::LayoutControlsChanged);
-    connect(chkLedColors, &QCheckBox::toggled, this, [this](bool on) {
+    for (QComboBox* combo : {LayoutCombo, StartCombo, DirectionCombo})
+        connect(combo, &QComboBox::currentIndexChanged, this, &PreviewWindow::LayoutControlsChanged);
+    for (QSpinBox* spin : {WidthSpin, HeightSpin})
+        connect(spin, &QSpinBox::valueChanged, this, &PreviewWindow::LayoutControlsChanged);
+    connect(SerpentineCheck, &QCheckBox::toggled, this, &PreviewWindow::LayoutControlsChanged);
+    connect(LedColorsCheck, &QCheckBox::toggled, this, [this](bool on) {
         View->SetLedColors(on);
         if (!m_setting)
             emit lookChanged();
     });
-    connect(chkLineLimit, &QCheckBox::toggled, this, [this](bool on) {
+    connect(LineLimitCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_setting)
             emit lineLimitChanged(on);
     });
-    connect(ButExportGif, &QPushButton::clicked, this, [this] { emit exportRequested(true); });
-    connect(ButExportSheet, &QPushButton::clicked, this, [this] { emit exportRequested(false); });
-    connect(ButCancelExport, &QPushButton::clicked, this, &TPreviewWindow::exportCancelRequested);
+    connect(ExportGifButton, &QPushButton::clicked, this, [this] { emit exportRequested(true); });
+    connect(ExportSheetButton, &QPushButton::clicked, this, [this] { emit exportRequested(false); });
+    connect(CancelExportButton, &QPushButton::clicked, this, &PreviewWindow::exportCancelRequested);
     LayoutControlsChanged();
 }
 
-TStripLayout TPreviewWindow::Layout() const {
-    TStripLayout layout;
-    layout.Kind = static_cast<TStripLayout::TKind>(cbLayout->currentIndex());
-    layout.Width = edWidth->value();
-    layout.Height = edHeight->value();
-    layout.Start = static_cast<TStripLayout::TCorner>(cbStart->currentIndex());
-    layout.Direction = static_cast<TStripLayout::TDirection>(cbDirection->currentIndex());
-    layout.Serpentine = chkSerpentine->isChecked();
+StripLayout PreviewWindow::Layout() const {
+    StripLayout layout;
+    layout.Kind = static_cast<StripLayout::Category>(LayoutCombo->currentIndex());
+    layout.Width = WidthSpin->value();
+    layout.Height = HeightSpin->value();
+    layout.Start = static_cast<StripLayout::Corner>(StartCombo->currentIndex());
+    layout.Direction = static_cast<StripLayout::StripDirection>(DirectionCombo->currentIndex());
+    layout.Serpentine = SerpentineCheck->isChecked();
     return layout;
 }
 
-void TPreviewWindow::SetLayout(const TStripLayout& layout) {
+void PreviewWindow::SetLayout(const StripLayout& layout) {
     m_setting = true;
-    cbLayout->setCurrentIndex(static_cast<int>(layout.Kind));
-    edWidth->setValue(layout.Width);
-    edHeight->setValue(layout.Height);
-    cbStart->setCurrentIndex(static_cast<int>(layout.Start));
-    cbDirection->setCurrentIndex(static_cast<int>(layout.Direction));
-    chkSerpentine->setChecked(layout.Serpentine);
+    LayoutCombo->setCurrentIndex(static_cast<int>(layout.Kind));
+    WidthSpin->setValue(layout.Width);
+    HeightSpin->setValue(layout.Height);
+    StartCombo->setCurrentIndex(static_cast<int>(layout.Start));
+    DirectionCombo->setCurrentIndex(static_cast<int>(layout.Direction));
+    SerpentineCheck->setChecked(layout.Serpentine);
     m_setting = false;
     LayoutControlsChanged();
 }
 
-bool TPreviewWindow::LedColors() const {
-    return chkLedColors->isChecked();
+bool PreviewWindow::LedColors() const {
+    return LedColorsCheck->isChecked();
 }
 
-void TPreviewWindow::SetLedColors(bool ledColors) {
+void PreviewWindow::SetLedColors(bool ledColors) {
     m_setting = true;
-    chkLedColors->setChecked(ledColors);
+    LedColorsCheck->setChecked(ledColors);
     View->SetLedColors(ledColors);
     m_setting = false;
 }
 
-bool TPreviewWindow::LineLimit() const {
-    return chkLineLimit->isChecked();
+bool PreviewWindow::LineLimit() const {
+    return LineLimitCheck->isChecked();
 }
 
-void TPreviewWindow::SetLineLimit(bool limited) {
+void PreviewWindow::SetLineLimit(bool limited) {
     m_setting = true;
-    chkLineLimit->setChecked(limited);
+    LineLimitCheck->setChecked(limited);
     m_setting = false;
 }
 
-void TPreviewWindow::LayoutControlsChanged() {
-    const bool matrix = cbLayout->currentIndex() == static_cast<int>(TStripLayout::TKind::Matrix);
-    for (QWidget* w : std::initializer_list<QWidget*>{edWidth, edHeight, cbDirection, chkSerpentine})
+void PreviewWindow::LayoutControlsChanged() {
+    const bool matrix = LayoutCombo->currentIndex() == static_cast<int>(StripLayout::Category::Matrix);
+    for (QWidget* w : std::initializer_list<QWidget*>{WidthSpin, HeightSpin, DirectionCombo, SerpentineCheck})
         w->setEnabled(matrix);
     View->SetLayout(Layout());
     if (!m_setting)
         emit lookChanged();
 }
 
-void TPreviewWindow::ShowFrame(const TLedFrame& frame, int leds, const QString& status) {
+void PreviewWindow::ShowFrame(const LedFrame& frame, int leds, const QString& status) {
     View->SetFrame(frame, leds);
-    if (LabStatus->text() != status)
-        LabStatus->setText(status);
+    if (StatusLabel->text() != status)
+        StatusLabel->setText(status);
 }
 
-TPreviewLook TPreviewWindow::Look() const {
-    TPreviewLook look;
+PreviewLook PreviewWindow::Look() const {
+    PreviewLook look;
     look.Layout = Layout();
     look.LedColors = LedColors();
     return look;
 }
 
-void TPreviewWindow::SetExporting(bool exporting) {
-    ButExportGif->setVisible(!exporting);
-    ButExportSheet->setVisible(!exporting);
+void PreviewWindow::SetExporting(bool exporting) {
+    ExportGifButton->setVisible(!exporting);
+    ExportSheetButton->setVisible(!exporting);
     ExportProgress->setVisible(exporting);
-    ButCancelExport->setVisible(exporting);
+    CancelExportButton->setVisible(exporting);
     if (exporting) {
-        LabExport->hide();
+        ExportLabel->hide();
         SetExportProgress(0, 0);
     }
 }
 
-void TPreviewWindow::ShowExportOutcome(const QString& text) {
-    LabExport->setText(text);
-    LabExport->show();
+void PreviewWindow::ShowExportOutcome(const QString& text) {
+    ExportLabel->setText(text);
+    ExportLabel->show();
 }
 
-void TPreviewWindow::SetExportProgress(qint64 done, qint64 total) {
+void PreviewWindow::SetExportProgress(qint64 done, qint64 total) {
     // The bar counts in permille, so any number of frames fits its int range.
     ExportProgress->setRange(0, 1000);
     ExportProgress->setValue(total > 0 ? int(done * 1000 / total) : 0);

@@ -23,17 +23,17 @@ class QToolButton;
 
 // The strip drawn as round LEDs, scaled to the widget. A new frame or size is drawn once into an
 // image; a repaint only puts that image on screen.
-class TPreviewView : public QWidget {
+class PreviewView : public QWidget {
     Q_OBJECT
 public:
-    explicit TPreviewView(QWidget* parent = nullptr);
+    explicit PreviewView(QWidget* parent = nullptr);
 
-    void SetFrame(const TLedFrame& frame, int leds);
-    const TLedFrame& Frame() const { return m_frame; }
+    void SetFrame(const LedFrame& frame, int leds);
+    const LedFrame& Frame() const { return m_frame; }
     int Leds() const { return m_leds; }
-    void SetLayout(const TStripLayout& layout);
+    void SetLayout(const StripLayout& layout);
     void SetLedColors(bool ledColors);
-    const TPreviewRenderer& Renderer() const { return m_renderer; }
+    const PreviewRenderer& Renderer() const { return m_renderer; }
     // The image shown (drawn on demand).
     const QImage& Image();
 
@@ -43,25 +43,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TPreviewRenderer m_renderer;
-    TLedFrame m_frame;
+    PreviewRenderer m_renderer;
+    LedFrame m_frame;
     int m_leds = 0;
     QImage m_image;
     bool m_dirty = true;
 };
 
-// The card played on the wall clock through a TCardPlayer: each frame stays for its duration divided by
+// The card played on the wall clock through a CardPlayer: each frame stays for its duration divided by
 // the speed. Frames come from `source` (the entry's animation, or nullptr when there is none).
-class TCardPlayback : public QObject {
+class CardPlayback : public QObject {
     Q_OBJECT
 public:
-    using FrameSource = std::function<const TFrameStore*(int entry)>;
+    using FrameSource = std::function<const FrameStore*(int entry)>;
 
-    explicit TCardPlayback(QObject* parent = nullptr);
+    explicit CardPlayback(QObject* parent = nullptr);
 
     // Loads a play list (stops and goes to its start).
-    void SetEntries(std::vector<TCardEntry> entries, FrameSource source);
-    const TCardPlayer& Player() const { return m_player; }
+    void SetEntries(std::vector<CardEntry> entries, FrameSource source);
+    const CardPlayer& Player() const { return m_player; }
 
     void Play();
     void Pause();
@@ -73,7 +73,7 @@ public:
     void SetSpeed(double speed);
     double Speed() const { return m_speed; }
 
-    // The time line: one run through the play list (TCardPlayer::ListPass), counted in frames.
+    // The time line: one run through the play list (CardPlayer::ListPass), counted in frames.
     int TimelineLength() const;
     // Where the current frame is on it (its pass folded into the run's passes; later passes of an
     // endless entry show as its one pass).
@@ -81,7 +81,7 @@ public:
     void SeekTimeline(int position);
 
     // The frame shown now, as the strip gets it; empty when nothing plays.
-    TLedFrame CurrentFrame() const;
+    LedFrame CurrentFrame() const;
     // "ANIM01.TP2 — pass 2 of 3 — frame 5 of 40" or why nothing plays.
     QString StatusText() const;
 
@@ -95,7 +95,7 @@ private:
     void Schedule();
     void Due();
 
-    TCardPlayer m_player;
+    CardPlayer m_player;
     FrameSource m_source;
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -107,71 +107,71 @@ private:
 // Transport controls of the card player: play/pause, step back and forward, the entry to jump to, a
 // time line, the speed and the autostart state of the card. The position in words is the preview
 // window's status line.
-class TCardTransport : public QWidget {
+class CardTransport : public QWidget {
     Q_OBJECT
 public:
-    explicit TCardTransport(TCardPlayback& playback, QWidget* parent = nullptr);
+    explicit CardTransport(CardPlayback& playback, QWidget* parent = nullptr);
 
     // Fills the entry list from the playback's entries and shows the card's autostart state.
     void Reload(bool autostart);
 
-    QToolButton* ButPlay = nullptr;
-    QToolButton* ButStepBack = nullptr;
-    QToolButton* ButStepForward = nullptr;
-    QComboBox* cbEntry = nullptr;
+    QToolButton* PlayButton = nullptr;
+    QToolButton* StepBackButton = nullptr;
+    QToolButton* StepForwardButton = nullptr;
+    QComboBox* EntryCombo = nullptr;
     QSlider* Timeline = nullptr;
-    QComboBox* cbSpeed = nullptr;
-    QLabel* LabAutostart = nullptr;
+    QComboBox* SpeedCombo = nullptr;
+    QLabel* AutostartLabel = nullptr;
 
 private:
     void Refresh();
 
-    TCardPlayback& m_playback;
+    CardPlayback& m_playback;
     bool m_refreshing = false;
 };
 
 // The strip preview window: the view, the layout (row, column or serpentine matrix with LED 0's corner
 // and direction), LED colours or flat grid colours, "as on the serial line" for live output into it,
 // exports, and the card player's transport controls when a card plays.
-class TPreviewWindow : public QWidget {
+class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TPreviewWindow(QWidget* parent = nullptr);
+    explicit PreviewWindow(QWidget* parent = nullptr);
 
-    TStripLayout Layout() const;
-    void SetLayout(const TStripLayout& layout);
+    StripLayout Layout() const;
+    void SetLayout(const StripLayout& layout);
     bool LedColors() const;
     void SetLedColors(bool ledColors);
     bool LineLimit() const;
     void SetLineLimit(bool limited);
 
     // Shows a frame with a status line ("Live output", "Editing ...", the card's position).
-    void ShowFrame(const TLedFrame& frame, int leds, const QString& status);
+    void ShowFrame(const LedFrame& frame, int leds, const QString& status);
 
     // How an export draws the LEDs: the window's layout and colour mode.
-    TPreviewLook Look() const;
+    PreviewLook Look() const;
     // While an export runs its progress and Cancel show, and the export buttons are off.
     void SetExporting(bool exporting);
     void SetExportProgress(qint64 done, qint64 total);
     // Tells how the last export ended, below the export buttons.
     void ShowExportOutcome(const QString& text);
 
-    TPreviewView* View = nullptr;
-    QComboBox* cbLayout = nullptr;
-    QSpinBox* edWidth = nullptr;
-    QSpinBox* edHeight = nullptr;
-    QComboBox* cbStart = nullptr;
-    QComboBox* cbDirection = nullptr;
-    QCheckBox* chkSerpentine = nullptr;
-    QCheckBox* chkLedColors = nullptr;
-    QCheckBox* chkLineLimit = nullptr;
-    QLabel* LabStatus = nullptr;
-    QPushButton* ButExportGif = nullptr;
-    QPushButton* ButExportSheet = nullptr;
+    PreviewView* View = nullptr;
+    QComboBox* LayoutCombo = nullptr;
+    QSpinBox* WidthSpin = nullptr;
+    QSpinBox* HeightSpin = nullptr;
+    QComboBox* StartCombo = nullptr;
+    QComboBox* DirectionCombo = nullptr;
+    QCheckBox* SerpentineCheck = nullptr;
+    QCheckBox* LedColorsCheck = nullptr;
+    QCheckBox* LineLimitCheck = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QPushButton* ExportGifButton = nullptr;
+    QPushButton* ExportSheetButton = nullptr;
     QProgressBar* ExportProgress = nullptr;
-    QPushButton* ButCancelExport = nullptr;
+    QPushButton* CancelExportButton = nullptr;
     // The outcome of the last export (the status line belongs to what the window shows).
-    QLabel* LabExport = nullptr;
+    QLabel* ExportLabel = nullptr;
     // Where the card player's transport goes (hidden while no card plays).
     QWidget* CardArea = nullptr;
 

@@ -4,38 +4,38 @@
 
 #include <algorithm>
 
-TLayoutSize LayoutSize(const TStripLayout& layout, int leds) {
+StripExtent LayoutSize(const StripLayout& layout, int leds) {
     leds = std::max(leds, 0);
     switch (layout.Kind) {
-    case TStripLayout::TKind::Row:
+    case StripLayout::Category::Row:
         return {leds, leds > 0 ? 1 : 0};
-    case TStripLayout::TKind::Column:
+    case StripLayout::Category::Column:
         return {leds > 0 ? 1 : 0, leds};
-    case TStripLayout::TKind::Matrix:
+    case StripLayout::Category::Matrix:
         break;
     }
     return {std::clamp(layout.Width, 1, 256), std::clamp(layout.Height, 1, 256)};
 }
 
-std::optional<TLedPlace> LedPlace(const TStripLayout& layout, int led, int leds) {
-    const TLayoutSize size = LayoutSize(layout, leds);
+std::optional<LedPosition> LedPlace(const StripLayout& layout, int led, int leds) {
+    const StripExtent size = LayoutSize(layout, leds);
     if (led < 0 || led >= leds || led >= size.Columns * size.Rows)
         return std::nullopt;
-    const bool serpentine = layout.Kind == TStripLayout::TKind::Matrix && layout.Serpentine;
+    const bool serpentine = layout.Kind == StripLayout::Category::Matrix && layout.Serpentine;
     // A row or a column is one line along its length, whatever direction is set.
-    const bool horizontal =
-        layout.Kind == TStripLayout::TKind::Row || (layout.Kind == TStripLayout::TKind::Matrix &&
-                                                    layout.Direction == TStripLayout::TDirection::Horizontal);
+    const bool horizontal = layout.Kind == StripLayout::Category::Row ||
+                            (layout.Kind == StripLayout::Category::Matrix &&
+                             layout.Direction == StripLayout::StripDirection::Horizontal);
     const int lineLength = horizontal ? size.Columns : size.Rows;
     const int line = led / lineLength;
     int along = led % lineLength;
     if (serpentine && line % 2 == 1)
         along = lineLength - 1 - along;
-    TLedPlace place = horizontal ? TLedPlace{along, line} : TLedPlace{line, along};
+    LedPosition place = horizontal ? LedPosition{along, line} : LedPosition{line, along};
     const bool right =
-        layout.Start == TStripLayout::TCorner::TopRight || layout.Start == TStripLayout::TCorner::BottomRight;
-    const bool bottom = layout.Start == TStripLayout::TCorner::BottomLeft ||
-                        layout.Start == TStripLayout::TCorner::BottomRight;
+        layout.Start == StripLayout::Corner::TopRight || layout.Start == StripLayout::Corner::BottomRight;
+    const bool bottom =
+        layout.Start == StripLayout::Corner::BottomLeft || layout.Start == StripLayout::Corner::BottomRight;
     if (right)
         place.Column = size.Columns - 1 - place.Column;
     if (bottom)
@@ -49,42 +49,42 @@ const char* const CornerNames[] = {"tl", "tr", "bl", "br"};
 
 } // namespace
 
-QString LayoutText(const TStripLayout& layout) {
+QString LayoutText(const StripLayout& layout) {
     QString text;
     switch (layout.Kind) {
-    case TStripLayout::TKind::Row:
+    case StripLayout::Category::Row:
         text = QStringLiteral("strip");
         break;
-    case TStripLayout::TKind::Column:
+    case StripLayout::Category::Column:
         text = QStringLiteral("column");
         break;
-    case TStripLayout::TKind::Matrix:
+    case StripLayout::Category::Matrix:
         text = QStringLiteral("matrix:%1x%2").arg(layout.Width).arg(layout.Height);
         break;
     }
     text += QLatin1Char(',') + QLatin1String(CornerNames[static_cast<int>(layout.Start)]);
-    if (layout.Kind == TStripLayout::TKind::Matrix) {
-        text += layout.Direction == TStripLayout::TDirection::Horizontal ? QStringLiteral(",h")
-                                                                         : QStringLiteral(",v");
+    if (layout.Kind == StripLayout::Category::Matrix) {
+        text += layout.Direction == StripLayout::StripDirection::Horizontal ? QStringLiteral(",h")
+                                                                            : QStringLiteral(",v");
         text += layout.Serpentine ? QStringLiteral(",zigzag") : QStringLiteral(",rows");
     }
     return text;
 }
 
-std::optional<TStripLayout> ParseLayout(const QString& text, QString* error) {
-    auto fail = [error](const QString& message) -> std::optional<TStripLayout> {
+std::optional<StripLayout> ParseLayout(const QString& text, QString* error) {
+    auto fail = [error](const QString& message) -> std::optional<StripLayout> {
         if (error)
             *error = message;
         return std::nullopt;
     };
     const QStringList parts = text.trimmed().toLower().split(QLatin1Char(','));
-    TStripLayout layout;
+    StripLayout layout;
     const QString& kind = parts.front();
     if (kind == QLatin1String("strip") || kind == QLatin1String("row")) {
-        layout.Kind = TStripLayout::TKind::Row;
+        layout.Kind = StripLayout::Category::Row;
     } else if (kind == QLatin1String("column")) {
-        layout.Kind = TStripLayout::TKind::Column;
-        layout.Start = TStripLayout::TCorner::BottomLeft;
+        layout.Kind = StripLayout::Category::Column;
+        layout.Start = StripLayout::Corner::BottomLeft;
     } else if (kind.startsWith(QLatin1String("matrix:"))) {
         const QStringList size = kind.mid(7).split(QLatin1Char('x'));
         bool okW = false, okH = false;
@@ -93,7 +93,7 @@ std::optional<TStripLayout> ParseLayout(const QString& text, QString* error) {
         if (!okW || !okH || w < 1 || h < 1 || w > 256 || h > 256)
             return fail(QStringLiteral("\"%1\" is no matrix size; give matrix:WxH with W and H from 1 to 256")
                             .arg(kind.mid(7)));
-        layout.Kind = TStripLayout::TKind::Matrix;
+        layout.Kind = StripLayout::Category::Matrix;
         layout.Width = w;
         layout.Height = h;
     } else {
@@ -103,11 +103,11 @@ std::optional<TStripLayout> ParseLayout(const QString& text, QString* error) {
         const QString& part = parts[i];
         const auto corner = std::find(std::begin(CornerNames), std::end(CornerNames), part.toStdString());
         if (corner != std::end(CornerNames))
-            layout.Start = static_cast<TStripLayout::TCorner>(corner - std::begin(CornerNames));
+            layout.Start = static_cast<StripLayout::Corner>(corner - std::begin(CornerNames));
         else if (part == QLatin1String("h"))
-            layout.Direction = TStripLayout::TDirection::Horizontal;
+            layout.Direction = StripLayout::StripDirection::Horizontal;
         else if (part == QLatin1String("v"))
-            layout.Direction = TStripLayout::TDirection::Vertical;
+            layout.Direction = StripLayout::StripDirection::Vertical;
         else if (part == QLatin1String("zigzag"))
             layout.Serpentine = true;
         else if (part == QLatin1String("rows"))

@@ -10,39 +10,39 @@
 // start corner; the strip runs from there along a row (Horizontal) or a column (Vertical) first, and in a
 // serpentine layout every second line runs back, as a strip folded into a panel does. LEDs beyond the
 // matrix's places are not shown; places beyond the last LED stay empty.
-struct TStripLayout {
-    enum class TKind { Row, Column, Matrix };
-    enum class TCorner { TopLeft, TopRight, BottomLeft, BottomRight };
-    enum class TDirection { Horizontal, Vertical };
+struct StripLayout {
+    enum class Category { Row, Column, Matrix };
+    enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+    enum class StripDirection { Horizontal, Vertical };
 
-    TKind Kind = TKind::Row;
+    Category Kind = Category::Row;
     int Width = 16;  // Matrix only, 1..256
     int Height = 16; // Matrix only, 1..256
-    TCorner Start = TCorner::TopLeft;
-    TDirection Direction = TDirection::Horizontal;
+    Corner Start = Corner::TopLeft;
+    StripDirection Direction = StripDirection::Horizontal;
     bool Serpentine = true; // Matrix only
 
-    friend bool operator==(const TStripLayout&, const TStripLayout&) = default;
+    friend bool operator==(const StripLayout&, const StripLayout&) = default;
 };
 
 // Places of the layout for `leds` LEDs.
-struct TLayoutSize {
+struct StripExtent {
     int Columns = 0;
     int Rows = 0;
 };
-TLayoutSize LayoutSize(const TStripLayout& layout, int leds);
+StripExtent LayoutSize(const StripLayout& layout, int leds);
 
 // The place (column, row; row 0 at the top) of LED `led` of `leds`; nullopt when it has no place.
-struct TLedPlace {
+struct LedPosition {
     int Column = 0;
     int Row = 0;
-    friend bool operator==(const TLedPlace&, const TLedPlace&) = default;
+    friend bool operator==(const LedPosition&, const LedPosition&) = default;
 };
-std::optional<TLedPlace> LedPlace(const TStripLayout& layout, int led, int leds);
+std::optional<LedPosition> LedPlace(const StripLayout& layout, int led, int leds);
 
 // Text form, as kelvorn_tool takes it and the settings keep it: "strip", "column" or "matrix:WxH",
 // optionally followed by ",CORNER" (tl, tr, bl, br), ",h" or ",v" (direction) and ",zigzag" or ",rows"
 // (serpentine or every line in the same direction), e.g. "matrix:16x8,bl,v".
-QString LayoutText(const TStripLayout& layout);
+QString LayoutText(const StripLayout& layout);
 // Parses LayoutText's form; on failure returns nullopt and sets `error` to what is wrong.
-std::optional<TStripLayout> ParseLayout(const QString& text, QString* error = nullptr);
+std::optional<StripLayout> ParseLayout(const QString& text, QString* error = nullptr);

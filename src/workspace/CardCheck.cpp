@@ -25,19 +25,19 @@
 namespace {
 
 // A configuration larger than this is refused, as when a workspace is opened.
-constexpr qint64 MaxConfigBytes = TIniFile::MaxFileBytes;
+constexpr qint64 MaxConfigBytes = IniFile::MaxFileBytes;
 // The player counts frames in 16 bits.
 constexpr qint64 MaxFrames = 65535;
 // Progress is reported, and a cancel noticed, after this many bytes of a file.
 constexpr qint64 ProgressStep = qint64(1) << 20;
 
-class TChecker {
+class Checker {
 public:
-    TChecker(const QString& folder, const TCheckControl* control) : m_dir(folder), m_control(control) {
+    Checker(const QString& folder, const CheckControl* control) : m_dir(folder), m_control(control) {
         m_report.Folder = folder;
     }
 
-    TCheckReport Run() {
+    CheckReport Run() {
         CheckConfig();
         CheckEntries();
         if (!m_report.Cancelled)
@@ -59,10 +59,10 @@ private:
         return true;
     }
 
-    void Add(TSeverity severity, int entry, const QString& file, const QString& text) {
-        m_report.Findings.append(TFinding{severity, entry, file, text});
+    void Add(FindingSeverity severity, int entry, const QString& file, const QString& text) {
+        m_report.Findings.append(Finding{severity, entry, file, text});
     }
-    void Config(TSeverity severity, const QString& text) { Add(severity, 0, m_configName, text); }
+    void Config(FindingSeverity severity, const QString& text) { Add(severity, 0, m_configName, text); }
 
     // --- _CONFIG_
 
@@ -73,30 +73,31 @@ private:
         if (!exact.exists()) {
             const QString other = FindFileIgnoringCase(m_dir.path(), name);
             if (other.isEmpty()) {
-                Config(TSeverity::Error,
+                Config(FindingSeverity::Error,
                        QStringLiteral("missing: the player has no play list (\"Save all\" writes it)"));
                 return;
             }
             m_configName = other;
-            Config(TSeverity::Warning,
+            Config(FindingSeverity::Warning,
                    QStringLiteral("named \"%1\": the card ignores case, but Kelvorn only opens \"%2\"")
                        .arg(other, name));
         } else if (!exact.isFile()) {
-            Config(TSeverity::Error, QStringLiteral("is not a regular file: the player cannot read it"));
+            Config(FindingSeverity::Error,
+                   QStringLiteral("is not a regular file: the player cannot read it"));
             return;
         }
-        const TReadResult read = ReadRegularFile(m_dir.filePath(m_configName), MaxConfigBytes, m_dir.path());
+        const ReadResult read = ReadRegularFile(m_dir.filePath(m_configName), MaxConfigBytes, m_dir.path());
         if (!read.Error.isEmpty() || read.Missing) {
-            Config(TSeverity::Error, QStringLiteral("cannot be read: %1")
-                                         .arg(read.Missing ? QStringLiteral("vanished") : read.Error));
+            Config(FindingSeverity::Error, QStringLiteral("cannot be read: %1")
+                                               .arg(read.Missing ? QStringLiteral("vanished") : read.Error));
             return;
         }
         const QByteArray& bytes = read.Bytes;
         m_report.BytesUsed += bytes.size();
         CheckEncoding(bytes);
-        const QString text = TIniFile::Decode(bytes, TIniFile::TEncoding::Latin1);
+        const QString text = IniFile::Decode(bytes, IniFile::TextEncoding::Latin1);
         CheckLines(text);
-        CheckValues(TIniImage::Parse(text));
+        CheckValues(IniImage::Parse(text));
     }
 
     void CheckEncoding(const QByteArray& bytes) {
@@ -117,15 +118,15 @@ private:
             QStringDecoder utf8(QStringDecoder::Utf8);
             const QString asUtf8 = utf8.decode(bytes);
             if (!utf8.hasError())
-                Config(TSeverity::Warning,
+                Config(FindingSeverity::Warning,
                        QStringLiteral("holds UTF-8 text; the player reads Latin-1, so \"%1\" reads as \"%2\"")
                            .arg(FirstNonAscii(asUtf8), FirstNonAsciiLatin1(bytes)));
         }
         if (nul > 0)
-            Config(TSeverity::Warning,
+            Config(FindingSeverity::Warning,
                    QStringLiteral("holds %1 (not text)").arg(Plural(nul, "NUL byte", "NUL bytes")));
         if (loneLf + loneCr > 0)
-            Config(TSeverity::Warning,
+            Config(FindingSeverity::Warning,
                    QStringLiteral("%1 without CR LF; Kelvorn writes CR LF as the player expects")
                        .arg(Plural(loneLf + loneCr, "line ends", "lines end")));
     }
@@ -141,10 +142,10 @@ private:
         return text.mid(i, end - i);
     }
     static QString FirstNonAsciiLatin1(const QByteArray& bytes) {
-        return FirstNonAscii(TIniFile::Decode(bytes, TIniFile::TEncoding::Latin1));
+        return FirstNonAscii(IniFile::Decode(bytes, IniFile::TextEncoding::Latin1));
     }
 
-    // Walks the lines by the reading rules of TIniImage::Parse and reports what it skips or
+    // Walks the lines by the reading rules of IniImage::Parse and reports what it skips or
     // shadows: lines before the first section, lines without "=", repeated keys and sections.
     void CheckLines(const QString& text) {
         const QStringList known{IniKeys::SecParameter, IniKeys::SecPlayer, IniKeys::SecCustom};
@@ -176,19 +177,19 @@ private:
                 shadowed = sections.contains(folded);
                 keys.clear();
                 if (shadowed)
-                    Config(TSeverity::Warning,
+                    Config(FindingSeverity::Warning,
                            QStringLiteral("line %1: section [%2] appears again; only the first one is read")
                                .arg(number)
                                .arg(name));
                 else if (!known.contains(name, Qt::CaseInsensitive))
                     Config(
-                        TSeverity::Note,
+                        FindingSeverity::Note,
                         QStringLiteral("line %1: section [%2] is not read by Kelvorn").arg(number).arg(name));
                 sections.insert(folded);
                 continue;
             }
             if (!inSection) {
-                Config(TSeverity::Warning,
+                Config(FindingSeverity::Warning,
                        QStringLiteral("line %1 stands before any section and is skipped").arg(number));
                 continue;
             }
@@ -196,16 +197,16 @@ private:
                 continue;
             const qsizetype eq = line.indexOf(u'=');
             if (eq < 0) {
-                Config(TSeverity::Warning, QStringLiteral("line %1 \"%2\" has no \"=\" and is skipped")
-                                               .arg(number)
-                                               .arg(line.left(40)));
+                Config(FindingSeverity::Warning, QStringLiteral("line %1 \"%2\" has no \"=\" and is skipped")
+                                                     .arg(number)
+                                                     .arg(line.left(40)));
                 continue;
             }
             const QString key = Trim(line.left(eq));
             const QString folded = key.toCaseFolded();
             if (keys.contains(folded))
                 Config(
-                    TSeverity::Warning,
+                    FindingSeverity::Warning,
                     QStringLiteral("line %1: key \"%2\" appears again in its section; the first one counts")
                         .arg(number)
                         .arg(key));
@@ -222,63 +223,65 @@ private:
         return text.mid(first, last - first);
     }
 
-    void CheckValues(const TIniImage& ini) {
+    void CheckValues(const IniImage& ini) {
         using namespace IniKeys;
-        const TConfigReader reader(ini);
+        const ConfigReader reader(ini);
 
         if (!ini.HasSection(SecParameter))
-            Config(TSeverity::Warning,
+            Config(FindingSeverity::Warning,
                    QStringLiteral("has no [PARAMETER] section: 16 LEDs and colour order GRB are assumed"));
         for (const QString& key : ini.SectionKeys(SecParameter))
             if (key.compare(ComPort, Qt::CaseInsensitive) != 0 &&
                 key.compare(ColorOrder, Qt::CaseInsensitive) != 0 &&
                 key.compare(LedCount, Qt::CaseInsensitive) != 0)
-                Config(TSeverity::Note,
+                Config(FindingSeverity::Note,
                        QStringLiteral("key \"%1\" in [PARAMETER] is not read by Kelvorn").arg(key));
 
         try {
             const int leds = reader.LedCount();
             if (leds < 1 || leds > 256)
-                Config(TSeverity::Error, QStringLiteral("LedCount %1 is outside 1..256").arg(leds));
+                Config(FindingSeverity::Error, QStringLiteral("LedCount %1 is outside 1..256").arg(leds));
             else
                 m_ledCount = leds;
-        } catch (const TKelvornError& e) {
-            Config(TSeverity::Error, QStringLiteral("LedCount: %1; loading stops there").arg(e.Message()));
+        } catch (const KelvornError& e) {
+            Config(FindingSeverity::Error,
+                   QStringLiteral("LedCount: %1; loading stops there").arg(e.Message()));
         }
         try {
             const int order = reader.ColorOrder();
             if (order != 0 && order != 1)
-                Config(TSeverity::Warning,
+                Config(FindingSeverity::Warning,
                        QStringLiteral("ColorOrder %1 is neither 0 (GRB) nor 1 (RGB); the player uses GRB")
                            .arg(order));
-        } catch (const TKelvornError& e) {
-            Config(TSeverity::Error, QStringLiteral("ColorOrder: %1; loading stops there").arg(e.Message()));
+        } catch (const KelvornError& e) {
+            Config(FindingSeverity::Error,
+                   QStringLiteral("ColorOrder: %1; loading stops there").arg(e.Message()));
         }
 
         const QString autostart = ini.ReadString(SecPlayer, Autostart, QString());
         if (ini.HasKey(SecPlayer, Autostart) && autostart != QStringLiteral("0") &&
             autostart != QStringLiteral("1"))
-            Config(TSeverity::Note, QStringLiteral("autostart \"%1\" counts as on").arg(autostart));
+            Config(FindingSeverity::Note, QStringLiteral("autostart \"%1\" counts as on").arg(autostart));
         for (const QString& key : reader.PlayerKeys())
             if (!IsEntryKey(key) && key.compare(Autostart, Qt::CaseInsensitive) != 0)
-                Config(TSeverity::Warning,
+                Config(FindingSeverity::Warning,
                        QStringLiteral("key \"%1\" in [PLAYER] is not an entry and is skipped (entry keys are "
                                       "file_NN or _file_NN, in lower case)")
                            .arg(key));
 
         const QStringList entryKeys = reader.EntryKeys();
         if (entryKeys.size() > MaxEntries)
-            Config(TSeverity::Error, QStringLiteral("lists %1; the player holds at most %2")
-                                         .arg(Plural(entryKeys.size(), "entry", "entries"))
-                                         .arg(MaxEntries));
+            Config(FindingSeverity::Error, QStringLiteral("lists %1; the player holds at most %2")
+                                               .arg(Plural(entryKeys.size(), "entry", "entries"))
+                                               .arg(MaxEntries));
         QHash<QString, int> firstByName;
         bool anyEnabled = false;
         int position = 0;
         for (const QString& key : entryKeys) {
             ++position;
             const QString value = ini.ReadString(SecPlayer, key, QString());
-            const TFileInfo info = reader.Entry(key);
-            TEntryTotals totals;
+            const FileInfo info = reader.Entry(key);
+            EntryTotals totals;
             totals.Position = position;
             totals.FileName = info.FileName;
             totals.Enabled = info.Enabled;
@@ -290,7 +293,7 @@ private:
             if (IsPlainFileName(info.FileName)) {
                 const QString folded = info.FileName.toCaseFolded();
                 if (firstByName.contains(folded))
-                    Add(TSeverity::Error, position, info.FileName,
+                    Add(FindingSeverity::Error, position, info.FileName,
                         QStringLiteral("is also listed by entry %1; the card holds one file of that name")
                             .arg(firstByName.value(folded)));
                 else
@@ -299,65 +302,69 @@ private:
             m_report.Entries.append(totals);
         }
         if (reader.Autostart() && !anyEnabled)
-            Config(TSeverity::Warning, QStringLiteral("autostart is on, but no entry is enabled to play"));
+            Config(FindingSeverity::Warning,
+                   QStringLiteral("autostart is on, but no entry is enabled to play"));
     }
 
-    void CheckEntryValue(int position, const QString& key, const QString& value, const TFileInfo& info,
-                         const TConfigReader& reader) {
-        const auto add = [&](TSeverity severity, const QString& text) {
+    void CheckEntryValue(int position, const QString& key, const QString& value, const FileInfo& info,
+                         const ConfigReader& reader) {
+        const auto add = [&](FindingSeverity severity, const QString& text) {
             Add(severity, position, info.FileName.isEmpty() ? m_configName : info.FileName, text);
         };
         if (!IsPlainFileName(info.FileName)) {
-            add(TSeverity::Error,
+            add(FindingSeverity::Error,
                 QStringLiteral("%1: file name \"%2\" is refused (empty, \".\", \"..\" or a path)")
                     .arg(key, info.FileName));
             return;
         }
         if (FieldCount(value) != 5 || value.count(u',') != 4)
-            add(TSeverity::Warning,
+            add(FindingSeverity::Warning,
                 QStringLiteral("%1 has %2 fields instead of 5 (name, frames/s, loops, stop, "
                                "brightness)")
                     .arg(key)
                     .arg(value.count(u',') + 1));
-        struct TRange {
+        struct IndexRange {
             int Field;
             const char* Name;
             int Min, Max;
             int Default;
         };
-        static constexpr TRange ranges[] = {
+        static constexpr IndexRange ranges[] = {
             {1, "frame rate", 1, 50, 25}, {2, "loops", 0, 255, 0}, {4, "brightness", 0, 100, 0}};
-        for (const TRange& r : ranges) {
+        for (const IndexRange& r : ranges) {
             const QString text = Field(value, r.Field);
             const std::optional<int> number = ParseInt(text);
             if (!number)
-                add(r.Field == 4 ? TSeverity::Error : TSeverity::Warning,
+                add(r.Field == 4 ? FindingSeverity::Error : FindingSeverity::Warning,
                     QStringLiteral("%1 \"%2\" is not a number; Kelvorn reads %3")
                         .arg(QLatin1String(r.Name), text)
                         .arg(r.Default));
             else if (*number < r.Min || *number > r.Max)
-                add(TSeverity::Error, QStringLiteral("%1 %2 is outside %3..%4")
-                                          .arg(QLatin1String(r.Name))
-                                          .arg(*number)
-                                          .arg(r.Min)
-                                          .arg(r.Max));
+                add(FindingSeverity::Error, QStringLiteral("%1 %2 is outside %3..%4")
+                                                .arg(QLatin1String(r.Name))
+                                                .arg(*number)
+                                                .arg(r.Min)
+                                                .arg(r.Max));
         }
         const QString stop = Field(value, 3);
         if (stop != QStringLiteral("0") && stop != QStringLiteral("1"))
-            add(TSeverity::Note, QStringLiteral("stop field \"%1\" counts as stop at the end").arg(stop));
+            add(FindingSeverity::Note,
+                QStringLiteral("stop field \"%1\" counts as stop at the end").arg(stop));
         try {
             if (const auto colors = reader.Colors(key)) {
                 for (int c : *colors)
                     if (c < 0 || c > 4095) {
-                        add(TSeverity::Warning, QStringLiteral("custom colour %1 is outside 0..4095").arg(c));
+                        add(FindingSeverity::Warning,
+                            QStringLiteral("custom colour %1 is outside 0..4095").arg(c));
                         break;
                     }
             } else {
-                add(TSeverity::Note, QStringLiteral("no line %1 with four custom colours; they start black")
-                                         .arg(ColorsKeyForEntry(key)));
+                add(FindingSeverity::Note,
+                    QStringLiteral("no line %1 with four custom colours; they start black")
+                        .arg(ColorsKeyForEntry(key)));
             }
-        } catch (const TKelvornError& e) {
-            add(TSeverity::Error,
+        } catch (const KelvornError& e) {
+            add(FindingSeverity::Error,
                 QStringLiteral("%1: %2; loading stops there").arg(ColorsKeyForEntry(key), e.Message()));
         }
     }
@@ -367,7 +374,7 @@ private:
     void CheckEntries() {
         // The bytes to read, for the progress.
         QSet<QString> sized;
-        for (const TEntryTotals& entry : m_report.Entries) {
+        for (const EntryTotals& entry : m_report.Entries) {
             if (!IsPlainFileName(entry.FileName) || sized.contains(entry.FileName.toCaseFolded()))
                 continue;
             sized.insert(entry.FileName.toCaseFolded());
@@ -379,18 +386,18 @@ private:
 
         QHash<QString, int> counted; // case-folded name -> index of the entry that read the file
         for (int i = 0; i < m_report.Entries.size(); ++i) {
-            TEntryTotals& entry = m_report.Entries[i];
+            EntryTotals& entry = m_report.Entries[i];
             if (!IsPlainFileName(entry.FileName))
                 continue;
             const QString folded = entry.FileName.toCaseFolded();
             m_listed.insert(folded);
             if (!IsShortFileName(entry.FileName))
-                Add(TSeverity::Error, entry.Position, entry.FileName,
+                Add(FindingSeverity::Error, entry.Position, entry.FileName,
                     QStringLiteral(
                         "is not a short 8.3 name (up to 8 letters or digits, a dot, up to 3 more); "
                         "the player's card cannot hold it"));
             else if (!entry.FileName.endsWith(QStringLiteral(".TP2"), Qt::CaseInsensitive))
-                Add(TSeverity::Warning, entry.Position, entry.FileName,
+                Add(FindingSeverity::Warning, entry.Position, entry.FileName,
                     QStringLiteral("does not end in .TP2"));
             if (counted.contains(folded)) {
                 // The card holds one file of that name; this entry plays it too.
@@ -404,7 +411,7 @@ private:
             if (m_report.Cancelled)
                 return;
         }
-        for (TEntryTotals& entry : m_report.Entries) {
+        for (EntryTotals& entry : m_report.Entries) {
             // As the card player times a frame, also for a rate the check reports as out of range.
             entry.PassSeconds = double(entry.Frames) / std::max(1, entry.FramesPerSec);
             entry.Seconds = entry.Endless() ? 0 : entry.PassSeconds * entry.Loops;
@@ -414,28 +421,28 @@ private:
 
     // One run through the play list, as the card player steps it (output/CardPlayer.h).
     void CountPlayList() {
-        m_report.PlayEnd = TPlayEnd::Nothing;
-        for (const TEntryTotals& entry : m_report.Entries) {
+        m_report.PlayEnd = EndOfPlay::Nothing;
+        for (const EntryTotals& entry : m_report.Entries) {
             if (!entry.Playable())
                 continue;
             if (entry.Endless()) {
-                m_report.PlayEnd = TPlayEnd::Endless;
+                m_report.PlayEnd = EndOfPlay::Endless;
                 m_report.PlayEndEntry = entry.Position;
                 return;
             }
             m_report.PlayFrames += entry.Frames * entry.Loops;
             m_report.PlaySeconds += entry.Seconds;
-            m_report.PlayEnd = TPlayEnd::Repeats;
+            m_report.PlayEnd = EndOfPlay::Repeats;
             if (entry.StopAtEnd) {
-                m_report.PlayEnd = TPlayEnd::Stops;
+                m_report.PlayEnd = EndOfPlay::Stops;
                 m_report.PlayEndEntry = entry.Position;
                 return;
             }
         }
     }
 
-    void CheckFile(TEntryTotals& entry) {
-        const auto add = [&](TSeverity severity, const QString& text) {
+    void CheckFile(EntryTotals& entry) {
+        const auto add = [&](FindingSeverity severity, const QString& text) {
             Add(severity, entry.Position, entry.FileName, text);
         };
         const QFileInfo exact(m_dir.filePath(entry.FileName));
@@ -443,14 +450,15 @@ private:
         if (!exact.exists()) {
             name = FindFileIgnoringCase(m_dir.path(), entry.FileName);
             if (name.isEmpty()) {
-                add(TSeverity::Error, QStringLiteral("is missing: the player skips or stops at this entry"));
+                add(FindingSeverity::Error,
+                    QStringLiteral("is missing: the player skips or stops at this entry"));
                 return;
             }
-            add(TSeverity::Warning,
+            add(FindingSeverity::Warning,
                 QStringLiteral("exists only as \"%1\"; the card ignores case, but other computers may not")
                     .arg(name));
         } else if (!exact.isFile()) {
-            add(TSeverity::Error, QStringLiteral("is not a regular file"));
+            add(FindingSeverity::Error, QStringLiteral("is not a regular file"));
             return;
         }
         QString error;
@@ -460,7 +468,7 @@ private:
             !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             if (fd >= 0)
                 ::close(fd);
-            add(TSeverity::Error,
+            add(FindingSeverity::Error,
                 QStringLiteral("cannot be read: %1").arg(fd < 0 ? error : file.errorString()));
             return;
         }
@@ -468,18 +476,18 @@ private:
         entry.Bytes = size;
         m_report.BytesUsed += size;
         if (size == 0) {
-            add(TSeverity::Error, QStringLiteral("is empty: no frame to play"));
+            add(FindingSeverity::Error, QStringLiteral("is empty: no frame to play"));
             return;
         }
 
-        TTp2FrameReader reader(file, size);
+        Tp2FrameReader reader(file, size);
         qint64 frames = 0, wrongLeds = 0, oddSizes = 0, badEnds = 0;
         qint64 firstWrongLeds = -1, firstOdd = -1, firstBadEnd = -1;
         int wrongLedCount = 0;
         qint64 nextStep = ProgressStep;
         const qint64 doneBefore = m_done;
         m_done += size;
-        while (const TTp2Frame* frame = reader.Next()) {
+        while (const Tp2FrameData* frame = reader.Next()) {
             if (reader.Consumed() >= nextStep) {
                 nextStep = reader.Consumed() + ProgressStep;
                 if (!Step(doneBefore + reader.Consumed(), entry.FileName))
@@ -502,40 +510,41 @@ private:
         const QString& stop = reader.StopReason();
         const qint64 rest = size - reader.Consumed();
         if (stop.startsWith(QStringLiteral("read error"))) {
-            add(TSeverity::Error, QStringLiteral("cannot be read to the end: %1").arg(stop));
+            add(FindingSeverity::Error, QStringLiteral("cannot be read to the end: %1").arg(stop));
             return;
         }
         if (frames == 0)
-            add(TSeverity::Error, QStringLiteral("holds no complete frame (%1)").arg(stop));
+            add(FindingSeverity::Error, QStringLiteral("holds no complete frame (%1)").arg(stop));
         else if (!stop.isEmpty() && stop.startsWith(QStringLiteral("no frame header")))
-            add(TSeverity::Error, QStringLiteral("after frame %1, %2; the %3 after it are not played")
-                                      .arg(frames)
-                                      .arg(stop)
-                                      .arg(Plural(rest, "byte", "bytes")));
+            add(FindingSeverity::Error, QStringLiteral("after frame %1, %2; the %3 after it are not played")
+                                            .arg(frames)
+                                            .arg(stop)
+                                            .arg(Plural(rest, "byte", "bytes")));
         else if (!stop.isEmpty() && stop.startsWith(QStringLiteral("frame at byte")))
-            add(TSeverity::Error,
+            add(FindingSeverity::Error,
                 QStringLiteral("after frame %1, the %2; the rest is not played").arg(frames).arg(stop));
         else if (rest > 0)
-            add(TSeverity::Warning, QStringLiteral("%1 after the last complete frame (%2)")
-                                        .arg(Plural(rest, "trailing byte", "trailing bytes"), stop));
+            add(FindingSeverity::Warning, QStringLiteral("%1 after the last complete frame (%2)")
+                                              .arg(Plural(rest, "trailing byte", "trailing bytes"), stop));
         if (wrongLeds > 0)
-            add(TSeverity::Error,
+            add(FindingSeverity::Error,
                 QStringLiteral("%1 of %2 not for %3 (frame %4 holds %5)")
                     .arg(wrongLeds)
                     .arg(Plural(frames, "frame", "frames"), Plural(m_ledCount, "LED", "LEDs"))
                     .arg(firstWrongLeds + 1)
                     .arg(wrongLedCount));
         if (oddSizes > 0)
-            add(TSeverity::Warning,
+            add(FindingSeverity::Warning,
                 QStringLiteral("%1 with a data size that is not a multiple of 3 (first: frame %2)")
                     .arg(Plural(oddSizes, "frame", "frames"))
                     .arg(firstOdd + 1));
         if (badEnds > 0)
-            add(TSeverity::Warning, QStringLiteral("%1 not ending with the block end 36 (first: frame %2)")
-                                        .arg(Plural(badEnds, "frame", "frames"))
-                                        .arg(firstBadEnd + 1));
+            add(FindingSeverity::Warning,
+                QStringLiteral("%1 not ending with the block end 36 (first: frame %2)")
+                    .arg(Plural(badEnds, "frame", "frames"))
+                    .arg(firstBadEnd + 1));
         if (frames > MaxFrames)
-            add(TSeverity::Warning,
+            add(FindingSeverity::Warning,
                 QStringLiteral("%1 frames, more than the player counts (%2)").arg(frames).arg(MaxFrames));
     }
 
@@ -549,16 +558,16 @@ private:
             if (folded == m_configName.toCaseFolded() || m_listed.contains(folded))
                 continue;
             m_report.UnlistedBytes += info.size();
-            Add(TSeverity::Note, 0, info.fileName(),
+            Add(FindingSeverity::Note, 0, info.fileName(),
                 QStringLiteral("no entry lists it (%1)").arg(Plural(info.size(), "byte", "bytes")));
         }
     }
 
     QDir m_dir;
-    const TCheckControl* m_control;
+    const CheckControl* m_control;
     qint64 m_total = 0; // bytes of the listed files
     qint64 m_done = 0;  // of them read (or skipped) so far
-    TCheckReport m_report;
+    CheckReport m_report;
     QString m_configName;
     int m_ledCount = 0;     // 0 while unknown or invalid
     QSet<QString> m_listed; // case-folded names of the listed files
@@ -566,27 +575,27 @@ private:
 
 } // namespace
 
-QString SeverityName(TSeverity severity) {
+QString SeverityName(FindingSeverity severity) {
     switch (severity) {
-    case TSeverity::Error:
+    case FindingSeverity::Error:
         return QStringLiteral("error");
-    case TSeverity::Warning:
+    case FindingSeverity::Warning:
         return QStringLiteral("warning");
-    case TSeverity::Note:
+    case FindingSeverity::Note:
         return QStringLiteral("note");
     }
     return {};
 }
 
-int TCheckReport::Count(TSeverity severity) const {
+int CheckReport::Count(FindingSeverity severity) const {
     int n = 0;
-    for (const TFinding& f : Findings)
+    for (const Finding& f : Findings)
         n += f.Severity == severity;
     return n;
 }
 
-TCheckReport CheckWorkspace(const QString& folder, const TCheckControl* control) {
-    return TChecker(folder, control).Run();
+CheckReport CheckWorkspace(const QString& folder, const CheckControl* control) {
+    return Checker(folder, control).Run();
 }
 
 bool IsShortFileName(const QString& name) {
@@ -608,15 +617,15 @@ bool IsShortFileName(const QString& name) {
     return valid(base) && valid(ext);
 }
 
-QJsonObject ReportToJson(const TCheckReport& report) {
+QJsonObject ReportToJson(const CheckReport& report) {
     QJsonArray findings;
-    for (const TFinding& f : report.Findings)
+    for (const Finding& f : report.Findings)
         findings.append(QJsonObject{{QStringLiteral("severity"), SeverityName(f.Severity)},
                                     {QStringLiteral("entry"), f.Entry},
                                     {QStringLiteral("file"), f.File},
                                     {QStringLiteral("text"), f.Text}});
     QJsonArray entries;
-    for (const TEntryTotals& e : report.Entries)
+    for (const EntryTotals& e : report.Entries)
         entries.append(QJsonObject{{QStringLiteral("position"), e.Position},
                                    {QStringLiteral("file"), e.FileName},
                                    {QStringLiteral("enabled"), e.Enabled},
@@ -630,9 +639,9 @@ QJsonObject ReportToJson(const TCheckReport& report) {
                                    {QStringLiteral("endless"), e.Endless()}});
     static const char* const ends[] = {"nothing", "repeats", "stops", "endless"};
     return QJsonObject{{QStringLiteral("folder"), report.Folder},
-                       {QStringLiteral("errors"), report.Count(TSeverity::Error)},
-                       {QStringLiteral("warnings"), report.Count(TSeverity::Warning)},
-                       {QStringLiteral("notes"), report.Count(TSeverity::Note)},
+                       {QStringLiteral("errors"), report.Count(FindingSeverity::Error)},
+                       {QStringLiteral("warnings"), report.Count(FindingSeverity::Warning)},
+                       {QStringLiteral("notes"), report.Count(FindingSeverity::Note)},
                        {QStringLiteral("findings"), findings},
                        {QStringLiteral("entries"), entries},
                        {QStringLiteral("playFrames"), double(report.PlayFrames)},
@@ -651,13 +660,13 @@ QString PlayTimeText(double seconds) {
         .arg(tenths % 10);
 }
 
-QString EntryTimeText(const TEntryTotals& entry) {
+QString EntryTimeText(const EntryTotals& entry) {
     if (entry.Endless())
         return QStringLiteral("%1 a pass, endlessly").arg(PlayTimeText(entry.PassSeconds));
     return PlayTimeText(entry.Seconds);
 }
 
-QString PlayListText(const TCheckReport& report) {
+QString PlayListText(const CheckReport& report) {
     const auto entryName = [&](int position) {
         const QString name = position >= 1 && position <= report.Entries.size()
                                  ? report.Entries[position - 1].FileName
@@ -667,13 +676,13 @@ QString PlayListText(const TCheckReport& report) {
     const QString run = QStringLiteral("%1 (%2)").arg(PlayTimeText(report.PlaySeconds),
                                                       Plural(report.PlayFrames, "frame", "frames"));
     switch (report.PlayEnd) {
-    case TPlayEnd::Nothing:
+    case EndOfPlay::Nothing:
         return QStringLiteral("no entry is enabled with a frame to play: nothing plays");
-    case TPlayEnd::Repeats:
+    case EndOfPlay::Repeats:
         return run + QStringLiteral(", then it starts again");
-    case TPlayEnd::Stops:
+    case EndOfPlay::Stops:
         return run + QStringLiteral(", then it stops at the end of %1").arg(entryName(report.PlayEndEntry));
-    case TPlayEnd::Endless:
+    case EndOfPlay::Endless:
         if (report.PlayFrames == 0)
             return QStringLiteral("%1 repeats endlessly from the start").arg(entryName(report.PlayEndEntry));
         return run + QStringLiteral(", then %1 repeats endlessly").arg(entryName(report.PlayEndEntry));
@@ -683,21 +692,21 @@ QString PlayListText(const TCheckReport& report) {
 
 // ---- Running a check off the window's thread
 
-struct TCheckRunner::TJob {
+struct CheckRunner::Job {
     QString Folder;
     std::atomic<bool> Cancel{false};
     std::atomic<bool> Done{false}; // the checking thread has its report
-    TCheckReport Report;           // written by the checking thread, read once it finished
+    CheckReport Report;            // written by the checking thread, read once it finished
     int Permille = -1;             // last progress passed on (checking thread only)
 };
 
-bool TCheckRunner::Running() const {
+bool CheckRunner::Running() const {
     return m_current && !m_current->Done;
 }
 
-TCheckRunner::TCheckRunner(QObject* parent) : QObject(parent) {}
+CheckRunner::CheckRunner(QObject* parent) : QObject(parent) {}
 
-TCheckRunner::~TCheckRunner() {
+CheckRunner::~CheckRunner() {
     Cancel();
     for (QThread* thread : m_threads) {
         thread->wait();
@@ -705,13 +714,13 @@ TCheckRunner::~TCheckRunner() {
     }
 }
 
-void TCheckRunner::Start(const QString& folder) {
+void CheckRunner::Start(const QString& folder) {
     Cancel();
-    auto job = std::make_shared<TJob>();
+    auto job = std::make_shared<Job>();
     job->Folder = folder;
     m_current = job;
     QThread* thread = QThread::create([this, job] {
-        TCheckControl control;
+        CheckControl control;
         control.Cancel = &job->Cancel;
         control.Progress = [this, job](qint64 done, qint64 total, const QString& file) {
             const int permille = total > 0 ? int(std::min<qint64>(done * 1000 / total, 1000)) : 0;
@@ -741,7 +750,7 @@ void TCheckRunner::Start(const QString& folder) {
     thread->start();
 }
 
-void TCheckRunner::Cancel() {
+void CheckRunner::Cancel() {
     if (m_current)
         m_current->Cancel = true;
     m_current.reset();

@@ -16,24 +16,24 @@ class QThread;
 // Reads _CONFIG_ and every listed .TP2 file with the program's own readers, one file at a time and
 // one frame at a time, and reports findings instead of throwing.
 
-enum class TSeverity {
+enum class FindingSeverity {
     Error,   // the player will fail, or play something other than what the workspace shows
     Warning, // probably not what the user wants
     Note,    // worth knowing
 };
 
 // "error", "warning", "note".
-QString SeverityName(TSeverity severity);
+QString SeverityName(FindingSeverity severity);
 
-struct TFinding {
-    TSeverity Severity = TSeverity::Note;
+struct Finding {
+    FindingSeverity Severity = FindingSeverity::Note;
     int Entry = 0; // 1-based list position of the entry it concerns; 0 when it concerns no entry
     QString File;  // file name in the workspace folder (e.g. "_CONFIG_", "ANIM01.TP2"); may be empty
     QString Text;  // one line: what is wrong and what it means on the player
 };
 
 // What one entry holds, and how long the player shows it (docs/player.md).
-struct TEntryTotals {
+struct EntryTotals {
     int Position = 0; // 1-based list position
     QString FileName; // as listed
     bool Enabled = true;
@@ -51,34 +51,34 @@ struct TEntryTotals {
 };
 
 // How one run through the play list ends.
-enum class TPlayEnd {
+enum class EndOfPlay {
     Nothing, // no entry is playable: nothing plays
     Repeats, // after the last playable entry the list starts again with the first
     Stops,   // an entry with stop at end ends the list after its last pass; its last frame stays
     Endless, // an entry with loops 0 repeats for ever; the entries after it are never reached
 };
 
-struct TCheckReport {
+struct CheckReport {
     QString Folder;
-    bool Cancelled = false;     // the check was stopped; what follows is incomplete
-    QVector<TFinding> Findings; // in the order found: _CONFIG_, then the entries, then unlisted files
-    QVector<TEntryTotals> Entries;
+    bool Cancelled = false;    // the check was stopped; what follows is incomplete
+    QVector<Finding> Findings; // in the order found: _CONFIG_, then the entries, then unlisted files
+    QVector<EntryTotals> Entries;
     // One run through the play list as the player plays it: every playable entry in list order with
     // all its passes, up to and including the entry that stops the list, or up to the start of the
     // entry that repeats endlessly.
     qint64 PlayFrames = 0;  // frames shown in that run
     double PlaySeconds = 0; // its time
-    TPlayEnd PlayEnd = TPlayEnd::Nothing;
+    EndOfPlay PlayEnd = EndOfPlay::Nothing;
     int PlayEndEntry = 0;     // 1-based position of the entry that stops the list or repeats endlessly
     qint64 BytesUsed = 0;     // _CONFIG_ plus every listed file, each counted once
     qint64 UnlistedBytes = 0; // files in the folder that no entry lists
 
-    int Count(TSeverity severity) const;
-    bool HasErrors() const { return Count(TSeverity::Error) > 0; }
+    int Count(FindingSeverity severity) const;
+    bool HasErrors() const { return Count(FindingSeverity::Error) > 0; }
 };
 
 // How a running check reports and is stopped.
-struct TCheckControl {
+struct CheckControl {
     // Called on the checking thread at the start of each listed file and after every MiB read: bytes of
     // the listed files read so far of their total, and the file being read.
     std::function<void(qint64 done, qint64 total, const QString& file)> Progress;
@@ -87,22 +87,22 @@ struct TCheckControl {
 };
 
 // Checks the workspace in `folder`. Never throws for what it finds on disk.
-TCheckReport CheckWorkspace(const QString& folder, const TCheckControl* control = nullptr);
+CheckReport CheckWorkspace(const QString& folder, const CheckControl* control = nullptr);
 
 // One line about the play list for the user, e.g. "1:02.5 (1250 frames), then it starts again" or
 // "0:10.0 (250 frames), then entry 3 (RAIN.TP2) repeats endlessly".
-QString PlayListText(const TCheckReport& report);
+QString PlayListText(const CheckReport& report);
 // An entry's time for the user: "0:04.0" (every pass), "0:01.0 a pass, endlessly" for loops 0.
-QString EntryTimeText(const TEntryTotals& entry);
+QString EntryTimeText(const EntryTotals& entry);
 
 // Runs CheckWorkspace on a thread of its own, so the window that asks stays responsive. Progress and
 // Finished are emitted on the thread that owns the runner; a newer Start() or Cancel() drops the
 // running check's result (it stops at its next step), so Finished always belongs to the last Start().
-class TCheckRunner : public QObject {
+class CheckRunner : public QObject {
     Q_OBJECT
 public:
-    explicit TCheckRunner(QObject* parent = nullptr);
-    ~TCheckRunner() override; // stops every check still running and waits for it
+    explicit CheckRunner(QObject* parent = nullptr);
+    ~CheckRunner() override; // stops every check still running and waits for it
 
     void Start(const QString& folder);
     void Cancel();
@@ -114,11 +114,11 @@ public:
 signals:
     // Per mille of the bytes to read, and the file being read.
     void Progress(int permille, const QString& file);
-    void Finished(const TCheckReport& report);
+    void Finished(const CheckReport& report);
 
 private:
-    struct TJob;
-    std::shared_ptr<TJob> m_current;
+    struct Job;
+    std::shared_ptr<Job> m_current;
     std::vector<QThread*> m_threads; // running or finished, not yet deleted
 };
 
@@ -131,7 +131,7 @@ bool IsShortFileName(const QString& name);
 // "stopAtEnd", "frames", "bytes", "passSeconds", "seconds" (every pass; null when endless), "endless"}],
 // "playFrames", "playSeconds", "playEnd" ("nothing", "repeats", "stops" or "endless"), "playEndEntry"
 // (the entry that stops the list or repeats endlessly, else 0), "bytesUsed", "unlistedBytes"}.
-QJsonObject ReportToJson(const TCheckReport& report);
+QJsonObject ReportToJson(const CheckReport& report);
 
 // Play time as "m:ss.s" (e.g. "1:02.5").
 QString PlayTimeText(double seconds);

@@ -79,8 +79,8 @@ void SyncFolder(const QString& folder) {
 
 } // namespace
 
-TCardTarget DescribeTarget(const QString& folder) {
-    TCardTarget target;
+CardTarget DescribeTarget(const QString& folder) {
+    CardTarget target;
     if (!QFileInfo(folder).isDir())
         return target;
     const QStorageInfo storage(folder);
@@ -113,7 +113,7 @@ QString SizeText(qint64 bytes) {
     return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
 }
 
-QString TargetText(const TCardTarget& target) {
+QString TargetText(const CardTarget& target) {
     if (!target.Valid)
         return QStringLiteral("not a folder");
     QString text = target.FileSystem + QStringLiteral(" on ") + target.Device;
@@ -125,10 +125,11 @@ QString TargetText(const TCardTarget& target) {
                       .arg(SizeText(target.BytesAvailable), SizeText(target.BytesTotal));
 }
 
-QString TWriteReport::Summary() const {
+QString WriteReport::Summary() const {
     QStringList lines;
-    const int writes = int(std::count_if(
-        Plan.begin(), Plan.end(), [](const TWriteStep& s) { return s.Kind == TWriteStep::TKind::Write; }));
+    const int writes = int(std::count_if(Plan.begin(), Plan.end(), [](const CardWriteStep& s) {
+        return s.Kind == CardWriteStep::Category::Write;
+    }));
     if (!FailedFile.isEmpty() || !Failure.isEmpty())
         lines << QStringLiteral("%1: %2").arg(FailedFile.isEmpty() ? QStringLiteral("Card") : FailedFile,
                                               Failure);
@@ -154,28 +155,28 @@ QString TWriteReport::Summary() const {
     return lines.join(u'\n');
 }
 
-TCardWriter::TCardWriter(QString workspace, QString target, TWriteOptions options)
+CardWriter::CardWriter(QString workspace, QString target, WriteOptions options)
     : m_workspace(std::move(workspace)), m_target(std::move(target)), m_options(options) {}
 
-bool TCardWriter::Fail(TWriteReport& report, const QString& file, const QString& reason) {
+bool CardWriter::Fail(WriteReport& report, const QString& file, const QString& reason) {
     report.FailedFile = file;
     report.Failure = reason;
     return false;
 }
 
-bool TCardWriter::Cancelled(TWriteReport& report, const QString& file) {
+bool CardWriter::Cancelled(WriteReport& report, const QString& file) {
     report.Cancelled = true;
     report.FailedFile = file;
     report.Failure = QStringLiteral("not written, cancelled");
     return false;
 }
 
-void TCardWriter::Report(const QString& file) {
+void CardWriter::Report(const QString& file) {
     if (Progress)
         Progress(m_done, m_total, file);
 }
 
-bool TCardWriter::Plan(TWriteReport& report) {
+bool CardWriter::Plan(WriteReport& report) {
     const QDir source(m_workspace);
     const QDir target(m_target);
     if (!QFileInfo(m_workspace).isDir())
@@ -196,24 +197,24 @@ bool TCardWriter::Plan(TWriteReport& report) {
 
     // Found among every kind of entry, so that a special file or a link out of the workspace is named
     // as such; read once, never blocking: the entries planned are those of the bytes copied.
-    const TEntryFile configFile = ResolveEntryFile(m_workspace, IniKeys::ConfigFileName);
+    const EntryFile configFile = ResolveEntryFile(m_workspace, IniKeys::ConfigFileName);
     if (!configFile.Problem.isEmpty())
         return Fail(report, IniKeys::ConfigFileName, configFile.Problem);
     if (!configFile.Exists)
         return Fail(report, IniKeys::ConfigFileName,
                     QStringLiteral("missing in the workspace; press \"Save all\" first"));
-    const TReadResult config = ReadRegularFile(configFile.Path, TIniFile::MaxFileBytes, m_workspace);
+    const ReadResult config = ReadRegularFile(configFile.Path, IniFile::MaxFileBytes, m_workspace);
     if (config.Missing)
         return Fail(report, IniKeys::ConfigFileName, QStringLiteral("vanished from the workspace"));
     if (!config.Error.isEmpty())
         return Fail(report, IniKeys::ConfigFileName, config.Error);
-    const TConfigReader reader(TIniImage::Parse(TIniFile::Decode(config.Bytes, TIniFile::TEncoding::Latin1)));
+    const ConfigReader reader(IniImage::Parse(IniFile::Decode(config.Bytes, IniFile::TextEncoding::Latin1)));
 
     QSet<QString> listed{IniKeys::ConfigFileName.toCaseFolded()};
     const auto addWrite = [&](const QString& cardName, const QString& workspaceName) {
         const QFileInfo info(source.filePath(workspaceName));
         report.Plan.append(
-            TWriteStep{TWriteStep::TKind::Write, cardName, info.filePath(), info.size(), false, {}});
+            CardWriteStep{CardWriteStep::Category::Write, cardName, info.filePath(), info.size(), false, {}});
     };
     for (const QString& key : reader.EntryKeys()) {
         const QString name = reader.Entry(key).FileName;
@@ -226,12 +227,12 @@ bool TCardWriter::Plan(TWriteReport& report) {
         else
             addWrite(name, found);
     }
-    report.Plan.append(TWriteStep{TWriteStep::TKind::Write, IniKeys::ConfigFileName, configFile.Path,
-                                  config.Bytes.size(), true, config.Bytes});
+    report.Plan.append(CardWriteStep{CardWriteStep::Category::Write, IniKeys::ConfigFileName, configFile.Path,
+                                     config.Bytes.size(), true, config.Bytes});
 
     // Room needed: what grows, plus the largest file, which exists twice while it is written.
     qint64 needed = 0, largest = 0;
-    for (const TWriteStep& step : report.Plan) {
+    for (const CardWriteStep& step : report.Plan) {
         const QString existing = FindFileIgnoringCase(m_target, step.Name);
         const qint64 old = existing.isEmpty() ? 0 : QFileInfo(target.filePath(existing)).size();
         needed += std::max<qint64>(step.Bytes - old, 0);
@@ -251,7 +252,7 @@ bool TCardWriter::Plan(TWriteReport& report) {
     return true;
 }
 
-void TCardWriter::PlanRemoving(const QSet<QString>& listed, TWriteReport& report) {
+void CardWriter::PlanRemoving(const QSet<QString>& listed, WriteReport& report) {
     const QDir target(m_target);
     // Only what the player reads is removed: the .TP2 files of the top folder, and only where the
     // folder is a card: one the player already used (it holds a _CONFIG_) or a removable medium.
@@ -268,15 +269,15 @@ void TCardWriter::PlanRemoving(const QSet<QString>& listed, TWriteReport& report
             continue;
         const bool tp2 = info.fileName().endsWith(QStringLiteral(".TP2"), Qt::CaseInsensitive);
         if (isCard && tp2 && !info.isSymLink())
-            report.Plan.append(
-                TWriteStep{TWriteStep::TKind::Remove, info.fileName(), QString(), info.size(), false, {}});
+            report.Plan.append(CardWriteStep{
+                CardWriteStep::Category::Remove, info.fileName(), QString(), info.size(), false, {}});
         else
             report.Left << info.fileName();
     }
 }
 
-TWriteReport TCardWriter::Run() {
-    TWriteReport report;
+WriteReport CardWriter::Run() {
+    WriteReport report;
     m_done = 0;
     m_total = 0;
     if (!Plan(report) || m_options.DryRun) {
@@ -289,14 +290,14 @@ TWriteReport TCardWriter::Run() {
          target.entryList({QStringLiteral("~KVW????.TMP")}, QDir::Files | QDir::Hidden))
         if (IsTemporaryName(stale))
             QFile::remove(target.filePath(stale));
-    for (const TWriteStep& step : report.Plan) {
-        if (step.Kind != TWriteStep::TKind::Write)
+    for (const CardWriteStep& step : report.Plan) {
+        if (step.Kind != CardWriteStep::Category::Write)
             continue;
         if (!WriteFile(step, report))
             return report;
     }
-    for (const TWriteStep& step : report.Plan) {
-        if (step.Kind != TWriteStep::TKind::Remove)
+    for (const CardWriteStep& step : report.Plan) {
+        if (step.Kind != CardWriteStep::Category::Remove)
             continue;
         if (m_cancel) {
             Cancelled(report, step.Name);
@@ -314,7 +315,7 @@ TWriteReport TCardWriter::Run() {
     return report;
 }
 
-bool TCardWriter::WriteFile(const TWriteStep& step, TWriteReport& report) {
+bool CardWriter::WriteFile(const CardWriteStep& step, WriteReport& report) {
     const QDir target(m_target);
     if (m_cancel)
         return Cancelled(report, step.Name);

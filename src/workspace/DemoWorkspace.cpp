@@ -18,20 +18,20 @@
 
 namespace {
 
-using TCell = TFrameStore::Cell;
+using CellCode = FrameStore::Cell;
 
 // Level 0..15 of a hue wheel of 24 steps, for the red, green and blue channel.
-TCell Hue(int step) {
+CellCode Hue(int step) {
     const int phase = ((step % 24) + 24) % 24;
     const int segment = phase / 8, t = (phase % 8) * 2;
     if (segment == 0)
-        return TFrameStore::MakeCell(15 - t, t, 0);
+        return FrameStore::MakeCell(15 - t, t, 0);
     if (segment == 1)
-        return TFrameStore::MakeCell(0, 15 - t, t);
-    return TFrameStore::MakeCell(t, 0, 15 - t);
+        return FrameStore::MakeCell(0, 15 - t, t);
+    return FrameStore::MakeCell(t, 0, 15 - t);
 }
 
-struct TDemoAnimation {
+struct DemoAnimation {
     const char* FileName;
     int Frames;
     int FramesPerSec;
@@ -39,11 +39,11 @@ struct TDemoAnimation {
     bool StopAtEnd;
     int Brightness;
     std::array<int, 4> Colors; // the editor's custom colours (12-bit 0xRGB)
-    std::function<TCell(int frame, int led)> Draw;
+    std::function<CellCode(int frame, int led)> Draw;
 };
 
-const std::vector<TDemoAnimation>& Animations() {
-    static const std::vector<TDemoAnimation> animations{
+const std::vector<DemoAnimation>& Animations() {
+    static const std::vector<DemoAnimation> animations{
         // A rainbow running along the strip.
         {"RAINBOW.TP2",
          24,
@@ -67,9 +67,9 @@ const std::vector<TDemoAnimation>& Animations() {
              const int direction = frame <= span ? 1 : -1;
              const int behind = (head - led) * direction; // 0 at the head, growing along the tail
              if (behind < 0 || behind > 5)
-                 return TFrameStore::BlackCell();
+                 return FrameStore::BlackCell();
              const int level = 15 - behind * 3;
-             return TFrameStore::MakeCell(level, level * 2 / 3, level / 4);
+             return FrameStore::MakeCell(level, level * 2 / 3, level / 4);
          }},
         // The whole strip breathing in blue, in and out once per loop.
         {"BREATHE.TP2",
@@ -81,7 +81,7 @@ const std::vector<TDemoAnimation>& Animations() {
          {0x00F, 0x08F, 0x000, 0x000},
          [](int frame, int) {
              const int level = 15 - std::abs(15 - frame); // 0 .. 15 .. 1
-             return TFrameStore::MakeCell(0, level / 3, level);
+             return FrameStore::MakeCell(0, level / 3, level);
          }},
     };
     return animations;
@@ -91,23 +91,23 @@ const std::vector<TDemoAnimation>& Animations() {
 
 QStringList DemoFileNames() {
     QStringList names;
-    for (const TDemoAnimation& animation : Animations())
+    for (const DemoAnimation& animation : Animations())
         names << QString::fromLatin1(animation.FileName);
     return names;
 }
 
 void WriteDemoWorkspace(const QString& folder) {
     if (!QDir().mkpath(folder))
-        throw TKelvornError(QStringLiteral("Unable to create the folder '%1'").arg(folder));
-    QVector<TConfigRow> rows;
-    for (const TDemoAnimation& animation : Animations()) {
-        TFrameStore store(DemoLedCount, animation.Frames);
+        throw KelvornError(QStringLiteral("Unable to create the folder '%1'").arg(folder));
+    QVector<ConfigRow> rows;
+    for (const DemoAnimation& animation : Animations()) {
+        FrameStore store(DemoLedCount, animation.Frames);
         for (int frame = 0; frame < animation.Frames; ++frame)
             for (int led = 0; led < DemoLedCount; ++led)
                 store.Set(frame, led, animation.Draw(frame, led));
         SaveTp2(folder + QLatin1Char('/') + QString::fromLatin1(animation.FileName), store, 0);
 
-        TFileInfo info;
+        FileInfo info;
         info.FileName = QString::fromLatin1(animation.FileName);
         info.FramesPerSec = animation.FramesPerSec;
         info.Loops = animation.Loops;
@@ -115,15 +115,15 @@ void WriteDemoWorkspace(const QString& folder) {
         info.StopAtEnd = animation.StopAtEnd;
         rows << ConfigRowOf(EntryRowOf(info), animation.Colors);
     }
-    TIniFile config(TIniFile::TEncoding::Latin1, false, false);
+    IniFile config(IniFile::TextEncoding::Latin1, false, false);
     config.Open(folder + QLatin1Char('/') + IniKeys::ConfigFileName);
-    TIniImage image;
-    TConfigParams params;
+    IniImage image;
+    ConfigParams params;
     params.ColorOrder = 0;
     params.LedCount = DemoLedCount;
     params.Autostart = true;
     WriteConfig(image, params, rows);
     config.SetImage(image);
     if (!config.Save())
-        throw TKelvornError(config.ErrorString());
+        throw KelvornError(config.ErrorString());
 }

@@ -11,5 +11,5 @@ constexpr int DemoLedCount = 24;
 QStringList DemoFileNames();
 
 // Writes the demo into `folder` (created if missing): every animation file, then _CONFIG_.
-// Existing files of the same names are replaced. Throws TKelvornError when a file cannot be written.
+// Existing files of the same names are replaced. Throws KelvornError when a file cannot be written.
 void WriteDemoWorkspace(const QString& folder);

@@ -1,7 +1,7 @@
 #include "workspace/EntryList.h"
 
-TEntryRow EntryRowOf(const TFileInfo& info) {
-    TEntryRow row;
+EntryRow EntryRowOf(const FileInfo& info) {
+    EntryRow row;
     row.FileName = info.FileName;
     row.FramesText = QString::number(info.FramesPerSec);
     row.LoopsText = QString::number(info.Loops);
@@ -11,8 +11,8 @@ TEntryRow EntryRowOf(const TFileInfo& info) {
     return row;
 }
 
-TConfigRow ConfigRowOf(const TEntryRow& row, const std::array<int, 4>& colors) {
-    TConfigRow r;
+ConfigRow ConfigRowOf(const EntryRow& row, const std::array<int, 4>& colors) {
+    ConfigRow r;
     r.Caption = row.FileName;
     r.FramesText = row.FramesText;
     r.LoopsText = row.LoopsText;
@@ -23,11 +23,11 @@ TConfigRow ConfigRowOf(const TEntryRow& row, const std::array<int, 4>& colors) {
     return r;
 }
 
-IEntryEditor* TEntryList::Editor(int row) const {
+EntryEditor* EntryList::Editor(int row) const {
     return row >= 0 && row < Count() ? m_rows[row].Editor : nullptr;
 }
 
-int TEntryList::Find(const QString& fileName) const {
+int EntryList::Find(const QString& fileName) const {
     for (int row = 0; row < Count(); ++row) {
         if (m_rows[row].FileName.compare(fileName, Qt::CaseInsensitive) == 0)
             return row;
@@ -35,33 +35,33 @@ int TEntryList::Find(const QString& fileName) const {
     return -1;
 }
 
-void TEntryList::Insert(int row, TEntryRow entry) {
+void EntryList::Insert(int row, EntryRow entry) {
     row = qBound(0, row, Count());
     m_rows.insert(row, std::move(entry));
     emit RowInserted(row);
 }
 
-TEntryRow TEntryList::Take(int row) {
-    TEntryRow entry = m_rows.takeAt(row);
+EntryRow EntryList::Take(int row) {
+    EntryRow entry = m_rows.takeAt(row);
     emit RowRemoved(row);
     return entry;
 }
 
-void TEntryList::Clear() {
+void EntryList::Clear() {
     for (int row = Count() - 1; row >= 0; --row)
         Take(row);
 }
 
-void TEntryList::Move(int from, int to) {
+void EntryList::Move(int from, int to) {
     if (from == to || from < 0 || to < 0 || from >= Count() || to >= Count())
         return;
     m_rows.move(from, to);
     emit RowMoved(from, to);
 }
 
-void TEntryList::SetParameters(int row, const TFileInfo& info) {
-    TEntryRow& entry = m_rows[row];
-    const TEntryRow texts = EntryRowOf(info);
+void EntryList::SetParameters(int row, const FileInfo& info) {
+    EntryRow& entry = m_rows[row];
+    const EntryRow texts = EntryRowOf(info);
     entry.FramesText = texts.FramesText;
     entry.LoopsText = texts.LoopsText;
     entry.BrightText = texts.BrightText;
@@ -69,18 +69,18 @@ void TEntryList::SetParameters(int row, const TFileInfo& info) {
     emit RowChanged(row);
 }
 
-void TEntryList::SetEnabled(int row, bool enabled) {
+void EntryList::SetEnabled(int row, bool enabled) {
     if (m_rows[row].Enabled == enabled)
         return;
     m_rows[row].Enabled = enabled;
     emit RowChanged(row);
 }
 
-void TEntryList::SetProblem(int row, const QString& problem) {
+void EntryList::SetProblem(int row, const QString& problem) {
     m_rows[row].Problem = problem;
     emit RowChanged(row);
 }
 
-void TEntryList::SetEditor(int row, IEntryEditor* editor) {
+void EntryList::SetEditor(int row, EntryEditor* editor) {
     m_rows[row].Editor = editor;
 }

@@ -11,11 +11,11 @@
 
 // The editor window of an entry. It belongs to the program shell; the entry list only keeps the pointer
 // and never calls it.
-class IEntryEditor;
+class EntryEditor;
 
 // One entry of the play list as the main window shows it: the texts of its columns (the configuration is
 // written from them), whether the player plays it, why its file cannot be used, and its editor.
-struct TEntryRow {
+struct EntryRow {
     QString FileName;   // as the configuration spells it, e.g. ANIM01.TP2
     QString FramesText; // "%d"
     QString LoopsText;  // "%d"
@@ -23,18 +23,18 @@ struct TEntryRow {
     QString StopText;   // "YES" / "NO"
     bool Enabled = true;
     QString Problem; // why the file cannot be used as it is; empty when it can
-    IEntryEditor* Editor = nullptr;
+    EntryEditor* Editor = nullptr;
 };
 
 // A row with the texts of `info`'s parameters, Enabled from `info`, without problem and editor.
-TEntryRow EntryRowOf(const TFileInfo& info);
+EntryRow EntryRowOf(const FileInfo& info);
 // The texts of a row as the configuration is written from them, with the entry's custom colours.
-TConfigRow ConfigRowOf(const TEntryRow& row, const std::array<int, 4>& colors);
+ConfigRow ConfigRowOf(const EntryRow& row, const std::array<int, 4>& colors);
 
 // The play list of the open workspace, in play order: at most MaxEntries entries can be added by the
 // commands (a loaded configuration may list more). Every change is announced row by row, so views follow
 // it; the list itself holds no widgets.
-class TEntryList : public QObject {
+class EntryList : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -43,26 +43,26 @@ public:
     bool IsEmpty() const { return m_rows.isEmpty(); }
     // True when the commands that add an entry stop (MaxEntries reached or passed).
     bool IsFull() const { return Count() >= MaxEntries; }
-    const TEntryRow& At(int row) const { return m_rows.at(row); }
+    const EntryRow& At(int row) const { return m_rows.at(row); }
     // The editor of `row`; null when there is no such row.
-    IEntryEditor* Editor(int row) const;
+    EntryEditor* Editor(int row) const;
     // The row of the entry whose file name is `fileName` ignoring case (the card's file system ignores
     // case); -1 when none.
     int Find(const QString& fileName) const;
 
     // Inserts `entry` before `row` (Count(): at the end).
-    void Insert(int row, TEntryRow entry);
-    void Append(TEntryRow entry) { Insert(Count(), std::move(entry)); }
+    void Insert(int row, EntryRow entry);
+    void Append(EntryRow entry) { Insert(Count(), std::move(entry)); }
     // Removes `row` and gives it back (its editor is the caller's to end).
-    TEntryRow Take(int row);
+    EntryRow Take(int row);
     void Clear();
     // Moves the entry at `from` to position `to`.
     void Move(int from, int to);
     // Sets the parameter texts of `row` from `info` (file name and Enabled stay).
-    void SetParameters(int row, const TFileInfo& info);
+    void SetParameters(int row, const FileInfo& info);
     void SetEnabled(int row, bool enabled);
     void SetProblem(int row, const QString& problem);
-    void SetEditor(int row, IEntryEditor* editor);
+    void SetEditor(int row, EntryEditor* editor);
 
 signals:
     void RowInserted(int row);
@@ -72,5 +72,5 @@ signals:
     void RowChanged(int row);
 
 private:
-    QVector<TEntryRow> m_rows;
+    QVector<EntryRow> m_rows;
 };

@@ -6,7 +6,7 @@
 
 #include "workspace/IntText.h"
 
-void TIniFile::Open(const QString& path) {
+void IniFile::Open(const QString& path) {
     m_path = path;
     m_open = true;
     m_error.clear();
@@ -14,29 +14,29 @@ void TIniFile::Open(const QString& path) {
     ReadFile();
 }
 
-void TIniFile::Close() {
+void IniFile::Close() {
     m_open = false;
     m_path.clear();
     m_image.Clear();
-    m_stamp = TFileStamp();
+    m_stamp = FileStamp();
     m_readError.clear();
     m_changedOnDisk = false;
 }
 
-QString TIniFile::ConfineFolder() const {
+QString IniFile::ConfineFolder() const {
     return m_confine ? QFileInfo(m_path).absolutePath() : QString();
 }
 
-void TIniFile::ReadFile() {
-    const TReadResult read = ReadRegularFile(m_path, MaxFileBytes, ConfineFolder());
+void IniFile::ReadFile() {
+    const ReadResult read = ReadRegularFile(m_path, MaxFileBytes, ConfineFolder());
     m_readError = read.Error;
     if (!read.Error.isEmpty())
         m_error = read.Error;
-    m_image = read.Error.isEmpty() ? TIniImage::Parse(Decode(read.Bytes, m_encoding)) : TIniImage();
+    m_image = read.Error.isEmpty() ? IniImage::Parse(Decode(read.Bytes, m_encoding)) : IniImage();
     m_stamp = read.Error.isEmpty() ? read.Stamp : StampOf(m_path);
 }
 
-void TIniFile::ReloadIfChanged() {
+void IniFile::ReloadIfChanged() {
     if (!m_open || !m_reloadOnChange)
         return;
     if (StampOf(m_path) == m_stamp)
@@ -44,52 +44,52 @@ void TIniFile::ReloadIfChanged() {
     ReadFile();
 }
 
-void TIniFile::FlushIfAuto() {
+void IniFile::FlushIfAuto() {
     if (m_open && m_autoFlush)
         Save();
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) {
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) {
     ReloadIfChanged();
     return m_image.ReadString(section, key, defaultValue);
 }
 
-int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) {
+int IniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) {
     return StrToIntDef(ReadString(section, key, QString()), defaultValue);
 }
 
-void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     ReloadIfChanged();
     m_image.WriteString(section, key, value);
     FlushIfAuto();
 }
 
-void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
+void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
     WriteString(section, key, QString::number(value));
 }
 
-QStringList TIniFile::SectionKeys(const QString& section) {
+QStringList IniFile::SectionKeys(const QString& section) {
     ReloadIfChanged();
     return m_image.SectionKeys(section);
 }
 
-bool TIniFile::HasSection(const QString& section) {
+bool IniFile::HasSection(const QString& section) {
     ReloadIfChanged();
     return m_image.HasSection(section);
 }
 
-void TIniFile::Update(const std::function<void(TIniImage&)>& edit) {
+void IniFile::Update(const std::function<void(IniImage&)>& edit) {
     ReloadIfChanged();
     edit(m_image);
     FlushIfAuto();
 }
 
-const TIniImage& TIniFile::Image() {
+const IniImage& IniFile::Image() {
     ReloadIfChanged();
     return m_image;
 }
 
-bool TIniFile::Save(bool createFolder, bool overwriteChanged) {
+bool IniFile::Save(bool createFolder, bool overwriteChanged) {
     m_error.clear();
     m_changedOnDisk = false;
     if (!m_open || m_path.isEmpty()) {
@@ -108,7 +108,7 @@ bool TIniFile::Save(bool createFolder, bool overwriteChanged) {
         return false;
     }
     const bool checkStamp = !m_reloadOnChange && !overwriteChanged;
-    TFileStamp written;
+    FileStamp written;
     m_error = WriteFileSafely(m_path, Encode(m_image.ToText(), m_encoding), ConfineFolder(),
                               checkStamp ? &m_stamp : nullptr, &m_changedOnDisk, &written);
     if (!m_error.isEmpty())
@@ -117,12 +117,12 @@ bool TIniFile::Save(bool createFolder, bool overwriteChanged) {
     return true;
 }
 
-QByteArray TIniFile::Encode(const QString& text, TEncoding encoding) {
-    return encoding == TEncoding::Latin1 ? text.toLatin1() : text.toUtf8();
+QByteArray IniFile::Encode(const QString& text, TextEncoding encoding) {
+    return encoding == TextEncoding::Latin1 ? text.toLatin1() : text.toUtf8();
 }
 
-QString TIniFile::Decode(const QByteArray& bytes, TEncoding encoding) {
-    if (encoding == TEncoding::Latin1)
+QString IniFile::Decode(const QByteArray& bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Latin1)
         return QString::fromLatin1(bytes);
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))

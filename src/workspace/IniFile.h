@@ -7,7 +7,7 @@
 
 #include <functional>
 
-// A TIniImage bound to a file. The whole file is held in memory and written back as a whole.
+// A IniImage bound to a file. The whole file is held in memory and written back as a whole.
 //
 // Modes:
 //  - ReloadOnChange: before each read or write the file is read again if its modification time
@@ -22,15 +22,15 @@
 // says why). With ConfineToFolder a symbolic link is followed only to a regular file inside the file's
 // own folder. Without ReloadOnChange, Save() refuses when the file changed on disk since it was read
 // or written (ChangedOnDisk()), unless told to overwrite.
-class TIniFile {
+class IniFile {
 public:
-    enum class TEncoding { Latin1, Utf8 };
+    enum class TextEncoding { Latin1, Utf8 };
 
     // Largest file read: a configuration or settings file is a few kilobytes.
     static constexpr qint64 MaxFileBytes = qint64(4) << 20;
 
-    TIniFile() = default;
-    TIniFile(TEncoding encoding, bool autoFlush, bool reloadOnChange)
+    IniFile() = default;
+    IniFile(TextEncoding encoding, bool autoFlush, bool reloadOnChange)
         : m_encoding(encoding), m_autoFlush(autoFlush), m_reloadOnChange(reloadOnChange) {}
 
     // Binds to `path` and reads it; a missing or unreadable file gives an empty image.
@@ -40,8 +40,8 @@ public:
     bool IsOpen() const { return m_open; }
     QString Path() const { return m_path; }
 
-    TEncoding Encoding() const { return m_encoding; }
-    void SetEncoding(TEncoding encoding) { m_encoding = encoding; }
+    TextEncoding Encoding() const { return m_encoding; }
+    void SetEncoding(TextEncoding encoding) { m_encoding = encoding; }
     bool AutoFlush() const { return m_autoFlush; }
     void SetAutoFlush(bool on) { m_autoFlush = on; }
     bool ReloadOnChange() const { return m_reloadOnChange; }
@@ -60,11 +60,11 @@ public:
     bool HasSection(const QString& section);
 
     // Runs `edit` on the image as one write: one reload check before, one flush after (AutoFlush).
-    void Update(const std::function<void(TIniImage&)>& edit);
+    void Update(const std::function<void(IniImage&)>& edit);
     // The current image (after the reload check).
-    const TIniImage& Image();
+    const IniImage& Image();
     // Replaces the image without touching the file (no flush).
-    void SetImage(const TIniImage& image) { m_image = image; }
+    void SetImage(const IniImage& image) { m_image = image; }
 
     // Writes the whole image to the file atomically. With createFolder the file's folder is created
     // first if it is missing. On failure returns false, leaves the old file intact and sets ErrorString();
@@ -74,8 +74,8 @@ public:
     bool ChangedOnDisk() const { return m_changedOnDisk; }
 
     // The file's bytes for the image's text in this file's encoding, and back.
-    static QByteArray Encode(const QString& text, TEncoding encoding);
-    static QString Decode(const QByteArray& bytes, TEncoding encoding);
+    static QByteArray Encode(const QString& text, TextEncoding encoding);
+    static QString Decode(const QByteArray& bytes, TextEncoding encoding);
 
 private:
     void ReloadIfChanged();
@@ -83,14 +83,14 @@ private:
     void FlushIfAuto();
     QString ConfineFolder() const;
 
-    TEncoding m_encoding = TEncoding::Utf8;
+    TextEncoding m_encoding = TextEncoding::Utf8;
     bool m_autoFlush = false;
     bool m_reloadOnChange = false;
     bool m_confine = false;
     bool m_open = false;
     QString m_path;
-    TIniImage m_image;
-    TFileStamp m_stamp;
+    IniImage m_image;
+    FileStamp m_stamp;
     QString m_error;
     QString m_readError;
     bool m_changedOnDisk = false;

@@ -23,9 +23,9 @@ bool SameName(const QString& a, const QString& b) {
 
 } // namespace
 
-TIniImage TIniImage::Parse(const QString& text) {
-    TIniImage image;
-    TSection* current = nullptr;
+IniImage IniImage::Parse(const QString& text) {
+    IniImage image;
+    Section* current = nullptr;
     qsizetype pos = 0;
     const qsizetype size = text.size();
     while (pos < size) {
@@ -45,7 +45,7 @@ TIniImage TIniImage::Parse(const QString& text) {
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
-            image.m_sections.push_back(TSection{TrimBlanks(line.mid(1, line.size() - 2)), {}});
+            image.m_sections.push_back(Section{TrimBlanks(line.mid(1, line.size() - 2)), {}});
             current = &image.m_sections.back();
             continue;
         }
@@ -53,19 +53,19 @@ TIniImage TIniImage::Parse(const QString& text) {
             continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
-            current->Lines.push_back(TLine{line, QString(), false});
+            current->Lines.push_back(IniLine{line, QString(), false});
         else
-            current->Lines.push_back(TLine{TrimBlanks(line.left(eq)), TrimBlanks(line.mid(eq + 1)), true});
+            current->Lines.push_back(IniLine{TrimBlanks(line.left(eq)), TrimBlanks(line.mid(eq + 1)), true});
     }
     return image;
 }
 
-QString TIniImage::ToText() const {
+QString IniImage::ToText() const {
     const QString lineEnd = QStringLiteral("\r\n");
     QString out;
-    for (const TSection& section : m_sections) {
+    for (const Section& section : m_sections) {
         out.append(u'[').append(section.Name).append(u']').append(lineEnd);
-        for (const TLine& line : section.Lines) {
+        for (const IniLine& line : section.Lines) {
             out.append(line.Key);
             if (line.IsPair)
                 out.append(u'=').append(line.Value);
@@ -76,57 +76,57 @@ QString TIniImage::ToText() const {
     return out;
 }
 
-const TIniImage::TSection* TIniImage::FindSection(const QString& name) const {
-    for (const TSection& section : m_sections)
+const IniImage::Section* IniImage::FindSection(const QString& name) const {
+    for (const Section& section : m_sections)
         if (SameName(section.Name, name))
             return &section;
     return nullptr;
 }
 
-TIniImage::TSection* TIniImage::FindSection(const QString& name) {
-    return const_cast<TSection*>(std::as_const(*this).FindSection(name));
+IniImage::Section* IniImage::FindSection(const QString& name) {
+    return const_cast<Section*>(std::as_const(*this).FindSection(name));
 }
 
-const TIniImage::TLine* TIniImage::FindLine(const TSection& section, const QString& key) {
-    for (const TLine& line : section.Lines)
+const IniImage::IniLine* IniImage::FindLine(const Section& section, const QString& key) {
+    for (const IniLine& line : section.Lines)
         if (line.IsPair && SameName(line.Key, key))
             return &line;
     return nullptr;
 }
 
-QString TIniImage::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
-    const TSection* s = FindSection(section);
+QString IniImage::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
+    const Section* s = FindSection(section);
     if (!s)
         return defaultValue;
-    const TLine* line = FindLine(*s, key);
+    const IniLine* line = FindLine(*s, key);
     return line ? line->Value : defaultValue;
 }
 
-bool TIniImage::HasKey(const QString& section, const QString& key) const {
-    const TSection* s = FindSection(section);
+bool IniImage::HasKey(const QString& section, const QString& key) const {
+    const Section* s = FindSection(section);
     return s && FindLine(*s, key);
 }
 
-void TIniImage::WriteString(const QString& section, const QString& key, const QString& value) {
-    TSection* s = FindSection(section);
+void IniImage::WriteString(const QString& section, const QString& key, const QString& value) {
+    Section* s = FindSection(section);
     if (!s) {
-        m_sections.push_back(TSection{section, {}});
+        m_sections.push_back(Section{section, {}});
         s = &m_sections.back();
     }
-    if (TLine* line = const_cast<TLine*>(FindLine(*s, key))) {
+    if (IniLine* line = const_cast<IniLine*>(FindLine(*s, key))) {
         line->Value = value;
         return;
     }
-    s->Lines.push_back(TLine{key, value, true});
+    s->Lines.push_back(IniLine{key, value, true});
 }
 
-QStringList TIniImage::SectionKeys(const QString& section) const {
+QStringList IniImage::SectionKeys(const QString& section) const {
     QStringList keys;
-    const TSection* s = FindSection(section);
+    const Section* s = FindSection(section);
     if (!s)
         return keys;
     QSet<QString> seen;
-    for (const TLine& line : s->Lines) {
+    for (const IniLine& line : s->Lines) {
         if (!line.IsPair)
             continue;
         const QString folded = line.Key.toCaseFolded();
@@ -138,21 +138,21 @@ QStringList TIniImage::SectionKeys(const QString& section) const {
     return keys;
 }
 
-QStringList TIniImage::Sections() const {
+QStringList IniImage::Sections() const {
     QStringList names;
-    for (const TSection& section : m_sections)
+    for (const Section& section : m_sections)
         names.append(section.Name);
     return names;
 }
 
-bool TIniImage::HasSection(const QString& section) const {
+bool IniImage::HasSection(const QString& section) const {
     return FindSection(section) != nullptr;
 }
 
-void TIniImage::EraseSection(const QString& section) {
-    std::erase_if(m_sections, [&](const TSection& s) { return SameName(s.Name, section); });
+void IniImage::EraseSection(const QString& section) {
+    std::erase_if(m_sections, [&](const Section& s) { return SameName(s.Name, section); });
 }
 
-void TIniImage::Clear() {
+void IniImage::Clear() {
     m_sections.clear();
 }

@@ -14,9 +14,9 @@
 // Lookup of sections and keys ignores case; with duplicates the first one wins.
 // Writing: an existing key is replaced in place, a new key is appended to its section, a new
 // section is appended at the end. ToText() renders CR LF line ends and a blank line after every section.
-class TIniImage {
+class IniImage {
 public:
-    static TIniImage Parse(const QString& text);
+    static IniImage Parse(const QString& text);
     QString ToText() const;
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
@@ -34,19 +34,19 @@ public:
     bool IsEmpty() const { return m_sections.empty(); }
 
 private:
-    struct TLine {
+    struct IniLine {
         QString Key;
         QString Value;
         bool IsPair = true; // false: a line without "=", kept as Key verbatim
     };
-    struct TSection {
+    struct Section {
         QString Name;
-        std::vector<TLine> Lines;
+        std::vector<IniLine> Lines;
     };
 
-    const TSection* FindSection(const QString& name) const;
-    TSection* FindSection(const QString& name);
-    static const TLine* FindLine(const TSection& section, const QString& key);
+    const Section* FindSection(const QString& name) const;
+    Section* FindSection(const QString& name);
+    static const IniLine* FindLine(const Section& section, const QString& key);
 
-    std::vector<TSection> m_sections;
+    std::vector<Section> m_sections;
 };

@@ -48,7 +48,7 @@ std::optional<int> ParseInt(const QString& text) {
 int StrToIntStrict(const QString& text) {
     if (const auto value = ParseInt(text))
         return *value;
-    throw TKelvornError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw KelvornError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 int StrToIntDef(const QString& text, int defaultValue) {

@@ -8,7 +8,7 @@
 // decimal digits, or hexadecimal digits after "$" or "0x". Nothing may follow. 32-bit range.
 std::optional<int> ParseInt(const QString& text);
 
-// Throws TKelvornError("'<text>' is not a valid integer value") when `text` is not an integer.
+// Throws KelvornError("'<text>' is not a valid integer value") when `text` is not an integer.
 int StrToIntStrict(const QString& text);
 
 // `defaultValue` when `text` is not an integer.

@@ -29,7 +29,7 @@ std::optional<std::array<int, 4>> ParseFour(const QString& text) {
     return values;
 }
 
-void WritePlacement(TIniImage& ini, const TWindowPlacement& p, QSize desktop) {
+void WritePlacement(IniImage& ini, const WindowPlacement& p, QSize desktop) {
     using namespace IniKeys;
     const QString suffix = PlacementSizeSuffix(desktop);
     ini.WriteString(SecMain, FormVersion, QString::number(p.FormVersion));
@@ -42,19 +42,19 @@ void WritePlacement(TIniImage& ini, const TWindowPlacement& p, QSize desktop) {
     ini.WriteString(SecMain, NormPos, FormatFour(p.NormPos));
 }
 
-void WritePlacement(TIniFile& ini, const TWindowPlacement& placement, QSize desktop) {
-    ini.Update([&](TIniImage& image) { WritePlacement(image, placement, desktop); });
+void WritePlacement(IniFile& ini, const WindowPlacement& placement, QSize desktop) {
+    ini.Update([&](IniImage& image) { WritePlacement(image, placement, desktop); });
 }
 
 namespace {
 
-std::optional<int> ReadInt(const TIniImage& ini, const QString& key) {
+std::optional<int> ReadInt(const IniImage& ini, const QString& key) {
     if (!ini.HasKey(IniKeys::SecMain, key))
         return std::nullopt;
     return ParseInt(ini.ReadString(IniKeys::SecMain, key, QString()));
 }
 
-std::optional<std::array<int, 4>> ReadFour(const TIniImage& ini, const QString& key, const QString& suffix) {
+std::optional<std::array<int, 4>> ReadFour(const IniImage& ini, const QString& key, const QString& suffix) {
     const QString sized = key + suffix;
     const QString& name = ini.HasKey(IniKeys::SecMain, sized) ? sized : key;
     if (!ini.HasKey(IniKeys::SecMain, name))
@@ -68,10 +68,10 @@ bool OnSomeScreen(const QList<QRect>& screens, QPoint point) {
 
 } // namespace
 
-TStoredPlacement ReadPlacement(const TIniImage& ini, QSize desktop) {
+StoredPlacement ReadPlacement(const IniImage& ini, QSize desktop) {
     using namespace IniKeys;
     const QString suffix = PlacementSizeSuffix(desktop);
-    TStoredPlacement s;
+    StoredPlacement s;
     s.FormVersion = ReadInt(ini, FormVersion);
     s.ShowCmd = ReadInt(ini, ShowCmd);
     s.Flags = ReadInt(ini, Flags);
@@ -81,25 +81,25 @@ TStoredPlacement ReadPlacement(const TIniImage& ini, QSize desktop) {
     return s;
 }
 
-TShowState ShowStateFromCmd(int showCmd) {
+ShowState ShowStateFromCmd(int showCmd) {
     switch (showCmd) {
     case 1:
     case 5:
     case 9:
-        return TShowState::Normal;
+        return ShowState::Normal;
     case 2:
     case 6:
     case 7:
-        return TShowState::Minimized;
+        return ShowState::Minimized;
     case 3:
-        return TShowState::Maximized;
+        return ShowState::Maximized;
     default:
-        return TShowState::Keep;
+        return ShowState::Keep;
     }
 }
 
-TRestoreDecision DecideRestore(const TStoredPlacement& stored, int currentPpi, const QList<QRect>& screens) {
-    TRestoreDecision d;
+RestoreDecision DecideRestore(const StoredPlacement& stored, int currentPpi, const QList<QRect>& screens) {
+    RestoreDecision d;
     if (stored.FormVersion.value_or(0) < 0)
         return d;
     if (stored.NormPos && stored.PixelsPerInch.value_or(currentPpi) == currentPpi) {

@@ -10,12 +10,12 @@
 #include <array>
 #include <optional>
 
-class TIniFile;
+class IniFile;
 
 // Main window placement as stored in section "Main" of the application settings file.
 // Positions follow the stored convention: NormPos is left, top, right, bottom with right and
 // bottom exclusive; MinMaxPos is minimized x, y, then maximized x, y.
-struct TWindowPlacement {
+struct WindowPlacement {
     int FormVersion = 0;
     int ShowCmd = 1;
     int Flags = 0;
@@ -25,7 +25,7 @@ struct TWindowPlacement {
 };
 
 // What a settings file holds; anything missing or malformed is empty.
-struct TStoredPlacement {
+struct StoredPlacement {
     std::optional<int> FormVersion;
     std::optional<int> ShowCmd;
     std::optional<int> Flags;
@@ -34,13 +34,13 @@ struct TStoredPlacement {
     std::optional<std::array<int, 4>> NormPos;
 };
 
-enum class TShowState { Keep, Normal, Minimized, Maximized };
+enum class ShowState { Keep, Normal, Minimized, Maximized };
 
-struct TRestoreDecision {
+struct RestoreDecision {
     bool ApplyPosition = false;              // move the window's frame to Position (its size stays)
     QPoint Position;                         // NormPos left, top: where the frame's top-left goes
     std::optional<QPoint> MinimizedPosition; // MinMaxPos x, y, only with ApplyPosition
-    TShowState State = TShowState::Keep;
+    ShowState State = ShowState::Keep;
 };
 
 // "(<width>x<height>)": appended to MinMaxPos and NormPos for the desktop size at that moment.
@@ -52,22 +52,22 @@ std::optional<std::array<int, 4>> ParseFour(const QString& text);
 
 // Writes the keys of section "Main" in their fixed order: FormVersion, ShowCmd, Flags, PixelsPerInch,
 // MinMaxPos<suffix>, MinMaxPos, NormPos<suffix>, NormPos. Existing keys are replaced in place.
-void WritePlacement(TIniImage& ini, const TWindowPlacement& placement, QSize desktop);
+void WritePlacement(IniImage& ini, const WindowPlacement& placement, QSize desktop);
 // Same, as one write of the file (a single flush in AutoFlush mode).
-void WritePlacement(TIniFile& ini, const TWindowPlacement& placement, QSize desktop);
+void WritePlacement(IniFile& ini, const WindowPlacement& placement, QSize desktop);
 
 // Reads section "Main": MinMaxPos and NormPos from the key with the current size suffix if it exists,
 // else from the plain key.
-TStoredPlacement ReadPlacement(const TIniImage& ini, QSize desktop);
+StoredPlacement ReadPlacement(const IniImage& ini, QSize desktop);
 
 // Show command to window state: 1, 5, 9 normal; 2, 6, 7 minimized; 3 maximized; others keep.
-TShowState ShowStateFromCmd(int showCmd);
+ShowState ShowStateFromCmd(int showCmd);
 
 // The restore decision. Nothing is restored when FormVersion (default 0) is negative. The position is
 // applied only when NormPos exists, the stored pixels per inch (default: current) equal `currentPpi`,
 // left < right, and both the top-left point and (right - 1, bottom - 1) lie on one of `screens`.
 // The show state applies independently of the position.
-TRestoreDecision DecideRestore(const TStoredPlacement& stored, int currentPpi, const QList<QRect>& screens);
+RestoreDecision DecideRestore(const StoredPlacement& stored, int currentPpi, const QList<QRect>& screens);
 
 // NormPos holds the frame, and a restore hands the platform the frame's position before the window
 // exists. A platform that put the client area there instead (it knew no frame yet) leaves the frame

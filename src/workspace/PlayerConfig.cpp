@@ -122,7 +122,7 @@ QString ProposedEntryName(const QString& fileName, const std::function<bool(cons
     return name;
 }
 
-QString EntryValue(const TConfigRow& row) {
+QString EntryValue(const ConfigRow& row) {
     const qsizetype percent = row.BrightText.indexOf(u'%');
     const QString bright = percent < 0 ? QString() : row.BrightText.left(percent);
     const QString stop = row.StopText == QStringLiteral("YES") ? QStringLiteral("1") : QStringLiteral("0");
@@ -133,7 +133,7 @@ QString ColorsValue(const std::array<int, 4>& colors) {
     return QStringLiteral("%1,%2,%3,%4").arg(colors[0]).arg(colors[1]).arg(colors[2]).arg(colors[3]);
 }
 
-void WriteConfig(TIniImage& ini, const TConfigParams& params, const QVector<TConfigRow>& rows) {
+void WriteConfig(IniImage& ini, const ConfigParams& params, const QVector<ConfigRow>& rows) {
     using namespace IniKeys;
     ini.WriteString(SecParameter, ComPort, params.ComPort);
     ini.WriteString(SecParameter, ColorOrder, QString::number(params.ColorOrder));
@@ -145,7 +145,7 @@ void WriteConfig(TIniImage& ini, const TConfigParams& params, const QVector<TCon
     ini.EraseSection(SecPlayer);
     ini.WriteString(SecPlayer, Autostart, params.Autostart ? QStringLiteral("1") : QStringLiteral("0"));
     int position = 0;
-    for (const TConfigRow& row : rows) {
+    for (const ConfigRow& row : rows) {
         ++position;
         ini.WriteString(SecPlayer, EntryKey(position, row.Enabled), EntryValue(row));
         ini.WriteString(SecCustom, ColorsKey(position), ColorsValue(row.Colors));
@@ -161,28 +161,28 @@ int StrictOrZero(const QString& text) {
 
 } // namespace
 
-QString TConfigReader::ComPort() const {
+QString ConfigReader::ComPort() const {
     return m_ini.ReadString(IniKeys::SecParameter, IniKeys::ComPort, QString());
 }
 
-int TConfigReader::ColorOrder() const {
+int ConfigReader::ColorOrder() const {
     return StrictOrZero(m_ini.ReadString(IniKeys::SecParameter, IniKeys::ColorOrder, QStringLiteral("0")));
 }
 
-int TConfigReader::LedCount() const {
+int ConfigReader::LedCount() const {
     return StrictOrZero(m_ini.ReadString(IniKeys::SecParameter, IniKeys::LedCount, QStringLiteral("16")));
 }
 
-bool TConfigReader::Autostart() const {
+bool ConfigReader::Autostart() const {
     return m_ini.ReadString(IniKeys::SecPlayer, IniKeys::Autostart, QStringLiteral("1")) !=
            QStringLiteral("0");
 }
 
-QStringList TConfigReader::PlayerKeys() const {
+QStringList ConfigReader::PlayerKeys() const {
     return m_ini.SectionKeys(IniKeys::SecPlayer);
 }
 
-QStringList TConfigReader::EntryKeys() const {
+QStringList ConfigReader::EntryKeys() const {
     QStringList keys;
     for (const QString& key : PlayerKeys())
         if (IsEntryKey(key))
@@ -190,9 +190,9 @@ QStringList TConfigReader::EntryKeys() const {
     return keys;
 }
 
-TFileInfo TConfigReader::Entry(const QString& entryKey) const {
+FileInfo ConfigReader::Entry(const QString& entryKey) const {
     const QString value = m_ini.ReadString(IniKeys::SecPlayer, entryKey, QString());
-    TFileInfo info;
+    FileInfo info;
     info.FileName = Field(value, 0);
     info.FramesPerSec = StrToIntDef(Field(value, 1), 25);
     info.Loops = StrToIntDef(Field(value, 2), 0);
@@ -202,7 +202,7 @@ TFileInfo TConfigReader::Entry(const QString& entryKey) const {
     return info;
 }
 
-std::optional<std::array<int, 4>> TConfigReader::Colors(const QString& entryKey) const {
+std::optional<std::array<int, 4>> ConfigReader::Colors(const QString& entryKey) const {
     const QString value = m_ini.ReadString(IniKeys::SecCustom, ColorsKeyForEntry(entryKey), QString());
     if (FieldCount(value) != 4)
         return std::nullopt;

@@ -13,7 +13,7 @@
 #include <optional>
 
 // Rules of the player configuration _CONFIG_: comma-separated fields, entry and colours keys,
-// entry values, and writing and reading the configuration on a TIniImage.
+// entry values, and writing and reading the configuration on a IniImage.
 
 // The play list holds at most this many entries (the player plays no more); every command that adds one
 // stops there, and the card check counts a longer list as an error.
@@ -59,7 +59,7 @@ QString EntryNameIgnoringCase(const QString& fileName);
 QString ProposedEntryName(const QString& fileName, const std::function<bool(const QString&)>& taken);
 
 // The texts of one list row, as the configuration is written from them.
-struct TConfigRow {
+struct ConfigRow {
     QString Caption;    // file name, e.g. ANIM01.TP2
     QString FramesText; // "%d"
     QString LoopsText;  // "%d"
@@ -70,7 +70,7 @@ struct TConfigRow {
 };
 
 // The global values written to section PARAMETER and the autostart switch.
-struct TConfigParams {
+struct ConfigParams {
     QString ComPort;
     int ColorOrder = 0; // -1 when nothing is selected
     int LedCount = 16;
@@ -79,7 +79,7 @@ struct TConfigParams {
 
 // "<caption>,<frames>,<loops>,<1|0>,<bright up to its first %>": stop is 1 only for exactly "YES";
 // a bright text without "%" gives an empty last field.
-QString EntryValue(const TConfigRow& row);
+QString EntryValue(const ConfigRow& row);
 // "a,b,c,d" in decimal.
 QString ColorsValue(const std::array<int, 4>& colors);
 
@@ -87,16 +87,16 @@ QString ColorsValue(const std::array<int, 4>& colors);
 // removes every section whose name starts with CUSTOM, then PLAYER (ignoring case), and writes
 // PLAYER (autostart, then one entry per row) and CUSTOM (one colours line per row) anew at the end.
 // With no rows there is no CUSTOM section.
-void WriteConfig(TIniImage& ini, const TConfigParams& params, const QVector<TConfigRow>& rows);
+void WriteConfig(IniImage& ini, const ConfigParams& params, const QVector<ConfigRow>& rows);
 
 // Reads the configuration step by step, in the order a workspace is loaded, so that the caller applies
-// each value as it goes and stops where a conversion error (TKelvornError
+// each value as it goes and stops where a conversion error (KelvornError
 // "'<text>' is not a valid integer value") is thrown; what was applied before stays.
 // The reader keeps its own copy of the image, so a file reopened or closed while the caller processes
 // events between steps does not change what it reads.
-class TConfigReader {
+class ConfigReader {
 public:
-    explicit TConfigReader(const TIniImage& ini) : m_ini(ini) {}
+    explicit ConfigReader(const IniImage& ini) : m_ini(ini) {}
 
     // PARAMETER ComPort; default empty.
     QString ComPort() const;
@@ -113,11 +113,11 @@ public:
     // The entry of an entry key: FileName = field 0; FramesPerSec field 1 (25 if not an integer);
     // Loops field 2 (0); StopAtEnd = field 3 is not exactly "0"; Brightness field 4 (0);
     // Enabled = the key does not start with "_". FilePath stays empty. Never throws.
-    TFileInfo Entry(const QString& entryKey) const;
+    FileInfo Entry(const QString& entryKey) const;
     // The entry's custom colours from CUSTOM: empty unless the value has exactly four fields
     // (FieldCount); throws when one of those four is not an integer.
     std::optional<std::array<int, 4>> Colors(const QString& entryKey) const;
 
 private:
-    TIniImage m_ini;
+    IniImage m_ini;
 };

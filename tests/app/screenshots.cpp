@@ -4,11 +4,11 @@
 // folder given.
 
 #include "app/PreviewController.h"
-#include "app/uMain.h"
-#include "dialogs/uCheck.h"
+#include "app/MainWindow.h"
+#include "dialogs/CheckWindow.h"
 #include "editor/GenerateDialog.h"
 #include "editor/ImageDialogs.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
 #include "workspace/DemoWorkspace.h"
@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
     const QString ws = tmp.filePath(QStringLiteral("demo"));
     WriteDemoWorkspace(ws);
 
-    TMain::TOptions options;
+    MainWindow::OptionSet options;
     options.SettingsPath = tmp.filePath(QStringLiteral("kelvorn.ini"));
     options.StepPauseMs = 0;
-    TMain main(options);
+    MainWindow main(options);
     main.show();
     main.activateWindow();
     // Let the start-up tick restore the (empty) remembered workspace first.
@@ -51,11 +51,11 @@ int main(int argc, char** argv) {
     wait.exec();
     main.SetWorkSpaceText(ws);
     QApplication::processEvents();
-    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
+    main.EntryView->setCurrentItem(main.EntryView->topLevelItem(0));
     QApplication::processEvents();
     main.grab().save(out + QStringLiteral("/main.png"));
 
-    auto* editor = qobject_cast<TFileForm*>(main.EditorAt(0)->Window());
+    auto* editor = qobject_cast<EditorWindow*>(main.EditorAt(0)->Window());
     if (!editor) {
         std::fprintf(stderr, "no editor window\n");
         return 1;
@@ -66,13 +66,13 @@ int main(int argc, char** argv) {
     // Marks frames 4 to 9, as a drag on the marker row would.
     editor->MarkStart = 4;
     editor->MarkEnd = 9;
-    editor->Grid->SetMarker(4, 9);
-    editor->Grid->Refresh();
+    editor->CellGrid->SetMarker(4, 9);
+    editor->CellGrid->Refresh();
     QApplication::processEvents();
     editor->grab().save(out + QStringLiteral("/editor.png"));
 
     // The strip preview beside the editor, following the frame under the mouse (frame 7).
-    TPreviewController& preview = main.Preview();
+    PreviewController& preview = main.Preview();
     preview.ShowWindow();
     preview.Window().resize(560, 300);
     preview.Mirror(editor, 6);
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         if (notes.open(QIODevice::WriteOnly))
             notes.write("Card for the shop window\n");
     }
-    main.ButCheckClick();
-    TCheckForm& check = main.CheckForm();
+    main.CheckCardNow();
+    CheckWindow& check = main.CheckForm();
     while (check.Checking())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     check.resize(820, 300);
@@ -119,17 +119,17 @@ int main(int argc, char** argv) {
     editor->show();
     editor->MarkStart = 4;
     editor->MarkEnd = 9;
-    editor->Grid->SetMarker(4, 9);
-    editor->Document().Paint({{5, 2}, {6, 2}, {7, 2}}, TFrameStore::MakeCell(15, 15, 15));
+    editor->CellGrid->SetMarker(4, 9);
+    editor->Document().Paint({{5, 2}, {6, 2}, {7, 2}}, FrameStore::MakeCell(15, 15, 15));
     editor->Document().EndStroke();
-    editor->PopReverse->trigger();
-    editor->PopMirror->trigger();
-    editor->ButUndo->trigger();
-    editor->ButHistory->setChecked(true);
+    editor->ReverseAction->trigger();
+    editor->MirrorAction->trigger();
+    editor->UndoButton->trigger();
+    editor->HistoryAction->setChecked(true);
     editor->resize(900, 560);
     QApplication::processEvents();
     editor->grab().save(out + QStringLiteral("/history.png"));
-    editor->ButHistory->setChecked(false);
+    editor->HistoryAction->setChecked(false);
 
     // The import dialog on a picture of a sunset: a column per frame, a row per LED.
     {
@@ -139,10 +139,10 @@ int main(int argc, char** argv) {
                 picture.setPixelColor(x, y, QColor::fromHsv(x * 50 / 47, 255, 255 - y * 7));
         const QString path = tmp.filePath(QStringLiteral("sunset.png"));
         picture.save(path);
-        TImportImageDialog import(editor);
+        ImportImageDialog import(editor);
         import.Prepare(24, 25, 4, 9);
         QEventLoop read;
-        QObject::connect(&import, &TImportImageDialog::previewUpdated, &read, &QEventLoop::quit);
+        QObject::connect(&import, &ImportImageDialog::previewUpdated, &read, &QEventLoop::quit);
         import.SetPath(path);
         if (import.IsReading())
             read.exec();
@@ -155,10 +155,10 @@ int main(int argc, char** argv) {
     {
         editor->MarkStart = 4;
         editor->MarkEnd = 15;
-        editor->Grid->SetMarker(4, 15);
+        editor->CellGrid->SetMarker(4, 15);
         editor->resize(760, 560);
-        editor->PopGenerate->trigger();
-        auto* generate = editor->findChild<TGenerateDialog*>();
+        editor->GenerateAction->trigger();
+        auto* generate = editor->findChild<GenerateDialog*>();
         if (!generate) {
             std::fprintf(stderr, "no Generate dialog\n");
             return 1;

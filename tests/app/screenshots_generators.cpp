@@ -9,20 +9,20 @@
 
 void WriteGeneratorGallery(const QString& folder) {
     QDir().mkpath(folder);
-    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators()) {
-        Generate::TParamValues values;
+    for (const Generate::GeneratorKind& kindInfo : Generate::Generators()) {
+        Generate::ParamValues values;
         Generate::ResolveParams(kindInfo, values);
         if (kindInfo.Kind == QLatin1String("tween")) {
             values[QStringLiteral("from")] = QStringLiteral("F00");
             values[QStringLiteral("to")] = QStringLiteral("00F");
         }
-        const TFrameStore store = Generate::Run(kindInfo, values, 16, 64);
-        TGrid grid;
+        const FrameStore store = Generate::Run(kindInfo, values, 16, 64);
+        Grid grid;
         grid.SetStore(&store);
         constexpr int CellSize = 10;
         grid.SetCellSize(CellSize);
         grid.SetMarker(-1, -1);
-        const int pitch = CellSize + TGrid::LineWidthAt(CellSize);
+        const int pitch = CellSize + Grid::LineWidthAt(CellSize);
         // The marker row is left out: the picture starts at the first LED row.
         grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

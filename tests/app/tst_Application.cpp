@@ -1,6 +1,6 @@
 // An error escaping an event handler is shown in the standard error dialog and the program runs on.
 #include "app/KelvornApplication.h"
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 #include "model/Errors.h"
 
 #include <QLocale>
@@ -12,19 +12,19 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LC_ALL", "en_US.UTF-8");
-    TKelvornApplication app(argc, argv);
+    KelvornApplication app(argc, argv);
     // Counts read in the user's digit grouping; the version keeps "." whatever the locale.
     if (QLocale().toString(qlonglong(75534)) != QStringLiteral("75,534") ||
-        TMain::Title() != QStringLiteral("Kelvorn v1.4")) {
+        MainWindow::Title() != QStringLiteral("Kelvorn v1.4")) {
         std::fprintf(stderr, "FAIL: numbers %s, title %s\n", qPrintable(QLocale().toString(qlonglong(75534))),
-                     qPrintable(TMain::Title()));
+                     qPrintable(MainWindow::Title()));
         return 1;
     }
     QStringList shown;
     SetStandardErrorHandler([&](const QString& message) { shown << message; });
     bool ranOn = false;
     QTimer::singleShot(0, &app,
-                       [] { throw TKelvornError(QStringLiteral("'abc' is not a valid integer value")); });
+                       [] { throw KelvornError(QStringLiteral("'abc' is not a valid integer value")); });
     QTimer::singleShot(0, &app, [] { throw std::runtime_error("plain failure"); });
     QTimer::singleShot(10, &app, [&] {
         ranOn = true;

@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 #include "Tp2Bytes.h"
 #include "app/EntryEditor.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "model/FrameStore.h"
 
 #include <QAction>
@@ -44,12 +44,12 @@ QByteArray Config(int count) {
 
 // An animation of `frames` frames of 4 LEDs whose red level is `level`.
 QByteArray Animation(int frames, int level) {
-    TFrameStore store(4, frames);
-    store.FillFrames(0, frames - 1, TFrameStore::MakeCell(level, 0, 0));
+    FrameStore store(4, frames);
+    store.FillFrames(0, frames - 1, FrameStore::MakeCell(level, 0, 0));
     return Tp2Bytes(store);
 }
 
-QStringList Names(const TMain& main) {
+QStringList Names(const MainWindow& main) {
     QStringList names;
     for (int row = 0; row < main.Entries().Count(); ++row)
         names << main.Entries().At(row).FileName;
@@ -79,20 +79,22 @@ private slots:
     void historyKeepsTheNewestStepsWithinItsBudget();
 
 private:
-    TMain& Open(int entries = 3, std::size_t undoBytes = TMain::EntryUndoByteBudget);
+    MainWindow& Open(int entries = 3, std::size_t undoBytes = MainWindow::EntryUndoByteBudget);
     // Deletes the entry at `row` and its file (answering the question).
-    void DeleteWithFile(TMain& main, int row);
+    void DeleteWithFile(MainWindow& main, int row);
     QString Ws(const QString& name) const { return m_ws + QLatin1Char('/') + name; }
-    void Undo(TMain& main) { QTest::keyClick(main.FileList, Qt::Key_Z, Qt::ControlModifier); }
-    void Redo(TMain& main) {
-        QTest::keyClick(main.FileList, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    void Undo(MainWindow& main) { QTest::keyClick(main.EntryView, Qt::Key_Z, Qt::ControlModifier); }
+    void Redo(MainWindow& main) {
+        QTest::keyClick(main.EntryView, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     }
-    void Select(TMain& main, int row) { main.FileList->setCurrentItem(main.FileList->topLevelItem(row)); }
+    void Select(MainWindow& main, int row) {
+        main.EntryView->setCurrentItem(main.EntryView->topLevelItem(row));
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_ws;
-    TTestAnswers m_answers;
-    std::unique_ptr<TMain> m_main;
+    TestAnswers m_answers;
+    std::unique_ptr<MainWindow> m_main;
 };
 
 void TstEntryUndo::init() {
@@ -106,11 +108,11 @@ void TstEntryUndo::init() {
 
 void TstEntryUndo::cleanup() {
     m_main.reset();
-    m_answers = TTestAnswers();
+    m_answers = TestAnswers();
 }
 
-TMain& TstEntryUndo::Open(int entries, std::size_t undoBytes) {
-    TMain::TOptions options;
+MainWindow& TstEntryUndo::Open(int entries, std::size_t undoBytes) {
+    MainWindow::OptionSet options;
     options.EntryUndoBytes = undoBytes;
     options.SettingsPath = m_dir->filePath(QStringLiteral("kelvorn.ini"));
     options.AskUser = &m_answers;
@@ -124,41 +126,41 @@ TMain& TstEntryUndo::Open(int entries, std::size_t undoBytes) {
     return *m_main;
 }
 
-void TstEntryUndo::DeleteWithFile(TMain& main, int row) {
+void TstEntryUndo::DeleteWithFile(MainWindow& main, int row) {
     Select(main, row);
-    auto answer = std::exchange(m_answers.Message, [](TMsgBox&) { return MsgResult::Yes; });
-    main.ButDelete->click();
+    auto answer = std::exchange(m_answers.Message, [](MessageBox&) { return MsgResult::Yes; });
+    main.DeleteButton->click();
     m_answers.Message = answer;
 }
 
 void TstEntryUndo::keysButtonsAndHintsFollowTheStack() {
-    TMain& main = Open();
-    QVERIFY(main.ButUndo->isVisible() && main.ButRedo->isVisible());
+    MainWindow& main = Open();
+    QVERIFY(main.UndoButton->isVisible() && main.RedoButton->isVisible());
     QVERIFY(!main.UndoAction->isEnabled() && !main.RedoAction->isEnabled()); // nothing to undo after loading
     QVERIFY(main.UndoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Z)));
     QVERIFY(main.RedoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
 
     Select(main, 0);
-    main.ButDown->click();
+    main.DownButton->click();
     QVERIFY(main.UndoAction->isEnabled() && !main.RedoAction->isEnabled());
     QCOMPARE(main.UndoAction->toolTip(), QStringLiteral("Undo Move E01.TP2 down"));
-    main.ButUndo->click();
+    main.UndoButton->click();
     QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2"}));
     QVERIFY(!main.UndoAction->isEnabled() && main.RedoAction->isEnabled());
     QCOMPARE(main.RedoAction->toolTip(), QStringLiteral("Redo Move E01.TP2 down"));
-    main.ButRedo->click();
+    main.RedoButton->click();
     QCOMPARE(Names(main), QStringList({"E02.TP2", "E01.TP2", "E03.TP2"}));
 }
 
 void TstEntryUndo::newAndCopyAreUndoneKeepingTheirFiles() {
-    TMain& main = Open();
-    m_answers.New = [](TNewForm& form) {
-        QTest::keyClicks(form.edFilename, QStringLiteral("fresh"));
-        form.edFrames->setValue(7);
-        form.ButOk->click();
+    MainWindow& main = Open();
+    m_answers.New = [](NewEntryDialog& form) {
+        QTest::keyClicks(form.FilenameField, QStringLiteral("fresh"));
+        form.FramesSpin->setValue(7);
+        form.OkButton->click();
         return -1;
     };
-    main.ButNew->click();
+    main.NewButton->click();
     QCOMPARE(Names(main).last(), QStringLiteral("FRESH.TP2"));
     QCOMPARE(main.UndoAction->toolTip(),
              QStringLiteral("Undo New entry FRESH.TP2 (its file stays when undone)"));
@@ -166,12 +168,12 @@ void TstEntryUndo::newAndCopyAreUndoneKeepingTheirFiles() {
     QVERIFY(!fresh.isEmpty());
 
     Select(main, 2);
-    m_answers.Copy = [](TCopyForm& form) {
-        QTest::keyClicks(form.edFilename, QStringLiteral("twin"));
-        form.ButOk->click();
+    m_answers.Copy = [](CopyEntryDialog& form) {
+        QTest::keyClicks(form.FilenameField, QStringLiteral("twin"));
+        form.OkButton->click();
         return -1;
     };
-    main.ButCopy->click();
+    main.CopyButton->click();
     QCOMPARE(Names(main).last(), QStringLiteral("TWIN.TP2"));
     QCOMPARE(main.UndoAction->toolTip(),
              QStringLiteral("Undo Copy of E03.TP2 as TWIN.TP2 (its file stays when undone)"));
@@ -181,7 +183,7 @@ void TstEntryUndo::newAndCopyAreUndoneKeepingTheirFiles() {
     QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2"}));
     QCOMPARE(ReadBytes(Ws(QStringLiteral("FRESH.TP2"))), fresh);
     QCOMPARE(ReadBytes(Ws(QStringLiteral("TWIN.TP2"))), ReadBytes(Ws(QStringLiteral("E03.TP2"))));
-    main.ButSaveAllClick();
+    main.SaveAll();
     QVERIFY(!ReadBytes(Ws(QStringLiteral("_CONFIG_"))).contains("FRESH"));
 
     // Redone, the entries come back from their files with their parameters.
@@ -201,18 +203,18 @@ void TstEntryUndo::deleteIsUndoneWithItsFrames_data() {
 
 void TstEntryUndo::deleteIsUndoneWithItsFrames() {
     QFETCH(bool, deleteFile);
-    TMain& main = Open();
-    main.ButSaveAllClick(); // the configuration as Kelvorn writes it
+    MainWindow& main = Open();
+    main.SaveAll(); // the configuration as Kelvorn writes it
     const QByteArray config = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
     const QByteArray frames = ReadBytes(Ws(QStringLiteral("E02.TP2")));
     Select(main, 1);
-    m_answers.Message = [&](TMsgBox& box) {
+    m_answers.Message = [&](MessageBox& box) {
         if (!deleteFile)
             QTest::mouseClick(box.findChild<QCheckBox*>(QStringLiteral("CheckBut")), Qt::LeftButton, {},
                               QPoint(5, 8));
         return MsgResult::Yes;
     };
-    main.ButDelete->click();
+    main.DeleteButton->click();
     m_answers.Message = nullptr;
     QCOMPARE(Names(main), QStringList({"E01.TP2", "E03.TP2"}));
     QCOMPARE(QFileInfo::exists(Ws(QStringLiteral("E02.TP2"))), !deleteFile);
@@ -226,7 +228,7 @@ void TstEntryUndo::deleteIsUndoneWithItsFrames() {
     QVERIFY(!main.Entries().At(1).Enabled);
     QCOMPARE(main.Entries().At(1).FramesText, QStringLiteral("12"));
     QCOMPARE(main.SelectedRow(), 1);
-    main.ButSaveAllClick();
+    main.SaveAll();
     QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), config);
 
     Redo(main);
@@ -263,52 +265,52 @@ void TstEntryUndo::listAndSettingStepsUndoAndRedo() {
     QFETCH(QByteArray, changed);
     QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("kelvorn.ini")),
                        "[CONFIG]\r\nExtraPorts=/dev/ttyKELVORN0,/dev/ttyKELVORN1\r\n\r\n"));
-    TMain& main = Open(step == QLatin1String("leds") ? 0 : 3);
-    main.ButSaveAllClick();
+    MainWindow& main = Open(step == QLatin1String("leds") ? 0 : 3);
+    main.SaveAll();
     const QByteArray before = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
 
     if (step == QLatin1String("up")) {
         Select(main, 2);
-        main.ButUp->click();
+        main.UpButton->click();
     } else if (step == QLatin1String("down")) {
         Select(main, 0);
-        main.ButDown->click();
+        main.DownButton->click();
     } else if (step == QLatin1String("check")) {
-        const QRect rect = main.FileList->visualItemRect(main.FileList->topLevelItem(1));
-        QTest::mouseClick(main.FileList->viewport(), Qt::LeftButton, {},
+        const QRect rect = main.EntryView->visualItemRect(main.EntryView->topLevelItem(1));
+        QTest::mouseClick(main.EntryView->viewport(), Qt::LeftButton, {},
                           QPoint(rect.left() + 10, rect.center().y()));
     } else if (step == QLatin1String("autostart")) {
-        main.chkAutoStart->click();
+        main.AutoStartCheck->click();
     } else if (step == QLatin1String("order")) {
-        main.cbColorOrder->setCurrentIndex(1);
-        emit main.cbColorOrder->activated(1);
+        main.ColorOrderCombo->setCurrentIndex(1);
+        emit main.ColorOrderCombo->activated(1);
     } else if (step == QLatin1String("port")) {
-        const int index = main.cbPort->findText(QStringLiteral("/dev/ttyKELVORN1"));
+        const int index = main.PortCombo->findText(QStringLiteral("/dev/ttyKELVORN1"));
         QVERIFY(index >= 0);
-        main.cbPort->setCurrentIndex(index);
-        emit main.cbPort->activated(index);
+        main.PortCombo->setCurrentIndex(index);
+        emit main.PortCombo->activated(index);
     } else {
-        main.edLedCount->selectAll();
-        QTest::keyClicks(main.edLedCount, QStringLiteral("60")); // two values on the way: one step
+        main.LedCountSpin->selectAll();
+        QTest::keyClicks(main.LedCountSpin, QStringLiteral("60")); // two values on the way: one step
     }
     QCOMPARE(main.EntryUndo().count(), 1);
     QCOMPARE(main.UndoAction->toolTip(), QStringLiteral("Undo ") + text);
-    main.ButSaveAllClick();
+    main.SaveAll();
     const QByteArray after = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
     QVERIFY2(after.contains(changed), after.constData());
 
     Undo(main);
-    main.ButSaveAllClick();
+    main.SaveAll();
     QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), before);
     Redo(main);
-    main.ButSaveAllClick();
+    main.SaveAll();
     QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), after);
 }
 
 void TstEntryUndo::openingAnotherWorkspaceForgetsTheSteps() {
-    TMain& main = Open();
+    MainWindow& main = Open();
     Select(main, 0);
-    main.ButDown->click();
+    main.DownButton->click();
     QCOMPARE(main.EntryUndo().count(), 1);
     main.SetWorkSpaceText(m_dir->path());
     QCOMPARE(main.EntryUndo().count(), 0);
@@ -323,15 +325,15 @@ void TstEntryUndo::editorUndoAfterSaveAllIsWritten_data() {
 
 void TstEntryUndo::editorUndoAfterSaveAllIsWritten() {
     QFETCH(bool, quit);
-    TMain& main = Open();
+    MainWindow& main = Open();
     const QByteArray original = ReadBytes(Ws(QStringLiteral("E01.TP2")));
     Select(main, 0);
-    main.ButEditClick();
-    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
+    main.EditEntry();
+    auto* form = dynamic_cast<EditorWindow*>(main.EditorAt(0)->Window());
     QVERIFY(form && form->isVisible());
-    form->Document().Paint({{0, 0}, {1, 3}}, TFrameStore::MakeCell(0, 15, 0));
+    form->Document().Paint({{0, 0}, {1, 3}}, FrameStore::MakeCell(0, 15, 0));
     form->Document().EndStroke();
-    main.ButSaveAllClick();
+    main.SaveAll();
     QVERIFY(ReadBytes(Ws(QStringLiteral("E01.TP2"))) != original);
     QVERIFY(!form->IsModified()); // Save all wrote this step
 
@@ -351,10 +353,10 @@ void TstEntryUndo::editorUndoAfterSaveAllIsWritten() {
 void TstEntryUndo::removingAnEntryKeepsItsHiddenEditorsChanges() {
     // An editor that is not shown can hold changes (a save it could not make, a change made through
     // the document); Delete, and undoing it, must bring them back rather than the file's old frames.
-    TMain& main = Open();
-    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(1)->Window());
+    MainWindow& main = Open();
+    auto* form = dynamic_cast<EditorWindow*>(main.EditorAt(1)->Window());
     QVERIFY(form && !form->isVisible());
-    const TFrameStore::Cell green = TFrameStore::MakeCell(0, 15, 0);
+    const FrameStore::Cell green = FrameStore::MakeCell(0, 15, 0);
     form->Document().Paint({{0, 0}, {0, 1}}, green);
     form->Document().EndStroke();
     QVERIFY(form->IsModified());
@@ -362,14 +364,14 @@ void TstEntryUndo::removingAnEntryKeepsItsHiddenEditorsChanges() {
     DeleteWithFile(main, 1);
     QVERIFY(!QFileInfo::exists(Ws(QStringLiteral("E02.TP2"))));
     Undo(main);
-    auto* back = dynamic_cast<TFileForm*>(main.EditorAt(1)->Window());
+    auto* back = dynamic_cast<EditorWindow*>(main.EditorAt(1)->Window());
     QVERIFY(back);
     QCOMPARE(back->Store().At(0, 0), green);
     QCOMPARE(back->Store().At(0, 1), green);
 }
 
 void TstEntryUndo::undoOfDeleteKeepsTheFramesWhenTheFileCannotBeWritten() {
-    TMain& main = Open();
+    MainWindow& main = Open();
     const QString file = Ws(QStringLiteral("E02.TP2"));
     const QByteArray frames = ReadBytes(file);
     DeleteWithFile(main, 1);
@@ -391,11 +393,11 @@ void TstEntryUndo::undoOfDeleteKeepsTheFramesWhenTheFileCannotBeWritten() {
     QVERIFY2(m_answers.Messages[0].contains(QStringLiteral("E02.TP2")), qPrintable(m_answers.Messages[0]));
     QCOMPARE(Names(main), QStringList({"E01.TP2", "E02.TP2", "E03.TP2"}));
     QVERIFY(!QFileInfo::exists(file));
-    auto* form = dynamic_cast<TFileForm*>(main.EditorAt(1)->Window());
+    auto* form = dynamic_cast<EditorWindow*>(main.EditorAt(1)->Window());
     QVERIFY(form);
     QCOMPARE(Tp2Bytes(form->Store()), frames); // the entry's frames, not black ones
     QVERIFY(form->IsModified());
-    main.ButSaveAllClick();
+    main.SaveAll();
     QCOMPARE(ReadBytes(file), frames);
     QVERIFY(!form->IsModified());
 }
@@ -406,7 +408,7 @@ void TstEntryUndo::deletingARefusedLinkKeepsTheLink() {
     QVERIFY(WriteBytes(outside, Animation(2, 9)));
     QVERIFY(QFile::remove(link));
     QVERIFY(QFile::link(outside, link));
-    TMain& main = Open();
+    MainWindow& main = Open();
     QVERIFY(main.EditorAt(1)->FileRefused());
     m_answers.Messages.clear();
     DeleteWithFile(main, 1);
@@ -429,10 +431,10 @@ void TstEntryUndo::historyKeepsTheNewestStepsWithinItsBudget() {
         QVERIFY(
             WriteBytes(Ws(QStringLiteral("E%1.TP2").arg(i, 2, 10, QLatin1Char('0'))), Animation(1000, i)));
     const std::size_t budget = 42500;
-    TMain& main = Open(3, budget);
+    MainWindow& main = Open(3, budget);
     DeleteWithFile(main, 0); // E01: dropped once the history is over its budget
     Select(main, 1);
-    main.ButUp->click();     // E03 up
+    main.UpButton->click();  // E03 up
     DeleteWithFile(main, 1); // E02
     QCOMPARE(main.EntryUndo().count(), 3);
     DeleteWithFile(main, 0); // E03
@@ -452,9 +454,9 @@ void TstEntryUndo::historyKeepsTheNewestStepsWithinItsBudget() {
     // A step larger than the whole budget is kept alone: the last change can always be undone.
     m_main.reset();
     QVERIFY(WriteBytes(Ws(QStringLiteral("E01.TP2")), Animation(3000, 1)));
-    TMain& again = Open(3, budget);
+    MainWindow& again = Open(3, budget);
     Select(again, 2);
-    again.ButUp->click();
+    again.UpButton->click();
     DeleteWithFile(again, 0);
     QCOMPARE(again.EntryUndo().count(), 1);
     Undo(again);

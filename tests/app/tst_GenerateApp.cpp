@@ -5,10 +5,10 @@
 #include "TestAnswers.h"
 
 #include "app/PreviewController.h"
-#include "app/uMain.h"
-#include "dialogs/AskValue.h"
+#include "app/MainWindow.h"
+#include "dialogs/ValueDialog.h"
 #include "editor/GenerateDialog.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
 #include "preview/PreviewFrames.h"
@@ -27,15 +27,15 @@
 
 namespace {
 
-const TFrameStore::Cell Green = TFrameStore::MakeCell(0, 15, 0);
+const FrameStore::Cell Green = FrameStore::MakeCell(0, 15, 0);
 
 // The LED bytes of a frame, R, G, B per LED.
-std::vector<int> Bytes(const TLedFrame& frame) {
+std::vector<int> Bytes(const LedFrame& frame) {
     return std::vector<int>(frame.Rgb.begin(), frame.Rgb.begin() + frame.LedCount() * 3);
 }
 
 // The window shows one of `frames` (at brightness 40).
-bool ShowsOneOf(TPreviewWindow& window, const TFrameStore& frames) {
+bool ShowsOneOf(PreviewWindow& window, const FrameStore& frames) {
     for (int k = 0; k < frames.FrameCount(); ++k)
         if (Bytes(window.View->Frame()) == Bytes(LedFrameOf(frames, k, 40)))
             return true;
@@ -49,7 +49,7 @@ class TstGenerateApp : public QObject {
 private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_answers = TTestAnswers();
+        m_answers = TestAnswers();
     }
     void cleanup() { m_main.reset(); }
     void previewPlaysInTheStripPreviewUntilTheDialogCloses();
@@ -58,7 +58,7 @@ private slots:
 
 private:
     // A workspace of 4 LEDs with one entry, E01: 3 green frames at 50 fps and brightness 40.
-    TMain& Open() {
+    MainWindow& Open() {
         const QString ws = m_dir->filePath(QStringLiteral("ws"));
         QDir().mkpath(ws);
         QFile config(ws + QStringLiteral("/_CONFIG_"));
@@ -66,68 +66,68 @@ private:
             config.write("[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\n"
                          "autostart=0\r\nfile_01=E01.TP2,50,1,0,40\r\n\r\n");
         config.close();
-        TFrameStore store(4, 3);
+        FrameStore store(4, 3);
         store.FillFrames(0, 2, Green);
         SaveTp2(ws + QStringLiteral("/E01.TP2"), store, 0);
-        TMain::TOptions options;
+        MainWindow::OptionSet options;
         options.SettingsPath = m_dir->filePath(QStringLiteral("kelvorn.ini")); // this test's own settings
         options.StepPauseMs = 0;
         options.AskUser = &m_answers;
         m_main = StartMain(options);
         OpenWorkspaceIn(*m_main, ws);
-        [&] { QTRY_COMPARE(m_main->FileList->topLevelItemCount(), 1); }();
+        [&] { QTRY_COMPARE(m_main->EntryView->topLevelItemCount(), 1); }();
         return *m_main;
     }
-    TFileForm& Editor() {
+    EditorWindow& Editor() {
         m_main->ShowEditor(0);
-        auto* form = qobject_cast<TFileForm*>(m_main->EditorAt(0)->Window());
+        auto* form = qobject_cast<EditorWindow*>(m_main->EditorAt(0)->Window());
         Q_ASSERT(form);
         return *form;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TMain> m_main;
-    TTestAnswers m_answers;
+    std::unique_ptr<MainWindow> m_main;
+    TestAnswers m_answers;
 };
 
 void TstGenerateApp::previewPlaysInTheStripPreviewUntilTheDialogCloses() {
-    TMain& main = Open();
-    TPreviewController& preview = main.Preview();
-    TPreviewWindow& window = preview.Window();
-    TFileForm& form = Editor();
-    const std::vector<TFrameStore::Cell> stored = Cells(form.Store());
+    MainWindow& main = Open();
+    PreviewController& preview = main.Preview();
+    PreviewWindow& window = preview.Window();
+    EditorWindow& form = Editor();
+    const std::vector<FrameStore::Cell> stored = Cells(form.Store());
     preview.ShowWindow();
     preview.Mirror(&form, -1);
-    QTRY_VERIFY(window.LabStatus->text().contains(QLatin1String("(marker start)")));
+    QTRY_VERIFY(window.StatusLabel->text().contains(QLatin1String("(marker start)")));
 
     // A chase of one LED over 4 frames, marked frames 0..2: every preview frame lights another LED.
     form.MarkStart = 0;
     form.MarkEnd = 2;
     form.OpenGenerateDialog();
-    TGenerateDialog* dialog = form.GenerateDialog();
+    GenerateDialog* dialog = form.Generator();
     QVERIFY(dialog);
     dialog->SetKind(QStringLiteral("chase"));
     dialog->SetFrameCount(4);
     QVERIFY(dialog->SetValue(QStringLiteral("length"), QStringLiteral("1")));
     QVERIFY(dialog->SetValue(QStringLiteral("color"), QStringLiteral("F00")));
-    const TFrameStore frames = dialog->Result();
+    const FrameStore frames = dialog->Result();
     QCOMPARE(frames.FrameCount(), 4);
     // The window steps through all of them, each shown with the entry's brightness.
     for (int k : {1, 2, 3, 0}) {
         const QString status = QStringLiteral("frame %1 of 4").arg(k + 1);
-        QTRY_VERIFY2(window.LabStatus->text().contains(status), qPrintable(window.LabStatus->text()));
+        QTRY_VERIFY2(window.StatusLabel->text().contains(status), qPrintable(window.StatusLabel->text()));
         QCOMPARE(Bytes(window.View->Frame()), Bytes(LedFrameOf(frames, k, 40)));
     }
-    QVERIFY(window.LabStatus->text().contains(QLatin1String("not stored yet")));
+    QVERIFY(window.StatusLabel->text().contains(QLatin1String("not stored yet")));
     // A changed field is shown at once (green now), and nothing was stored.
     QVERIFY(dialog->SetValue(QStringLiteral("color"), QStringLiteral("0F0")));
-    const TFrameStore greens = dialog->Result();
+    const FrameStore greens = dialog->Result();
     QTRY_VERIFY(ShowsOneOf(window, greens));
     QCOMPARE(Cells(form.Store()), stored);
 
     // Cancel: the stored frame at the marker start again, and it stays (the loop has stopped).
     dialog->Buttons->button(QDialogButtonBox::Cancel)->click();
-    QTRY_VERIFY(window.LabStatus->text().contains(QLatin1String("(marker start)")));
+    QTRY_VERIFY(window.StatusLabel->text().contains(QLatin1String("(marker start)")));
     QCOMPARE(Bytes(window.View->Frame()), Bytes(LedFrameOf(form.Store(), 0, 40)));
     auto* loop = preview.findChild<QTimer*>(QStringLiteral("GeneratePreviewTimer"));
     QVERIFY(loop);
@@ -136,12 +136,12 @@ void TstGenerateApp::previewPlaysInTheStripPreviewUntilTheDialogCloses() {
 
     // Generate: the stored (now generated) frames show.
     form.OpenGenerateDialog();
-    dialog = form.GenerateDialog();
+    dialog = form.Generator();
     dialog->SetKind(QStringLiteral("solid"));
     QVERIFY(dialog->SetValue(QStringLiteral("color"), QStringLiteral("00F")));
-    QTRY_VERIFY(window.LabStatus->text().contains(QLatin1String("not stored yet")));
+    QTRY_VERIFY(window.StatusLabel->text().contains(QLatin1String("not stored yet")));
     dialog->Buttons->button(QDialogButtonBox::Ok)->click();
-    QTRY_VERIFY(window.LabStatus->text().contains(QLatin1String("(marker start)")));
+    QTRY_VERIFY(window.StatusLabel->text().contains(QLatin1String("(marker start)")));
     QCOMPARE(Bytes(window.View->Frame()), Bytes(LedFrameOf(form.Store(), 0, 40)));
     QCOMPARE(window.View->Frame().Rgb[2], LevelToByte(15, 40));
     QVERIFY(!loop->isActive());
@@ -152,34 +152,34 @@ void TstGenerateApp::previewPlaysInTheStripPreviewUntilTheDialogCloses() {
 // restart; they live in the program's settings file, never in the workspace's configuration.
 void TstGenerateApp::lastChoicesAreKeptAcrossRestarts() {
     Open();
-    TFileForm& form = Editor();
+    EditorWindow& form = Editor();
     form.OpenGenerateDialog();
-    TGenerateDialog* dialog = form.GenerateDialog();
+    GenerateDialog* dialog = form.Generator();
     QCOMPARE(dialog->Kind(), QStringLiteral("solid")); // nothing kept yet: the first generator
     dialog->SetKind(QStringLiteral("chase"));
     QVERIFY(dialog->SetValue(QStringLiteral("length"), QStringLiteral("3")));
     QVERIFY(dialog->SetValue(QStringLiteral("color"), QStringLiteral("F80")));
     QVERIFY(dialog->SetValue(QStringLiteral("dither"), QStringLiteral("diffusion")));
-    const Generate::TParamValues chosen = dialog->Values();
+    const Generate::ParamValues chosen = dialog->Values();
     dialog->Buttons->button(QDialogButtonBox::Ok)->click();
-    QTRY_VERIFY(!form.GenerateDialog());
+    QTRY_VERIFY(!form.Generator());
 
     form.OpenGenerateDialog();
-    QCOMPARE(form.GenerateDialog()->Kind(), QStringLiteral("chase"));
-    QCOMPARE(form.GenerateDialog()->Values(), chosen);
+    QCOMPARE(form.Generator()->Kind(), QStringLiteral("chase"));
+    QCOMPARE(form.Generator()->Values(), chosen);
     // Changed and cancelled: kept as well.
-    QVERIFY(form.GenerateDialog()->SetValue(QStringLiteral("length"), QStringLiteral("7")));
-    form.GenerateDialog()->Buttons->button(QDialogButtonBox::Cancel)->click();
-    QTRY_VERIFY(!form.GenerateDialog());
+    QVERIFY(form.Generator()->SetValue(QStringLiteral("length"), QStringLiteral("7")));
+    form.Generator()->Buttons->button(QDialogButtonBox::Cancel)->click();
+    QTRY_VERIFY(!form.Generator());
     m_main.reset();
 
     Open();
-    TFileForm& again = Editor();
+    EditorWindow& again = Editor();
     again.OpenGenerateDialog();
-    QCOMPARE(again.GenerateDialog()->Kind(), QStringLiteral("chase"));
-    Generate::TParamValues expected = chosen;
+    QCOMPARE(again.Generator()->Kind(), QStringLiteral("chase"));
+    Generate::ParamValues expected = chosen;
     expected[QStringLiteral("length")] = QStringLiteral("7");
-    QCOMPARE(again.GenerateDialog()->Values(), expected);
+    QCOMPARE(again.Generator()->Values(), expected);
     QFile config(m_dir->filePath(QStringLiteral("ws/_CONFIG_")));
     QVERIFY(config.open(QIODevice::ReadOnly));
     QVERIFY(!config.readAll().contains("chase"));
@@ -192,17 +192,17 @@ void TstGenerateApp::lastChoicesAreKeptAcrossRestarts() {
 // question of the program.
 void TstGenerateApp::frameToolsAskTheProgramsQuestions() {
     Open();
-    TFileForm& form = Editor();
+    EditorWindow& form = Editor();
     QObject* parent = nullptr;
-    m_answers.Set<TAskValue>([&](TAskValue& d) {
+    m_answers.Set<ValueDialog>([&](ValueDialog& d) {
         parent = d.parent();
-        d.edNumber->setValue(0);
-        d.ButOk->click();
+        d.NumberSpin->setValue(0);
+        d.OkButton->click();
         return -1;
     });
-    QVERIFY(form.RunFrameTool(TFileForm::ToolBrightness));
+    QVERIFY(form.RunFrameTool(EditorWindow::ToolBrightness));
     QCOMPARE(parent, static_cast<QObject*>(m_main.get()));
-    QCOMPARE(form.Store().At(0, 0), TFrameStore::BlackCell()); // 0 % of green
+    QCOMPARE(form.Store().At(0, 0), FrameStore::BlackCell()); // 0 % of green
 }
 
 QTEST_MAIN(TstGenerateApp)

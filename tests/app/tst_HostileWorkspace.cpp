@@ -3,10 +3,10 @@
 // nodes are reached through links to /dev/null and /dev/zero, which exist everywhere.
 #include "app/KelvornApplication.h"
 #include "app/TermSignals.h"
-#include "app/uMain.h"
-#include "dialogs/uCopy.h"
-#include "dialogs/uMessageBox.h"
-#include "editor/uFileForm.h"
+#include "app/MainWindow.h"
+#include "dialogs/CopyEntryDialog.h"
+#include "dialogs/MessageBox.h"
+#include "editor/EditorWindow.h"
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 #include "workspace/IniFile.h"
@@ -61,8 +61,8 @@ QByteArray ConfigWithEntries(int count) {
 }
 
 QByteArray Animation(int leds, int frames, int level) {
-    TFrameStore store(leds, frames);
-    store.FillFrames(0, frames - 1, TFrameStore::MakeCell(level, 0, 0));
+    FrameStore store(leds, frames);
+    store.FillFrames(0, frames - 1, FrameStore::MakeCell(level, 0, 0));
     return Tp2Bytes(store);
 }
 
@@ -103,8 +103,8 @@ private slots:
     void listedFileWithMoreLedsIsMarkedAtLoad();
 
 private:
-    TMain& Start(int stepPauseMs = 0);
-    TMain& Open(const QByteArray& config);
+    MainWindow& Start(int stepPauseMs = 0);
+    MainWindow& Open(const QByteArray& config);
     QString Ws(const QString& name = {}) const {
         return name.isEmpty() ? m_ws : m_ws + QLatin1Char('/') + name;
     }
@@ -115,11 +115,11 @@ private:
     QString m_ws;
     QString m_out;
     QString m_settings;
-    std::unique_ptr<TMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
     QStringList m_errors;
     QStringList m_messages;
     std::function<int(const QString&)> m_answer;
-    TTestAnswers m_answers;
+    TestAnswers m_answers;
 };
 
 void TstHostileWorkspace::init() {
@@ -133,7 +133,7 @@ void TstHostileWorkspace::init() {
     m_messages.clear();
     m_answer = nullptr;
     SetStandardErrorHandler([this](const QString& message) { m_errors << message; });
-    m_answers.Set<TMsgBox>([this](TMsgBox& box) {
+    m_answers.Set<MessageBox>([this](MessageBox& box) {
         const QString text = box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
         m_messages << text;
         return m_answer ? m_answer(text) : MsgResult::Close;
@@ -142,12 +142,12 @@ void TstHostileWorkspace::init() {
 
 void TstHostileWorkspace::cleanup() {
     m_main.reset();
-    m_answers = TTestAnswers();
+    m_answers = TestAnswers();
     SetStandardErrorHandler({});
 }
 
-TMain& TstHostileWorkspace::Start(int stepPauseMs) {
-    TMain::TOptions options;
+MainWindow& TstHostileWorkspace::Start(int stepPauseMs) {
+    MainWindow::OptionSet options;
     options.SettingsPath = m_settings;
     options.AskUser = &m_answers;
     options.StepPauseMs = stepPauseMs;
@@ -156,10 +156,10 @@ TMain& TstHostileWorkspace::Start(int stepPauseMs) {
     return *m_main;
 }
 
-TMain& TstHostileWorkspace::Open(const QByteArray& config) {
+MainWindow& TstHostileWorkspace::Open(const QByteArray& config) {
     if (!config.isNull())
         [&] { QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), config)); }();
-    TMain& main = m_main ? *m_main : Start();
+    MainWindow& main = m_main ? *m_main : Start();
     OpenWorkspaceIn(main, m_ws);
     return main;
 }
@@ -200,22 +200,22 @@ void TstHostileWorkspace::refusedEntryFilesAreNeverWritten() {
     }
     QVERIFY(WriteBytes(Ws(QStringLiteral("B.TP2")), Animation(4, 3, 15)));
 
-    TMain& main = Open(ConfigWith({QStringLiteral("A.TP2"), QStringLiteral("B.TP2")}));
+    MainWindow& main = Open(ConfigWith({QStringLiteral("A.TP2"), QStringLiteral("B.TP2")}));
     // The entry stays listed, marked with the reason, and the load says so.
     QCOMPARE(main.Entries().Count(), 2);
-    QTreeWidgetItem* row = main.FileList->topLevelItem(0);
+    QTreeWidgetItem* row = main.EntryView->topLevelItem(0);
     QCOMPARE(row->text(0), QStringLiteral("A.TP2"));
     QVERIFY2(row->toolTip(0).contains(reason), qPrintable(row->toolTip(0)));
-    QVERIFY(main.FileList->topLevelItem(1)->toolTip(0).isEmpty());
+    QVERIFY(main.EntryView->topLevelItem(1)->toolTip(0).isEmpty());
     QVERIFY2(AllReports().contains(reason), qPrintable(AllReports()));
 
     // Edit shows the reason instead of the editor; Save all writes the rest and reports this one.
     m_messages.clear();
-    main.FileList->setCurrentItem(row);
-    main.ButEditClick();
+    main.EntryView->setCurrentItem(row);
+    main.EditEntry();
     QVERIFY(!main.EditorAt(0)->Window()->isVisible());
     QVERIFY(AllReports().contains(reason));
-    main.ButSaveAllClick();
+    main.SaveAll();
     QVERIFY2(AllReports().contains(QStringLiteral("Error writing File!")), qPrintable(AllReports()));
     main.close();
     m_main.reset();
@@ -262,13 +262,13 @@ void TstHostileWorkspace::refusedConfigurationIsNeitherOpenedNorWritten() {
     const QString kind = KindAt(config);
 
     for (int start = 0; start < 2; ++start) { // the next start, which reopens the remembered workspace, too
-        TMain& main = start == 0 ? Open(QByteArray()) : Start();
-        QCOMPARE(main.edWorkSpace->text(), m_ws);
+        MainWindow& main = start == 0 ? Open(QByteArray()) : Start();
+        QCOMPARE(main.WorkspaceEdit->text(), m_ws);
         QVERIFY2(m_errors.join(QLatin1Char('\n')).contains(reason), qPrintable(AllReports()));
         QVERIFY(m_errors.join(QLatin1Char('\n')).contains(QStringLiteral("_CONFIG_")));
         QCOMPARE(main.Entries().Count(), 0);
-        main.chkAutoStart->setChecked(!main.chkAutoStart->isChecked());
-        main.ButSaveAllClick();
+        main.AutoStartCheck->setChecked(!main.AutoStartCheck->isChecked());
+        main.SaveAll();
         main.close();
         m_main.reset();
         m_errors.clear();
@@ -305,7 +305,7 @@ void TstHostileWorkspace::brokenSettingsFileStillStarts() {
         ::close(fd);
     }
     const QString kind = KindAt(m_settings);
-    TMain& main = Start();
+    MainWindow& main = Start();
     QVERIFY2(AllReports().contains(reason), qPrintable(AllReports()));
     QVERIFY(AllReports().contains(QStringLiteral("kelvorn.ini")));
     main.close();
@@ -319,11 +319,11 @@ void TstHostileWorkspace::brokenSettingsFileStillStarts() {
 
 void TstHostileWorkspace::entryCountLimits() {
     // Above the play list's 32: everything loads, with one warning naming the count.
-    TMain& main = Open(ConfigWithEntries(40));
+    MainWindow& main = Open(ConfigWithEntries(40));
     QCOMPARE(main.Entries().Count(), 40);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages[0].contains(QStringLiteral("lists 40 entries")), qPrintable(m_messages[0]));
-    QVERIFY(!main.ButNew->isEnabled());
+    QVERIFY(!main.NewButton->isEnabled());
     main.close();
     m_main.reset();
     QCOMPARE(QDir(m_ws).entryList({QStringLiteral("*.TP2")}).size(), 40);
@@ -333,7 +333,7 @@ void TstHostileWorkspace::entryCountLimits() {
     QVERIFY(QDir().mkpath(m_ws));
     m_messages.clear();
     const QByteArray many = ConfigWithEntries(300);
-    TMain& again = Open(many);
+    MainWindow& again = Open(many);
     QCOMPARE(again.Entries().Count(), 0);
     QVERIFY2(m_errors.join(QLatin1Char('\n'))
                  .contains(QStringLiteral("lists 300 entries; Kelvorn loads at most 256")),
@@ -358,11 +358,11 @@ void TstHostileWorkspace::closingOrTerminationStopsALoadAtOnce() {
     const int entries = duringSave ? 4 : 20;
     const QByteArray config = ConfigWithEntries(entries);
     QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), config));
-    TMain& main = Start(500); // half a second per entry
-    TTermSignals signals_;
-    QObject::connect(&signals_, &TTermSignals::Received, &main, &QWidget::close);
+    MainWindow& main = Start(500); // half a second per entry
+    TermSignals signals_;
+    QObject::connect(&signals_, &TermSignals::Received, &main, &QWidget::close);
     bool closed = false;
-    QObject::connect(&main, &TMain::Closed, [&] { closed = true; });
+    QObject::connect(&main, &MainWindow::Closed, [&] { closed = true; });
     QElapsedTimer clock;
     const auto stopIn = [&](int ms) {
         QTimer::singleShot(ms, &main, [&] {
@@ -377,7 +377,7 @@ void TstHostileWorkspace::closingOrTerminationStopsALoadAtOnce() {
         main.SetWorkSpaceText(m_ws);
         QCOMPARE(main.Entries().Count(), entries);
         stopIn(700);
-        main.ButSaveAllClick();
+        main.SaveAll();
     } else {
         stopIn(700);
         main.SetWorkSpaceText(m_ws);
@@ -400,13 +400,14 @@ void TstHostileWorkspace::closingOrTerminationStopsALoadAtOnce() {
 
 void TstHostileWorkspace::duplicateNamesKeepTheFirstAndLeaveTheFile() {
     // The configuration names the port that will be selected, so that opening changes nothing.
-    TMain& started = Start();
+    MainWindow& started = Start();
     started.FillPortList();
-    const QByteArray port = started.cbPort->count() > 0 ? started.cbPort->itemText(0).toUtf8() : QByteArray();
+    const QByteArray port =
+        started.PortCombo->count() > 0 ? started.PortCombo->itemText(0).toUtf8() : QByteArray();
     const QByteArray config =
         ConfigWith({QStringLiteral("DUP.TP2"), QStringLiteral("B.TP2"), QStringLiteral("dup.tp2")})
             .replace("ComPort=\r\n", "ComPort=" + port + "\r\n");
-    TMain& main = Open(config);
+    MainWindow& main = Open(config);
     QCOMPARE(main.Entries().Count(), 2);
     QCOMPARE(main.Entries().At(0).FileName, QStringLiteral("DUP.TP2"));
     QCOMPARE(main.Entries().At(1).FileName, QStringLiteral("B.TP2"));
@@ -420,8 +421,8 @@ void TstHostileWorkspace::duplicateNamesKeepTheFirstAndLeaveTheFile() {
 void TstHostileWorkspace::animationChangedOnDiskIsNotOverwrittenUnasked() {
     const QString path = Ws(QStringLiteral("A.TP2"));
     QVERIFY(WriteBytes(path, Animation(4, 3, 15)));
-    TMain& main = Open(ConfigWith({QStringLiteral("A.TP2")}));
-    auto* editor = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
+    MainWindow& main = Open(ConfigWith({QStringLiteral("A.TP2")}));
+    auto* editor = dynamic_cast<EditorWindow*>(main.EditorAt(0)->Window());
     QVERIFY(editor);
     QCOMPARE(editor->Store().FrameCount(), 3);
 
@@ -430,7 +431,7 @@ void TstHostileWorkspace::animationChangedOnDiskIsNotOverwrittenUnasked() {
     m_answer = [](const QString& text) {
         return text.contains(QStringLiteral("changed on disk")) ? MsgResult::No : MsgResult::Close;
     };
-    main.ButSaveAllClick();
+    main.SaveAll();
     QVERIFY2(AllReports().contains(QStringLiteral("A.TP2 was changed on disk")), qPrintable(AllReports()));
     QCOMPARE(ReadAll(path), theirs);
     QCOMPARE(editor->Store().FrameCount(), 7); // "No" read their version
@@ -440,22 +441,22 @@ void TstHostileWorkspace::animationChangedOnDiskIsNotOverwrittenUnasked() {
     m_answer = [](const QString& text) {
         return text.contains(QStringLiteral("changed on disk")) ? MsgResult::Yes : MsgResult::Close;
     };
-    main.ButSaveAllClick();
+    main.SaveAll();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(ReadAll(path), Animation(4, 7, 9)); // "Yes" wrote ours
     // Our own saves are no change behind our back.
     m_messages.clear();
-    main.ButSaveAllClick();
+    main.SaveAll();
     QVERIFY2(m_messages.isEmpty(), qPrintable(AllReports()));
 }
 
 void TstHostileWorkspace::configurationChangedOnDiskIsNotOverwrittenUnasked() {
     const QString config = Ws(QStringLiteral("_CONFIG_"));
     for (const int answer : {MsgResult::No, MsgResult::Yes}) {
-        TMain& main = Open(ConfigWith({QStringLiteral("A.TP2")}));
+        MainWindow& main = Open(ConfigWith({QStringLiteral("A.TP2")}));
         const QByteArray theirs = ConfigWith({QStringLiteral("A.TP2"), QStringLiteral("THEIRS.TP2")});
         QVERIFY(WriteBytes(config, theirs));
-        main.chkAutoStart->setChecked(false); // a change of ours
+        main.AutoStartCheck->setChecked(false); // a change of ours
         m_messages.clear();
         m_answer = [answer](const QString& text) {
             return text.contains(QStringLiteral("changed on disk")) ? answer : MsgResult::Close;
@@ -475,14 +476,14 @@ void TstHostileWorkspace::unreadableAnimationIsKeptUntilEditedAndConfirmed() {
     const QString path = Ws(QStringLiteral("TEXT.TP2"));
     const QByteArray text = "GIF89a, not an animation";
     QVERIFY(WriteBytes(path, text));
-    TMain& main = Open(ConfigWith({QStringLiteral("TEXT.TP2")}));
-    QVERIFY2(main.FileList->topLevelItem(0)->toolTip(0).contains(QStringLiteral("holds no animation frame")),
-             qPrintable(main.FileList->topLevelItem(0)->toolTip(0)));
+    MainWindow& main = Open(ConfigWith({QStringLiteral("TEXT.TP2")}));
+    QVERIFY2(main.EntryView->topLevelItem(0)->toolTip(0).contains(QStringLiteral("holds no animation frame")),
+             qPrintable(main.EntryView->topLevelItem(0)->toolTip(0)));
     QVERIFY(AllReports().contains(QStringLiteral("TEXT.TP2 holds no animation frame")));
-    main.ButSaveAllClick();
+    main.SaveAll();
     QCOMPARE(ReadAll(path), text);
 
-    auto* editor = dynamic_cast<TFileForm*>(main.EditorAt(0)->Window());
+    auto* editor = dynamic_cast<EditorWindow*>(main.EditorAt(0)->Window());
     QVERIFY(editor);
     editor->Document().Clear(0, 0); // the user edited the entry (black writes as the empty cells do)
     m_messages.clear();
@@ -502,14 +503,14 @@ void TstHostileWorkspace::workspacePathWithLineBreakIsRefused() {
     const QString injected = m_ws + QStringLiteral("\r\n[CONFIG]\r\nWorkSpace=") + other;
     QVERIFY(QDir().mkpath(injected)); // a real folder of that name
     QVERIFY(WriteBytes(injected + QStringLiteral("/_CONFIG_"), ConfigWith({QStringLiteral("A.TP2")})));
-    TMain& main = Start();
+    MainWindow& main = Start();
     main.SetWorkSpaceText(m_ws);
     main.SetWorkSpaceText(injected);
     QCOMPARE(main.Entries().Count(), 0);
     QCOMPARE(KindAt(injected + QStringLiteral("/A.TP2")), QStringLiteral("missing"));
     main.close();
     m_main.reset();
-    TIniFile settings(TIniFile::TEncoding::Utf8, false, false);
+    IniFile settings(IniFile::TextEncoding::Utf8, false, false);
     settings.Open(m_settings);
     QVERIFY(settings.ReadString(IniKeys::SecConfig, IniKeys::WorkSpace, QString()) != other);
     QVERIFY(!ReadAll(m_settings).contains(QFile::encodeName(other)));
@@ -521,31 +522,31 @@ void TstHostileWorkspace::copyReadsOnlyWhatLoadingReads() {
     QVERIFY(QFile::link(Out(QStringLiteral("SECRET.TP2")), Ws(QStringLiteral("OUT.TP2"))));
     QVERIFY(WriteBytes(Ws(QStringLiteral("REAL.TP2")), Animation(4, 3, 5)));
     QVERIFY(QFile::link(Ws(QStringLiteral("REAL.TP2")), Ws(QStringLiteral("IN.TP2"))));
-    TMain& main = Open(ConfigWith({QStringLiteral("OUT.TP2"), QStringLiteral("IN.TP2")}));
+    MainWindow& main = Open(ConfigWith({QStringLiteral("OUT.TP2"), QStringLiteral("IN.TP2")}));
     int asked = 0;
-    m_answers.Set<TCopyForm>([&](TCopyForm& form) {
+    m_answers.Set<CopyEntryDialog>([&](CopyEntryDialog& form) {
         ++asked;
-        QTest::keyClicks(form.edFilename, QStringLiteral("twin"));
-        form.ButOk->click();
+        QTest::keyClicks(form.FilenameField, QStringLiteral("twin"));
+        form.OkButton->click();
         return -1;
     });
 
     // The refused entry cannot be copied, and the button's hint says why.
-    main.FileList->setCurrentItem(main.FileList->topLevelItem(0));
-    QVERIFY(!main.ButCopy->isEnabled());
-    QVERIFY2(main.ButCopy->toolTip().contains(QStringLiteral("OUT.TP2 cannot be copied")) &&
-                 main.ButCopy->toolTip().contains(QStringLiteral("outside")),
-             qPrintable(main.ButCopy->toolTip()));
-    main.ButCopyClick();
+    main.EntryView->setCurrentItem(main.EntryView->topLevelItem(0));
+    QVERIFY(!main.CopyButton->isEnabled());
+    QVERIFY2(main.CopyButton->toolTip().contains(QStringLiteral("OUT.TP2 cannot be copied")) &&
+                 main.CopyButton->toolTip().contains(QStringLiteral("outside")),
+             qPrintable(main.CopyButton->toolTip()));
+    main.CopyEntry();
     QCOMPARE(asked, 0);
     QCOMPARE(main.Entries().Count(), 2);
     QCOMPARE(KindAt(Ws(QStringLiteral("TWIN.TP2"))), QStringLiteral("missing"));
 
     // A link inside the workspace is followed, as loading follows it: the copy is a file of its own.
-    main.FileList->setCurrentItem(main.FileList->topLevelItem(1));
-    QVERIFY(main.ButCopy->isEnabled());
-    QVERIFY(main.ButCopy->toolTip().isEmpty());
-    main.ButCopy->click();
+    main.EntryView->setCurrentItem(main.EntryView->topLevelItem(1));
+    QVERIFY(main.CopyButton->isEnabled());
+    QVERIFY(main.CopyButton->toolTip().isEmpty());
+    main.CopyButton->click();
     QCOMPARE(asked, 1);
     QCOMPARE(main.Entries().Count(), 3);
     QCOMPARE(KindAt(Ws(QStringLiteral("TWIN.TP2"))), QStringLiteral("file"));
@@ -555,12 +556,12 @@ void TstHostileWorkspace::copyReadsOnlyWhatLoadingReads() {
 void TstHostileWorkspace::listedFileWithMoreLedsIsMarkedAtLoad() {
     const QByteArray wide = Animation(7, 2, 4);
     QVERIFY(WriteBytes(Ws(QStringLiteral("WIDE.TP2")), wide));
-    TMain& main = Open(ConfigWith({QStringLiteral("WIDE.TP2")})); // 4 LEDs
+    MainWindow& main = Open(ConfigWith({QStringLiteral("WIDE.TP2")})); // 4 LEDs
     QVERIFY2(
         AllReports().contains(QStringLiteral("holds frames of 7 LEDs, the workspace has 4: LEDs 4 to 6")),
         qPrintable(AllReports()));
-    QVERIFY(main.FileList->topLevelItem(0)->toolTip(0).contains(QStringLiteral("7 LEDs")));
-    main.ButSaveAllClick();
+    QVERIFY(main.EntryView->topLevelItem(0)->toolTip(0).contains(QStringLiteral("7 LEDs")));
+    main.SaveAll();
     main.close();
     m_main.reset();
     QCOMPARE(ReadAll(Ws(QStringLiteral("WIDE.TP2"))), wide);

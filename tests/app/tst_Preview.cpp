@@ -4,10 +4,10 @@
 #include "TestAnswers.h"
 
 #include "app/PreviewController.h"
-#include "app/uMain.h"
-#include "dialogs/uMessageBox.h"
+#include "app/MainWindow.h"
+#include "dialogs/MessageBox.h"
 #include "editor/Grid.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "model/Tp2File.h"
 #include "output/PlaySequencer.h"
 #include "preview/LedColors.h"
@@ -38,18 +38,18 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
 }
 
 // An animation of 4 LEDs whose frames are all `cell`.
-void WriteAnimation(const QString& path, int frames, TFrameStore::Cell cell) {
-    TFrameStore store(4, frames);
+void WriteAnimation(const QString& path, int frames, FrameStore::Cell cell) {
+    FrameStore store(4, frames);
     store.FillFrames(0, frames - 1, cell);
     SaveTp2(path, store, 0);
 }
 
-const TFrameStore::Cell Red = TFrameStore::MakeCell(15, 0, 0);
-const TFrameStore::Cell Green = TFrameStore::MakeCell(0, 15, 0);
-const TFrameStore::Cell Blue = TFrameStore::MakeCell(0, 0, 15);
+const FrameStore::Cell Red = FrameStore::MakeCell(15, 0, 0);
+const FrameStore::Cell Green = FrameStore::MakeCell(0, 15, 0);
+const FrameStore::Cell Blue = FrameStore::MakeCell(0, 0, 15);
 
 // LED 0's bytes (R, G, B) of a frame.
-std::vector<int> Led0(const TLedFrame& frame) {
+std::vector<int> Led0(const LedFrame& frame) {
     if (frame.LedCount() < 1)
         return {};
     return {frame.Rgb[0], frame.Rgb[1], frame.Rgb[2]};
@@ -69,18 +69,18 @@ private slots:
     void anotherWorkspaceTakesOverThePreview();
 
 private:
-    TMain& Open(int e01Frames = 2);
+    MainWindow& Open(int e01Frames = 2);
     QString ExportAndWait(bool gif, const QString& target, QString* askedIn = nullptr);
-    TFileForm& Editor(int row);
+    EditorWindow& Editor(int row);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TMain> m_main;
-    TTestAnswers m_answers;
+    std::unique_ptr<MainWindow> m_main;
+    TestAnswers m_answers;
 };
 
 void TstPreview::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_answers = TTestAnswers();
+    m_answers = TestAnswers();
 }
 
 void TstPreview::cleanup() {
@@ -89,7 +89,7 @@ void TstPreview::cleanup() {
 
 // A workspace of 4 LEDs: E01 (2 red frames, or `e01Frames`, 50 fps, brightness 40), E02 disabled
 // (blue), E03 (1 green frame, 2 passes, stop at end), E04 (green) never reached.
-TMain& TstPreview::Open(int e01Frames) {
+MainWindow& TstPreview::Open(int e01Frames) {
     const QString ws = m_dir->filePath(QStringLiteral("ws"));
     QDir().mkpath(ws);
     WriteAll(ws + QStringLiteral("/_CONFIG_"),
@@ -100,16 +100,16 @@ TMain& TstPreview::Open(int e01Frames) {
     WriteAnimation(ws + QStringLiteral("/E02.TP2"), 3, Blue);
     WriteAnimation(ws + QStringLiteral("/E03.TP2"), 1, Green);
     WriteAnimation(ws + QStringLiteral("/E04.TP2"), 1, Green);
-    TMain::TOptions options;
+    MainWindow::OptionSet options;
     options.SettingsPath = m_dir->filePath(QStringLiteral("kelvorn.ini"));
     options.StepPauseMs = 0;
     options.AskUser = &m_answers;
-    m_main = std::make_unique<TMain>(options);
+    m_main = std::make_unique<MainWindow>(options);
     m_main->show();
-    [&] { QTRY_VERIFY(!m_main->Timer1->isActive()); }();
+    [&] { QTRY_VERIFY(!m_main->StartTimer->isActive()); }();
     m_main->SetWorkSpaceText(ws);
     QCoreApplication::processEvents();
-    [&] { QTRY_COMPARE(m_main->FileList->topLevelItemCount(), 4); }();
+    [&] { QTRY_COMPARE(m_main->EntryView->topLevelItemCount(), 4); }();
     return *m_main;
 }
 
@@ -117,113 +117,113 @@ TMain& TstPreview::Open(int e01Frames) {
 // the export to end; the folder the dialog opened in goes to `askedIn`. Returns what the window tells
 // of its outcome.
 QString TstPreview::ExportAndWait(bool gif, const QString& target, QString* askedIn) {
-    TPreviewController& preview = m_main->Preview();
+    PreviewController& preview = m_main->Preview();
     m_answers.File = [&](QFileDialog& dialog) {
         if (askedIn)
             *askedIn = dialog.directory().absolutePath();
         dialog.selectFile(target);
         return int(QDialog::Accepted);
     };
-    QSignalSpy finished(&preview, &TPreviewController::exportFinished);
-    (gif ? preview.Window().ButExportGif : preview.Window().ButExportSheet)->click();
+    QSignalSpy finished(&preview, &PreviewController::exportFinished);
+    (gif ? preview.Window().ExportGifButton : preview.Window().ExportSheetButton)->click();
     [&] {
         QVERIFY(preview.Exporting());
-        QVERIFY(preview.Window().ButCancelExport->isVisible());
-        QVERIFY(!preview.Window().ButExportGif->isVisible());
+        QVERIFY(preview.Window().CancelExportButton->isVisible());
+        QVERIFY(!preview.Window().ExportGifButton->isVisible());
         QVERIFY(finished.wait(30000));
     }();
     m_answers.File = nullptr;
-    return preview.Window().LabExport->text();
+    return preview.Window().ExportLabel->text();
 }
 
-TFileForm& TstPreview::Editor(int row) {
+EditorWindow& TstPreview::Editor(int row) {
     m_main->ShowEditor(row);
-    auto* form = qobject_cast<TFileForm*>(m_main->EditorAt(row)->Window());
+    auto* form = qobject_cast<EditorWindow*>(m_main->EditorAt(row)->Window());
     Q_ASSERT(form);
     return *form;
 }
 
 void TstPreview::playCardFollowsThePlayList() {
-    TMain& main = Open();
-    TPreviewController& preview = main.Preview();
-    TCardPlayback& card = preview.Card();
-    QVERIFY(main.ButPlayCard->isVisible());
+    MainWindow& main = Open();
+    PreviewController& preview = main.Preview();
+    CardPlayback& card = preview.Card();
+    QVERIFY(main.PlayCardButton->isVisible());
 
     // The entries shown, in order, until the stopping entry's last pass ends (frames whose time has
     // passed on a busy machine may be passed over, entries never).
     QList<int> shown;
-    connect(&card, &TCardPlayback::stepChanged, this, [&] {
+    connect(&card, &CardPlayback::stepChanged, this, [&] {
         const int entry = card.Player().Current().Entry;
         if (shown.isEmpty() || shown.back() != entry)
             shown << entry;
     });
-    main.ButPlayCard->click();
+    main.PlayCardButton->click();
     QVERIFY(preview.Window().isVisible());
     QVERIFY(preview.Transport().isVisible());
-    QVERIFY(preview.Transport().LabAutostart->text().startsWith(QLatin1String("Autostart off")));
+    QVERIFY(preview.Transport().AutostartLabel->text().startsWith(QLatin1String("Autostart off")));
     QVERIFY(card.IsPlaying());
     QTRY_VERIFY(!card.IsPlaying());
     QCOMPARE(shown, (QList<int>{0, 2}));
     QCOMPARE(card.Player().Current().Pass, 2);
     // The last frame stays: E03's green at full brightness, through the display curve.
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 255, 0}));
-    QVERIFY(preview.Window().LabStatus->text().contains(QLatin1String("E03.TP2")));
+    QVERIFY(preview.Window().StatusLabel->text().contains(QLatin1String("E03.TP2")));
     QCOMPARE(preview.Window().View->Image().pixel(preview.Window().View->width() / 2,
                                                   preview.Window().View->height() / 2),
-             TPreviewRenderer::Background); // between LEDs 1 and 2 of a row of 4
+             PreviewRenderer::Background); // between LEDs 1 and 2 of a row of 4
 
     // Transport: back one frame (E03's first pass), back again into E01 at its brightness, forward.
-    TCardTransport& transport = preview.Transport();
-    transport.ButStepBack->click();
+    CardTransport& transport = preview.Transport();
+    transport.StepBackButton->click();
     QCOMPARE(card.Player().Current().Pass, 1);
-    transport.ButStepBack->click();
+    transport.StepBackButton->click();
     QCOMPARE(card.Player().Current().Entry, 0);
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{LevelToByte(15, 40), 0, 0}));
     QCOMPARE(transport.Timeline->value(), 1);
-    transport.ButStepForward->click();
+    transport.StepForwardButton->click();
     QCOMPARE(card.Player().Current().Entry, 2);
     // Jump to an entry, seek on the time line; the disabled entry is not offered.
-    QCOMPARE(transport.cbEntry->count(), 3);
+    QCOMPARE(transport.EntryCombo->count(), 3);
     transport.Timeline->setValue(0);
     QCOMPARE(card.Player().Current().Entry, 0);
     QCOMPARE(card.Player().Current().Frame, 0);
-    transport.cbSpeed->setCurrentIndex(4);
+    transport.SpeedCombo->setCurrentIndex(4);
     QCOMPARE(card.Speed(), 4.0);
-    transport.ButPlay->click();
+    transport.PlayButton->click();
     QVERIFY(card.IsPlaying());
-    transport.ButPlay->click();
+    transport.PlayButton->click();
     QVERIFY(!card.IsPlaying());
 }
 
 void TstPreview::liveOutputAndMirroring() {
-    TMain& main = Open();
-    TPreviewController& preview = main.Preview();
-    TFileForm& form = Editor(0);
+    MainWindow& main = Open();
+    PreviewController& preview = main.Preview();
+    EditorWindow& form = Editor(0);
     form.Document().Paint({{1, 0}}, Blue); // frame 1 differs from frame 0
     form.Document().EndStroke();
 
     // The preview is one more choice of output; choosing it opens the window.
-    const int index = form.cbOutput->findData(PreviewOutput::Only);
+    const int index = form.OutputCombo->findData(PreviewOutput::Only);
     QVERIFY(index > 0);
-    QVERIFY(form.cbOutput->findData(PreviewOutput::AlsoPrefix) > 0);
-    form.cbOutput->setCurrentIndex(index);
+    QVERIFY(form.OutputCombo->findData(PreviewOutput::AlsoPrefix) > 0);
+    form.OutputCombo->setCurrentIndex(index);
     QVERIFY(preview.Window().isVisible());
-    QVERIFY(form.LabLine->text().contains(QLatin1String("no limit")));
-    preview.Window().chkLineLimit->setChecked(true);
+    QVERIFY(form.LineLabel->text().contains(QLatin1String("no limit")));
+    preview.Window().LineLimitCheck->setChecked(true);
     form.UpdateLineFigures();
-    QVERIFY(form.LabLine->text().contains(QLatin1String("at most")));
+    QVERIFY(form.LineLabel->text().contains(QLatin1String("at most")));
 
     // Send All plays into the preview with the entry's brightness; the sink closes at the end.
-    QSignalSpy finished(&form.Playback(), &TPlayback::finished);
-    form.ButRunClick();
+    QSignalSpy finished(&form.Playback(), &LivePlayback::finished);
+    form.SendAllFrames();
     QVERIFY(finished.wait(5000));
     QTRY_COMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 0, LevelToByte(15, 40)}));
-    QVERIFY(preview.Window().LabStatus->text().startsWith(QLatin1String("Live output")));
+    QVERIFY(preview.Window().StatusLabel->text().startsWith(QLatin1String("Live output")));
     QVERIFY(!preview.Sink().IsOpen());
 
     // Not playing: the frame under the mouse, then the marker start once the mouse leaves the grid.
-    QWidget* viewport = form.Grid->viewport();
-    const QRect cell = form.Grid->CellRect(1, 2);
+    QWidget* viewport = form.CellGrid->viewport();
+    const QRect cell = form.CellGrid->CellRect(1, 2);
     QVERIFY(!cell.isEmpty());
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(viewport, &enter);
@@ -231,11 +231,11 @@ void TstPreview::liveOutputAndMirroring() {
     QMouseEvent move(QEvent::MouseMove, cell.center(), viewport->mapToGlobal(cell.center()), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &move);
-    QTRY_VERIFY(preview.Window().LabStatus->text().contains(QLatin1String("frame 2 (under the mouse)")));
+    QTRY_VERIFY(preview.Window().StatusLabel->text().contains(QLatin1String("frame 2 (under the mouse)")));
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 0, LevelToByte(15, 40)}));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(viewport, &leave);
-    QTRY_VERIFY(preview.Window().LabStatus->text().contains(QLatin1String("(marker start)")));
+    QTRY_VERIFY(preview.Window().StatusLabel->text().contains(QLatin1String("(marker start)")));
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{LevelToByte(15, 40), 0, 0}));
     // An edit of the document (as a frame command or an undo makes) reaches the preview without the mouse.
     form.Document().Paint({{0, 0}}, Green);
@@ -247,12 +247,12 @@ void TstPreview::liveOutputAndMirroring() {
     QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
     const QString target = QStringLiteral("127.0.0.1:%1").arg(receiver.localPort());
     main.SetNetworkTargets({target});
-    form.FormShow(); // refills the output list
-    const int both = form.cbOutput->findData(PreviewOutput::AlsoPrefix + target);
+    form.OnShow(); // refills the output list
+    const int both = form.OutputCombo->findData(PreviewOutput::AlsoPrefix + target);
     QVERIFY(both > 0);
-    form.cbOutput->setCurrentIndex(both);
+    form.OutputCombo->setCurrentIndex(both);
     const int before = preview.Sink().FramesReceived();
-    form.ButRunClick();
+    form.SendAllFrames();
     QVERIFY(finished.wait(5000));
     QCOMPARE(preview.Sink().FramesReceived(), before + 2);
     int packets = 0;
@@ -265,22 +265,22 @@ void TstPreview::liveOutputAndMirroring() {
 }
 
 void TstPreview::lookIsKeptAndExportsWrite() {
-    TMain& main = Open();
-    TPreviewWindow& window = main.Preview().Window();
-    TStripLayout matrix;
-    matrix.Kind = TStripLayout::TKind::Matrix;
+    MainWindow& main = Open();
+    PreviewWindow& window = main.Preview().Window();
+    StripLayout matrix;
+    matrix.Kind = StripLayout::Category::Matrix;
     matrix.Width = 2;
     matrix.Height = 2;
-    matrix.Start = TStripLayout::TCorner::BottomRight;
+    matrix.Start = StripLayout::Corner::BottomRight;
     window.SetLayout(matrix);
-    window.chkLedColors->setChecked(false);
-    window.cbDirection->setCurrentIndex(1); // a user's change is kept
-    matrix.Direction = TStripLayout::TDirection::Vertical;
+    window.LedColorsCheck->setChecked(false);
+    window.DirectionCombo->setCurrentIndex(1); // a user's change is kept
+    matrix.Direction = StripLayout::StripDirection::Vertical;
     QCOMPARE(window.Layout(), matrix);
 
     // The card's run through the play list as a GIF: E01's 2 frames, E03's 2 passes; 20 ms each. The
     // file dialog opens outside the workspace, then where the last export went.
-    main.ButPlayCard->click();
+    main.PlayCardButton->click();
     const QString out = m_dir->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     QString askedIn;
@@ -302,7 +302,7 @@ void TstPreview::lookIsKeptAndExportsWrite() {
         (QStringList{QStringLiteral("card.gif"), QStringLiteral("sheet.png"), QStringLiteral("taken.gif")}));
     m_main.reset();
 
-    TMain& again = Open();
+    MainWindow& again = Open();
     QCOMPARE(again.Preview().Window().Layout(), matrix);
     QVERIFY(!again.Preview().Window().LedColors());
 }
@@ -310,11 +310,11 @@ void TstPreview::lookIsKeptAndExportsWrite() {
 // A long export runs on its own thread: the windows keep handling events and show its progress, Cancel
 // stops it and leaves the file as it was.
 void TstPreview::exportsRunBesideTheWindows() {
-    TMain& main = Open(50000);
-    TPreviewController& preview = main.Preview();
+    MainWindow& main = Open(50000);
+    PreviewController& preview = main.Preview();
     Editor(0);
     preview.ShowWindow();
-    QTRY_VERIFY(preview.Window().LabStatus->text().contains(QLatin1String("E01.TP2")));
+    QTRY_VERIFY(preview.Window().StatusLabel->text().contains(QLatin1String("E01.TP2")));
     const QString out = m_dir->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     const QString target = out + QStringLiteral("/E01.gif");
@@ -324,16 +324,16 @@ void TstPreview::exportsRunBesideTheWindows() {
         dialog.selectFile(target);
         return int(QDialog::Accepted);
     };
-    QSignalSpy finished(&preview, &TPreviewController::exportFinished);
-    preview.Window().ButExportGif->click();
+    QSignalSpy finished(&preview, &PreviewController::exportFinished);
+    preview.Window().ExportGifButton->click();
     QVERIFY(preview.Exporting());
     QTRY_VERIFY(preview.Window().ExportProgress->value() > 0);
     QVERIFY(preview.Window().ExportProgress->text().contains(QLatin1String("of 50000")));
-    preview.Window().ButCancelExport->click();
+    preview.Window().CancelExportButton->click();
     QVERIFY(finished.wait(30000));
     QVERIFY(!preview.Exporting());
-    QVERIFY(preview.Window().LabExport->text().startsWith(QLatin1String("Export cancelled")));
-    QVERIFY(preview.Window().ButExportGif->isVisible());
+    QVERIFY(preview.Window().ExportLabel->text().startsWith(QLatin1String("Export cancelled")));
+    QVERIFY(preview.Window().ExportGifButton->isVisible());
     QFile kept(target);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("kept"));
@@ -344,17 +344,17 @@ void TstPreview::exportsRunBesideTheWindows() {
 // Opening another workspace leaves the card of the one before; the preview follows the new editors and
 // shows an editor's marker-start frame as soon as either opens.
 void TstPreview::anotherWorkspaceTakesOverThePreview() {
-    TMain& main = Open();
-    TPreviewController& preview = main.Preview();
-    TFileForm& first = Editor(0);
+    MainWindow& main = Open();
+    PreviewController& preview = main.Preview();
+    EditorWindow& first = Editor(0);
     first.MarkStart = 1;
     main.findChild<QAction*>(QStringLiteral("ActShowPreview"))->trigger();
     QVERIFY(preview.Window().isVisible());
-    QVERIFY2(
-        preview.Window().LabStatus->text().contains(QStringLiteral("E01.TP2 \u2014 frame 2 (marker start)")),
-        qPrintable(preview.Window().LabStatus->text()));
+    QVERIFY2(preview.Window().StatusLabel->text().contains(
+                 QStringLiteral("E01.TP2 \u2014 frame 2 (marker start)")),
+             qPrintable(preview.Window().StatusLabel->text()));
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{LevelToByte(15, 40), 0, 0}));
-    main.ButPlayCard->click();
+    main.PlayCardButton->click();
     QVERIFY(preview.CardLoaded());
 
     const QString other = m_dir->filePath(QStringLiteral("other"));
@@ -365,21 +365,21 @@ void TstPreview::anotherWorkspaceTakesOverThePreview() {
     WriteAnimation(other + QStringLiteral("/F01.TP2"), 3, Blue);
     main.SetWorkSpaceText(other);
     QCoreApplication::processEvents();
-    QTRY_COMPARE(main.FileList->topLevelItemCount(), 1);
+    QTRY_COMPARE(main.EntryView->topLevelItemCount(), 1);
     QVERIFY(!preview.CardLoaded());
     QVERIFY(!preview.Card().IsPlaying());
     QVERIFY(!preview.Transport().isVisible());
     QVERIFY(Led0(preview.Window().View->Frame()).empty());
 
     // The new workspace's editor is followed at once, without the mouse.
-    TFileForm& form = Editor(0);
-    QTRY_VERIFY2(
-        preview.Window().LabStatus->text().contains(QStringLiteral("F01.TP2 \u2014 frame 1 (marker start)")),
-        qPrintable(preview.Window().LabStatus->text()));
+    EditorWindow& form = Editor(0);
+    QTRY_VERIFY2(preview.Window().StatusLabel->text().contains(
+                     QStringLiteral("F01.TP2 \u2014 frame 1 (marker start)")),
+                 qPrintable(preview.Window().StatusLabel->text()));
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 0, 255}));
     // Its card plays lit.
-    main.ButPlayCard->click();
-    QVERIFY(preview.Window().LabStatus->text().contains(QLatin1String("F01.TP2")));
+    main.PlayCardButton->click();
+    QVERIFY(preview.Window().StatusLabel->text().contains(QLatin1String("F01.TP2")));
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 0, 255}));
     // The card's position is told once, in the window's status line.
     int told = 0;
@@ -392,8 +392,8 @@ void TstPreview::anotherWorkspaceTakesOverThePreview() {
     form.Document().EndStroke();
     form.MarkStart = 2;
     main.findChild<QAction*>(QStringLiteral("ActShowPreview"))->trigger();
-    QVERIFY(
-        preview.Window().LabStatus->text().contains(QStringLiteral("F01.TP2 \u2014 frame 3 (marker start)")));
+    QVERIFY(preview.Window().StatusLabel->text().contains(
+        QStringLiteral("F01.TP2 \u2014 frame 3 (marker start)")));
     QCOMPARE(Led0(preview.Window().View->Frame()), (std::vector<int>{0, 255, 0}));
 }
 

@@ -20,10 +20,10 @@ private slots:
 
 void TstSingleInstance::keyIgnoresCaseOfThePath() {
     QTemporaryDir dir;
-    QCOMPARE(TSingleInstance::KeyFor(dir.path() + QStringLiteral("/Kelvorn_Editor")),
-             TSingleInstance::KeyFor(dir.path() + QStringLiteral("/kelvorn_editor")));
-    QVERIFY(TSingleInstance::KeyFor(dir.path() + QStringLiteral("/kelvorn_editor")) !=
-            TSingleInstance::KeyFor(dir.path() + QStringLiteral("/kelvorn_editor2")));
+    QCOMPARE(SingleInstance::KeyFor(dir.path() + QStringLiteral("/Kelvorn_Editor")),
+             SingleInstance::KeyFor(dir.path() + QStringLiteral("/kelvorn_editor")));
+    QVERIFY(SingleInstance::KeyFor(dir.path() + QStringLiteral("/kelvorn_editor")) !=
+            SingleInstance::KeyFor(dir.path() + QStringLiteral("/kelvorn_editor2")));
 }
 
 void TstSingleInstance::secondStartHandsOverAndTermClosesFirst() {

@@ -1,7 +1,7 @@
 #include "dialogs/BalloonHint.h"
 #include "dialogs/FilenameEdit.h"
-#include "dialogs/uCopy.h"
-#include "dialogs/uNew.h"
+#include "dialogs/CopyEntryDialog.h"
+#include "dialogs/NewEntryDialog.h"
 #include "TestAnswers.h"
 
 #include <QApplication>
@@ -52,8 +52,8 @@ private:
     template <class TForm> void RunNameChecks();
 
     std::unique_ptr<QWidget> m_main;
-    TBalloonHint* m_balloon = nullptr;
-    TTestAnswers m_answers;
+    BalloonHint* m_balloon = nullptr;
+    TestAnswers m_answers;
 };
 
 void TstNameDialogs::init() {
@@ -61,11 +61,11 @@ void TstNameDialogs::init() {
     m_main->setGeometry(100, 100, 500, 400);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    m_balloon = new TBalloonHint(m_main.get());
+    m_balloon = new BalloonHint(m_main.get());
 }
 
 void TstNameDialogs::cleanup() {
-    m_answers = TTestAnswers();
+    m_answers = TestAnswers();
     m_main.reset();
     m_balloon = nullptr;
 }
@@ -96,7 +96,7 @@ void TstNameDialogs::typing() {
     QFETCH(int, cursor);
     QFETCH(QString, keys);
 
-    TFilenameEdit edit;
+    FilenameEdit edit;
     edit.setText(start);
     edit.setCursorPosition(cursor);
     TypeText(&edit, keys);
@@ -131,7 +131,7 @@ void TstNameDialogs::pasteIsFiltered() {
     QFETCH(QString, start);
     QFETCH(QString, clip);
 
-    TFilenameEdit edit;
+    FilenameEdit edit;
     edit.setText(start);
     edit.end(false);
     QApplication::clipboard()->setText(clip);
@@ -148,20 +148,20 @@ void TstNameDialogs::balloonPlacementAndReplacement() {
     field->setGeometry(40, 60, 100, 20);
     field->show();
     const QPoint origin = field->mapToGlobal(QPoint(0, 0));
-    QSignalSpy hidden(m_balloon, &TBalloonHint::Hidden);
+    QSignalSpy hidden(m_balloon, &BalloonHint::Hidden);
 
-    m_balloon->ShowAt(field, QStringLiteral("INFO"), TBalloonHint::Icon::Info, QStringLiteral("first"));
+    m_balloon->ShowAt(field, QStringLiteral("INFO"), BalloonHint::Icon::Info, QStringLiteral("first"));
     QVERIFY(m_balloon->IsShowing());
     QCOMPARE(m_balloon->TipPoint(), QPoint(origin.x() + 50, origin.y() + 19));
     QVERIFY(m_balloon->geometry().top() >= origin.y() + 19);
 
-    m_balloon->ShowAt(field, QStringLiteral("ERROR"), TBalloonHint::Icon::Error, QStringLiteral("second"),
-                      TBalloonHint::Anchor::BelowLeft);
+    m_balloon->ShowAt(field, QStringLiteral("ERROR"), BalloonHint::Icon::Error, QStringLiteral("second"),
+                      BalloonHint::Anchor::BelowLeft);
     QCOMPARE(hidden.count(), 1);
     QVERIFY(m_balloon->IsShowing());
     QCOMPARE(m_balloon->Title(), QStringLiteral("ERROR"));
     QCOMPARE(m_balloon->Text(), QStringLiteral("second"));
-    QCOMPARE(m_balloon->IconKind(), TBalloonHint::Icon::Error);
+    QCOMPARE(m_balloon->IconKind(), BalloonHint::Icon::Error);
     QVERIFY(m_balloon->TipPoint().x() < origin.x() + 50);
 
     // The close button removes it; cancelling again is harmless.
@@ -173,11 +173,11 @@ void TstNameDialogs::balloonPlacementAndReplacement() {
 }
 
 void TstNameDialogs::balloonSurvivesTheDialogItPointedInto() {
-    QPointer<TBalloonHint> balloon = m_balloon;
+    QPointer<BalloonHint> balloon = m_balloon;
     {
-        auto dialog = std::make_unique<TCopyForm>(m_balloon);
+        auto dialog = std::make_unique<CopyEntryDialog>(m_balloon);
         dialog->show();
-        m_balloon->ShowAt(dialog->edFilename, QStringLiteral("INFO"), TBalloonHint::Icon::Info,
+        m_balloon->ShowAt(dialog->FilenameField, QStringLiteral("INFO"), BalloonHint::Icon::Info,
                           QStringLiteral("Please enter filename"));
         QVERIFY(m_balloon->IsShowing());
     }
@@ -196,7 +196,7 @@ template <class TForm> void TstNameDialogs::RunNameChecks() {
     struct Seen {
         bool showing = false;
         QString title, text;
-        TBalloonHint::Icon icon = TBalloonHint::Icon::Warning;
+        BalloonHint::Icon icon = BalloonHint::Icon::Warning;
         QWidget* at = nullptr;
         bool dialogOpen = false;
     };
@@ -214,38 +214,38 @@ template <class TForm> void TstNameDialogs::RunNameChecks() {
     QWidget* focused = nullptr;
 
     m_answers.Set<TForm>([&](TForm& f) {
-        startText = f.edFilename->text();
+        startText = f.FilenameField->text();
         focused = f.focusWidget();
-        f.ButOk->click();
+        f.OkButton->click();
         look(empty);
-        QTest::keyClicks(f.edFilename, QStringLiteral("abc"));
+        QTest::keyClicks(f.FilenameField, QStringLiteral("abc"));
         removedByChange = !m_balloon->IsShowing();
-        f.ButOk->click();
+        f.OkButton->click();
         look(taken);
-        f.ButAbort->click();
+        f.AbortButton->click();
         return -1;
     });
     QCOMPARE(form.exec(), 3);
     QCOMPARE(startText, QString());
-    QCOMPARE(focused, form.edFilename);
+    QCOMPARE(focused, form.FilenameField);
     QVERIFY(empty.showing && empty.dialogOpen);
     QCOMPARE(empty.title, QStringLiteral("INFO"));
     QCOMPARE(empty.text, QStringLiteral("Please enter filename"));
-    QCOMPARE(empty.icon, TBalloonHint::Icon::Info);
-    QCOMPARE(empty.at, form.edFilename);
+    QCOMPARE(empty.icon, BalloonHint::Icon::Info);
+    QCOMPARE(empty.at, form.FilenameField);
     QVERIFY(removedByChange);
     QVERIFY(taken.showing && taken.dialogOpen);
     QCOMPARE(taken.title, QStringLiteral("ERROR"));
     QCOMPARE(taken.text, QStringLiteral("Filename already exists"));
-    QCOMPARE(taken.icon, TBalloonHint::Icon::Error);
-    QCOMPARE(taken.at, form.edFilename);
+    QCOMPARE(taken.icon, BalloonHint::Icon::Error);
+    QCOMPARE(taken.at, form.FilenameField);
     QVERIFY(!m_balloon->IsShowing()); // Abort took the balloon away
 
     // Reopened: the name starts empty again; a free name closes with OK.
     m_answers.Set<TForm>([&](TForm& f) {
-        startText = f.edFilename->text();
-        QTest::keyClicks(f.edFilename, QStringLiteral("abcd"));
-        QTest::keyClick(f.edFilename, Qt::Key_Return);
+        startText = f.FilenameField->text();
+        QTest::keyClicks(f.FilenameField, QStringLiteral("abcd"));
+        QTest::keyClick(f.FilenameField, Qt::Key_Return);
         return -1;
     });
     QCOMPARE(form.exec(), 1);
@@ -255,58 +255,58 @@ template <class TForm> void TstNameDialogs::RunNameChecks() {
 
     // Escape counts as Abort.
     m_answers.Set<TForm>([&](TForm& f) {
-        QTest::keyClick(f.edFilename, Qt::Key_Escape);
+        QTest::keyClick(f.FilenameField, Qt::Key_Escape);
         return -1;
     });
     QCOMPARE(form.exec(), 3);
 }
 
 void TstNameDialogs::newForm() {
-    RunNameChecks<TNewForm>();
-    TNewForm form(m_balloon);
+    RunNameChecks<NewEntryDialog>();
+    NewEntryDialog form(m_balloon);
     QCOMPARE(form.windowTitle(), QStringLiteral("New File Data"));
     QCOMPARE(form.size(), QSize(217, 154));
 }
 
 void TstNameDialogs::copyForm() {
-    RunNameChecks<TCopyForm>();
-    TCopyForm form(m_balloon);
+    RunNameChecks<CopyEntryDialog>();
+    CopyEntryDialog form(m_balloon);
     QCOMPARE(form.windowTitle(), QStringLiteral("Copy entry"));
     QCOMPARE(form.size(), QSize(217, 94));
 }
 
 void TstNameDialogs::newFormKeepsParametersAndRunsModally() {
-    TNewForm form(m_balloon, [](const QString&) { return false; });
-    QCOMPARE(form.edFrames->value(), 25);
-    QCOMPARE(form.edRepeat->value(), 1);
-    QCOMPARE(form.edBright->text(), QStringLiteral("100%"));
-    QCOMPARE(form.edBright->minimum(), 0);
-    QCOMPARE(form.edFrames->maximum(), 50);
-    QCOMPARE(form.edRepeat->maximum(), 255);
+    NewEntryDialog form(m_balloon, [](const QString&) { return false; });
+    QCOMPARE(form.FramesSpin->value(), 25);
+    QCOMPARE(form.RepeatSpin->value(), 1);
+    QCOMPARE(form.BrightSpin->text(), QStringLiteral("100%"));
+    QCOMPARE(form.BrightSpin->minimum(), 0);
+    QCOMPARE(form.FramesSpin->maximum(), 50);
+    QCOMPARE(form.RepeatSpin->maximum(), 255);
 
     // First use through the real modal loop.
     QTimer::singleShot(0, &form, [&] {
-        QTest::keyClicks(form.edFilename, QStringLiteral("x1"));
-        form.edFrames->setValue(40);
-        form.edRepeat->setValue(0);
-        form.edBright->setValue(55);
-        form.chkStop->setChecked(true);
-        form.ButOk->click();
+        QTest::keyClicks(form.FilenameField, QStringLiteral("x1"));
+        form.FramesSpin->setValue(40);
+        form.RepeatSpin->setValue(0);
+        form.BrightSpin->setValue(55);
+        form.StopCheck->setChecked(true);
+        form.OkButton->click();
     });
     QCOMPARE(form.exec(), 1);
     QCOMPARE(form.FileName(), QStringLiteral("X1.TP2"));
 
     // Second use: the parameters are still there.
     form.SetAskUser(&m_answers);
-    m_answers.Set<TNewForm>([](TNewForm& f) {
-        f.ButAbort->click();
+    m_answers.Set<NewEntryDialog>([](NewEntryDialog& f) {
+        f.AbortButton->click();
         return -1;
     });
     QCOMPARE(form.exec(), 3);
     QCOMPARE(form.FramesPerSec(), 40);
     QCOMPARE(form.Loops(), 0);
     QCOMPARE(form.Brightness(), 55);
-    QCOMPARE(form.edBright->text(), QStringLiteral("55%"));
+    QCOMPARE(form.BrightSpin->text(), QStringLiteral("55%"));
     QVERIFY(form.StopAtEnd());
 }
 

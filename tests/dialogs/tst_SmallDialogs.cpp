@@ -1,6 +1,6 @@
-#include "dialogs/AskValue.h"
-#include "dialogs/uFramesNum.h"
-#include "dialogs/uSaveBar.h"
+#include "dialogs/ValueDialog.h"
+#include "dialogs/FrameCountDialog.h"
+#include "dialogs/ProgressWindow.h"
 #include "TestAnswers.h"
 
 #include <QLabel>
@@ -13,23 +13,23 @@
 class TstSmallDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { m_answers = TTestAnswers(); }
+    void cleanup() { m_answers = TestAnswers(); }
     void framesNumKeepsTheLastCount();
     void framesNumPlacedOverAWindow();
     void askValueNumberInItsRangeOrText();
     void saveBar();
 
 private:
-    TTestAnswers m_answers;
+    TestAnswers m_answers;
 };
 
 void TstSmallDialogs::framesNumKeepsTheLastCount() {
-    TFramesNum dialog;
+    FrameCountDialog dialog;
     dialog.SetAskUser(&m_answers);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("FRAMES"));
     QCOMPARE(dialog.size(), QSize(193, 87));
-    QCOMPARE(dialog.edCount->minimum(), 1);
-    QCOMPARE(dialog.edCount->maximum(), 9999);
+    QCOMPARE(dialog.CountSpin->minimum(), 1);
+    QCOMPARE(dialog.CountSpin->maximum(), 9999);
 
     struct Case {
         QString typed; // empty: leave the field as offered
@@ -46,13 +46,13 @@ void TstSmallDialogs::framesNumKeepsTheLastCount() {
     };
     for (const Case& c : cases) {
         int offered = -1;
-        m_answers.Set<TFramesNum>([&](TFramesNum& d) {
-            offered = d.edCount->value();
+        m_answers.Set<FrameCountDialog>([&](FrameCountDialog& d) {
+            offered = d.CountSpin->value();
             if (!c.typed.isEmpty()) {
-                d.edCount->selectAll();
-                QTest::keyClicks(d.edCount, c.typed);
+                d.CountSpin->selectAll();
+                QTest::keyClicks(d.CountSpin, c.typed);
             }
-            (c.ok ? d.ButOk : d.ButAbort)->click();
+            (c.ok ? d.OkButton : d.AbortButton)->click();
             return -1;
         });
         dialog.SetInfo(QStringLiteral("Append frames at end"));
@@ -60,13 +60,13 @@ void TstSmallDialogs::framesNumKeepsTheLastCount() {
         QCOMPARE(offered, c.offered);
         QCOMPARE(dialog.Count(), c.after);
     }
-    QCOMPARE(dialog.LabInfo->text(), QStringLiteral("Append frames at end"));
+    QCOMPARE(dialog.InfoLabel->text(), QStringLiteral("Append frames at end"));
 }
 
 void TstSmallDialogs::framesNumPlacedOverAWindow() {
     QWidget editor;
     editor.setGeometry(100, 50, 401, 301);
-    TFramesNum dialog;
+    FrameCountDialog dialog;
     dialog.PlaceOver(&editor);
     const QRect outer = editor.frameGeometry();
     QCOMPARE(dialog.pos(),
@@ -76,7 +76,7 @@ void TstSmallDialogs::framesNumPlacedOverAWindow() {
 // The one-value question: a number typed into the field counts even before it is left, the field takes
 // nothing outside the range, Abort and Escape give nothing; a text comes back as typed.
 void TstSmallDialogs::askValueNumberInItsRangeOrText() {
-    TAskValue dialog;
+    ValueDialog dialog;
     dialog.SetAskUser(&m_answers);
     struct Case {
         int Min, Max, Offered;
@@ -93,11 +93,11 @@ void TstSmallDialogs::askValueNumberInItsRangeOrText() {
     for (const Case& c : cases) {
         int offered = -1;
         QString question;
-        m_answers.Set<TAskValue>([&](TAskValue& d) {
-            offered = d.edNumber->value();
-            question = d.LabQuestion->text();
-            QTest::keyClicks(d.edNumber, c.Typed); // the offered value is selected: typing replaces it
-            QTest::keyClick(d.edNumber, Qt::Key(c.Key));
+        m_answers.Set<ValueDialog>([&](ValueDialog& d) {
+            offered = d.NumberSpin->value();
+            question = d.QuestionLabel->text();
+            QTest::keyClicks(d.NumberSpin, c.Typed); // the offered value is selected: typing replaces it
+            QTest::keyClick(d.NumberSpin, Qt::Key(c.Key));
             return -1;
         });
         const std::optional<int> result = dialog.AskNumber(
@@ -109,16 +109,16 @@ void TstSmallDialogs::askValueNumberInItsRangeOrText() {
         QVERIFY(dialog.AsksNumber());
     }
 
-    m_answers.Set<TAskValue>([](TAskValue& d) {
-        if (d.AsksNumber() || !d.edText->isVisibleTo(&d) || d.edText->text() != QLatin1String("000"))
+    m_answers.Set<ValueDialog>([](ValueDialog& d) {
+        if (d.AsksNumber() || !d.TextEdit->isVisibleTo(&d) || d.TextEdit->text() != QLatin1String("000"))
             return 3;
-        QTest::keyClicks(d.edText, QStringLiteral("F80"));
-        d.ButOk->click();
+        QTest::keyClicks(d.TextEdit, QStringLiteral("F80"));
+        d.OkButton->click();
         return -1;
     });
     QCOMPARE(dialog.AskText(QStringLiteral("Frame Tools"), QStringLiteral("Colour:"), QStringLiteral("000")),
              std::optional<QString>(QStringLiteral("F80")));
-    m_answers.Set<TAskValue>({});
+    m_answers.Set<ValueDialog>({});
     QCOMPARE(dialog.AskText(QStringLiteral("Frame Tools"), QStringLiteral("Colour:"), QStringLiteral("000")),
              std::nullopt);
 }
@@ -126,13 +126,13 @@ void TstSmallDialogs::askValueNumberInItsRangeOrText() {
 void TstSmallDialogs::saveBar() {
     QWidget main;
     main.setGeometry(200, 100, 600, 400);
-    TSaveBar bar;
+    ProgressWindow bar;
     bar.SetMainWindow(&main);
     QCOMPARE(bar.windowTitle(), QStringLiteral("SAVE ALL DATA"));
     QCOMPARE(bar.size(), QSize(278, 48));
     QVERIFY(!bar.Progress->isTextVisible());
     QCOMPARE(bar.Progress->width(), 249);
-    QVERIFY(bar.LabInfo->font().bold());
+    QVERIFY(bar.InfoLabel->font().bold());
 
     bar.Start(QStringLiteral("SAVE DATA"), 4, QColor(255, 0, 0));
     bar.ShowCentred();
@@ -144,7 +144,7 @@ void TstSmallDialogs::saveBar() {
     QCOMPARE(bar.Progress->maximum(), 4);
     QCOMPARE(bar.Progress->value(), 1);
     QCOMPARE(bar.BarColor(), QColor(255, 0, 0));
-    QCOMPARE(bar.LabInfo->text(), QStringLiteral("Workspace"));
+    QCOMPARE(bar.InfoLabel->text(), QStringLiteral("Workspace"));
     const QRect outer = main.frameGeometry();
     QCOMPARE(bar.pos(),
              QPoint(outer.left() + (outer.width() - 278) / 2, outer.top() + (outer.height() - 48) / 2));

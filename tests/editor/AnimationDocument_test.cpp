@@ -12,20 +12,20 @@
 #include <vector>
 
 using namespace FrameCommands;
-using Cell = TFrameStore::Cell;
+using Cell = FrameStore::Cell;
 
 namespace {
 
 // Some cells empty, so that the cells (not only the file bytes) must come back exactly.
-TFrameStore Sample() {
-    TFrameStore store = Numbered(5, 10);
-    store.Set(3, 1, TFrameStore::EmptyCell);
-    store.Set(7, 4, TFrameStore::EmptyCell);
+FrameStore Sample() {
+    FrameStore store = Numbered(5, 10);
+    store.Set(3, 1, FrameStore::EmptyCell);
+    store.Set(7, 4, FrameStore::EmptyCell);
     return store;
 }
 
 // The .TP2 file the store saves as.
-QByteArray SavedBytes(const TFrameStore& store) {
+QByteArray SavedBytes(const FrameStore& store) {
     static const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("A.TP2"));
     SaveTp2(path, store, 0);
@@ -34,15 +34,15 @@ QByteArray SavedBytes(const TFrameStore& store) {
     return file.readAll();
 }
 
-TFrameClipboard ClipboardOf(TFrameStore frames) {
-    TFrameClipboard clipboard;
+FrameClipboard ClipboardOf(FrameStore frames) {
+    FrameClipboard clipboard;
     clipboard.Frames = std::move(frames);
     clipboard.Enabled = true;
     return clipboard;
 }
 
-void Load(TAnimationDocument& document, const TFrameStore& store) {
-    document.Load([&](TFrameStore& s) { s = store; });
+void Load(AnimationDocument& document, const FrameStore& store) {
+    document.Load([&](FrameStore& s) { s = store; });
 }
 
 } // namespace
@@ -50,12 +50,12 @@ void Load(TAnimationDocument& document, const TFrameStore& store) {
 // Every frame command through the document does what the pure command does, and undo and redo give back
 // the store byte for byte, cell for cell.
 TEST(AnimationDocument, FrameCommandsUndoAndRedoExactly) {
-    const Cell red = TFrameStore::MakeCell(15, 0, 0);
+    const Cell red = FrameStore::MakeCell(15, 0, 0);
     // A clipboard of fewer LEDs than the document: rows not covered keep or leave empty cells.
-    const TFrameClipboard narrowClip = ClipboardOf(Numbered(3, 4, 40));
-    const TFrameClipboard wideClip = ClipboardOf(Numbered(8, 2, 60));
-    using Doc = std::function<bool(TAnimationDocument&, int, int)>;
-    using Pure = std::function<bool(TFrameStore&, int, int)>;
+    const FrameClipboard narrowClip = ClipboardOf(Numbered(3, 4, 40));
+    const FrameClipboard wideClip = ClipboardOf(Numbered(8, 2, 60));
+    using Doc = std::function<bool(AnimationDocument&, int, int)>;
+    using Pure = std::function<bool(FrameStore&, int, int)>;
     struct Case {
         const char* name;
         Doc doc;
@@ -63,39 +63,39 @@ TEST(AnimationDocument, FrameCommandsUndoAndRedoExactly) {
     };
     const std::vector<Case> commands = {
         {"cut",
-         [](TAnimationDocument& d, int a, int b) {
-             TFrameClipboard c;
+         [](AnimationDocument& d, int a, int b) {
+             FrameClipboard c;
              return d.Cut(c, a, b);
          },
-         [](TFrameStore& s, int a, int b) {
-             TFrameClipboard c;
+         [](FrameStore& s, int a, int b) {
+             FrameClipboard c;
              return CutFrames(s, c, a, b);
          }},
-        {"delete", [](TAnimationDocument& d, int a, int b) { return d.Delete(a, b); },
-         [](TFrameStore& s, int a, int b) { return DeleteFrames(s, a, b); }},
-        {"fill", [&](TAnimationDocument& d, int a, int b) { return d.Fill(a, b, red); },
-         [&](TFrameStore& s, int a, int b) { return FillFrames(s, a, b, red); }},
-        {"clear", [](TAnimationDocument& d, int a, int b) { return d.Clear(a, b); },
-         [](TFrameStore& s, int a, int b) { return ClearFrames(s, a, b); }},
+        {"delete", [](AnimationDocument& d, int a, int b) { return d.Delete(a, b); },
+         [](FrameStore& s, int a, int b) { return DeleteFrames(s, a, b); }},
+        {"fill", [&](AnimationDocument& d, int a, int b) { return d.Fill(a, b, red); },
+         [&](FrameStore& s, int a, int b) { return FillFrames(s, a, b, red); }},
+        {"clear", [](AnimationDocument& d, int a, int b) { return d.Clear(a, b); },
+         [](FrameStore& s, int a, int b) { return ClearFrames(s, a, b); }},
         {"paste narrow",
-         [&](TAnimationDocument& d, int a, int b) { return d.Paste(narrowClip, a, b, TPasteMode::Paste); },
-         [&](TFrameStore& s, int a, int b) { return PasteFrames(s, narrowClip, a, b, TPasteMode::Paste); }},
+         [&](AnimationDocument& d, int a, int b) { return d.Paste(narrowClip, a, b, PasteMode::Paste); },
+         [&](FrameStore& s, int a, int b) { return PasteFrames(s, narrowClip, a, b, PasteMode::Paste); }},
         {"paste wide",
-         [&](TAnimationDocument& d, int a, int b) { return d.Paste(wideClip, a, b, TPasteMode::Paste); },
-         [&](TFrameStore& s, int a, int b) { return PasteFrames(s, wideClip, a, b, TPasteMode::Paste); }},
+         [&](AnimationDocument& d, int a, int b) { return d.Paste(wideClip, a, b, PasteMode::Paste); },
+         [&](FrameStore& s, int a, int b) { return PasteFrames(s, wideClip, a, b, PasteMode::Paste); }},
         {"insert",
-         [&](TAnimationDocument& d, int a, int b) { return d.Paste(narrowClip, a, b, TPasteMode::Insert); },
-         [&](TFrameStore& s, int a, int b) { return PasteFrames(s, narrowClip, a, b, TPasteMode::Insert); }},
+         [&](AnimationDocument& d, int a, int b) { return d.Paste(narrowClip, a, b, PasteMode::Insert); },
+         [&](FrameStore& s, int a, int b) { return PasteFrames(s, narrowClip, a, b, PasteMode::Insert); }},
         {"append",
-         [&](TAnimationDocument& d, int a, int b) { return d.Paste(wideClip, a, b, TPasteMode::Append); },
-         [&](TFrameStore& s, int a, int b) { return PasteFrames(s, wideClip, a, b, TPasteMode::Append); }},
-        {"append frames", [&](TAnimationDocument& d, int, int) { return d.AppendFrames(3, red); },
-         [&](TFrameStore& s, int, int) { return AppendFrames(s, 3, red); }},
-        {"insert frames", [&](TAnimationDocument& d, int a, int) { return d.InsertFrames(a, 2, red); },
-         [&](TFrameStore& s, int a, int) { return InsertFramesBeforeMarker(s, a, 2, red); }},
+         [&](AnimationDocument& d, int a, int b) { return d.Paste(wideClip, a, b, PasteMode::Append); },
+         [&](FrameStore& s, int a, int b) { return PasteFrames(s, wideClip, a, b, PasteMode::Append); }},
+        {"append frames", [&](AnimationDocument& d, int, int) { return d.AppendFrames(3, red); },
+         [&](FrameStore& s, int, int) { return AppendFrames(s, 3, red); }},
+        {"insert frames", [&](AnimationDocument& d, int a, int) { return d.InsertFrames(a, 2, red); },
+         [&](FrameStore& s, int a, int) { return InsertFramesBeforeMarker(s, a, 2, red); }},
     };
     struct Range {
-        TFrameStore store;
+        FrameStore store;
         int a;
         int b;
     };
@@ -109,9 +109,9 @@ TEST(AnimationDocument, FrameCommandsUndoAndRedoExactly) {
         for (const Range& range : ranges) {
             SCOPED_TRACE(testing::Message() << command.name << " " << range.store.FrameCount()
                                             << " frames, marker " << range.a << ".." << range.b);
-            TAnimationDocument document;
+            AnimationDocument document;
             Load(document, range.store);
-            TFrameStore expected = range.store;
+            FrameStore expected = range.store;
             const bool pureChanged = command.pure(expected, range.a, range.b);
             const QByteArray before = SavedBytes(document.Store());
 
@@ -137,9 +137,9 @@ TEST(AnimationDocument, FrameCommandsUndoAndRedoExactly) {
 }
 
 TEST(AnimationDocument, StepsAreNamedAfterWhatTheyDid) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Sample());
-    TFrameClipboard clipboard;
+    FrameClipboard clipboard;
     document.Cut(clipboard, 2, 13); // clipped to frames 2..9
     EXPECT_EQ(document.UndoStack().undoText(), QStringLiteral("Cut 8 frames"));
     document.Delete(0, 0);
@@ -149,7 +149,7 @@ TEST(AnimationDocument, StepsAreNamedAfterWhatTheyDid) {
 }
 
 TEST(AnimationDocument, ReplaceFramesInsertsReplacesAndFitsRows) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Numbered(4, 6));
     EXPECT_TRUE(document.ReplaceFrames(2, 0, Numbered(4, 2, 50), QStringLiteral("Generate")));
     EXPECT_EQ(document.Store().FrameCount(), 8);
@@ -160,7 +160,7 @@ TEST(AnimationDocument, ReplaceFramesInsertsReplacesAndFitsRows) {
     EXPECT_TRUE(document.ReplaceFrames(0, 100, Numbered(2, 3, 70), QStringLiteral("Import")));
     EXPECT_EQ(document.Store().FrameCount(), 3);
     EXPECT_EQ(document.Store().At(1, 2), Mark(71, 0)); // grid row 2 of both
-    EXPECT_EQ(document.Store().At(1, 0), TFrameStore::EmptyCell);
+    EXPECT_EQ(document.Store().At(1, 0), FrameStore::EmptyCell);
 
     document.UndoStack().undo();
     document.UndoStack().undo();
@@ -169,18 +169,18 @@ TEST(AnimationDocument, ReplaceFramesInsertsReplacesAndFitsRows) {
 }
 
 TEST(AnimationDocument, AStrokeIsOneStepFromPressToRelease) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Sample());
-    const Cell green = TFrameStore::MakeCell(0, 15, 0);
-    const Cell blue = TFrameStore::MakeCell(0, 0, 15);
-    const TFrameStore original = document.Store();
+    const Cell green = FrameStore::MakeCell(0, 15, 0);
+    const Cell blue = FrameStore::MakeCell(0, 0, 15);
+    const FrameStore original = document.Store();
     document.Paint({{1, 1}, {2, 1}}, green);
     document.Paint({{2, 1}, {3, 1}, {40, 1}, {3, 9}}, green); // repeated, outside the store
     document.Paint({{1, 1}}, blue);                           // the same cell again in this stroke
     document.EndStroke();
     EXPECT_EQ(document.UndoStack().count(), 1);
     EXPECT_EQ(document.UndoStack().undoText(), QStringLiteral("Paint"));
-    const TFrameStore firstStroke = document.Store();
+    const FrameStore firstStroke = document.Store();
     EXPECT_EQ(firstStroke.At(1, 1), blue);
 
     document.Paint({{5, 0}}, green);
@@ -199,12 +199,12 @@ TEST(AnimationDocument, AStrokeIsOneStepFromPressToRelease) {
 }
 
 TEST(AnimationDocument, ConsecutiveChangesOfOneParameterMerge) {
-    TAnimationDocument document;
-    TFileInfo info;
+    AnimationDocument document;
+    FileInfo info;
     info.FramesPerSec = 25;
     document.SetInfo(info);
     int announced = 0;
-    QObject::connect(&document, &TAnimationDocument::parametersChanged, [&] { ++announced; });
+    QObject::connect(&document, &AnimationDocument::parametersChanged, [&] { ++announced; });
     document.SetFramesPerSec(26);
     document.SetFramesPerSec(27);
     document.SetFramesPerSec(30);
@@ -229,10 +229,10 @@ TEST(AnimationDocument, ConsecutiveChangesOfOneParameterMerge) {
 }
 
 TEST(AnimationDocument, ModifiedMeansAwayFromTheSavedStep) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Sample());
     EXPECT_FALSE(document.IsModified());
-    document.Fill(0, 1, TFrameStore::MakeCell(1, 1, 1));
+    document.Fill(0, 1, FrameStore::MakeCell(1, 1, 1));
     document.Delete(4, 4);
     EXPECT_TRUE(document.IsModified());
     document.MarkSaved();
@@ -257,36 +257,36 @@ TEST(AnimationDocument, ModifiedMeansAwayFromTheSavedStep) {
 }
 
 TEST(AnimationDocument, HistoryKeepsAtMost500Steps) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Numbered(2, 1));
-    for (int i = 0; i < TAnimationDocument::MaxUndoSteps + 20; ++i)
-        document.AppendFrames(1, TFrameStore::MakeCell(i % 16, 0, 0));
-    EXPECT_EQ(document.UndoStack().count(), TAnimationDocument::MaxUndoSteps);
+    for (int i = 0; i < AnimationDocument::MaxUndoSteps + 20; ++i)
+        document.AppendFrames(1, FrameStore::MakeCell(i % 16, 0, 0));
+    EXPECT_EQ(document.UndoStack().count(), AnimationDocument::MaxUndoSteps);
     document.UndoStack().setIndex(0);
     EXPECT_EQ(document.Store().FrameCount(), 21); // the first 20 appends can no longer be taken back
     EXPECT_TRUE(document.IsModified());
 }
 
 TEST(AnimationDocument, HistoryDropsTheOldestStepsOverTheMemoryBudget) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Numbered(100, 100));
     // Each fill of 10 frames keeps their 1,000 cells (2,000 bytes).
     document.SetUndoByteBudget(5000);
-    document.Fill(0, 9, TFrameStore::MakeCell(1, 0, 0));
+    document.Fill(0, 9, FrameStore::MakeCell(1, 0, 0));
     document.MarkSaved();
-    document.Fill(10, 19, TFrameStore::MakeCell(2, 0, 0));
+    document.Fill(10, 19, FrameStore::MakeCell(2, 0, 0));
     EXPECT_EQ(document.UndoStack().count(), 2);
-    document.Fill(20, 29, TFrameStore::MakeCell(3, 0, 0));
+    document.Fill(20, 29, FrameStore::MakeCell(3, 0, 0));
     EXPECT_EQ(document.UndoStack().count(), 2);
     EXPECT_LE(document.UndoBytes(), document.UndoByteBudget());
     EXPECT_EQ(document.UndoStack().undoText(), QStringLiteral("Fill 10 frames"));
     // The saved step is still on the history after dropping the one before it.
     document.UndoStack().setIndex(0);
     EXPECT_FALSE(document.IsModified());
-    EXPECT_EQ(document.Store().At(5, 0), TFrameStore::MakeCell(1, 0, 0));
+    EXPECT_EQ(document.Store().At(5, 0), FrameStore::MakeCell(1, 0, 0));
     EXPECT_EQ(document.Store().At(15, 0), Mark(15, 0));
     document.UndoStack().setIndex(2);
-    EXPECT_EQ(document.Store().At(25, 0), TFrameStore::MakeCell(3, 0, 0));
+    EXPECT_EQ(document.Store().At(25, 0), FrameStore::MakeCell(3, 0, 0));
 
     // A step larger than the whole budget stays, alone, so the last edit can always be taken back; the
     // saved step is gone with the rest.
@@ -295,37 +295,37 @@ TEST(AnimationDocument, HistoryDropsTheOldestStepsOverTheMemoryBudget) {
     EXPECT_TRUE(document.IsModified());
     document.UndoStack().undo();
     EXPECT_EQ(document.Store().FrameCount(), 100);
-    EXPECT_EQ(document.Store().At(25, 0), TFrameStore::MakeCell(3, 0, 0));
+    EXPECT_EQ(document.Store().At(25, 0), FrameStore::MakeCell(3, 0, 0));
     EXPECT_TRUE(document.IsModified());
 }
 
 TEST(AnimationDocument, StepsHoldWhatTheyRemovedNotTheStore) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Numbered(256, 2000));
-    TFrameClipboard clipboard;
+    FrameClipboard clipboard;
     document.Cut(clipboard, 100, 1099);
     const std::size_t cut = std::size_t(1000) * 256 * sizeof(Cell);
     EXPECT_GE(document.UndoBytes(), cut);
     EXPECT_LT(document.UndoBytes(), cut + 4096);
-    document.AppendFrames(5000, TFrameStore::BlackCell()); // a fill keeps no cells
+    document.AppendFrames(5000, FrameStore::BlackCell()); // a fill keeps no cells
     EXPECT_LT(document.UndoBytes(), cut + 8192);
 }
 
 TEST(AnimationDocument, AnnouncesChangesAndShowsRestoredFrames) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Sample());
     std::vector<std::pair<int, int>> changes;
     std::vector<int> counts;
     std::vector<std::pair<int, int>> restored;
-    QObject::connect(&document, &TAnimationDocument::changed, [&](int a, int b) {
+    QObject::connect(&document, &AnimationDocument::changed, [&](int a, int b) {
         changes.push_back({a, b});
     });
-    QObject::connect(&document, &TAnimationDocument::frameCountChanged, [&](int n) { counts.push_back(n); });
-    QObject::connect(&document, &TAnimationDocument::framesRestored, [&](int a, int b) {
+    QObject::connect(&document, &AnimationDocument::frameCountChanged, [&](int n) { counts.push_back(n); });
+    QObject::connect(&document, &AnimationDocument::framesRestored, [&](int a, int b) {
         restored.push_back({a, b});
     });
 
-    document.Fill(2, 3, TFrameStore::BlackCell());
+    document.Fill(2, 3, FrameStore::BlackCell());
     document.Delete(4, 6);
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 3}, {4, 6}}));
     EXPECT_EQ(counts, std::vector<int>{7});
@@ -334,16 +334,16 @@ TEST(AnimationDocument, AnnouncesChangesAndShowsRestoredFrames) {
     document.UndoStack().undo();
     EXPECT_EQ(counts, (std::vector<int>{7, 10}));
     EXPECT_EQ(restored, (std::vector<std::pair<int, int>>{{4, 6}, {2, 3}}));
-    document.Paint({{8, 1}}, TFrameStore::BlackCell());
+    document.Paint({{8, 1}}, FrameStore::BlackCell());
     EXPECT_EQ(changes.back(), (std::pair<int, int>{8, 8}));
 }
 
 TEST(AnimationDocument, CustomColourDropIsAStep) {
-    TAnimationDocument document;
+    AnimationDocument document;
     document.SetCustomColors({1, 2, 3, 4});
     EXPECT_EQ(document.UndoStack().count(), 0);
     int announced = 0;
-    QObject::connect(&document, &TAnimationDocument::customColorsChanged, [&] { ++announced; });
+    QObject::connect(&document, &AnimationDocument::customColorsChanged, [&] { ++announced; });
     document.SetCustomColor(2, 0xF80);
     EXPECT_EQ(document.CustomColors(), (std::array<int, 4>{1, 2, 0xF80, 4}));
     document.UndoStack().undo();
@@ -352,7 +352,7 @@ TEST(AnimationDocument, CustomColourDropIsAStep) {
 }
 
 TEST(AnimationDocument, ARecordingIsOneStep) {
-    TAnimationDocument document;
+    AnimationDocument document;
     Load(document, Numbered(3, 2));
     for (int i = 0; i < 3; ++i)
         document.Record(Numbered(3, 1, 20 + i));

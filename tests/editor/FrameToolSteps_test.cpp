@@ -6,18 +6,18 @@
 #include <functional>
 #include <vector>
 
-using Cell = TFrameStore::Cell;
+using Cell = FrameStore::Cell;
 
 namespace {
 
 // Every cell different (and a few empty), so that any moved, lost or mixed-up cell shows.
-TFrameStore Sample() {
-    TFrameStore store(5, 8);
+FrameStore Sample() {
+    FrameStore store(5, 8);
     for (int f = 0; f < 8; ++f)
         for (int led = 0; led < 5; ++led)
-            store.Set(f, led, Cell(TFrameStore::SetBit | ((f * 16 + led * 3) & 0x0FFF)));
-    store.Set(2, 1, TFrameStore::EmptyCell);
-    store.Set(5, 4, TFrameStore::EmptyCell);
+            store.Set(f, led, Cell(FrameStore::SetBit | ((f * 16 + led * 3) & 0x0FFF)));
+    store.Set(2, 1, FrameStore::EmptyCell);
+    store.Set(5, 4, FrameStore::EmptyCell);
     return store;
 }
 
@@ -26,25 +26,25 @@ TFrameStore Sample() {
 // Each tool through the document changes exactly what the pure tool changes on the marked frames, as
 // one step; undo gives back the store cell for cell, redo the tool's result.
 TEST(FrameToolSteps, EachToolIsOneStepThatUndoesExactly) {
-    using Tool = std::function<bool(TFrameStore&, int, int)>;
+    using Tool = std::function<bool(FrameStore&, int, int)>;
     struct Case {
         const char* Name;
         Tool Run;
     };
     const Case cases[] = {
-        {"reverse", [](TFrameStore& s, int a, int b) { return FrameTools::Reverse(s, a, b); }},
-        {"mirror", [](TFrameStore& s, int a, int b) { return FrameTools::Mirror(s, a, b); }},
-        {"rotate", [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, 2, true); }},
-        {"shift", [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -1, false); }},
-        {"time shift", [](TFrameStore& s, int a, int b) { return FrameTools::ShiftTime(s, a, b, 1); }},
-        {"brightness", [](TFrameStore& s, int a, int b) { return FrameTools::ScaleBrightness(s, a, b, 40); }},
-        {"replace", [](TFrameStore& s, int a, int b) { return FrameTools::ReplaceColor(s, a, b, 0, 0xF0F); }},
+        {"reverse", [](FrameStore& s, int a, int b) { return FrameTools::Reverse(s, a, b); }},
+        {"mirror", [](FrameStore& s, int a, int b) { return FrameTools::Mirror(s, a, b); }},
+        {"rotate", [](FrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, 2, true); }},
+        {"shift", [](FrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -1, false); }},
+        {"time shift", [](FrameStore& s, int a, int b) { return FrameTools::ShiftTime(s, a, b, 1); }},
+        {"brightness", [](FrameStore& s, int a, int b) { return FrameTools::ScaleBrightness(s, a, b, 40); }},
+        {"replace", [](FrameStore& s, int a, int b) { return FrameTools::ReplaceColor(s, a, b, 0, 0xF0F); }},
     };
-    const TFrameStore sample = Sample();
+    const FrameStore sample = Sample();
     for (const Case& c : cases) {
-        TAnimationDocument document;
-        document.Load([&](TFrameStore& s) { s = sample; });
-        TFrameStore expected = sample;
+        AnimationDocument document;
+        document.Load([&](FrameStore& s) { s = sample; });
+        FrameStore expected = sample;
         ASSERT_TRUE(c.Run(expected, 2, 6)) << c.Name;
         // The marker may be given backwards and reach beyond the last frame.
         EXPECT_TRUE(FrameToolSteps::Apply(document, 6, 2, QString::fromLatin1(c.Name), c.Run)) << c.Name;
@@ -57,31 +57,31 @@ TEST(FrameToolSteps, EachToolIsOneStepThatUndoesExactly) {
         EXPECT_EQ(Cells(document.Store()), Cells(expected)) << c.Name;
     }
     // A tool that changes nothing leaves no step.
-    TAnimationDocument document;
-    document.Load([&](TFrameStore& s) { s = sample; });
+    AnimationDocument document;
+    document.Load([&](FrameStore& s) { s = sample; });
     EXPECT_FALSE(
         FrameToolSteps::Apply(document, 3, 3, QStringLiteral("reverse"),
-                              [](TFrameStore& s, int a, int b) { return FrameTools::Reverse(s, a, b); }));
+                              [](FrameStore& s, int a, int b) { return FrameTools::Reverse(s, a, b); }));
     EXPECT_FALSE(
         FrameToolSteps::Apply(document, 20, 30, QStringLiteral("mirror"),
-                              [](TFrameStore& s, int a, int b) { return FrameTools::Mirror(s, a, b); }));
+                              [](FrameStore& s, int a, int b) { return FrameTools::Mirror(s, a, b); }));
     EXPECT_EQ(document.UndoStack().count(), 0);
 }
 
 TEST(FrameToolSteps, RectangleFillAndPasteAreOneStepEach) {
-    const TFrameStore sample = Sample();
-    TAnimationDocument document;
-    document.Load([&](TFrameStore& s) { s = sample; });
-    const FrameTools::TCellRect rect{3, 5, 1, 2};
-    const FrameTools::TCellBlock block = FrameTools::CopyRect(sample, rect);
+    const FrameStore sample = Sample();
+    AnimationDocument document;
+    document.Load([&](FrameStore& s) { s = sample; });
+    const FrameTools::CellArea rect{3, 5, 1, 2};
+    const FrameTools::CellBlock block = FrameTools::CopyRect(sample, rect);
 
     // Cut: the rectangle black, everything else as it was.
     ASSERT_TRUE(
-        FrameToolSteps::FillRect(document, rect, TFrameStore::BlackCell(), QStringLiteral("Cut cells")));
+        FrameToolSteps::FillRect(document, rect, FrameStore::BlackCell(), QStringLiteral("Cut cells")));
     for (int f = 0; f < 8; ++f)
         for (int led = 0; led < 5; ++led) {
             const bool inside = f >= 3 && f <= 5 && led >= 1 && led <= 2;
-            EXPECT_EQ(document.Store().At(f, led), inside ? TFrameStore::BlackCell() : sample.At(f, led));
+            EXPECT_EQ(document.Store().At(f, led), inside ? FrameStore::BlackCell() : sample.At(f, led));
         }
     // Paste near the end: the part beyond the last frame and above the top LED is dropped.
     ASSERT_TRUE(FrameToolSteps::PasteBlock(document, block, 6, 4, QStringLiteral("Paste cells")));
@@ -92,5 +92,5 @@ TEST(FrameToolSteps, RectangleFillAndPasteAreOneStepEach) {
     document.UndoStack().undo();
     EXPECT_EQ(Cells(document.Store()), Cells(sample));
     EXPECT_FALSE(FrameToolSteps::PasteBlock(document, block, 8, 4, QStringLiteral("Paste cells")));
-    EXPECT_FALSE(FrameToolSteps::FillRect(document, {9, 12, 0, 4}, TFrameStore::BlackCell(), QString()));
+    EXPECT_FALSE(FrameToolSteps::FillRect(document, {9, 12, 0, 4}, FrameStore::BlackCell(), QString()));
 }

@@ -12,11 +12,11 @@
 class TstColorChooser : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TColorChooser> m_chooser;
+    std::unique_ptr<ColorChooser> m_chooser;
 
-    TColorChooser& Chooser() { return *m_chooser; }
-    TColorSwatch* Panel(const char* name) {
-        return m_chooser->findChild<TColorSwatch*>(QString::fromLatin1(name));
+    ColorChooser& Chooser() { return *m_chooser; }
+    ColorSwatch* Panel(const char* name) {
+        return m_chooser->findChild<ColorSwatch*>(QString::fromLatin1(name));
     }
     QString Hex() { return m_chooser->HexColor->text(); }
     QList<int> Levels() { return {m_chooser->Red(), m_chooser->Green(), m_chooser->Blue()}; }
@@ -38,7 +38,7 @@ class TstColorChooser : public QObject {
 
 private slots:
     void init() {
-        m_chooser = std::make_unique<TColorChooser>();
+        m_chooser = std::make_unique<ColorChooser>();
         m_chooser->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_chooser.get()));
     }
@@ -70,10 +70,10 @@ private slots:
         Chooser().TrackRed->SetPosition(15);
         QCOMPARE(Hex(), QStringLiteral("$F00"));
         QCOMPARE(Chooser().ColorPanel->Color(), QColor(255, 0, 0));
-        QCOMPARE(Chooser().CurrentCell(), TFrameStore::MakeCell(15, 0, 0));
+        QCOMPARE(Chooser().CurrentCell(), FrameStore::MakeCell(15, 0, 0));
 
         // Setting a slider to its level, or outside 0..15, reports nothing.
-        QSignalSpy spy(Chooser().TrackRed, &TLevelSlider::positionChanged);
+        QSignalSpy spy(Chooser().TrackRed, &LevelSlider::positionChanged);
         for (int level : {15, 16, -1})
             Chooser().TrackRed->SetPosition(level);
         QCOMPARE(spy.count(), 0);
@@ -81,7 +81,7 @@ private slots:
     }
 
     void sliderFollowsThePointer() {
-        TLevelSlider* slider = Chooser().TrackGreen;
+        LevelSlider* slider = Chooser().TrackGreen;
         QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(15, 1));
         QCOMPARE(slider->Position(), 15);
         QMouseEvent move(QEvent::MouseMove, QPointF(15, slider->height() - 1),
@@ -93,7 +93,7 @@ private slots:
     }
 
     void typingIntoHexFieldSetsSliders() {
-        THexColorEdit* hex = Chooser().HexColor;
+        HexColorEdit* hex = Chooser().HexColor;
         hex->setFocus();
         // "$000": replace the middle digit so that the field reads $0F0.
         hex->setSelection(2, 1);
@@ -129,10 +129,10 @@ private slots:
     }
 
     void hexFieldRefusesWhatIsNotAColourCode() {
-        THexColorEdit* hex = Chooser().HexColor;
+        HexColorEdit* hex = Chooser().HexColor;
         hex->setFocus();
         hex->setCursorPosition(4);
-        QSignalSpy spy(hex, &THexColorEdit::changed);
+        QSignalSpy spy(hex, &HexColorEdit::changed);
         for (Qt::Key key :
              {Qt::Key_G, Qt::Key_Dollar, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape, Qt::Key_1})
             QTest::keyClick(hex, key); // "1" would be a fourth digit
@@ -170,7 +170,7 @@ private slots:
     }
 
     void droppedTextSetsACustomColour() {
-        QSignalSpy dropped(&Chooser(), &TColorChooser::customColorDropped);
+        QSignalSpy dropped(&Chooser(), &ColorChooser::customColorDropped);
         QVERIFY(Drop(Panel("ColorPanel10"), QStringLiteral("255")));
         QCOMPARE(Panel("ColorPanel10")->Color(), QColor(0, 255, 255));
         QCOMPARE(Chooser().CustomColors(), (std::array<int, 4>{0, 255, 0, 0}));

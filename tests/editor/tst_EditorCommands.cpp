@@ -8,7 +8,7 @@
 #include "editor/EditorStatusText.h"
 #include "editor/Grid.h"
 #include "editor/OutputPanel.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "model/FileInfo.h"
 #include "model/FrameClipboard.h"
 
@@ -34,16 +34,16 @@
 
 namespace {
 
-std::unique_ptr<TFileForm> Open(TEditorTestHost& host, int frames, const QString& name = "CMD.TP2") {
-    auto form = std::make_unique<TFileForm>(host);
-    TFileInfo info;
+std::unique_ptr<EditorWindow> Open(EditorTestHost& host, int frames, const QString& name = "CMD.TP2") {
+    auto form = std::make_unique<EditorWindow>(host);
+    FileInfo info;
     info.FileName = name;
     form->OpenEntry(info);
-    form->Document().Load([frames](TFrameStore& store) {
+    form->Document().Load([frames](FrameStore& store) {
         store.SetFrameCount(frames);
-        store.FillFrames(0, frames - 1, TFrameStore::BlackCell());
+        store.FillFrames(0, frames - 1, FrameStore::BlackCell());
     });
-    form->Grid->Refresh();
+    form->CellGrid->Refresh();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         qWarning("editor not exposed");
@@ -51,32 +51,32 @@ std::unique_ptr<TFileForm> Open(TEditorTestHost& host, int frames, const QString
 }
 
 // The window active and the grid holding the focus, so the grid's keys work.
-void FocusGrid(TFileForm& form) {
+void FocusGrid(EditorWindow& form) {
     QApplication::setActiveWindow(&form);
-    form.Grid->setFocus();
-    QTRY_VERIFY(form.Grid->hasFocus());
+    form.CellGrid->setFocus();
+    QTRY_VERIFY(form.CellGrid->hasFocus());
 }
 
-void Mouse(TFileForm& form, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held,
+void Mouse(EditorWindow& form, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held,
            Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    QWidget* view = form.Grid->viewport();
+    QWidget* view = form.CellGrid->viewport();
     QMouseEvent event(type, QPointF(pos), QPointF(view->mapToGlobal(pos)), button, held, keys);
     QApplication::sendEvent(view, &event);
 }
-QPoint At(TFileForm& form, int col, int row) {
-    return form.Grid->CellRect(col, row).center();
+QPoint At(EditorWindow& form, int col, int row) {
+    return form.CellGrid->CellRect(col, row).center();
 }
-void Click(TFileForm& form, int col, int row, Qt::MouseButton button,
+void Click(EditorWindow& form, int col, int row, Qt::MouseButton button,
            Qt::KeyboardModifiers keys = Qt::NoModifier) {
     Mouse(form, QEvent::MouseButtonPress, At(form, col, row), button, button, keys);
     Mouse(form, QEvent::MouseButtonRelease, At(form, col, row), button, {}, keys);
 }
-void Drag(TFileForm& form, QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+void Drag(EditorWindow& form, QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     Mouse(form, QEvent::MouseButtonPress, At(form, from.x(), from.y()), Qt::LeftButton, Qt::LeftButton, keys);
     Mouse(form, QEvent::MouseMove, At(form, to.x(), to.y()), Qt::NoButton, Qt::LeftButton, keys);
     Mouse(form, QEvent::MouseButtonRelease, At(form, to.x(), to.y()), Qt::LeftButton, {}, keys);
 }
-QPair<int, int> Marker(const TFileForm& form) {
+QPair<int, int> Marker(const EditorWindow& form) {
     return {form.MarkStart, form.MarkEnd};
 }
 
@@ -95,9 +95,9 @@ QList<QAction*> AllActions(const QMenu* menu) {
 }
 
 // The enabled state of every command of the grid's menu, by name.
-QMap<QString, bool> MenuStates(const TFileForm& form) {
+QMap<QString, bool> MenuStates(const EditorWindow& form) {
     QMap<QString, bool> states;
-    for (QAction* action : AllActions(form.PopupMenu1))
+    for (QAction* action : AllActions(form.GridMenu))
         states[action->objectName()] = action->isEnabled();
     return states;
 }
@@ -110,9 +110,9 @@ void ClosePopup() {
 
 // The largest cell size at which `count` cells fit into `room` pixels.
 int FittingSize(int count, int room) {
-    int fit = TGrid::MinCellSize;
-    for (int size = TGrid::MinCellSize; size <= TGrid::MaxCellSize; ++size)
-        if (count * (size + TGrid::LineWidthAt(size)) <= room)
+    int fit = Grid::MinCellSize;
+    for (int size = Grid::MinCellSize; size <= Grid::MaxCellSize; ++size)
+        if (count * (size + Grid::LineWidthAt(size)) <= room)
             fit = size;
     return fit;
 }
@@ -128,7 +128,7 @@ private slots:
     // Every command of the grid sits in the menu bar with its key; no key serves two commands, and each
     // menu opens with a letter of its own.
     void menuBarHoldsEveryCommandWithItsKey() {
-        TEditorTestHost host(16);
+        EditorTestHost host(16);
         auto form = Open(host, 10);
         using K = QKeySequence;
         const struct {
@@ -136,51 +136,51 @@ private slots:
             const char* action;
             QKeySequence key;
         } rows[] = {
-            {"EditMenu", "ButUndo", K(K::Undo)},
-            {"EditMenu", "ButRedo", K(K::Redo)},
-            {"EditMenu", "PopCut", K(K::Cut)},
-            {"EditMenu", "PopCopy", K(K::Copy)},
-            {"EditMenu", "PopPaste", K(K::Paste)},
-            {"EditMenu", "PopInsert", K("Ctrl+I")},
-            {"EditMenu", "PopAppend", K("Ctrl+E")},
-            {"EditMenu", "PopDelete", K("Del")},
-            {"EditMenu", "PopClear", K("Backspace")},
-            {"EditMenu", "PopFillColor", K("Ctrl+F")},
+            {"EditMenu", "UndoButton", K(K::Undo)},
+            {"EditMenu", "RedoButton", K(K::Redo)},
+            {"EditMenu", "CutAction", K(K::Cut)},
+            {"EditMenu", "CopyAction", K(K::Copy)},
+            {"EditMenu", "PasteAction", K(K::Paste)},
+            {"EditMenu", "InsertAction", K("Ctrl+I")},
+            {"EditMenu", "AppendAction", K("Ctrl+E")},
+            {"EditMenu", "DeleteAction", K("Del")},
+            {"EditMenu", "ClearAction", K("Backspace")},
+            {"EditMenu", "FillColorAction", K("Ctrl+F")},
             {"EditMenu", "SelectAllAction", K(K::SelectAll)},
             {"EditMenu", "SelectOneFrameAction", K("Esc")},
-            {"FramesMenu", "PopAppendFrames", K("Ctrl+Shift+E")},
-            {"FramesMenu", "PopInsertFrames", K("Ctrl+Shift+I")},
-            {"FramesMenu", "PopGenerate", K("Ctrl+G")},
-            {"FramesMenu", "PopReverse", K("Ctrl+R")},
-            {"FramesMenu", "PopMirror", K("Ctrl+M")},
-            {"FramesMenu", "PopRotateUp", K("Ctrl+Up")},
-            {"FramesMenu", "PopRotateDown", K("Ctrl+Down")},
-            {"FramesMenu", "PopRotateBy", K()},
-            {"FramesMenu", "PopShiftUp", K("Ctrl+Shift+Up")},
-            {"FramesMenu", "PopShiftDown", K("Ctrl+Shift+Down")},
-            {"FramesMenu", "PopShiftBy", K()},
-            {"FramesMenu", "PopWave", K("Ctrl+T")},
-            {"FramesMenu", "PopBrightness", K("Ctrl+B")},
-            {"FramesMenu", "PopReplace", K("Ctrl+H")},
-            {"FramesMenu", "ButImportImage", K("Ctrl+Shift+O")},
-            {"FramesMenu", "ButExportImage", K("Ctrl+Shift+S")},
-            {"PopCells", "PopCopyCells", K()},
-            {"PopCells", "PopCutCells", K()},
-            {"PopCells", "PopPasteCells", K("Ctrl+Shift+V")},
-            {"PopCells", "PopFillCells", K("Ctrl+Shift+F")},
-            {"ToolsMenu", "ButSelect", K("S")},
-            {"ToolsMenu", "ButPaint", K("B")},
-            {"ToolsMenu", "ButPick", K("I")},
-            {"OutputMenu", "ButShowCol", K("F5")},
-            {"OutputMenu", "ButRun", K("Ctrl+F5")},
-            {"OutputMenu", "ButBlack", K("Shift+F5")},
+            {"FramesMenu", "AppendFramesAction", K("Ctrl+Shift+E")},
+            {"FramesMenu", "InsertFramesAction", K("Ctrl+Shift+I")},
+            {"FramesMenu", "GenerateAction", K("Ctrl+G")},
+            {"FramesMenu", "ReverseAction", K("Ctrl+R")},
+            {"FramesMenu", "MirrorAction", K("Ctrl+M")},
+            {"FramesMenu", "RotateUpAction", K("Ctrl+Up")},
+            {"FramesMenu", "RotateDownAction", K("Ctrl+Down")},
+            {"FramesMenu", "RotateByAction", K()},
+            {"FramesMenu", "ShiftUpAction", K("Ctrl+Shift+Up")},
+            {"FramesMenu", "ShiftDownAction", K("Ctrl+Shift+Down")},
+            {"FramesMenu", "ShiftByAction", K()},
+            {"FramesMenu", "WaveAction", K("Ctrl+T")},
+            {"FramesMenu", "BrightnessAction", K("Ctrl+B")},
+            {"FramesMenu", "ReplaceAction", K("Ctrl+H")},
+            {"FramesMenu", "ImportImageAction", K("Ctrl+Shift+O")},
+            {"FramesMenu", "ExportImageAction", K("Ctrl+Shift+S")},
+            {"CellsMenu", "CopyCellsAction", K()},
+            {"CellsMenu", "CutCellsAction", K()},
+            {"CellsMenu", "PasteCellsAction", K("Ctrl+Shift+V")},
+            {"CellsMenu", "FillCellsAction", K("Ctrl+Shift+F")},
+            {"ToolsMenu", "SelectTool", K("S")},
+            {"ToolsMenu", "PaintTool", K("B")},
+            {"ToolsMenu", "PickTool", K("I")},
+            {"OutputMenu", "SendRangeAction", K("F5")},
+            {"OutputMenu", "SendAllAction", K("Ctrl+F5")},
+            {"OutputMenu", "SendOffAction", K("Shift+F5")},
             {"OutputMenu", "RecordAction", K("Ctrl+Shift+R")},
-            {"ViewMenu", "ButBig", K(K::ZoomIn)},
-            {"ViewMenu", "ButSmall", K(K::ZoomOut)},
+            {"ViewMenu", "ZoomInAction", K(K::ZoomIn)},
+            {"ViewMenu", "ZoomOutAction", K(K::ZoomOut)},
             {"ViewMenu", "ZoomFitHeightAction", K("Ctrl+1")},
             {"ViewMenu", "ZoomFitFramesAction", K("Ctrl+2")},
             {"ViewMenu", "ZoomDefaultAction", K("Ctrl+0")},
-            {"ViewMenu", "ButHistory", K("Ctrl+Shift+H")},
+            {"ViewMenu", "HistoryAction", K("Ctrl+Shift+H")},
             {"ViewMenu", "ShowColorsAction", K()},
             {"ViewMenu", "ShowOutputAction", K()},
         };
@@ -221,28 +221,28 @@ private slots:
     // row; outside the marked frames it marks the frame under the pointer first, unless a rectangle of
     // cells is chosen.
     void rightClickInTheGridOpensTheMenu() {
-        TEditorTestHost host(16);
+        EditorTestHost host(16);
         auto form = Open(host, 10);
-        form->PopCopy->trigger(); // frames on the clipboard: Paste, Insert and Append enabled
+        form->CopyAction->trigger(); // frames on the clipboard: Paste, Insert and Append enabled
         Drag(*form, {2, 0}, {4, 0});
 
         Click(*form, 8, 0, Qt::RightButton); // the marker row: the marker stays
-        QVERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(form->GridMenu->isVisible());
         const QMap<QString, bool> onMarkerRow = MenuStates(*form);
-        QVERIFY(!onMarkerRow.value("PopInsertFrames"));
+        QVERIFY(!onMarkerRow.value("InsertFramesAction"));
         ClosePopup();
 
         Click(*form, 3, 8, Qt::RightButton); // inside the marked frames
-        QVERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(form->GridMenu->isVisible());
         QCOMPARE(Marker(*form), qMakePair(2, 4));
         QCOMPARE(MenuStates(*form), onMarkerRow);
         ClosePopup();
 
         Click(*form, 7, 8, Qt::RightButton); // outside: frame 7 is marked first
-        QVERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(form->GridMenu->isVisible());
         QCOMPARE(Marker(*form), qMakePair(7, 7));
         const QMap<QString, bool> outside = MenuStates(*form);
-        QVERIFY(outside.value("PopInsertFrames"));
+        QVERIFY(outside.value("InsertFramesAction"));
         ClosePopup();
         Click(*form, 9, 0, Qt::RightButton);
         QCOMPARE(MenuStates(*form), outside);
@@ -252,39 +252,38 @@ private slots:
         Drag(*form, {1, 5}, {2, 6}, Qt::ShiftModifier);
         QVERIFY(!form->CellSelection.IsEmpty());
         Click(*form, 8, 9, Qt::RightButton);
-        QVERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(form->GridMenu->isVisible());
         QCOMPARE(Marker(*form), qMakePair(7, 7));
-        QVERIFY(form->PopCopyCells->isEnabled() && form->PopFillCells->isEnabled());
+        QVERIFY(form->CopyCellsAction->isEnabled() && form->FillCellsAction->isEnabled());
         ClosePopup();
     }
 
     // A command the menu showed disabled works from its key again once the menu has closed.
     void keysWorkAfterAMenuShowedTheirCommandDisabled() {
-        TEditorTestHost host(16);
+        EditorTestHost host(16);
         auto form = Open(host, 10);
         QApplication::clipboard()->setText(QStringLiteral("no cells"));
         Click(*form, 1, 0, Qt::RightButton);
-        QVERIFY(!form->PopPasteCells->isEnabled());
+        QVERIFY(!form->PasteCellsAction->isEnabled());
         ClosePopup();
-        QTRY_VERIFY(form->PopPasteCells->isEnabled());
+        QTRY_VERIFY(form->PasteCellsAction->isEnabled());
 
         // Cells copied from frames 1..2 (one red), pasted at frame 0 after the rectangle is dropped.
-        form->Document().Load(
-            [](TFrameStore& store) { store.SetRow(2, 1, TFrameStore::MakeCell(15, 0, 0)); });
+        form->Document().Load([](FrameStore& store) { store.SetRow(2, 1, FrameStore::MakeCell(15, 0, 0)); });
         FocusGrid(*form);
         Drag(*form, {1, 1}, {2, 2}, Qt::ShiftModifier);
-        QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(form->CellGrid, Qt::Key_C, Qt::ControlModifier);
         Click(*form, 5, 8, Qt::LeftButton);
         QVERIFY(form->CellSelection.IsEmpty());
         const int steps = form->Document().UndoStack().count();
-        QTest::keyClick(form->Grid, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(form->CellGrid, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(form->Document().UndoStack().count(), steps + 1);
     }
 
     // Shift+click in the marker row stretches the marker from its anchor; Ctrl+A marks every frame;
     // Escape drops the rectangle of cells and leaves one frame marked, the marker's moving end.
     void markingWithShiftClickSelectAllAndEscape() {
-        TEditorTestHost host(16);
+        EditorTestHost host(16);
         auto form = Open(host, 10);
         FocusGrid(*form);
         Click(*form, 2, 0, Qt::LeftButton);
@@ -295,9 +294,9 @@ private slots:
         Click(*form, 4, 0, Qt::LeftButton);
         QCOMPARE(Marker(*form), qMakePair(4, 4));
 
-        QTest::keyClick(form->Grid, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form->CellGrid, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(Marker(*form), qMakePair(0, 9));
-        QTest::keyClick(form->Grid, Qt::Key_Escape);
+        QTest::keyClick(form->CellGrid, Qt::Key_Escape);
         QCOMPARE(Marker(*form), qMakePair(9, 9));
 
         // Shift+drag in the LED rows still chooses cells; Escape drops them.
@@ -306,7 +305,7 @@ private slots:
         QCOMPARE(form->CellSelection.FirstFrame, 1);
         QCOMPARE(form->CellSelection.LastFrame, 3);
         QCOMPARE(Marker(*form), qMakePair(3, 3));
-        QTest::keyClick(form->Grid, Qt::Key_Escape);
+        QTest::keyClick(form->CellGrid, Qt::Key_Escape);
         QVERIFY(form->CellSelection.IsEmpty());
         QCOMPARE(Marker(*form), qMakePair(3, 3));
     }
@@ -315,11 +314,11 @@ private slots:
     // frame, with Shift they stretch the marker. The cursor shows in the highlight colour while the grid
     // has the focus.
     void arrowKeysMoveTheCursor() {
-        TEditorTestHost host(16);
+        EditorTestHost host(16);
         auto form = Open(host, 60);
         FocusGrid(*form);
         Click(*form, 3, 5, Qt::LeftButton);
-        QCOMPARE(form->Grid->CursorCell(), QPoint(3, 5));
+        QCOMPARE(form->CellGrid->CursorCell(), QPoint(3, 5));
         const struct {
             Qt::Key key;
             Qt::KeyboardModifiers mods;
@@ -338,63 +337,62 @@ private slots:
         };
         for (const auto& step : steps) {
             for (int i = 0; i < step.times; ++i)
-                QTest::keyClick(form->Grid, step.key, step.mods);
-            QCOMPARE(form->Grid->CursorCell(), step.cursor);
+                QTest::keyClick(form->CellGrid, step.key, step.mods);
+            QCOMPARE(form->CellGrid->CursorCell(), step.cursor);
             QCOMPARE(Marker(*form), step.marker);
         }
-        const QRect cell = form->Grid->CellRect(59, 16);
+        const QRect cell = form->CellGrid->CellRect(59, 16);
         QVERIFY(!cell.isEmpty()); // scrolled into view
 
         const QPoint ring(cell.left() - 1, cell.center().y());
-        auto ringColour = [&] { return QColor(form->Grid->viewport()->grab().toImage().pixel(ring)); };
-        QCOMPARE(ringColour(), form->Grid->palette().color(QPalette::Highlight));
-        form->edFrames->setFocus();
-        QTRY_VERIFY(!form->Grid->hasFocus());
-        QVERIFY(ringColour() != form->Grid->palette().color(QPalette::Highlight));
+        auto ringColour = [&] { return QColor(form->CellGrid->viewport()->grab().toImage().pixel(ring)); };
+        QCOMPARE(ringColour(), form->CellGrid->palette().color(QPalette::Highlight));
+        form->FramesSpin->setFocus();
+        QTRY_VERIFY(!form->CellGrid->hasFocus());
+        QVERIFY(ringColour() != form->CellGrid->palette().color(QPalette::Highlight));
     }
 
     // Zoom: to fit every LED, to fit every frame (the smallest size when none does), back to the default,
     // in steps between 1 and 40, by the keys of the View menu.
     void zoomFitsAndSteps() {
-        TEditorTestHost host(256);
+        EditorTestHost host(256);
         auto strip = Open(host, 40);
         QApplication::setActiveWindow(strip.get());
         QTest::keyClick(strip.get(), Qt::Key_1, Qt::ControlModifier);
-        QCOMPARE(strip->Grid->CellSize(), 1); // 257 rows of 1 pixel, no lines
-        QCOMPARE(strip->Grid->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(strip->CellGrid->CellSize(), 1); // 257 rows of 1 pixel, no lines
+        QCOMPARE(strip->CellGrid->verticalScrollBar()->maximum(), 0);
         QTest::keyClick(strip.get(), Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(strip->Grid->CellSize(), 1);
-        QVERIFY(!strip->ButSmall->isEnabled());
+        QCOMPARE(strip->CellGrid->CellSize(), 1);
+        QVERIFY(!strip->ZoomOutAction->isEnabled());
         QTest::keyClick(strip.get(), Qt::Key_0, Qt::ControlModifier);
-        QCOMPARE(strip->Grid->CellSize(), TGrid::DefaultCellSize);
-        strip->Grid->SetCellSize(39);
+        QCOMPARE(strip->CellGrid->CellSize(), Grid::DefaultCellSize);
+        strip->CellGrid->SetCellSize(39);
         QTest::keyClick(strip.get(), Qt::Key_Plus, Qt::ControlModifier);
         QTest::keyClick(strip.get(), Qt::Key_Plus, Qt::ControlModifier);
-        QCOMPARE(strip->Grid->CellSize(), 40);
-        QVERIFY(!strip->ButBig->isEnabled());
+        QCOMPARE(strip->CellGrid->CellSize(), 40);
+        QVERIFY(!strip->ZoomInAction->isEnabled());
 
-        TEditorTestHost small(16);
+        EditorTestHost small(16);
         auto form = Open(small, 12);
-        TGrid& grid = *form->Grid;
+        Grid& grid = *form->CellGrid;
         form->ZoomToFitHeight();
         QCOMPARE(grid.verticalScrollBar()->maximum(), 0);
         QTRY_COMPARE(grid.CellSize(), FittingSize(17, grid.viewport()->height())); // once the bars follow
         form->ZoomToFitFrames();
         QCOMPARE(grid.horizontalScrollBar()->maximum(), 0);
         QTRY_COMPARE(grid.CellSize(), FittingSize(12, grid.viewport()->width()));
-        QVERIFY(grid.CellSize() > TGrid::DefaultCellSize);
+        QVERIFY(grid.CellSize() > Grid::DefaultCellSize);
 
         auto longer = Open(small, 65535, "LONG.TP2");
         longer->ZoomToFitFrames();
-        QCOMPARE(longer->Grid->CellSize(), TGrid::MinCellSize);
+        QCOMPARE(longer->CellGrid->CellSize(), Grid::MinCellSize);
     }
 
     // The status bar: the cell under the pointer with its colour, the marked frames, the length.
     void statusBarTexts() {
-        TEditorTestHost host(16);
+        EditorTestHost host(16);
         auto form = Open(host, 10);
-        form->Document().Load(
-            [](TFrameStore& store) { store.SetRow(2, 16, TFrameStore::MakeCell(15, 8, 0)); });
+        form->Document().Load([](FrameStore& store) { store.SetRow(2, 16, FrameStore::MakeCell(15, 8, 0)); });
         EditorStatusBar& bar = *form->StatusBar;
         const struct {
             QPoint pos;
@@ -403,7 +401,7 @@ private slots:
             {At(*form, 2, 16), "Frame 2, LED 0: $F80"},
             {At(*form, 4, 1), "Frame 4, LED 15: $000"},
             {At(*form, 5, 0), "Frame 5, marker"},
-            {At(*form, 9, 3) + QPoint(form->Grid->CellSize() + 10, 0), ""}, // beyond the last frame
+            {At(*form, 9, 3) + QPoint(form->CellGrid->CellSize() + 10, 0), ""}, // beyond the last frame
         };
         for (const auto& row : pointer) {
             Mouse(*form, QEvent::MouseMove, row.pos, Qt::NoButton, {});
@@ -412,7 +410,7 @@ private slots:
         Drag(*form, {7, 0}, {3, 0});
         QCOMPARE(bar.MarkedLabel->text(), QStringLiteral("Frames 3 to 7 marked (5 frames)"));
         QTRY_COMPARE(bar.LengthLabel->text(), QStringLiteral("10 frames, 0.4 s"));
-        form->PopDelete->trigger();
+        form->DeleteAction->trigger();
         QTRY_COMPARE(bar.LengthLabel->text(), QStringLiteral("5 frames, 0.2 s"));
 
         const struct {
@@ -434,14 +432,14 @@ private slots:
     // The output panel folds to its first row by its arrow or the View menu; the choice is the host's
     // setting, so the next editor opens the same way. Either way nothing is cut at the default size.
     void outputPanelCollapses() {
-        TEditorTestHost host(256);
+        EditorTestHost host(256);
         auto form = Open(host, 20);
         OutputPanel& panel = *form->OutputArea;
         QVERIFY(panel.Details->isVisible());
         QVERIFY(form->Menus->ShowOutputAction->isChecked());
         panel.CollapseButton->click();
         QVERIFY(!panel.Details->isVisible());
-        QVERIFY(form->cbOutput->isVisible());
+        QVERIFY(form->OutputCombo->isVisible());
         QVERIFY(!form->Menus->ShowOutputAction->isChecked());
         QVERIFY(!host.OutputPanelOpen());
         QTRY_VERIFY(CutTexts(*form).isEmpty() && OverlappingWidgets(*form).isEmpty());
@@ -455,7 +453,7 @@ private slots:
 
     // Tab goes through the window as it reads, and every stop is one the user sees.
     void tabOrderFollowsTheScreen() {
-        TEditorTestHost host(16);
+        EditorTestHost host(16);
         auto form = Open(host, 10);
         FocusGrid(*form);
         QList<QWidget*> order;
@@ -463,17 +461,17 @@ private slots:
             order.append(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        const QList<QWidget*> expected{static_cast<QWidget*>(form->Grid),
-                                       form->edFrames,
-                                       form->edRepeat,
-                                       form->edBright,
-                                       form->chkStop,
+        const QList<QWidget*> expected{static_cast<QWidget*>(form->CellGrid),
+                                       form->FramesSpin,
+                                       form->RepeatSpin,
+                                       form->BrightSpin,
+                                       form->StopCheck,
                                        form->OutputArea->CollapseButton,
-                                       form->cbOutput,
-                                       form->ButRecord,
-                                       form->edRecordPort,
-                                       form->chkRecordLoopback,
-                                       form->ButClose};
+                                       form->OutputCombo,
+                                       form->RecordButton,
+                                       form->RecordPortSpin,
+                                       form->RecordLoopbackCheck,
+                                       form->CloseButton};
         int last = -1;
         for (QWidget* widget : expected) {
             const int at = order.indexOf(widget);

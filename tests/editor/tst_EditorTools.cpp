@@ -2,21 +2,21 @@
 // each change is one step that undo takes back exactly, the preview shows on the grid, the dialog's
 // frames are the tool's, and cells travel between editors through the system clipboard.
 
-#include "dialogs/AskValue.h"
-#include "dialogs/uFramesNum.h"
-#include "dialogs/uMessageBox.h"
+#include "dialogs/ValueDialog.h"
+#include "dialogs/FrameCountDialog.h"
+#include "dialogs/MessageBox.h"
 #include "editor/ColorChooser.h"
 #include "editor/EditorHost.h"
 #include "editor/GenerateDialog.h"
 #include "editor/Grid.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "generate/FrameTools.h"
 #include "generate/Generators.h"
 #include "model/FileInfo.h"
 #include "model/FrameClipboard.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
-#include "output/uComm.h"
+#include "output/SerialLink.h"
 
 #include "EditorTestHost.h"
 #include "FrameCells.h"
@@ -39,78 +39,78 @@
 namespace {
 
 // An editor host of 6 LEDs.
-class THost : public TEditorTestHost {
+class TestHost : public EditorTestHost {
 public:
-    THost() : TEditorTestHost(6) {}
+    TestHost() : EditorTestHost(6) {}
 };
 
-using Cell = TFrameStore::Cell;
+using Cell = FrameStore::Cell;
 
 // Every cell different, some empty: a moved, lost or changed cell shows.
-TFrameStore Sample(int leds, int frames) {
-    TFrameStore store(leds, frames);
+FrameStore Sample(int leds, int frames) {
+    FrameStore store(leds, frames);
     for (int f = 0; f < frames; ++f)
         for (int led = 0; led < leds; ++led)
-            store.Set(f, led, Cell(TFrameStore::SetBit | ((f * 37 + led * 11 + 5) & 0x0FFF)));
-    store.Set(1, 2, TFrameStore::EmptyCell);
-    store.Set(4, 0, TFrameStore::EmptyCell);
+            store.Set(f, led, Cell(FrameStore::SetBit | ((f * 37 + led * 11 + 5) & 0x0FFF)));
+    store.Set(1, 2, FrameStore::EmptyCell);
+    store.Set(4, 0, FrameStore::EmptyCell);
     return store;
 }
 
-std::unique_ptr<TFileForm> Open(THost& host, const TFrameStore& content, const QString& name) {
-    auto form = std::make_unique<TFileForm>(host);
-    TFileInfo info;
+std::unique_ptr<EditorWindow> Open(TestHost& host, const FrameStore& content, const QString& name) {
+    auto form = std::make_unique<EditorWindow>(host);
+    FileInfo info;
     info.FileName = name;
     form->OpenEntry(info);
-    form->Document().Load([&](TFrameStore& store) { store = content; });
-    form->Grid->Refresh();
+    form->Document().Load([&](FrameStore& store) { store = content; });
+    form->CellGrid->Refresh();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         qWarning("editor not exposed");
     return form;
 }
 
-void Mark(TFileForm& form, int first, int last) {
+void Mark(EditorWindow& form, int first, int last) {
     form.MarkStart = first;
     form.MarkEnd = last;
-    form.Grid->SetMarker(first, last);
+    form.CellGrid->SetMarker(first, last);
 }
 
-void Mouse(TFileForm& form, QEvent::Type type, int col, int row, Qt::MouseButtons held,
+void Mouse(EditorWindow& form, QEvent::Type type, int col, int row, Qt::MouseButtons held,
            Qt::KeyboardModifiers keys) {
-    QWidget* view = form.Grid->viewport();
-    const QPoint pos = form.Grid->CellRect(col, row).center();
+    QWidget* view = form.CellGrid->viewport();
+    const QPoint pos = form.CellGrid->CellRect(col, row).center();
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, QPointF(pos), QPointF(view->mapToGlobal(pos)), button, held, keys);
     QApplication::sendEvent(view, &event);
 }
 
 // Shift+drag from cell (col0, row0) to (col1, row1) in grid coordinates.
-void ShiftDrag(TFileForm& form, int col0, int row0, int col1, int row1) {
+void ShiftDrag(EditorWindow& form, int col0, int row0, int col1, int row1) {
     Mouse(form, QEvent::MouseButtonPress, col0, row0, Qt::LeftButton, Qt::ShiftModifier);
     Mouse(form, QEvent::MouseMove, col1, row1, Qt::LeftButton, Qt::ShiftModifier);
     Mouse(form, QEvent::MouseButtonRelease, col1, row1, {}, Qt::ShiftModifier);
 }
 
 // Answers of the frame tools' questions: a number, a text (OK pressed).
-std::function<int(TAskValue&)> Number(int n) {
-    return [n](TAskValue& d) {
-        d.edNumber->setValue(n);
-        d.ButOk->click();
+std::function<int(ValueDialog&)> Number(int n) {
+    return [n](ValueDialog& d) {
+        d.NumberSpin->setValue(n);
+        d.OkButton->click();
         return -1;
     };
 }
-std::function<int(TAskValue&)> Text(const QString& text) {
-    return [text](TAskValue& d) {
-        d.edText->setText(text);
-        d.ButOk->click();
+std::function<int(ValueDialog&)> Text(const QString& text) {
+    return [text](ValueDialog& d) {
+        d.TextEdit->setText(text);
+        d.OkButton->click();
         return -1;
     };
 }
 
-QRgb ShownColor(TFileForm& form, int col, int row) {
-    const QImage image = form.Grid->viewport()->grab().toImage();
-    return image.pixel(form.Grid->CellRect(col, row).center()) & 0xFFFFFF;
+QRgb ShownColor(EditorWindow& form, int col, int row) {
+    const QImage image = form.CellGrid->viewport()->grab().toImage();
+    return image.pixel(form.CellGrid->CellRect(col, row).center()) & 0xFFFFFF;
 }
 
 QRgb Screen(int code) {
@@ -126,15 +126,15 @@ private slots:
     void init() { QApplication::clipboard()->clear(); }
 
     void GenerateShowsAPreviewAndWritesOneStepEqualToTheTool() {
-        THost host;
-        const TFrameStore sample = Sample(6, 10);
+        TestHost host;
+        const FrameStore sample = Sample(6, 10);
         auto form = Open(host, sample, QStringLiteral("GEN.TP2"));
         Mark(*form, 7, 2); // frames 2..7, marked backwards
-        form->PopGenerate->trigger();
-        TGenerateDialog* dialog = form->GenerateDialog();
+        form->GenerateAction->trigger();
+        GenerateDialog* dialog = form->Generator();
         QVERIFY(dialog);
         QCOMPARE(dialog->FrameCount(), 6);
-        QSignalSpy preview(dialog, &TGenerateDialog::previewChanged);
+        QSignalSpy preview(dialog, &GenerateDialog::previewChanged);
         dialog->SetKind(QStringLiteral("chase"));
         dialog->SetValue(QStringLiteral("color"), QStringLiteral("0F0"));
         dialog->SetValue(QStringLiteral("length"), QStringLiteral("1"));
@@ -149,21 +149,21 @@ private slots:
 
         // Cancel: the preview goes, nothing changed.
         dialog->reject();
-        QTRY_VERIFY(!form->GenerateDialog());
-        QTRY_COMPARE(ShownColor(*form, 2, leds), Screen(TFrameStore::Code(sample.At(2, 0))));
+        QTRY_VERIFY(!form->Generator());
+        QTRY_COMPARE(ShownColor(*form, 2, leds), Screen(FrameStore::Code(sample.At(2, 0))));
 
         // Generate: one step holding the dialog's frames, which are kelvorn_tool's for the same values.
-        form->PopGenerate->trigger();
-        dialog = form->GenerateDialog();
+        form->GenerateAction->trigger();
+        dialog = form->Generator();
         dialog->SetKind(QStringLiteral("twinkle"));
         dialog->SetValue(QStringLiteral("colors"), QStringLiteral("F00,FF0"));
         dialog->SetValue(QStringLiteral("density"), QStringLiteral("30"));
         dialog->SetValue(QStringLiteral("seed"), QStringLiteral("99"));
         dialog->SetFrameCount(8);
-        const Generate::TParamValues values = dialog->Values();
-        const TFrameStore generated = dialog->Result();
+        const Generate::ParamValues values = dialog->Values();
+        const FrameStore generated = dialog->Result();
         dialog->accept();
-        QTRY_VERIFY(!form->GenerateDialog());
+        QTRY_VERIFY(!form->Generator());
         QCOMPARE(form->Document().UndoStack().count(), 1);
         QCOMPARE(form->Store().FrameCount(), 12); // six marked frames became eight
         QStringList args{QStringLiteral("generate"), QStringLiteral("twinkle"), QStringLiteral("T.TP2"),
@@ -175,13 +175,13 @@ private slots:
         tool.start(QStringLiteral(KELVORN_TOOL_PATH), args);
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 0);
-        TFrameStore written(6, 1);
+        FrameStore written(6, 1);
         LoadTp2(host.Dir.filePath(QStringLiteral("T.TP2")), written, 0);
         QCOMPARE(written.FrameCount(), 8);
         for (int f = 0; f < 8; ++f)
             for (int led = 0; led < 6; ++led) {
                 QCOMPARE(form->Store().At(2 + f, led), generated.At(f, led));
-                QCOMPARE(TFrameStore::Code(written.At(f, led)), TFrameStore::Code(generated.At(f, led)));
+                QCOMPARE(FrameStore::Code(written.At(f, led)), FrameStore::Code(generated.At(f, led)));
             }
         QCOMPARE(form->Store().At(10, 3), sample.At(8, 3)); // the frames after the marked ones follow
         form->Document().UndoStack().undo();
@@ -192,30 +192,30 @@ private slots:
     // it: the generated frames marked, the frames after the marked ones pushed on, up to the new end; with
     // fewer, the later frames drawn in. The dialog opens beside the previewed frames, not over them.
     void GeneratePreviewShowsTheResultAsItWillBe() {
-        THost host;
-        const TFrameStore sample = Sample(6, 10);
+        TestHost host;
+        const FrameStore sample = Sample(6, 10);
         auto form = Open(host, sample, QStringLiteral("LONGER.TP2"));
         Mark(*form, 2, 3);
-        form->PopGenerate->trigger();
-        TGenerateDialog* dialog = form->GenerateDialog();
+        form->GenerateAction->trigger();
+        GenerateDialog* dialog = form->Generator();
         QVERIFY(dialog);
-        QSignalSpy preview(dialog, &TGenerateDialog::previewChanged);
+        QSignalSpy preview(dialog, &GenerateDialog::previewChanged);
         dialog->SetKind(QStringLiteral("solid"));
         dialog->SetValue(QStringLiteral("color"), QStringLiteral("0F0"));
         dialog->SetFrameCount(5);
         QTRY_COMPARE(dialog->Result().FrameCount(), 5);
         const int leds = 6;
-        auto stored = [&](int frame, int led) { return Screen(TFrameStore::Code(sample.At(frame, led))); };
+        auto stored = [&](int frame, int led) { return Screen(FrameStore::Code(sample.At(frame, led))); };
         QTRY_COMPARE(ShownColor(*form, 6, leds - 1), Screen(0x0F0));
         for (int led = 1; led < leds; ++led) {
             QCOMPARE(ShownColor(*form, 1, leds - led), stored(1, led));
             QCOMPARE(ShownColor(*form, 7, leds - led), stored(4, led));  // pushed on by three
             QCOMPARE(ShownColor(*form, 12, leds - led), stored(9, led)); // the new last frame
         }
-        QCOMPARE(form->LabLengthFrames->text(), QStringLiteral("13")); // the length Generate leaves
+        QCOMPARE(form->LengthFramesLabel->text(), QStringLiteral("13")); // the length Generate leaves
         const QRect previewed(
-            form->Grid->viewport()->mapToGlobal(form->Grid->CellRect(2, 0).topLeft()),
-            form->Grid->viewport()->mapToGlobal(form->Grid->CellRect(6, leds).bottomRight()));
+            form->CellGrid->viewport()->mapToGlobal(form->CellGrid->CellRect(2, 0).topLeft()),
+            form->CellGrid->viewport()->mapToGlobal(form->CellGrid->CellRect(6, leds).bottomRight()));
         QVERIFY2(!dialog->geometry().intersects(previewed),
                  qPrintable(QStringLiteral("dialog %1,%2 %3x%4 over the frames at %5..%6")
                                 .arg(dialog->x())
@@ -229,69 +229,69 @@ private slots:
         QTRY_COMPARE(ShownColor(*form, 3, leds - 1), stored(4, 1));
         QCOMPARE(ShownColor(*form, 2, leds - 1), Screen(0x0F0));
         dialog->reject();
-        QTRY_VERIFY(!form->GenerateDialog());
+        QTRY_VERIFY(!form->Generator());
         QCOMPARE(ShownColor(*form, 3, leds - 1), stored(3, 1));
-        QCOMPARE(form->LabLengthFrames->text(), QStringLiteral("10"));
+        QCOMPARE(form->LengthFramesLabel->text(), QStringLiteral("10"));
         QCOMPARE(Cells(form->Store()), Cells(sample));
     }
 
     void FrameToolsAreOneStepEachAndUndoExactly() {
-        THost host;
-        const TFrameStore sample = Sample(6, 9);
+        TestHost host;
+        const FrameStore sample = Sample(6, 9);
         auto form = Open(host, sample, QStringLiteral("TOOLS.TP2"));
-        using Pure = std::function<bool(TFrameStore&, int, int)>;
-        struct TCase {
+        using Pure = std::function<bool(FrameStore&, int, int)>;
+        struct TestCase {
             const char* Name;
-            std::function<void(TFileForm&)> Run; // through the menu or the keys
+            std::function<void(EditorWindow&)> Run; // through the menu or the keys
             Pure Expected;
         };
-        const TCase cases[] = {
+        const TestCase cases[] = {
             {"reverse (Ctrl+R)",
-             [](TFileForm& f) { QTest::keyClick(f.Grid, Qt::Key_R, Qt::ControlModifier); },
-             [](TFrameStore& s, int a, int b) { return FrameTools::Reverse(s, a, b); }},
-            {"mirror (menu)", [](TFileForm& f) { f.PopMirror->trigger(); },
-             [](TFrameStore& s, int a, int b) { return FrameTools::Mirror(s, a, b); }},
+             [](EditorWindow& f) { QTest::keyClick(f.CellGrid, Qt::Key_R, Qt::ControlModifier); },
+             [](FrameStore& s, int a, int b) { return FrameTools::Reverse(s, a, b); }},
+            {"mirror (menu)", [](EditorWindow& f) { f.MirrorAction->trigger(); },
+             [](FrameStore& s, int a, int b) { return FrameTools::Mirror(s, a, b); }},
             {"rotate up (Ctrl+Up)",
-             [](TFileForm& f) { QTest::keyClick(f.Grid, Qt::Key_Up, Qt::ControlModifier); },
-             [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, 1, true); }},
+             [](EditorWindow& f) { QTest::keyClick(f.CellGrid, Qt::Key_Up, Qt::ControlModifier); },
+             [](FrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, 1, true); }},
             {"shift down (Ctrl+Shift+Down)",
-             [](TFileForm& f) {
-                 QTest::keyClick(f.Grid, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+             [](EditorWindow& f) {
+                 QTest::keyClick(f.CellGrid, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
              },
-             [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -1, false); }},
+             [](FrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -1, false); }},
             {"rotate by -4 (asked)",
-             [&](TFileForm& f) {
+             [&](EditorWindow& f) {
                  host.Answers.Value = Number(-4);
-                 f.findChild<QAction*>(QStringLiteral("PopRotateBy"))->trigger();
+                 f.findChild<QAction*>(QStringLiteral("RotateByAction"))->trigger();
              },
-             [](TFrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -4, true); }},
+             [](FrameStore& s, int a, int b) { return FrameTools::ShiftLeds(s, a, b, -4, true); }},
             {"wave of 2 frames per LED (Ctrl+T, asked)",
-             [&](TFileForm& f) {
+             [&](EditorWindow& f) {
                  host.Answers.Value = Number(2);
-                 QTest::keyClick(f.Grid, Qt::Key_T, Qt::ControlModifier);
+                 QTest::keyClick(f.CellGrid, Qt::Key_T, Qt::ControlModifier);
              },
-             [](TFrameStore& s, int a, int b) { return FrameTools::ShiftTime(s, a, b, 2); }},
+             [](FrameStore& s, int a, int b) { return FrameTools::ShiftTime(s, a, b, 2); }},
             {"brightness 30 % (Ctrl+B, asked)",
-             [&](TFileForm& f) {
+             [&](EditorWindow& f) {
                  host.Answers.Value = Number(30);
-                 QTest::keyClick(f.Grid, Qt::Key_B, Qt::ControlModifier);
+                 QTest::keyClick(f.CellGrid, Qt::Key_B, Qt::ControlModifier);
              },
-             [](TFrameStore& s, int a, int b) { return FrameTools::ScaleBrightness(s, a, b, 30); }},
+             [](FrameStore& s, int a, int b) { return FrameTools::ScaleBrightness(s, a, b, 30); }},
             {"replace a colour by the current one (Ctrl+H, asked)",
-             [&](TFileForm& f) {
-                 f.ColorChooser->SetLevels(1, 2, 3);
-                 const QString from = Generate::ColorText(TFrameStore::Code(sample.At(3, 4)));
+             [&](EditorWindow& f) {
+                 f.Chooser->SetLevels(1, 2, 3);
+                 const QString from = Generate::ColorText(FrameStore::Code(sample.At(3, 4)));
                  host.Answers.Value = Text(from);
-                 QTest::keyClick(f.Grid, Qt::Key_H, Qt::ControlModifier);
+                 QTest::keyClick(f.CellGrid, Qt::Key_H, Qt::ControlModifier);
              },
-             [&](TFrameStore& s, int a, int b) {
-                 return FrameTools::ReplaceColor(s, a, b, TFrameStore::Code(sample.At(3, 4)), 0x123);
+             [&](FrameStore& s, int a, int b) {
+                 return FrameTools::ReplaceColor(s, a, b, FrameStore::Code(sample.At(3, 4)), 0x123);
              }},
         };
         Mark(*form, 2, 6);
-        form->Grid->setFocus();
-        for (const TCase& c : cases) {
-            TFrameStore expected = sample;
+        form->CellGrid->setFocus();
+        for (const TestCase& c : cases) {
+            FrameStore expected = sample;
             QVERIFY2(c.Expected(expected, 2, 6), c.Name);
             const int steps = form->Document().UndoStack().index();
             c.Run(*form);
@@ -302,75 +302,76 @@ private slots:
         }
         // The numbers are asked in their ranges; an answer that is no colour changes nothing and says what
         // is wanted; Abort changes nothing.
-        struct TRange {
+        struct IndexRange {
             int Key;
             int Min, Max, Offered;
         };
-        for (const TRange& r : {TRange{Qt::Key_B, 0, 1000, 50}, TRange{Qt::Key_T, -65535, 65535, 1}}) {
-            TRange asked{r.Key, 0, 0, 0};
+        for (const IndexRange& r :
+             {IndexRange{Qt::Key_B, 0, 1000, 50}, IndexRange{Qt::Key_T, -65535, 65535, 1}}) {
+            IndexRange asked{r.Key, 0, 0, 0};
             bool number = false;
-            host.Answers.Value = [&](TAskValue& d) {
+            host.Answers.Value = [&](ValueDialog& d) {
                 number = d.AsksNumber() && d.isVisible();
-                asked = {r.Key, d.edNumber->minimum(), d.edNumber->maximum(), d.edNumber->value()};
-                QTest::keyClick(d.edNumber, Qt::Key_Escape);
+                asked = {r.Key, d.NumberSpin->minimum(), d.NumberSpin->maximum(), d.NumberSpin->value()};
+                QTest::keyClick(d.NumberSpin, Qt::Key_Escape);
                 return -1;
             };
-            QTest::keyClick(form->Grid, Qt::Key(r.Key), Qt::ControlModifier);
+            QTest::keyClick(form->CellGrid, Qt::Key(r.Key), Qt::ControlModifier);
             QVERIFY(number);
             QCOMPARE(asked.Min, r.Min);
             QCOMPARE(asked.Max, r.Max);
             QCOMPARE(asked.Offered, r.Offered);
         }
         host.Answers.Value = Text(QStringLiteral("lots"));
-        QTest::keyClick(form->Grid, Qt::Key_H, Qt::ControlModifier);
+        QTest::keyClick(form->CellGrid, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(host.Answers.Messages.size(), 1);
         QVERIFY(host.Answers.LastMessage().contains(QLatin1String("not a color")));
         host.Answers.Value = nullptr; // Abort
-        form->findChild<QAction*>(QStringLiteral("PopWave"))->trigger();
+        form->findChild<QAction*>(QStringLiteral("WaveAction"))->trigger();
         QCOMPARE(Cells(form->Store()), Cells(sample));
         QCOMPARE(form->Document().UndoStack().index(), 0);
     }
 
     void CellRectanglesCopyCutPasteAndFillThroughTheSystemClipboard() {
-        THost host;
-        const TFrameStore sample = Sample(6, 8);
+        TestHost host;
+        const FrameStore sample = Sample(6, 8);
         auto form = Open(host, sample, QStringLiteral("CELLS.TP2"));
         const int leds = 6;
         // Shift+drag in the Selector tool from frame 4, LED 1 (row 5) to frame 2, LED 3 (row 3).
         ShiftDrag(*form, 4, leds - 1, 2, leds - 3);
-        QCOMPARE(form->CellSelection, (FrameTools::TCellRect{2, 4, 1, 3}));
+        QCOMPARE(form->CellSelection, (FrameTools::CellArea{2, 4, 1, 3}));
         QCOMPARE(Cells(form->Store()), Cells(sample));
-        form->Grid->setFocus();
+        form->CellGrid->setFocus();
 
-        QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier);
-        const FrameTools::TCellBlock block = FrameTools::CopyRect(sample, {2, 4, 1, 3});
+        QTest::keyClick(form->CellGrid, Qt::Key_C, Qt::ControlModifier);
+        const FrameTools::CellBlock block = FrameTools::CopyRect(sample, {2, 4, 1, 3});
         QCOMPARE(QApplication::clipboard()->text(), FrameTools::BlockToText(block));
         QCOMPARE(form->Document().UndoStack().count(), 0);
 
         // Cut: the cells turn black in one step; the frames stay.
-        QTest::keyClick(form->Grid, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(form->CellGrid, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(form->Store().FrameCount(), 8);
-        QCOMPARE(form->Store().At(3, 2), TFrameStore::BlackCell());
+        QCOMPARE(form->Store().At(3, 2), FrameStore::BlackCell());
         QCOMPARE(form->Store().At(3, 4), sample.At(3, 4));
         QCOMPARE(form->Document().UndoStack().count(), 1);
 
         // Another editor takes the cells from the clipboard at its rectangle's top-left corner.
         auto other = Open(host, Sample(6, 5), QStringLiteral("OTHER.TP2"));
         ShiftDrag(*other, 0, 1, 0, 1); // frame 0, the top LED
-        other->Grid->setFocus();
-        QTest::keyClick(other->Grid, Qt::Key_V, Qt::ControlModifier);
+        other->CellGrid->setFocus();
+        QTest::keyClick(other->CellGrid, Qt::Key_V, Qt::ControlModifier);
         for (int f = 0; f < 3; ++f)
             for (int led = 3; led <= 5; ++led)
                 QCOMPARE(other->Store().At(f, led), sample.At(2 + f, led - 2));
         QCOMPARE(other->Document().UndoStack().count(), 1);
-        QCOMPARE(other->CellSelection, (FrameTools::TCellRect{0, 2, 3, 5}));
+        QCOMPARE(other->CellSelection, (FrameTools::CellArea{0, 2, 3, 5}));
 
         // Fill with the current colour, Delete clears to black; each one step.
-        other->ColorChooser->SetLevels(10, 0, 5);
-        other->PopFillCells->trigger();
-        QCOMPARE(other->Store().At(1, 4), TFrameStore::MakeCell(10, 0, 5));
-        QTest::keyClick(other->Grid, Qt::Key_Delete);
-        QCOMPARE(other->Store().At(1, 4), TFrameStore::BlackCell());
+        other->Chooser->SetLevels(10, 0, 5);
+        other->FillCellsAction->trigger();
+        QCOMPARE(other->Store().At(1, 4), FrameStore::MakeCell(10, 0, 5));
+        QTest::keyClick(other->CellGrid, Qt::Key_Delete);
+        QCOMPARE(other->Store().At(1, 4), FrameStore::BlackCell());
         QCOMPARE(other->Store().FrameCount(), 5);
         QCOMPARE(other->Document().UndoStack().count(), 3);
 

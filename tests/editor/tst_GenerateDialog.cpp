@@ -19,16 +19,16 @@
 
 namespace {
 
-TFrameStore::Cell C(int code) {
-    return TFrameStore::MakeCell(CodeRed(code), CodeGreen(code), CodeBlue(code));
+FrameStore::Cell C(int code) {
+    return FrameStore::MakeCell(CodeRed(code), CodeGreen(code), CodeBlue(code));
 }
 
-bool SameCells(const TFrameStore& a, const TFrameStore& b) {
+bool SameCells(const FrameStore& a, const FrameStore& b) {
     if (a.LedCount() != b.LedCount() || a.FrameCount() != b.FrameCount())
         return false;
     for (int f = 0; f < a.FrameCount(); ++f)
         for (int i = 0; i < a.LedCount(); ++i)
-            if (TFrameStore::Code(a.At(f, i)) != TFrameStore::Code(b.At(f, i)))
+            if (FrameStore::Code(a.At(f, i)) != FrameStore::Code(b.At(f, i)))
                 return false;
     return true;
 }
@@ -40,11 +40,11 @@ class TestGenerateDialog : public QObject {
 private slots:
     void ToolWritesTheDialogsFrames() {
         QTemporaryDir dir;
-        struct TCase {
+        struct TestCase {
             const char* Kind;
             QList<QPair<QString, QString>> Values;
         };
-        const QList<TCase> cases = {
+        const QList<TestCase> cases = {
             {"chase",
              {{"color", "F80"},
               {"length", "4"},
@@ -60,10 +60,10 @@ private slots:
             {"breathing", {{"color", "0AF"}, {"period", "9"}, {"low", "10"}, {"curve", "triangle"}}},
         };
         // Tween fades between the marked frames' cells; the tool between --from and --to.
-        const std::vector<TFrameStore::Cell> first(10, C(0x0F3));
-        const std::vector<TFrameStore::Cell> last(10, C(0xA00));
-        for (const TCase& c : cases) {
-            TGenerateDialog dialog(10, 17, first, last);
+        const std::vector<FrameStore::Cell> first(10, C(0x0F3));
+        const std::vector<FrameStore::Cell> last(10, C(0xA00));
+        for (const TestCase& c : cases) {
+            GenerateDialog dialog(10, 17, first, last);
             dialog.SetKind(QLatin1String(c.Kind));
             for (const auto& [name, value] : c.Values)
                 QVERIFY2(dialog.SetValue(name, value), qPrintable(name));
@@ -74,12 +74,12 @@ private slots:
                 QVERIFY(!dialog.Field(QStringLiteral("from")));
                 QVERIFY(!dialog.SetValue(QStringLiteral("to"), QStringLiteral("000")));
             }
-            Generate::TParamValues values = dialog.Values();
+            Generate::ParamValues values = dialog.Values();
             if (dialog.Kind() == QLatin1String("tween")) {
                 values[QStringLiteral("from")] = QStringLiteral("0F3");
                 values[QStringLiteral("to")] = QStringLiteral("A00");
             }
-            TFrameStore tool(0, 1);
+            FrameStore tool(0, 1);
             {
                 QStringList args{QStringLiteral("generate"), dialog.Kind(), QStringLiteral("OUT.TP2"),
                                  QStringLiteral("--leds=10"), QStringLiteral("--frames=17")};
@@ -90,7 +90,7 @@ private slots:
                 process.start(QStringLiteral(KELVORN_TOOL_PATH), args);
                 QVERIFY(process.waitForFinished(60000));
                 QCOMPARE(process.exitCode(), 0);
-                tool = TFrameStore(10, 1);
+                tool = FrameStore(10, 1);
                 LoadTp2(dir.filePath(QStringLiteral("OUT.TP2")), tool, 0);
             }
             QVERIFY2(SameCells(dialog.Result(), tool), c.Kind);
@@ -98,11 +98,11 @@ private slots:
     }
 
     void ChangesRecomputeThePreviewAndBadFieldsBlockGenerate() {
-        TGenerateDialog dialog(6, 4, {}, {});
+        GenerateDialog dialog(6, 4, {}, {});
         dialog.SetKind(QStringLiteral("solid"));
         QCOMPARE(dialog.Result().FrameCount(), 4);
         QCOMPARE(dialog.Result().At(3, 5), C(0xFFF));
-        QSignalSpy preview(&dialog, &TGenerateDialog::previewChanged);
+        QSignalSpy preview(&dialog, &GenerateDialog::previewChanged);
         dialog.SetValue(QStringLiteral("color"), QStringLiteral("12F"));
         QVERIFY(preview.wait());
         QCOMPARE(dialog.Result().At(0, 0), C(0x12F));
@@ -123,7 +123,7 @@ private slots:
         colors->setText(QStringLiteral("F00"));
         QVERIFY(dialog.Problem().contains(QLatin1String("at least 2 colors")));
         QVERIFY(dialog.Problem().contains(QLatin1String("e.g. $F00,$00F")));
-        QVERIFY(dialog.LabProblem->text().contains(QLatin1String("colors")));
+        QVERIFY(dialog.ProblemLabel->text().contains(QLatin1String("colors")));
         QVERIFY(!dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
         QVERIFY(dialog.Values().isEmpty());
         colors->setText(QStringLiteral("F00, 00F,0F0"));
@@ -134,20 +134,20 @@ private slots:
     // What the settings keep: the generator and its fields come back, the dithering stays when another
     // generator is picked, and values the generator does not take are passed over.
     void ChoicesComeBackAndDitheringStays() {
-        struct TCase {
+        struct TestCase {
             const char* Kind;
-            Generate::TParamValues Values;
+            Generate::ParamValues Values;
         };
-        const QList<TCase> cases = {
+        const QList<TestCase> cases = {
             {"chase", {{"color", "F80"}, {"length", "4"}, {"speed", "0.75"}, {"dither", "diffusion"}}},
             {"twinkle", {{"colors", "F00,0F0, FFF"}, {"seed", "4000000000"}, {"dither", "ordered"}}},
         };
-        for (const TCase& c : cases) {
-            TGenerateDialog before(6, 4, {}, {});
+        for (const TestCase& c : cases) {
+            GenerateDialog before(6, 4, {}, {});
             before.SetKind(QLatin1String(c.Kind));
             for (auto it = c.Values.cbegin(); it != c.Values.cend(); ++it)
                 QVERIFY(before.SetValue(it.key(), it.value()));
-            TGenerateDialog after(6, 4, {}, {});
+            GenerateDialog after(6, 4, {}, {});
             after.SetChoices(before.Choices());
             QCOMPARE(after.Kind(), QLatin1String(c.Kind));
             QVERIFY(!after.Values().isEmpty());
@@ -157,7 +157,7 @@ private slots:
                      c.Values.value(QStringLiteral("dither")));
         }
 
-        TGenerateDialog edited(6, 4, {}, {});
+        GenerateDialog edited(6, 4, {}, {});
         edited.SetChoices(
             QStringLiteral("kind=chase;length=999;color=XYZ;speed=0.5;dither=diffusion;bogus=1"));
         QCOMPARE(edited.Kind(), QStringLiteral("chase"));
@@ -165,9 +165,9 @@ private slots:
         QCOMPARE(edited.Values().value(QStringLiteral("color")), QStringLiteral("FFF"));
         QCOMPARE(edited.Values().value(QStringLiteral("speed")), QStringLiteral("0.5"));
         QCOMPARE(edited.Values().value(QStringLiteral("dither")), QStringLiteral("diffusion"));
-        TGenerateDialog unknown(6, 4, {}, {});
+        GenerateDialog unknown(6, 4, {}, {});
         const QString kind = unknown.Kind();
-        const Generate::TParamValues values = unknown.Values();
+        const Generate::ParamValues values = unknown.Values();
         unknown.SetChoices(QStringLiteral("kind=nothing;length=3;dither=ordered"));
         QCOMPARE(unknown.Kind(), kind);
         QCOMPARE(unknown.Values(), values);

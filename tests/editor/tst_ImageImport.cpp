@@ -1,6 +1,6 @@
 // "Import image…", dropping a picture on the grid and "Export image…" through the real editor window.
 #include "editor/ImageDialogs.h"
-#include "editor/uFileForm.h"
+#include "editor/EditorWindow.h"
 #include "model/Levels.h"
 #include "preview/LedColors.h"
 
@@ -27,21 +27,21 @@
 namespace {
 
 // An editor host of 4 LEDs.
-class THost : public TEditorTestHost {
+class TestHost : public EditorTestHost {
 public:
-    THost() : TEditorTestHost(4) {}
+    TestHost() : EditorTestHost(4) {}
 };
 
 // A shown editor of 6 black frames of 4 LEDs.
-std::unique_ptr<TFileForm> Open(THost& host) {
-    auto form = std::make_unique<TFileForm>(host);
-    TFileInfo info;
+std::unique_ptr<EditorWindow> Open(TestHost& host) {
+    auto form = std::make_unique<EditorWindow>(host);
+    FileInfo info;
     info.FileName = QStringLiteral("PIC.TP2");
     info.FramesPerSec = 10;
     form->OpenEntry(info);
-    form->Document().Load([](TFrameStore& store) {
+    form->Document().Load([](FrameStore& store) {
         store.SetFrameCount(6);
-        store.FillFrames(0, 5, TFrameStore::BlackCell());
+        store.FillFrames(0, 5, FrameStore::BlackCell());
     });
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
@@ -61,8 +61,8 @@ QString WritePicture(const QTemporaryDir& dir) {
     return path;
 }
 
-int Code(const TFrameStore& store, int frame, int led) {
-    return TFrameStore::Code(store.At(frame, led));
+int Code(const FrameStore& store, int frame, int led) {
+    return FrameStore::Code(store.At(frame, led));
 }
 
 } // namespace
@@ -82,30 +82,30 @@ private slots:
         const Case cases[] = {
             {"insert before marked", 0, 9, 2}, {"append", 1, 9, 6}, {"replace marked", 2, 7, 2}};
         for (const Case& c : cases) {
-            THost host;
+            TestHost host;
             auto form = Open(host);
             const QString path = WritePicture(host.Dir);
             form->MarkStart = 3; // either end may be the larger
             form->MarkEnd = 2;
-            form->ImportImageClick(path);
-            TImportImageDialog* dialog = form->ImportDialog;
+            form->ShowImportDialog(path);
+            ImportImageDialog* dialog = form->ImportDialog;
             QVERIFY(dialog && dialog->isVisible());
             // The preview is there before anything is committed: grid, strip and the figures.
             QTRY_VERIFY(!dialog->IsReading());
             QVERIFY(dialog->Result().Ok());
             QCOMPARE(dialog->PreviewGrid->Store()->FrameCount(), 3);
             QCOMPARE(dialog->Strip->Frame(), 0);
-            QVERIFY(dialog->LabInfo->text().contains(QLatin1String("3 frames of 4 LEDs")));
+            QVERIFY(dialog->InfoLabel->text().contains(QLatin1String("3 frames of 4 LEDs")));
             QCOMPARE(form->Store().FrameCount(), 6);
 
-            dialog->cbPlacement->setCurrentIndex(c.placement);
-            dialog->cbDither->setCurrentIndex(2);
+            dialog->PlacementCombo->setCurrentIndex(c.placement);
+            dialog->DitherCombo->setCurrentIndex(2);
             // A changed choice is previewed again before it can be imported.
-            QVERIFY(!dialog->ButOk->isEnabled());
-            QTRY_VERIFY(dialog->ButOk->isEnabled());
-            QTest::mouseClick(dialog->ButOk, Qt::LeftButton);
+            QVERIFY(!dialog->OkButton->isEnabled());
+            QTRY_VERIFY(dialog->OkButton->isEnabled());
+            QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
             QTRY_VERIFY(!dialog->isVisible());
-            const TFrameStore& store = form->Store();
+            const FrameStore& store = form->Store();
             QCOMPARE(store.FrameCount(), c.frames);
             QCOMPARE(Code(store, c.firstRed, 3), 0xF00);
             QCOMPARE(Code(store, c.firstRed, 0), 0xFFF);
@@ -118,8 +118,8 @@ private slots:
                 QCOMPARE(Code(form->Store(), f, 3), 0);
 
             // The next import starts with the remembered choices.
-            form->ImportImageClick();
-            QCOMPARE(form->ImportDialog->cbDither->currentIndex(), 2);
+            form->ShowImportDialog();
+            QCOMPARE(form->ImportDialog->DitherCombo->currentIndex(), 2);
             form->ImportDialog->reject();
             Q_UNUSED(c.name);
         }
@@ -129,33 +129,33 @@ private slots:
     // started, with progress and Stop on show. Stop leaves the picture unread and the animation alone;
     // Import then reads it and imports it. An editor closed during a read waits for its end.
     void PictureIsReadBesideTheWindow() {
-        THost host;
+        TestHost host;
         auto form = Open(host);
         const QString path = WritePicture(host.Dir);
-        form->ImportImageClick(path);
-        TImportImageDialog* dialog = form->ImportDialog;
-        auto* stop = dialog->findChild<QPushButton*>(QStringLiteral("ButStop"));
+        form->ShowImportDialog(path);
+        ImportImageDialog* dialog = form->ImportDialog;
+        auto* stop = dialog->findChild<QPushButton*>(QStringLiteral("StopButton"));
         auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("Progress"));
         QVERIFY(stop && progress);
         QVERIFY(dialog->PreviewGrid->Store() == nullptr);
-        QVERIFY(!dialog->ButOk->isEnabled());
+        QVERIFY(!dialog->OkButton->isEnabled());
         QVERIFY(stop->isVisible() && progress->isVisible());
-        QVERIFY(dialog->LabInfo->text().startsWith(QLatin1String("Reading three.png")));
+        QVERIFY(dialog->InfoLabel->text().startsWith(QLatin1String("Reading three.png")));
 
-        QSignalSpy updated(dialog, &TImportImageDialog::previewUpdated);
+        QSignalSpy updated(dialog, &ImportImageDialog::previewUpdated);
         stop->click();
         QTRY_COMPARE(updated.count(), 1);
         QVERIFY(!stop->isVisible() && !progress->isVisible());
-        QVERIFY(dialog->LabInfo->text().startsWith(QLatin1String("Reading stopped.")));
+        QVERIFY(dialog->InfoLabel->text().startsWith(QLatin1String("Reading stopped.")));
         QVERIFY(dialog->PreviewGrid->Store() == nullptr);
         QCOMPARE(form->Store().FrameCount(), 6);
-        QVERIFY(dialog->ButOk->isEnabled());
-        QTest::mouseClick(dialog->ButOk, Qt::LeftButton);
+        QVERIFY(dialog->OkButton->isEnabled());
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(form->Store().FrameCount(), 9);
         QCOMPARE(form->Document().UndoStack().count(), 1);
 
-        form->ImportImageClick(path);
+        form->ShowImportDialog(path);
         QVERIFY(form->ImportDialog->IsReading());
         form.reset();
     }
@@ -163,15 +163,15 @@ private slots:
     // The dialog's strip draws LEDs as the strip preview does: a level-1 LED is lit there, not the near
     // black of its flat grid colour; an off LED stays black.
     void StripShowsLedColours() {
-        THost host;
+        TestHost host;
         auto form = Open(host);
         QImage image(1, 4, QImage::Format_RGB32);
         image.fill(qRgb(0, 0, 0));
         image.setPixel(0, 3, qRgb(LevelToByte(1, 100), 0, 0)); // LED 0 at the bottom
         const QString path = host.Dir.filePath(QStringLiteral("dim.png"));
         QVERIFY(image.save(path));
-        form->ImportImageClick(path);
-        TImportImageDialog* dialog = form->ImportDialog;
+        form->ShowImportDialog(path);
+        ImportImageDialog* dialog = form->ImportDialog;
         QTRY_VERIFY(!dialog->IsReading());
         QCOMPARE(Code(dialog->Result().Frames, 0, 0), 0x100);
         dialog->resize(600, dialog->height());
@@ -187,18 +187,18 @@ private slots:
     }
 
     void UnreadablePictureCannotBeImported() {
-        THost host;
+        TestHost host;
         auto form = Open(host);
         const QString path = host.Dir.filePath(QStringLiteral("notes.png"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a picture");
         file.close();
-        form->ImportImageClick(path);
-        TImportImageDialog* dialog = form->ImportDialog;
-        QTRY_VERIFY(dialog->LabInfo->text().contains(QLatin1String("notes.png")));
-        QVERIFY(!dialog->ButOk->isEnabled());
-        dialog->ButOk->click(); // refused even when triggered
+        form->ShowImportDialog(path);
+        ImportImageDialog* dialog = form->ImportDialog;
+        QTRY_VERIFY(dialog->InfoLabel->text().contains(QLatin1String("notes.png")));
+        QVERIFY(!dialog->OkButton->isEnabled());
+        dialog->OkButton->click(); // refused even when triggered
         QVERIFY(dialog->isVisible());
         dialog->reject();
         QCOMPARE(form->Store().FrameCount(), 6);
@@ -206,12 +206,12 @@ private slots:
     }
 
     void DroppedPictureOpensTheImport() {
-        THost host;
+        TestHost host;
         auto form = Open(host);
         const QString path = WritePicture(host.Dir);
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
-        QWidget* view = form->Grid->viewport();
+        QWidget* view = form->CellGrid->viewport();
         const QPoint at = view->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &enter);
@@ -235,25 +235,25 @@ private slots:
     }
 
     void ExportWritesTheMarkedFramesExactlyOrDrawn() {
-        THost host;
+        TestHost host;
         auto form = Open(host);
-        form->ImportImageClick(WritePicture(host.Dir));
-        form->ImportDialog->cbPlacement->setCurrentIndex(1);
-        QTRY_VERIFY(form->ImportDialog->ButOk->isEnabled());
-        form->ImportDialog->ButOk->click();
+        form->ShowImportDialog(WritePicture(host.Dir));
+        form->ImportDialog->PlacementCombo->setCurrentIndex(1);
+        QTRY_VERIFY(form->ImportDialog->OkButton->isEnabled());
+        form->ImportDialog->OkButton->click();
         QTRY_COMPARE(form->Store().FrameCount(), 9); // the imported frames 6..8 are marked
 
         // The file offered first lies in the folder of the last export (editors and preview share it).
         QTemporaryDir exports;
         host.SetLastExportFolder(exports.path());
         const QString exact = host.Dir.filePath(QStringLiteral("marked.png"));
-        form->ExportImageClick();
-        TExportImageDialog* dialog = form->ExportDialog;
+        form->ShowExportDialog();
+        ExportImageDialog* dialog = form->ExportDialog;
         QVERIFY(dialog->isVisible());
         QCOMPARE(QFileInfo(dialog->Path()).absolutePath(), exports.path());
         dialog->PathEdit->setText(exact);
-        dialog->rbMarked->setChecked(true);
-        dialog->ButOk->click();
+        dialog->MarkedRadio->setChecked(true);
+        dialog->OkButton->click();
         QTRY_VERIFY(QFile::exists(exact));
         QCOMPARE(host.LastExportFolder(), host.Dir.path());
         const QImage picture(exact);
@@ -262,12 +262,12 @@ private slots:
         QCOMPARE(picture.pixel(2, 3), qRgb(255, 255, 255));
 
         const QString drawn = host.Dir.filePath(QStringLiteral("all.png"));
-        form->ExportImageClick();
+        form->ShowExportDialog();
         dialog->PathEdit->setText(drawn);
-        dialog->rbAll->setChecked(true);
-        dialog->rbDrawn->setChecked(true);
-        dialog->edCell->setValue(5);
-        dialog->ButOk->click();
+        dialog->AllRadio->setChecked(true);
+        dialog->DrawnRadio->setChecked(true);
+        dialog->CellSpin->setValue(5);
+        dialog->OkButton->click();
         QTRY_VERIFY(QFile::exists(drawn));
         QCOMPARE(QImage(drawn).size(), QSize(9 * 7 + 2, 4 * 7 + 2));
     }

@@ -9,15 +9,15 @@ using namespace Generate;
 namespace {
 
 // The store as text: one string per frame, the cells of LED 0 first as three hex digits.
-std::vector<std::string> Cells(const TFrameStore& store) {
+std::vector<std::string> Cells(const FrameStore& store) {
     std::vector<std::string> frames;
     for (int f = 0; f < store.FrameCount(); ++f) {
         std::string text;
         for (int i = 0; i < store.LedCount(); ++i) {
             if (i > 0)
                 text += ' ';
-            const TFrameStore::Cell c = store.At(f, i);
-            text += TFrameStore::IsEmpty(c) ? "---" : ColorText(TFrameStore::Code(c)).toStdString();
+            const FrameStore::Cell c = store.At(f, i);
+            text += FrameStore::IsEmpty(c) ? "---" : ColorText(FrameStore::Code(c)).toStdString();
         }
         frames.push_back(text);
     }
@@ -25,17 +25,17 @@ std::vector<std::string> Cells(const TFrameStore& store) {
 }
 
 template <typename P> std::vector<std::string> Cells(const P& params, int leds, int frames) {
-    return Cells(Quantize(Render(params, leds, frames), TDither::None));
+    return Cells(Quantize(Render(params, leds, frames), DitherMode::None));
 }
 
-TFrameStore RunByName(const QString& kind, TParamValues values, int leds, int frames) {
-    const TGeneratorKind* kindInfo = FindGenerator(kind);
+FrameStore RunByName(const QString& kind, ParamValues values, int leds, int frames) {
+    const GeneratorKind* kindInfo = FindGenerator(kind);
     EXPECT_NE(kindInfo, nullptr) << kind.toStdString();
     EXPECT_EQ(ResolveParams(*kindInfo, values), QString());
     return Generate::Run(*kindInfo, values, leds, frames);
 }
 
-using TFrames = std::vector<std::string>;
+using FrameTexts = std::vector<std::string>;
 
 } // namespace
 
@@ -48,12 +48,12 @@ TEST(Generators, LevelByteIsExactOnLevelsAndLinearBetween) {
 }
 
 TEST(Generators, ChaseOnFourLedsOverEightFrames) {
-    struct TCase {
+    struct TestCase {
         const char* Name;
-        TChase Params;
-        TFrames Expected;
+        Chase Params;
+        FrameTexts Expected;
     };
-    const TCase cases[] = {
+    const TestCase cases[] = {
         {"one LED up, wrapping",
          {0xF00, 0x000, 1, 0, 1, false, false},
          {"F00 000 000 000", "000 F00 000 000", "000 000 F00 000", "000 000 000 F00", "F00 000 000 000",
@@ -79,58 +79,59 @@ TEST(Generators, ChaseOnFourLedsOverEightFrames) {
          {"F00 000 000 000", "D00 D00 000 000", "000 F00 000 000", "000 D00 D00 000", "000 000 F00 000",
           "000 000 D00 D00", "000 000 000 F00", "D00 000 000 D00"}},
     };
-    for (const TCase& c : cases)
+    for (const TestCase& c : cases)
         EXPECT_EQ(Cells(c.Params, 4, 8), c.Expected) << c.Name;
 }
 
 TEST(Generators, TweenFadesInLevelSpaceBetweenTheEnds) {
     // Three frames between two colours: the middle frame is half way in levels (7.5 rounds down).
-    EXPECT_EQ(Cells(TTween{std::vector(2, TFrameStore::MakeCell(0, 15, 0)),
-                           std::vector(2, TFrameStore::MakeCell(15, 0, 0))},
+    EXPECT_EQ(Cells(Tween{std::vector(2, FrameStore::MakeCell(0, 15, 0)),
+                          std::vector(2, FrameStore::MakeCell(15, 0, 0))},
                     2, 3),
-              (TFrames{"0F0 0F0", "770 770", "F00 F00"}));
+              (FrameTexts{"0F0 0F0", "770 770", "F00 F00"}));
     // Each LED between its own ends; an empty end counts as black; the ends come out unchanged.
-    const TTween perLed{
-        {TFrameStore::MakeCell(0, 0, 4), TFrameStore::EmptyCell, TFrameStore::MakeCell(1, 2, 3)},
-        {TFrameStore::MakeCell(0, 0, 8), TFrameStore::MakeCell(6, 0, 0), TFrameStore::MakeCell(1, 2, 3)}};
+    const Tween perLed{
+        {FrameStore::MakeCell(0, 0, 4), FrameStore::EmptyCell, FrameStore::MakeCell(1, 2, 3)},
+        {FrameStore::MakeCell(0, 0, 8), FrameStore::MakeCell(6, 0, 0), FrameStore::MakeCell(1, 2, 3)}};
     EXPECT_EQ(Cells(perLed, 3, 5),
-              (TFrames{"004 000 123", "005 100 123", "006 300 123", "007 400 123", "008 600 123"}));
-    EXPECT_EQ(Cells(perLed, 3, 1), (TFrames{"004 000 123"}));
+              (FrameTexts{"004 000 123", "005 100 123", "006 300 123", "007 400 123", "008 600 123"}));
+    EXPECT_EQ(Cells(perLed, 3, 1), (FrameTexts{"004 000 123"}));
 }
 
 TEST(Generators, StillPatterns) {
-    EXPECT_EQ(Cells(TSolid{0x5A3}, 3, 2), (TFrames{"5A3 5A3 5A3", "5A3 5A3 5A3"}));
-    EXPECT_EQ(Cells(TGradient{{0xF00, 0x00F}}, 3, 1), (TFrames{"F00 707 00F"}));
-    EXPECT_EQ(Cells(TGradient{{0xF00, 0x0F0, 0x00F}}, 5, 1), (TFrames{"F00 770 0F0 077 00F"}));
-    EXPECT_EQ(Cells(TGradient{{0xF00, 0x00F}}, 1, 1), (TFrames{"F00"}));
+    EXPECT_EQ(Cells(Solid{0x5A3}, 3, 2), (FrameTexts{"5A3 5A3 5A3", "5A3 5A3 5A3"}));
+    EXPECT_EQ(Cells(Gradient{{0xF00, 0x00F}}, 3, 1), (FrameTexts{"F00 707 00F"}));
+    EXPECT_EQ(Cells(Gradient{{0xF00, 0x0F0, 0x00F}}, 5, 1), (FrameTexts{"F00 770 0F0 077 00F"}));
+    EXPECT_EQ(Cells(Gradient{{0xF00, 0x00F}}, 1, 1), (FrameTexts{"F00"}));
 }
 
 TEST(Generators, MovingPatterns) {
     // Theatre: every third LED, moving on every second frame; down mirrors it.
-    EXPECT_EQ(Cells(TTheatre{0xFF0, 0x000, 3, 2, false}, 5, 4),
-              (TFrames{"FF0 000 000 FF0 000", "FF0 000 000 FF0 000", "000 FF0 000 000 FF0",
-                       "000 FF0 000 000 FF0"}));
-    EXPECT_EQ(Cells(TTheatre{0xFF0, 0x000, 3, 1, true}, 5, 2),
-              (TFrames{"000 FF0 000 000 FF0", "FF0 000 000 FF0 000"}));
+    EXPECT_EQ(Cells(Theatre{0xFF0, 0x000, 3, 2, false}, 5, 4),
+              (FrameTexts{"FF0 000 000 FF0 000", "FF0 000 000 FF0 000", "000 FF0 000 000 FF0",
+                          "000 FF0 000 000 FF0"}));
+    EXPECT_EQ(Cells(Theatre{0xFF0, 0x000, 3, 1, true}, 5, 2),
+              (FrameTexts{"000 FF0 000 000 FF0", "FF0 000 000 FF0 000"}));
     // Rainbow: a third of a turn per LED, turning a third per frame.
-    EXPECT_EQ(Cells(TRainbow{1, 120, 100}, 3, 2), (TFrames{"F00 0F0 00F", "00F F00 0F0"}));
-    EXPECT_EQ(Cells(TRainbow{0, 0, 50}, 2, 1), (TFrames{"D00 D00"})); // 127.5 is nearest to 133
+    EXPECT_EQ(Cells(Rainbow{1, 120, 100}, 3, 2), (FrameTexts{"F00 0F0 00F", "00F F00 0F0"}));
+    EXPECT_EQ(Cells(Rainbow{0, 0, 50}, 2, 1), (FrameTexts{"D00 D00"})); // 127.5 is nearest to 133
     // Breathing: dark, half, full, half light over a period of four frames.
-    EXPECT_EQ(Cells(TBreathing{0xF00, 4, 0, 100, false}, 1, 5), (TFrames{"000", "D00", "F00", "D00", "000"}));
-    EXPECT_EQ(Cells(TBreathing{0xF00, 4, 0, 100, true}, 1, 4), (TFrames{"000", "D00", "F00", "D00"}));
-    EXPECT_EQ(Cells(TBreathing{0x0F0, 2, 100, 100, false}, 1, 2), (TFrames{"0F0", "0F0"}));
+    EXPECT_EQ(Cells(Breathing{0xF00, 4, 0, 100, false}, 1, 5),
+              (FrameTexts{"000", "D00", "F00", "D00", "000"}));
+    EXPECT_EQ(Cells(Breathing{0xF00, 4, 0, 100, true}, 1, 4), (FrameTexts{"000", "D00", "F00", "D00"}));
+    EXPECT_EQ(Cells(Breathing{0x0F0, 2, 100, 100, false}, 1, 2), (FrameTexts{"0F0", "0F0"}));
     // Scanner: a one-LED eye sweeping back; the trail keeps half the light of the frame before.
-    EXPECT_EQ(Cells(TScanner{0xF00, 0x000, 1, 1, 0}, 3, 5),
-              (TFrames{"F00 000 000", "000 F00 000", "000 000 F00", "000 F00 000", "F00 000 000"}));
-    EXPECT_EQ(Cells(TScanner{0xF00, 0x000, 1, 1, 50}, 3, 3),
-              (TFrames{"F00 D00 B00", "D00 F00 900", "B00 D00 F00"}));
+    EXPECT_EQ(Cells(Scanner{0xF00, 0x000, 1, 1, 0}, 3, 5),
+              (FrameTexts{"F00 000 000", "000 F00 000", "000 000 F00", "000 F00 000", "F00 000 000"}));
+    EXPECT_EQ(Cells(Scanner{0xF00, 0x000, 1, 1, 50}, 3, 3),
+              (FrameTexts{"F00 D00 B00", "D00 F00 900", "B00 D00 F00"}));
 }
 
 TEST(Generators, SeededGeneratorsRepeatTheirFrames) {
-    const TTwinkle twinkle{{0xF00, 0x0F0, 0x00F}, 0x000, 20, 4, 42};
-    const TFrames a = Cells(twinkle, 16, 30);
+    const Twinkle twinkle{{0xF00, 0x0F0, 0x00F}, 0x000, 20, 4, 42};
+    const FrameTexts a = Cells(twinkle, 16, 30);
     EXPECT_EQ(Cells(twinkle, 16, 30), a);
-    TTwinkle other = twinkle;
+    Twinkle other = twinkle;
     other.Seed = 43;
     EXPECT_NE(Cells(other, 16, 30), a);
     // Sparks only in the colours given (one channel each), fading from the full colour.
@@ -142,44 +143,44 @@ TEST(Generators, SeededGeneratorsRepeatTheirFrames) {
             EXPECT_LE(int(cell[0] != '0') + int(cell[1] != '0') + int(cell[2] != '0'), 1) << cell;
         }
     EXPECT_TRUE(lit);
-    EXPECT_EQ(Cells(TTwinkle{{0xFFF}, 0x001, 0, 4, 1}, 2, 2), (TFrames{"001 001", "001 001"}));
-    EXPECT_EQ(Cells(TTwinkle{{0xFFF}, 0x001, 100, 1, 1}, 2, 2), (TFrames{"FFF FFF", "FFF FFF"}));
+    EXPECT_EQ(Cells(Twinkle{{0xFFF}, 0x001, 0, 4, 1}, 2, 2), (FrameTexts{"001 001", "001 001"}));
+    EXPECT_EQ(Cells(Twinkle{{0xFFF}, 0x001, 100, 1, 1}, 2, 2), (FrameTexts{"FFF FFF", "FFF FFF"}));
 
-    const TFire fire{20, 50, false, 7};
-    const TFrameStore up = Quantize(Render(fire, 24, 40), TDither::None);
+    const Fire fire{20, 50, false, 7};
+    const FrameStore up = Quantize(Render(fire, 24, 40), DitherMode::None);
     EXPECT_EQ(Cells(up), Cells(fire, 24, 40));
-    TFire down = fire;
+    Fire down = fire;
     down.Down = true;
-    const TFrameStore mirrored = Quantize(Render(down, 24, 40), TDither::None);
+    const FrameStore mirrored = Quantize(Render(down, 24, 40), DitherMode::None);
     int bright = 0;
     for (int f = 0; f < 40; ++f)
         for (int i = 0; i < 24; ++i) {
             EXPECT_EQ(mirrored.At(f, i), up.At(f, 23 - i));
-            bright += TFrameStore::Red(up.At(f, i)) > 8;
+            bright += FrameStore::Red(up.At(f, i)) > 8;
         }
     EXPECT_GT(bright, 0) << "the fire burns";
-    TFire seed8 = fire;
+    Fire seed8 = fire;
     seed8.Seed = 8;
     EXPECT_NE(Cells(seed8, 24, 40), Cells(up));
 }
 
 TEST(Generators, ParametersAreCheckedAndCompleted) {
-    const TGeneratorKind& chase = *FindGenerator(QStringLiteral("chase"));
-    TParamValues values{{QStringLiteral("color"), QStringLiteral("$f80")},
-                        {QStringLiteral("direction"), QStringLiteral("Down")}};
+    const GeneratorKind& chase = *FindGenerator(QStringLiteral("chase"));
+    ParamValues values{{QStringLiteral("color"), QStringLiteral("$f80")},
+                       {QStringLiteral("direction"), QStringLiteral("Down")}};
     EXPECT_EQ(ResolveParams(chase, values), QString());
     EXPECT_EQ(values.value(QStringLiteral("color")), QStringLiteral("F80"));
     EXPECT_EQ(values.value(QStringLiteral("direction")), QStringLiteral("down"));
     EXPECT_EQ(values.value(QStringLiteral("length")), QStringLiteral("5"));
     EXPECT_EQ(values.value(QStringLiteral("dither")), QStringLiteral("none"));
 
-    struct TBad {
+    struct Bad {
         const char* Kind;
         const char* Name;
         const char* Value;
         const char* Message;
     };
-    const TBad bad[] = {
+    const Bad bad[] = {
         {"chase", "colour", "F00", "takes no parameter \"colour\""},
         {"chase", "length", "0", "length must be a whole number from 1 to 256"},
         {"chase", "length", "2.5", "whole number"},
@@ -193,8 +194,8 @@ TEST(Generators, ParametersAreCheckedAndCompleted) {
         {"twinkle", "seed", "-1", "seed must be a whole number from 0 to 4294967295"},
         {"solid", "dither", "random", "dither must be one of none, ordered, diffusion"},
     };
-    for (const TBad& b : bad) {
-        TParamValues v{{QLatin1String(b.Name), QLatin1String(b.Value)}};
+    for (const Bad& b : bad) {
+        ParamValues v{{QLatin1String(b.Name), QLatin1String(b.Value)}};
         const QString message = ResolveParams(*FindGenerator(QLatin1String(b.Kind)), v);
         EXPECT_TRUE(message.contains(QLatin1String(b.Message)))
             << b.Kind << " " << b.Name << ": " << message.toStdString();
@@ -203,14 +204,14 @@ TEST(Generators, ParametersAreCheckedAndCompleted) {
 }
 
 TEST(Generators, EveryGeneratorRunsByNameOnTinyAndLargeStrips) {
-    for (const TGeneratorKind& kindInfo : Generators()) {
+    for (const GeneratorKind& kindInfo : Generators()) {
         for (int leds : {1, 2, 256}) {
-            const TFrameStore store = RunByName(kindInfo.Kind, {}, leds, 3);
+            const FrameStore store = RunByName(kindInfo.Kind, {}, leds, 3);
             ASSERT_EQ(store.LedCount(), leds);
             ASSERT_EQ(store.FrameCount(), 3);
             for (int f = 0; f < 3; ++f)
                 for (int i = 0; i < leds; ++i)
-                    ASSERT_FALSE(TFrameStore::IsEmpty(store.At(f, i))) << kindInfo.Kind.toStdString();
+                    ASSERT_FALSE(FrameStore::IsEmpty(store.At(f, i))) << kindInfo.Kind.toStdString();
         }
         EXPECT_FALSE(kindInfo.Params.isEmpty());
         EXPECT_EQ(kindInfo.Params.last().Name, QStringLiteral("dither"));
@@ -221,16 +222,16 @@ TEST(Generators, EveryGeneratorRunsByNameOnTinyAndLargeStrips) {
                                {QStringLiteral("length"), QStringLiteral("1")},
                                {QStringLiteral("tail"), QStringLiteral("0")}},
                               4, 8)),
-              Cells(TChase{0xF00, 0, 1, 0, 1, false, false}, 4, 8));
+              Cells(Chase{0xF00, 0, 1, 0, 1, false, false}, 4, 8));
     EXPECT_EQ(Cells(RunByName(QStringLiteral("tween"),
                               {{QStringLiteral("from"), QStringLiteral("0F0")},
                                {QStringLiteral("to"), QStringLiteral("F00")}},
                               2, 3)),
-              (TFrames{"0F0 0F0", "770 770", "F00 F00"}));
-    TParamValues none;
-    const TGeneratorKind& tween = *FindGenerator(QStringLiteral("tween"));
+              (FrameTexts{"0F0 0F0", "770 770", "F00 F00"}));
+    ParamValues none;
+    const GeneratorKind& tween = *FindGenerator(QStringLiteral("tween"));
     ResolveParams(tween, none);
-    const std::vector<TFrameStore::Cell> first{TFrameStore::MakeCell(15, 15, 15)};
-    const std::vector<TFrameStore::Cell> last{TFrameStore::EmptyCell};
-    EXPECT_EQ(Cells(Generate::Run(tween, none, 1, 3, &first, &last)), (TFrames{"FFF", "777", "000"}));
+    const std::vector<FrameStore::Cell> first{FrameStore::MakeCell(15, 15, 15)};
+    const std::vector<FrameStore::Cell> last{FrameStore::EmptyCell};
+    EXPECT_EQ(Cells(Generate::Run(tween, none, 1, 3, &first, &last)), (FrameTexts{"FFF", "777", "000"}));
 }

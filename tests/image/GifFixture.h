@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-struct TGifPicture {
+struct GifPicture {
     int X = 0, Y = 0, Width = 0, Height = 0;
     std::vector<std::uint8_t> Indices; // Width * Height palette indices, row by row
     int DelayCs = 10;
@@ -18,7 +18,7 @@ struct TGifPicture {
 };
 
 inline QByteArray MakeGif(int width, int height, const std::vector<QRgb>& palette,
-                          const std::vector<TGifPicture>& pictures) {
+                          const std::vector<GifPicture>& pictures) {
     QByteArray out("GIF89a");
     auto put16 = [&out](int v) {
         out.append(static_cast<char>(v & 0xFF));
@@ -36,7 +36,7 @@ inline QByteArray MakeGif(int width, int height, const std::vector<QRgb>& palett
         out.append(static_cast<char>(qBlue(c)));
     }
     out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loop forever
-    for (const TGifPicture& p : pictures) {
+    for (const GifPicture& p : pictures) {
         out.append("\x21\xF9\x04", 3);
         out.append(static_cast<char>((p.Disposal << 2) | (p.Transparent >= 0 ? 1 : 0)));
         put16(p.DelayCs);

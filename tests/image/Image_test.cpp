@@ -23,19 +23,19 @@ QByteArray Png(const QImage& image) {
 }
 
 // Cells of frame f as "RGB" hex digits, LED 0 first, e.g. "F00 0F0".
-std::string Frame(const TFrameStore& s, int f) {
+std::string Frame(const FrameStore& s, int f) {
     std::string text;
     for (int i = 0; i < s.LedCount(); ++i) {
         if (i > 0)
             text += ' ';
-        const TFrameStore::Cell c = s.At(f, i);
-        for (int level : {TFrameStore::Red(c), TFrameStore::Green(c), TFrameStore::Blue(c)})
+        const FrameStore::Cell c = s.At(f, i);
+        for (int level : {FrameStore::Red(c), FrameStore::Green(c), FrameStore::Blue(c)})
             text += "0123456789ABCDEF"[level];
     }
     return text;
 }
 
-std::vector<std::string> Frames(const TImportResult& r) {
+std::vector<std::string> Frames(const ImportResult& r) {
     std::vector<std::string> frames;
     if (r.Ok())
         for (int f = 0; f < r.Frames.FrameCount(); ++f)
@@ -43,8 +43,8 @@ std::vector<std::string> Frames(const TImportResult& r) {
     return frames;
 }
 
-TImportOptions Options(int leds, TImportAxis axis = TImportAxis::Columns) {
-    TImportOptions o;
+ImportOptions Options(int leds, ImportAxis axis = ImportAxis::Columns) {
+    ImportOptions o;
     o.Leds = leds;
     o.Axis = axis;
     return o;
@@ -80,26 +80,26 @@ TEST_F(ImageTest, ScreenColoursOfCodesAndCells) {
     EXPECT_EQ(ScreenRgb(ColorCode(15, 8, 0)), qRgb(255, 136, 0));
     EXPECT_EQ(ScreenRgb(0x00F), qRgb(0, 0, 255));
     EXPECT_EQ(ScreenRgb(0x1F00), qRgb(255, 0, 0)); // bits above the code are ignored
-    EXPECT_EQ(ScreenRgbOfCell(TFrameStore::EmptyCell), qRgb(0, 0, 0));
+    EXPECT_EQ(ScreenRgbOfCell(FrameStore::EmptyCell), qRgb(0, 0, 0));
     EXPECT_EQ(ScreenQColor(1, 20, -3), QColor(17, 255, 0)); // levels are clamped
 }
 
 TEST_F(ImageTest, ExactPictureComesBackCellForCell) {
     std::mt19937 random(19);
-    for (const TDither dither : {TDither::None, TDither::Ordered, TDither::Diffusion}) {
-        TFrameStore store(37, 53);
+    for (const DitherMode dither : {DitherMode::None, DitherMode::Ordered, DitherMode::Diffusion}) {
+        FrameStore store(37, 53);
         for (int f = 0; f < store.FrameCount(); ++f)
             for (int i = 0; i < store.LedCount(); ++i)
-                store.Set(f, i, TFrameStore::MakeCell(random() % 16, random() % 16, random() % 16));
-        store.Set(3, 5, TFrameStore::EmptyCell); // empty cells come back black
-        const TExportResult exported = ExactImage(store, 0, store.FrameCount() - 1);
+                store.Set(f, i, FrameStore::MakeCell(random() % 16, random() % 16, random() % 16));
+        store.Set(3, 5, FrameStore::EmptyCell); // empty cells come back black
+        const ExportResult exported = ExactImage(store, 0, store.FrameCount() - 1);
         ASSERT_TRUE(exported.Error.isEmpty()) << exported.Error.toStdString();
         EXPECT_EQ(exported.Image.size(), QSize(53, 37));
-        TImportOptions o = Options(37);
+        ImportOptions o = Options(37);
         o.Dither = dither;
-        const TImportResult back = ImportImage(Png(exported.Image), QStringLiteral("grid.png"), o);
+        const ImportResult back = ImportImage(Png(exported.Image), QStringLiteral("grid.png"), o);
         ASSERT_TRUE(back.Ok()) << back.Error.toStdString();
-        store.Set(3, 5, TFrameStore::BlackCell());
+        store.Set(3, 5, FrameStore::BlackCell());
         ASSERT_EQ(back.Frames.FrameCount(), store.FrameCount());
         for (int f = 0; f < store.FrameCount(); ++f)
             ASSERT_EQ(Frame(back.Frames, f), Frame(store, f)) << "frame " << f;
@@ -107,16 +107,16 @@ TEST_F(ImageTest, ExactPictureComesBackCellForCell) {
 }
 
 TEST_F(ImageTest, ExportedRangeAndDrawnPicture) {
-    TFrameStore store(2, 4);
-    store.Set(1, 0, TFrameStore::MakeCell(15, 8, 0));
-    store.Set(2, 1, TFrameStore::MakeCell(0, 0, 15));
-    const TExportResult exact = ExactImage(store, 1, 2);
+    FrameStore store(2, 4);
+    store.Set(1, 0, FrameStore::MakeCell(15, 8, 0));
+    store.Set(2, 1, FrameStore::MakeCell(0, 0, 15));
+    const ExportResult exact = ExactImage(store, 1, 2);
     ASSERT_EQ(exact.Image.size(), QSize(2, 2));
     EXPECT_EQ(exact.Image.pixel(0, 1), qRgb(255, 25, 0)); // output bytes, LED 0 at the bottom
     EXPECT_EQ(exact.Image.pixel(1, 0), qRgb(0, 0, 255));
     EXPECT_EQ(exact.Image.pixel(0, 0), qRgb(0, 0, 0));
 
-    const TExportResult drawn = DrawnImage(store, 1, 2, 3);
+    const ExportResult drawn = DrawnImage(store, 1, 2, 3);
     ASSERT_EQ(drawn.Image.size(), QSize(2 + 2 * 5, 2 + 2 * 5));
     EXPECT_EQ(drawn.Image.pixel(0, 0), ExportGridColor);
     EXPECT_EQ(drawn.Image.pixel(2, 7), qRgb(255, 136, 0)); // screen colours, cells of 3 after 2-px lines
@@ -124,7 +124,7 @@ TEST_F(ImageTest, ExportedRangeAndDrawnPicture) {
     EXPECT_EQ(drawn.Image.pixel(5, 9), ExportGridColor);
     EXPECT_EQ(drawn.Image.pixel(7, 2), qRgb(0, 0, 255));
 
-    const TExportResult huge = DrawnImage(TFrameStore(256, 65535), 0, 65534, 10);
+    const ExportResult huge = DrawnImage(FrameStore(256, 65535), 0, 65534, 10);
     EXPECT_TRUE(huge.Image.isNull());
     EXPECT_TRUE(huge.Error.contains(QLatin1String("33554432"))) << huge.Error.toStdString();
 }
@@ -139,19 +139,19 @@ TEST_F(ImageTest, StillPictureReadByColumnsOrRowsAndScaled) {
     const QByteArray png = Png(image);
     struct Case {
         const char* what;
-        TImportOptions options;
+        ImportOptions options;
         std::vector<std::string> frames;
     };
-    TImportOptions fewerFrames = Options(4);
+    ImportOptions fewerFrames = Options(4);
     fewerFrames.Frames = 2;
-    TImportOptions moreFrames = Options(4);
+    ImportOptions moreFrames = Options(4);
     moreFrames.Frames = 6;
     const Case cases[] = {
         {"a column per frame, LED 0 at the bottom",
          Options(4),
          {"000 FFF F00 F00", "000 0F0 0F0 000", "00F 00F 000 000"}},
         {"a row per frame, LED 0 on the left",
-         Options(3, TImportAxis::Rows),
+         Options(3, ImportAxis::Rows),
          {"F00 000 000", "F00 0F0 000", "FFF 0F0 00F", "000 000 00F"}},
         // Shrinking averages: (0 + 255) / 2 = 127.5 is nearest to 133 (level 13); two frames from three
         // weigh the middle column a third: 170 is nearest to 184 (level 14), 85 to 95 (level 12).
@@ -167,7 +167,7 @@ TEST_F(ImageTest, StillPictureReadByColumnsOrRowsAndScaled) {
           "00F 00F 000 000"}},
     };
     for (const Case& c : cases) {
-        const TImportResult r = ImportImage(png, QStringLiteral("still.png"), c.options);
+        const ImportResult r = ImportImage(png, QStringLiteral("still.png"), c.options);
         ASSERT_TRUE(r.Ok()) << c.what << ": " << r.Error.toStdString();
         EXPECT_FALSE(r.Animated);
         EXPECT_EQ(Frames(r), c.frames) << c.what;
@@ -178,32 +178,32 @@ TEST_F(ImageTest, AnimationComposedSampledAndRetimed) {
     const QByteArray gif = ThreePictureGif();
     struct Case {
         const char* what;
-        TSampleKind sample;
+        SampleKind sample;
         int at, leds, fps, frames;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
         // Pictures start at 0, 100 and 300 ms; the last one's 0 cs delay plays 100 ms: 400 ms in all.
         {"row 1 at 10 fps",
-         TSampleKind::Row,
+         SampleKind::Row,
          1,
          4,
          10,
          0,
          {"F00 F00 F00 F00", "0F0 0F0 F00 F00", "0F0 0F0 F00 F00", "000 000 F00 00F"}},
         {"row 0 at 20 fps",
-         TSampleKind::Row,
+         SampleKind::Row,
          0,
          2,
          20,
          0,
          {"F00 F00", "F00 F00", "0F0 F00", "0F0 F00", "0F0 F00", "0F0 F00", "000 F00", "000 F00"}},
         // Column 3: LED 0 is the bottom pixel.
-        {"column 3", TSampleKind::Column, 3, 2, 10, 0, {"F00 F00", "F00 F00", "F00 F00", "00F F00"}},
+        {"column 3", SampleKind::Column, 3, 2, 10, 0, {"F00 F00", "F00 F00", "F00 F00", "00F F00"}},
         // Average of columns 2..3 over both rows of the last picture: (3 red + 1 blue) / 4.
-        {"average", TSampleKind::Average, 0, 2, 10, 0, {"F00 F00", "0F0 F00", "0F0 F00", "000 E0B"}},
+        {"average", SampleKind::Average, 0, 2, 10, 0, {"F00 F00", "0F0 F00", "0F0 F00", "000 E0B"}},
         {"a set count repeats the pass",
-         TSampleKind::Column,
+         SampleKind::Column,
          0,
          1,
          10,
@@ -211,12 +211,12 @@ TEST_F(ImageTest, AnimationComposedSampledAndRetimed) {
          {"F00", "0F0", "0F0", "000", "F00", "0F0"}},
     };
     for (const Case& c : cases) {
-        TImportOptions o = Options(c.leds);
+        ImportOptions o = Options(c.leds);
         o.Sample = c.sample;
         o.SampleAt = c.at;
         o.Fps = c.fps;
         o.Frames = c.frames;
-        const TImportResult r = ImportImage(gif, QStringLiteral("anim.gif"), o);
+        const ImportResult r = ImportImage(gif, QStringLiteral("anim.gif"), o);
         ASSERT_TRUE(r.Ok()) << c.what << ": " << r.Error.toStdString();
         EXPECT_TRUE(r.Animated);
         EXPECT_EQ(r.ImageFrames, 3);
@@ -250,11 +250,11 @@ TEST_F(ImageTest, HostileAndWrongFilesGiveMessages) {
     struct Case {
         const char* what;
         QByteArray bytes;
-        TImportOptions options;
+        ImportOptions options;
         const char* message;
     };
-    TImportOptions rowOutside = Options(4);
-    rowOutside.Sample = TSampleKind::Row;
+    ImportOptions rowOutside = Options(4);
+    rowOutside.Sample = SampleKind::Row;
     rowOutside.SampleAt = 2;
     const Case cases[] = {
         {"not a picture", QByteArray("just some text\n"), Options(4), "not a picture"},
@@ -265,7 +265,7 @@ TEST_F(ImageTest, HostileAndWrongFilesGiveMessages) {
         {"row outside", gif, rowOutside, "row 2 is outside the picture (rows 0..1)"},
     };
     for (const Case& c : cases) {
-        const TImportResult r = ImportImage(c.bytes, QStringLiteral("hostile.img"), c.options);
+        const ImportResult r = ImportImage(c.bytes, QStringLiteral("hostile.img"), c.options);
         EXPECT_FALSE(r.Ok()) << c.what;
         EXPECT_TRUE(r.Error.contains(QLatin1String("hostile.img")))
             << c.what << ": " << r.Error.toStdString();
@@ -276,27 +276,27 @@ TEST_F(ImageTest, HostileAndWrongFilesGiveMessages) {
 TEST_F(ImageTest, LongAnimationsAreBounded) {
     // 10,000 one-pixel pictures of 1 cs (shown 10 cs each) play 1000 s: 25,000 frames at 25 fps.
     const auto pictures = [](int count) {
-        std::vector<TGifPicture> p(static_cast<std::size_t>(count), TGifPicture{0, 0, 1, 1, {1}, 1, 1, -1});
+        std::vector<GifPicture> p(static_cast<std::size_t>(count), GifPicture{0, 0, 1, 1, {1}, 1, 1, -1});
         for (int i = 0; i < count; i += 2)
             p[static_cast<std::size_t>(i)].Indices = {2};
         return MakeGif(1, 1, {0, R, G}, p);
     };
-    const TImportResult r = ImportImage(pictures(MaxImageFrames), QStringLiteral("long.gif"), Options(1));
+    const ImportResult r = ImportImage(pictures(MaxImageFrames), QStringLiteral("long.gif"), Options(1));
     ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
     EXPECT_EQ(r.ImageFrames, MaxImageFrames);
     ASSERT_EQ(r.Frames.FrameCount(), 25000);
     EXPECT_EQ(Frame(r.Frames, 0), "0F0");
     EXPECT_EQ(Frame(r.Frames, 3), "F00"); // 120 ms: the second picture
-    const TImportResult more =
+    const ImportResult more =
         ImportImage(pictures(MaxImageFrames + 1), QStringLiteral("longer.gif"), Options(1));
     EXPECT_TRUE(more.Error.contains(QLatin1String("more than the limit of 10,000")))
         << more.Error.toStdString();
 
-    TImportOptions slow = Options(1);
+    ImportOptions slow = Options(1);
     slow.Fps = 50;
     const QByteArray hours =
-        MakeGif(1, 1, {0, R}, std::vector<TGifPicture>(3, TGifPicture{0, 0, 1, 1, {1}, 65535, 1, -1}));
-    const TImportResult tooLong = ImportImage(hours, QStringLiteral("hours.gif"), slow);
+        MakeGif(1, 1, {0, R}, std::vector<GifPicture>(3, GifPicture{0, 0, 1, 1, {1}, 65535, 1, -1}));
+    const ImportResult tooLong = ImportImage(hours, QStringLiteral("hours.gif"), slow);
     EXPECT_TRUE(tooLong.Error.contains(QLatin1String("more than the limit of 65,535")))
         << tooLong.Error.toStdString();
 }
@@ -307,10 +307,10 @@ TEST_F(ImageTest, ReadsFilesAndRefusesMissingOnes) {
     QImage image(2, 1, QImage::Format_RGB32);
     image.fill(G);
     ASSERT_TRUE(SavePng(image, path).isEmpty());
-    const TImportResult r = ImportImageFile(path, Options(1));
+    const ImportResult r = ImportImageFile(path, Options(1));
     ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
     EXPECT_EQ(Frames(r), (std::vector<std::string>{"0F0", "0F0"}));
-    const TImportResult missing = ImportImageFile(dir.filePath(QStringLiteral("none.png")), Options(1));
+    const ImportResult missing = ImportImageFile(dir.filePath(QStringLiteral("none.png")), Options(1));
     EXPECT_TRUE(missing.Error.contains(QLatin1String("none.png"))) << missing.Error.toStdString();
     EXPECT_TRUE(IsImageFileName(QStringLiteral("a/B.PNG")));
     EXPECT_TRUE(IsImageFileName(QStringLiteral("x.gif")));
@@ -319,9 +319,9 @@ TEST_F(ImageTest, ReadsFilesAndRefusesMissingOnes) {
 
 TEST_F(ImageTest, ProgressCountsThePicturesAndStops) {
     const QByteArray gif =
-        MakeGif(1, 1, {0, R}, std::vector<TGifPicture>(6, TGifPicture{0, 0, 1, 1, {1}, 10, 1, -1}));
+        MakeGif(1, 1, {0, R}, std::vector<GifPicture>(6, GifPicture{0, 0, 1, 1, {1}, 10, 1, -1}));
     std::vector<std::pair<int, int>> seen;
-    const TImportResult all =
+    const ImportResult all =
         ImportImage(gif, QStringLiteral("six.gif"), Options(1), [&](int done, int total) {
             seen.emplace_back(done, total);
             return true;
@@ -336,7 +336,7 @@ TEST_F(ImageTest, ProgressCountsThePicturesAndStops) {
     wide.fill(G);
     for (const auto& [bytes, stopAt] : {std::pair{gif, 3}, std::pair{Png(wide), 64}, std::pair{gif, 0}}) {
         int calls = 0;
-        const TImportResult stopped =
+        const ImportResult stopped =
             ImportImage(bytes, QStringLiteral("x"), Options(1), [&, stopAt = stopAt](int done, int) {
                 ++calls;
                 return done < stopAt;

@@ -44,7 +44,7 @@ TEST(Levels, ChannelOffsetsForEveryColourOrder) {
     // Any order other than RGB places the channels as GRB does.
     const Case cases[] = {{0, 1, 0, 2}, {1, 0, 1, 2}, {2, 1, 0, 2}, {-1, 1, 0, 2}};
     for (const Case& c : cases) {
-        const TChannelOffsets off = ChannelOffsets(c.order);
+        const ColorChannels off = ChannelOffsets(c.order);
         EXPECT_EQ(off.Red, c.red) << c.order;
         EXPECT_EQ(off.Green, c.green) << c.order;
         EXPECT_EQ(off.Blue, c.blue) << c.order;

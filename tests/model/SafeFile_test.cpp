@@ -81,7 +81,7 @@ TEST_F(SafeFile, CheckFollowsOnlyLinksToRegularFilesInsideTheFolder) {
     const QString realWs = QFileInfo(Ws()).canonicalFilePath();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TFileCheck check = CheckFile(Ws(c.Name), Ws());
+        const FileCheck check = CheckFile(Ws(c.Name), Ws());
         EXPECT_TRUE(check.Problem.contains(QString::fromLatin1(c.Problem))) << check.Problem.toStdString();
         EXPECT_EQ(check.Problem.isEmpty(), *c.Problem == '\0');
         if (*c.Problem == '\0') {
@@ -100,7 +100,7 @@ TEST_F(SafeFile, ReadAndWriteRefuseWhatTheCheckRefusesAndLeaveItAsItWas) {
     for (const char* name :
          {"LINK-OUT", "LINK-OUT-REL", "DANGLING", "LINK-DEV", "LINK-FIFO", "FIFO", "sub"}) {
         SCOPED_TRACE(name);
-        const TReadResult read = ReadRegularFile(Ws(name), 1000, Ws());
+        const ReadResult read = ReadRegularFile(Ws(name), 1000, Ws());
         EXPECT_FALSE(read.Error.isEmpty());
         EXPECT_TRUE(read.Bytes.isEmpty());
         EXPECT_FALSE(WriteFileSafely(Ws(name), "written", Ws()).isEmpty());
@@ -129,7 +129,7 @@ TEST_F(SafeFile, ReadsAreCappedWhateverTheFileClaims) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, qint64(10) << 30), 0);
     ::close(fd);
-    TReadResult read = ReadRegularFile(Ws("HUGE"), 4096);
+    ReadResult read = ReadRegularFile(Ws("HUGE"), 4096);
     EXPECT_TRUE(read.Error.contains(QLatin1String("larger than the limit of 4096 bytes")))
         << read.Error.toStdString();
     EXPECT_TRUE(read.Bytes.isEmpty());
@@ -144,10 +144,10 @@ TEST_F(SafeFile, ReadsAreCappedWhateverTheFileClaims) {
 
 // A write given the stamp last seen refuses when the file changed since; the error names the file.
 TEST_F(SafeFile, WriteRefusesAFileChangedBehindOurBack) {
-    const TReadResult read = ReadRegularFile(Ws("FILE"), 1000);
-    TFileStamp seen = read.Stamp;
+    const ReadResult read = ReadRegularFile(Ws("FILE"), 1000);
+    FileStamp seen = read.Stamp;
     bool changed = false;
-    TFileStamp written;
+    FileStamp written;
     EXPECT_EQ(WriteFileSafely(Ws("FILE"), "ours", {}, &seen, &changed, &written), QString());
     EXPECT_FALSE(changed);
     seen = written;
@@ -158,7 +158,7 @@ TEST_F(SafeFile, WriteRefusesAFileChangedBehindOurBack) {
     EXPECT_EQ(ReadAll(Ws("FILE")), "theirs, longer");
 
     // A file that did not exist when we looked and exists now counts as changed too.
-    const TFileStamp missing = StampOf(Ws("LATER"));
+    const FileStamp missing = StampOf(Ws("LATER"));
     EXPECT_TRUE(WriteBytes(Ws("LATER"), "theirs"));
     EXPECT_FALSE(WriteFileSafely(Ws("LATER"), "ours", {}, &missing, &changed).isEmpty());
     EXPECT_TRUE(changed);
@@ -169,11 +169,11 @@ TEST_F(SafeFile, WriteRefusesAFileChangedBehindOurBack) {
 TEST_F(SafeFile, EntryLookupFindsLinksAndSpecialFilesIgnoringCase) {
     EXPECT_EQ(ResolveEntryFile(Ws(), QStringLiteral("fifo")).Problem.isEmpty(), false);
     EXPECT_FALSE(ResolveEntryFile(Ws(), QStringLiteral("dangling")).Problem.isEmpty());
-    const TEntryFile in = ResolveEntryFile(Ws(), QStringLiteral("link-in"));
+    const EntryFile in = ResolveEntryFile(Ws(), QStringLiteral("link-in"));
     EXPECT_TRUE(in.Problem.isEmpty());
     EXPECT_TRUE(in.Exists);
     EXPECT_EQ(in.Path, QFileInfo(Ws("FILE")).canonicalFilePath());
-    const TEntryFile fresh = ResolveEntryFile(Ws(), QStringLiteral("NEW.TP2"));
+    const EntryFile fresh = ResolveEntryFile(Ws(), QStringLiteral("NEW.TP2"));
     EXPECT_FALSE(fresh.Exists);
     EXPECT_TRUE(fresh.Problem.isEmpty());
     EXPECT_EQ(fresh.Path, Ws("NEW.TP2"));

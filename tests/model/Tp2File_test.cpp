@@ -21,15 +21,15 @@
 
 namespace {
 
-using Cell = TFrameStore::Cell;
+using Cell = FrameStore::Cell;
 
-// Expects `call` to throw TKelvornError with exactly `message` on its first line and the file's name
+// Expects `call` to throw KelvornError with exactly `message` on its first line and the file's name
 // with the system's reason on the second.
 template <typename F> void ExpectError(F call, const char* message) {
     try {
         call();
         ADD_FAILURE() << "no error, expected " << message;
-    } catch (const TKelvornError& e) {
+    } catch (const KelvornError& e) {
         const QStringList lines = e.Message().split(QStringLiteral("\r\n"));
         EXPECT_EQ(lines.front().toStdString(), message);
         EXPECT_EQ(lines.size(), 2) << e.Message().toStdString();
@@ -45,13 +45,13 @@ TEST(BuildFrame, ByteExactFramesAndNothingWrittenPastThem) {
         int column, brightness, order;
         QByteArray expected;
     };
-    const Cell red = TFrameStore::MakeCell(15, 0, 0);
+    const Cell red = FrameStore::MakeCell(15, 0, 0);
     const Case cases[] = {
         {"red under GRB", {red}, 0, 100, 0, Bytes({0xC9, 0xDA, 0, 3, 0x00, 0xFF, 0x00, 0x36})},
         {"red under RGB", {red}, 0, 100, 1, Bytes({0xC9, 0xDA, 0, 3, 0xFF, 0x00, 0x00, 0x36})},
         {"unknown order as GRB", {red}, 0, 100, 7, Bytes({0xC9, 0xDA, 0, 3, 0x00, 0xFF, 0x00, 0x36})},
         {"half brightness truncates",
-         {TFrameStore::MakeCell(15, 8, 1), TFrameStore::MakeCell(0, 0, 15)},
+         {FrameStore::MakeCell(15, 8, 1), FrameStore::MakeCell(0, 0, 15)},
          0,
          50,
          0,
@@ -63,16 +63,11 @@ TEST(BuildFrame, ByteExactFramesAndNothingWrittenPastThem) {
          1,
          Bytes({0xC9, 0xDA, 0, 6, 0, 0, 0, 0, 0, 0, 0x36})},
         {"column beyond the store is all off", {red}, 1, 100, 0, Bytes({0xC9, 0xDA, 0, 3, 0, 0, 0, 0x36})},
-        {"empty cell is black",
-         {TFrameStore::EmptyCell},
-         0,
-         100,
-         0,
-         Bytes({0xC9, 0xDA, 0, 3, 0, 0, 0, 0x36})},
+        {"empty cell is black", {FrameStore::EmptyCell}, 0, 100, 0, Bytes({0xC9, 0xDA, 0, 3, 0, 0, 0, 0x36})},
         {"no LEDs", {}, 0, 100, 0, Bytes({0xC9, 0xDA, 0, 0, 0x36})},
     };
     for (const Case& c : cases) {
-        TFrameStore store(static_cast<int>(c.cells.size()), 1);
+        FrameStore store(static_cast<int>(c.cells.size()), 1);
         for (int led = 0; led < store.LedCount(); ++led)
             store.Set(0, led, c.cells[led]);
         std::vector<std::uint8_t> buffer(FrameBufferSize + 16, 0xAA);
@@ -90,8 +85,8 @@ TEST(Tp2File, FrameSizeFieldAndFileLengthFor256And100Leds) {
     };
     for (const Case& c : {Case{256, 0x03, 0x00, 773}, Case{100, 0x01, 0x2C, 305}}) {
         QTemporaryDir dir;
-        TFrameStore store(c.leds, 3);
-        store.FillFrames(0, 2, TFrameStore::MakeCell(15, 15, 15));
+        FrameStore store(c.leds, 3);
+        store.FillFrames(0, 2, FrameStore::MakeCell(15, 15, 15));
         const QString path = dir.filePath(QStringLiteral("A.TP2"));
         SaveTp2(path, store, 0);
         const QByteArray file = ReadBytes(path);
@@ -102,7 +97,7 @@ TEST(Tp2File, FrameSizeFieldAndFileLengthFor256And100Leds) {
             EXPECT_EQ(frame.back(), 0x36);
             EXPECT_EQ(frame.count(static_cast<char>(0xFF)), 3 * c.leds);
         }
-        TFrameStore back(c.leds, 1);
+        FrameStore back(c.leds, 1);
         EXPECT_EQ(LoadTp2(path, back, 0).Frames, 3);
         EXPECT_EQ(Cells(back), Cells(store));
     }
@@ -110,8 +105,8 @@ TEST(Tp2File, FrameSizeFieldAndFileLengthFor256And100Leds) {
 
 TEST(Tp2File, NewAnimationOf25BlackFrames) {
     QTemporaryDir dir;
-    TFrameStore store(16, 25);
-    store.FillFrames(0, 24, TFrameStore::BlackCell());
+    FrameStore store(16, 25);
+    store.FillFrames(0, 24, FrameStore::BlackCell());
     const QString path = dir.filePath(QStringLiteral("NEW.TP2"));
     SaveTp2(path, store, 0);
     const QByteArray frame = Tp2Frame(QByteArray(48, '\0'));
@@ -121,10 +116,10 @@ TEST(Tp2File, NewAnimationOf25BlackFrames) {
 
 TEST(Tp2File, RoundTripKeepsEveryLevelOfEveryChannel) {
     // 16 LEDs x 16 frames: each channel takes every level, in varying combinations.
-    TFrameStore store(16, 16);
+    FrameStore store(16, 16);
     for (int f = 0; f < 16; ++f)
         for (int led = 0; led < 16; ++led)
-            store.Set(f, led, TFrameStore::MakeCell(led, (led + f) % 16, (15 - led + 3 * f) % 16));
+            store.Set(f, led, FrameStore::MakeCell(led, (led + f) % 16, (15 - led + 3 * f) % 16));
     for (int order : {0, 1, 2}) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("LEVELS.TP2"));
@@ -137,8 +132,8 @@ TEST(Tp2File, RoundTripKeepsEveryLevelOfEveryChannel) {
             expected.append(reinterpret_cast<const char*>(buffer), BuildFrame(store, f, 100, order, buffer));
         EXPECT_EQ(ReadBytes(path), expected) << order;
 
-        TFrameStore back(16, 5);
-        const TTp2LoadResult result = LoadTp2(path, back, order);
+        FrameStore back(16, 5);
+        const Tp2LoadResult result = LoadTp2(path, back, order);
         EXPECT_EQ(result.Frames, 16);
         EXPECT_EQ(result.LedsInFirstFrame, 16);
         EXPECT_EQ(result.Bytes, 16 * 53);
@@ -151,14 +146,14 @@ TEST(Tp2File, RoundTripKeepsEveryLevelOfEveryChannel) {
 TEST(Tp2File, LoadingUnderTheOtherOrderSwapsRedAndGreen) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("SWAP.TP2"));
-    TFrameStore store(2, 1);
-    store.Set(0, 0, TFrameStore::MakeCell(15, 8, 1));
-    store.Set(0, 1, TFrameStore::MakeCell(0, 3, 9));
+    FrameStore store(2, 1);
+    store.Set(0, 0, FrameStore::MakeCell(15, 8, 1));
+    store.Set(0, 1, FrameStore::MakeCell(0, 3, 9));
     SaveTp2(path, store, 0);
-    TFrameStore back(2, 1);
+    FrameStore back(2, 1);
     LoadTp2(path, back, 1);
-    EXPECT_EQ(back.At(0, 0), TFrameStore::MakeCell(8, 15, 1));
-    EXPECT_EQ(back.At(0, 1), TFrameStore::MakeCell(3, 0, 9));
+    EXPECT_EQ(back.At(0, 0), FrameStore::MakeCell(8, 15, 1));
+    EXPECT_EQ(back.At(0, 1), FrameStore::MakeCell(3, 0, 9));
 }
 
 TEST(Tp2File, LedCountMismatchBothWays) {
@@ -174,15 +169,15 @@ TEST(Tp2File, LedCountMismatchBothWays) {
             data[3 * i + 1] = static_cast<char>(LevelToByte(i % 16, 100));
         EXPECT_TRUE(WriteBytes(path, Tp2Frame(data).repeated(2)));
 
-        TFrameStore store(16, 1);
-        store.FillFrames(0, 0, TFrameStore::MakeCell(0, 0, 15)); // must not survive the load
-        const TTp2LoadResult result = LoadTp2(path, store, 0);
+        FrameStore store(16, 1);
+        store.FillFrames(0, 0, FrameStore::MakeCell(0, 0, 15)); // must not survive the load
+        const Tp2LoadResult result = LoadTp2(path, store, 0);
         EXPECT_EQ(result.Frames, 2);
         EXPECT_EQ(result.LedsInFirstFrame, c.fileLeds);
         for (int f = 0; f < 2; ++f)
             for (int led = 0; led < 16; ++led) {
                 const Cell expected =
-                    led < c.fileLeds ? TFrameStore::MakeCell(led, 0, 0) : TFrameStore::BlackCell();
+                    led < c.fileLeds ? FrameStore::MakeCell(led, 0, 0) : FrameStore::BlackCell();
                 EXPECT_EQ(store.At(f, led), expected) << c.fileLeds << " LEDs, frame " << f << " LED " << led;
             }
 
@@ -224,12 +219,12 @@ TEST(Tp2File, ReaderStopsSilentlyAtTheFirstBadFrame) {
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BAD.TP2"));
-    const Cell mark = TFrameStore::MakeCell(1, 2, 3);
+    const Cell mark = FrameStore::MakeCell(1, 2, 3);
     for (const Case& c : cases) {
         EXPECT_TRUE(WriteBytes(path, c.content));
-        TFrameStore store(12, 5);
+        FrameStore store(12, 5);
         store.FillFrames(0, 4, mark);
-        const TTp2LoadResult result = LoadTp2(path, store, 0);
+        const Tp2LoadResult result = LoadTp2(path, store, 0);
         EXPECT_EQ(result.Frames, c.frames) << c.name;
         EXPECT_EQ(result.LedsInFirstFrame, c.ledsInFirst) << c.name;
         EXPECT_EQ(result.Bytes, c.content.size()) << c.name;
@@ -254,13 +249,13 @@ TEST(Tp2File, ShortFramesLeaveTheirMissingLedsBlack) {
         data += Bytes({0, 0xFF, 0});
     data += Bytes({0xFF});
     EXPECT_TRUE(WriteBytes(path, Tp2Frame(data) + Tp2Frame({})));
-    TFrameStore store(12, 1);
-    store.FillFrames(0, 0, TFrameStore::MakeCell(0, 15, 0));
+    FrameStore store(12, 1);
+    store.FillFrames(0, 0, FrameStore::MakeCell(0, 15, 0));
     ASSERT_EQ(LoadTp2(path, store, 0).Frames, 2);
     for (int led = 0; led < 12; ++led) {
-        EXPECT_EQ(store.At(0, led), led < 10 ? TFrameStore::MakeCell(15, 0, 0) : TFrameStore::BlackCell())
+        EXPECT_EQ(store.At(0, led), led < 10 ? FrameStore::MakeCell(15, 0, 0) : FrameStore::BlackCell())
             << led;
-        EXPECT_EQ(store.At(1, led), TFrameStore::BlackCell()) << led;
+        EXPECT_EQ(store.At(1, led), FrameStore::BlackCell()) << led;
     }
 }
 
@@ -273,12 +268,12 @@ TEST(Tp2File, AcceptsMoreFramesThanA16BitCounterHolds) {
     for (int f = 0; f < frames; ++f)
         content += Tp2Frame(Bytes({0, 0, LevelToByte(f % 16, 100)}));
     EXPECT_TRUE(WriteBytes(path, content));
-    TFrameStore store(1, 1);
-    const TTp2LoadResult result = LoadTp2(path, store, 0);
+    FrameStore store(1, 1);
+    const Tp2LoadResult result = LoadTp2(path, store, 0);
     EXPECT_EQ(result.Frames, frames);
     EXPECT_EQ(store.FrameCount(), frames);
-    EXPECT_EQ(store.At(frames - 1, 0), TFrameStore::MakeCell(0, 0, (frames - 1) % 16));
-    EXPECT_EQ(store.At(65535, 0), TFrameStore::MakeCell(0, 0, 65535 % 16));
+    EXPECT_EQ(store.At(frames - 1, 0), FrameStore::MakeCell(0, 0, (frames - 1) % 16));
+    EXPECT_EQ(store.At(65535, 0), FrameStore::MakeCell(0, 0, 65535 % 16));
 }
 
 TEST(Tp2File, FramesBeyondTheMemoryLimitAreRefusedWhateverTheFileSize) {
@@ -289,25 +284,25 @@ TEST(Tp2File, FramesBeyondTheMemoryLimitAreRefusedWhateverTheFileSize) {
     const QString path = dir.filePath(QStringLiteral("EMPTY.TP2"));
     constexpr qint64 limit = qint64(1) << 20;
     EXPECT_TRUE(WriteBytes(path, Tp2Frame(QByteArray()).repeated(2049)));
-    const auto load = [&](TFrameStore& store) {
+    const auto load = [&](FrameStore& store) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return LoadTp2(file, store, 0, limit);
     };
-    TFrameStore store(256, 5);
+    FrameStore store(256, 5);
     try {
         load(store);
         ADD_FAILURE() << "no error";
-    } catch (const TKelvornError& e) {
+    } catch (const KelvornError& e) {
         EXPECT_EQ(e.Message().toStdString(),
                   "The animation is too large to load: it has more than 2048 frames "
                   "of 256 LEDs (at most 1 MiB of frames). The file was left as it is.");
     }
     EXPECT_EQ(store.FrameCount(), 1);
-    EXPECT_EQ(store.At(0, 255), TFrameStore::BlackCell());
+    EXPECT_EQ(store.At(0, 255), FrameStore::BlackCell());
     EXPECT_LT(store.CellBytes(), std::size_t(4096));
 
-    TFrameStore small(16, 5);
+    FrameStore small(16, 5);
     EXPECT_EQ(load(small).Frames, 2049);
     EXPECT_EQ(MaxLoadCellBytes, qint64(256) << 20);
 }
@@ -315,8 +310,8 @@ TEST(Tp2File, FramesBeyondTheMemoryLimitAreRefusedWhateverTheFileSize) {
 TEST(Tp2File, UnreadableFileThrowsAndKeepsTheStore) {
     QTemporaryDir dir;
     for (const QString& path : {dir.filePath(QStringLiteral("MISSING.TP2")), dir.path()}) {
-        TFrameStore store(4, 5);
-        store.FillFrames(0, 4, TFrameStore::MakeCell(1, 1, 1));
+        FrameStore store(4, 5);
+        store.FillFrames(0, 4, FrameStore::MakeCell(1, 1, 1));
         const std::vector<Cell> before = Cells(store);
         ExpectError([&] { LoadTp2(path, store, 0); }, "Unable to open File!");
         EXPECT_EQ(Cells(store), before);
@@ -325,7 +320,7 @@ TEST(Tp2File, UnreadableFileThrowsAndKeepsTheStore) {
 
 TEST(Tp2File, SaveThatCannotCreateTheFileReportsIt) {
     QTemporaryDir dir;
-    const TFrameStore store(4, 2);
+    const FrameStore store(4, 2);
     ExpectError([&] { SaveTp2(dir.filePath(QStringLiteral("NOFOLDER/A.TP2")), store, 0); },
                 "Unable to open File!");
     ExpectError([&] { SaveTp2(dir.path(), store, 0); }, "Unable to open File!");
@@ -335,15 +330,15 @@ TEST(Tp2File, SaveThatCannotCreateTheFileReportsIt) {
 TEST(Tp2File, FailedSaveLeavesTheOldFileByteIdentical) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("KEEP.TP2"));
-    TFrameStore old(8, 2);
-    old.FillFrames(0, 1, TFrameStore::MakeCell(3, 4, 5));
+    FrameStore old(8, 2);
+    old.FillFrames(0, 1, FrameStore::MakeCell(3, 4, 5));
     SaveTp2(path, old, 0);
     const QByteArray before = ReadBytes(path);
     ASSERT_EQ(before.size(), 2 * 29);
 
     // The new content (about 77 kB) is larger than the process may write into one file.
-    TFrameStore bigger(256, 100);
-    bigger.FillFrames(0, 99, TFrameStore::MakeCell(15, 15, 15));
+    FrameStore bigger(256, 100);
+    bigger.FillFrames(0, 99, FrameStore::MakeCell(15, 15, 15));
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit limited = saved;
@@ -353,7 +348,7 @@ TEST(Tp2File, FailedSaveLeavesTheOldFileByteIdentical) {
     std::string message;
     try {
         SaveTp2(path, bigger, 0);
-    } catch (const TKelvornError& e) {
+    } catch (const KelvornError& e) {
         message = e.Message().toStdString();
     }
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -371,9 +366,9 @@ TEST(Tp2File, FailedSaveLeavesTheOldFileByteIdentical) {
 }
 
 // A device that refuses every write.
-class TFullDevice : public QIODevice {
+class FullDevice : public QIODevice {
 public:
-    TFullDevice() { open(QIODevice::WriteOnly); }
+    FullDevice() { open(QIODevice::WriteOnly); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -386,9 +381,9 @@ protected:
 TEST(Tp2File, DevicesGetTheBytesOfASaveAndAFailedWriteIsReported) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("DEV.TP2"));
-    TFrameStore store(5, 3);
-    store.FillFrames(0, 2, TFrameStore::BlackCell());
-    store.Set(1, 2, TFrameStore::MakeCell(15, 7, 1));
+    FrameStore store(5, 3);
+    store.FillFrames(0, 2, FrameStore::BlackCell());
+    store.Set(1, 2, FrameStore::MakeCell(15, 7, 1));
     SaveTp2(path, store, 1);
 
     QBuffer buffer;
@@ -396,15 +391,15 @@ TEST(Tp2File, DevicesGetTheBytesOfASaveAndAFailedWriteIsReported) {
     WriteTp2(buffer, store, 1);
     EXPECT_EQ(Hex(buffer.data()), Hex(ReadBytes(path)));
     buffer.seek(0);
-    TFrameStore back(5, 1);
+    FrameStore back(5, 1);
     EXPECT_EQ(LoadTp2(buffer, back, 1).Frames, 3);
     EXPECT_EQ(Cells(back), Cells(store));
 
-    TFullDevice full;
+    FullDevice full;
     try {
         WriteTp2(full, store, 1);
         ADD_FAILURE() << "a short write was not reported";
-    } catch (const TKelvornError& e) {
+    } catch (const KelvornError& e) {
         EXPECT_EQ(e.Message().toStdString(), "Error writing File!\r\nNo space left on device");
     }
 }
@@ -432,13 +427,13 @@ TEST(FindFileIgnoringCase, PrefersExactNameThenAnyCase) {
 
 TEST(Tp2File, LongAnimationIsItsFramesBackToBack) {
     // More than a megabyte, so writing goes out in several pieces.
-    TFrameStore store(256, 1500);
+    FrameStore store(256, 1500);
     std::uint32_t random = 7;
     for (int f = 0; f < store.FrameCount(); ++f)
         for (int led = 0; led < 256; ++led) {
             random = random * 1664525u + 1013904223u;
             store.Set(f, led,
-                      (random >> 31) ? TFrameStore::EmptyCell : Cell(TFrameStore::SetBit | (random >> 20)));
+                      (random >> 31) ? FrameStore::EmptyCell : Cell(FrameStore::SetBit | (random >> 20)));
         }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("LONG.TP2"));
@@ -450,11 +445,11 @@ TEST(Tp2File, LongAnimationIsItsFramesBackToBack) {
             expected.append(reinterpret_cast<const char*>(buffer), BuildFrame(store, f, 100, order, buffer));
         ASSERT_EQ(ReadBytes(path), expected) << order;
 
-        TFrameStore back(256, 1);
+        FrameStore back(256, 1);
         EXPECT_EQ(LoadTp2(path, back, order).Frames, 1500);
         for (int f = 0; f < store.FrameCount(); ++f)
             for (int led = 0; led < 256; ++led)
-                ASSERT_EQ(TFrameStore::Code(back.At(f, led)), TFrameStore::Code(store.At(f, led)))
+                ASSERT_EQ(FrameStore::Code(back.At(f, led)), FrameStore::Code(store.At(f, led)))
                     << f << "/" << led;
     }
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-TCardEntry Entry(const char* name, int frames, int loops, bool enabled = true, bool stop = false) {
-    TCardEntry e;
+CardEntry Entry(const char* name, int frames, int loops, bool enabled = true, bool stop = false) {
+    CardEntry e;
     e.Name = QString::fromLatin1(name);
     e.Frames = frames;
     e.Loops = loops;
@@ -18,13 +18,13 @@ TCardEntry Entry(const char* name, int frames, int loops, bool enabled = true, b
 }
 
 // The first `ticks` frames the player shows, as "A0 A1 ..."; "|" once it stops.
-std::string Trace(const std::vector<TCardEntry>& entries, int ticks) {
-    TCardPlayer player;
+std::string Trace(const std::vector<CardEntry>& entries, int ticks) {
+    CardPlayer player;
     player.SetEntries(entries);
     std::string trace;
-    TCardStep step = player.Current();
+    CardPlayerStep step = player.Current();
     for (int i = 0; i < ticks; ++i) {
-        if (step.What == TCardStep::TKind::Finished) {
+        if (step.What == CardPlayerStep::Category::Finished) {
             trace += "|";
             break;
         }
@@ -37,12 +37,12 @@ std::string Trace(const std::vector<TCardEntry>& entries, int ticks) {
 } // namespace
 
 TEST(CardPlayer, PlayOrder) {
-    struct TCase {
+    struct TestCase {
         const char* What;
-        std::vector<TCardEntry> Entries;
+        std::vector<CardEntry> Entries;
         std::string Expected;
     };
-    const TCase cases[] = {
+    const TestCase cases[] = {
         {"disabled and empty entries are passed over; the list starts again after the last",
          {Entry("A", 2, 1), Entry("B", 3, 1, false), Entry("C", 0, 1), Entry("D", 1, 1)},
          "A0 A1 D0 A0 A1 D0 A0 A1 "},
@@ -60,16 +60,16 @@ TEST(CardPlayer, PlayOrder) {
          "A0 A0 A0 A0 A0 A0 A0 A0 "},
         {"nothing enabled plays nothing", {Entry("A", 2, 1, false)}, "|"},
     };
-    for (const TCase& c : cases)
+    for (const TestCase& c : cases)
         EXPECT_EQ(Trace(c.Entries, 8), c.Expected) << c.What;
 }
 
 TEST(CardPlayer, StepBackJumpAndTimes) {
-    std::vector<TCardEntry> entries = {Entry("A", 2, 2), Entry("B", 2, 1, false),
-                                       Entry("C", 3, 1, true, true)};
+    std::vector<CardEntry> entries = {Entry("A", 2, 2), Entry("B", 2, 1, false),
+                                      Entry("C", 3, 1, true, true)};
     entries[0].FramesPerSec = 8;
     entries[0].Brightness = 40;
-    TCardPlayer player;
+    CardPlayer player;
     player.SetEntries(entries);
     EXPECT_EQ(player.Current().DurationMs, 125);
     EXPECT_EQ(player.Current().Brightness, 40);
@@ -78,7 +78,7 @@ TEST(CardPlayer, StepBackJumpAndTimes) {
     EXPECT_FALSE(player.JumpTo(1)); // disabled
     EXPECT_EQ(player.Current().Entry, 2);
     // Back from C's first frame: A's last frame of its last pass.
-    const TCardStep back = player.StepBack();
+    const CardPlayerStep back = player.StepBack();
     EXPECT_EQ(back.Entry, 0);
     EXPECT_EQ(back.Frame, 1);
     EXPECT_EQ(back.Pass, 2);
@@ -88,10 +88,10 @@ TEST(CardPlayer, StepBackJumpAndTimes) {
     // Past the stopping entry's end and back to its last frame.
     ASSERT_TRUE(player.Seek(2, 99));
     EXPECT_EQ(player.Current().Frame, 2);
-    EXPECT_EQ(player.Tick().What, TCardStep::TKind::Finished);
+    EXPECT_EQ(player.Tick().What, CardPlayerStep::Category::Finished);
     EXPECT_EQ(player.StepBack().Frame, 2);
 
-    const std::vector<TCardSegment> pass = player.ListPass();
+    const std::vector<CardSegment> pass = player.ListPass();
     ASSERT_EQ(pass.size(), 2u);
     EXPECT_EQ(pass[0].Passes, 2);
     EXPECT_EQ(pass[1].Entry, 2);

@@ -1,7 +1,7 @@
 #include "PtyPair.h"
 
 #include "model/Errors.h"
-#include "output/uComm.h"
+#include "output/SerialLink.h"
 
 #include <QTest>
 
@@ -18,7 +18,7 @@ namespace {
 QString FailureOf(const std::function<void()>& operation) {
     try {
         operation();
-    } catch (const TKelvornError& e) {
+    } catch (const KelvornError& e) {
         return e.Message();
     }
     return QStringLiteral("<no failure>");
@@ -26,9 +26,9 @@ QString FailureOf(const std::function<void()>& operation) {
 
 } // namespace
 
-TEST(TComm, OpenConfiguresLineAndWritesBytes) {
-    TPtyPair pty;
-    TComm comm;
+TEST(SerialLink, OpenConfiguresLineAndWritesBytes) {
+    PtyPair pty;
+    SerialLink comm;
     comm.SetPortNameSource([&] { return pty.SlavePath(); });
     comm.OpenPort();
     ASSERT_TRUE(comm.IsOpen());
@@ -58,19 +58,19 @@ TEST(TComm, OpenConfiguresLineAndWritesBytes) {
               QStringLiteral("The com port is not open (it was closed by another window)"));
 }
 
-TEST(TComm, ModemLinesInactiveWhileOpen) {
-    TPtyPair pty;
+TEST(SerialLink, ModemLinesInactiveWhileOpen) {
+    PtyPair pty;
     int lines = 0;
     if (::ioctl(pty.SlaveFd(), TIOCMGET, &lines) != 0)
         GTEST_SKIP() << "this device has no modem control lines (errno " << errno << ")";
-    TComm comm;
+    SerialLink comm;
     comm.SetPortNameSource([&] { return pty.SlavePath(); });
     comm.OpenPort();
     ASSERT_EQ(::ioctl(pty.SlaveFd(), TIOCMGET, &lines), 0);
     EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), 0);
 }
 
-TEST(TComm, OpenFailuresLeavePortClosed) {
+TEST(SerialLink, OpenFailuresLeavePortClosed) {
     const QString noDevice = QStringLiteral("Unable to open com port (Error: 2: No such file or directory)");
     struct Case {
         QString name;
@@ -83,17 +83,17 @@ TEST(TComm, OpenFailuresLeavePortClosed) {
         {QStringLiteral("ttyKelvornNoSuchPort"), noDevice},
     };
     for (const Case& c : cases) {
-        TComm comm;
+        SerialLink comm;
         comm.SetPortNameSource([&] { return c.name; });
         EXPECT_EQ(FailureOf([&] { comm.OpenPort(); }), c.message) << c.name.toStdString();
         EXPECT_FALSE(comm.IsOpen());
     }
 }
 
-TEST(TComm, SecondOpenOfSameDeviceFails) {
-    TPtyPair pty;
-    TComm first;
-    TComm second;
+TEST(SerialLink, SecondOpenOfSameDeviceFails) {
+    PtyPair pty;
+    SerialLink first;
+    SerialLink second;
     first.SetPortNameSource([&] { return pty.SlavePath(); });
     second.SetPortNameSource([&] { return pty.SlavePath(); });
     first.OpenPort();
@@ -116,11 +116,11 @@ TEST(TComm, SecondOpenOfSameDeviceFails) {
     EXPECT_TRUE(second.IsOpen());
 }
 
-TEST(TComm, OpenWhileOpenReopensWithCurrentName) {
-    TPtyPair a;
-    TPtyPair b;
+TEST(SerialLink, OpenWhileOpenReopensWithCurrentName) {
+    PtyPair a;
+    PtyPair b;
     QString name = a.SlavePath();
-    TComm comm;
+    SerialLink comm;
     comm.SetPortNameSource([&] { return name; });
     comm.OpenPort();
     name = b.SlavePath();
@@ -131,15 +131,15 @@ TEST(TComm, OpenWhileOpenReopensWithCurrentName) {
     EXPECT_EQ(a.Bytes(), QByteArray());
 
     // The first device was released: another user may take it.
-    TComm other;
+    SerialLink other;
     other.SetPortNameSource([&] { return a.SlavePath(); });
     other.OpenPort();
     EXPECT_TRUE(other.IsOpen());
 }
 
-TEST(TComm, WriteToVanishedPeerFails) {
-    TPtyPair pty;
-    TComm comm;
+TEST(SerialLink, WriteToVanishedPeerFails) {
+    PtyPair pty;
+    SerialLink comm;
     comm.SetPortNameSource([&] { return pty.SlavePath(); });
     comm.OpenPort();
     pty.CloseMaster();

@@ -8,21 +8,21 @@
 namespace {
 
 // One letter per tick: a column digit, 'O' all-off frame, '-' silent, 'F' finished.
-std::string Ticks(TPlaySequencer& sequencer, int ticks) {
+std::string Ticks(PlaySequencer& sequencer, int ticks) {
     std::string out;
     for (int i = 0; i < ticks; ++i) {
-        const TTickAction action = sequencer.Tick();
+        const TickAction action = sequencer.Tick();
         switch (action.What) {
-        case TTickAction::Kind::SendColumn:
+        case TickAction::Kind::SendColumn:
             out += char('0' + action.Column);
             break;
-        case TTickAction::Kind::SendOff:
+        case TickAction::Kind::SendOff:
             out += 'O';
             break;
-        case TTickAction::Kind::Silent:
+        case TickAction::Kind::Silent:
             out += '-';
             break;
-        case TTickAction::Kind::Finished:
+        case TickAction::Kind::Finished:
             out += 'F';
             return out;
         }
@@ -32,7 +32,7 @@ std::string Ticks(TPlaySequencer& sequencer, int ticks) {
 
 } // namespace
 
-TEST(TPlaySequencer, TickDecisions) {
+TEST(PlaySequencer, TickDecisions) {
     struct Case {
         const char* name;
         int first, last;
@@ -53,14 +53,14 @@ TEST(TPlaySequencer, TickDecisions) {
         {"off after a range", 4, 5, true, 2, "45O-45F"},
     };
     for (const Case& c : cases) {
-        TPlaySequencer sequencer;
+        PlaySequencer sequencer;
         sequencer.Start(c.first, c.last, c.sendOff, c.loops);
         EXPECT_EQ(Ticks(sequencer, 12), c.ticks) << c.name;
     }
 }
 
-TEST(TPlaySequencer, StartReplacesRunningState) {
-    TPlaySequencer sequencer;
+TEST(PlaySequencer, StartReplacesRunningState) {
+    PlaySequencer sequencer;
     sequencer.Start(0, 9, true, 0);
     EXPECT_EQ(Ticks(sequencer, 4), "0123");
     sequencer.Start(0, 2, false, 1);

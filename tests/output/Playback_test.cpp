@@ -2,7 +2,7 @@
 
 #include "model/Tp2File.h"
 #include "output/PlaySequencer.h"
-#include "output/uComm.h"
+#include "output/SerialLink.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,44 +22,44 @@ constexpr int MaxColumns = 10;
 
 // An animation whose columns differ in which channels are lit (at any brightness): the bits of
 // column + 1 light LED 0's red, green and blue and LED 1's red; LED 2 is always white.
-TFrameStore Animation(int columns) {
-    TFrameStore store(Leds, columns);
+FrameStore Animation(int columns) {
+    FrameStore store(Leds, columns);
     for (int column = 0; column < columns; ++column) {
         const int bits = column + 1;
         auto level = [bits](int bit) { return (bits >> bit & 1) * 15; };
-        store.Set(column, 0, TFrameStore::MakeCell(level(0), level(1), level(2)));
-        store.Set(column, 1, TFrameStore::MakeCell(level(3), 0, 0));
-        store.Set(column, 2, TFrameStore::MakeCell(15, 15, 15));
+        store.Set(column, 0, FrameStore::MakeCell(level(0), level(1), level(2)));
+        store.Set(column, 1, FrameStore::MakeCell(level(3), 0, 0));
+        store.Set(column, 2, FrameStore::MakeCell(15, 15, 15));
     }
     return store;
 }
 
-QByteArray FrameOf(const TFrameStore& store, int column, int brightness) {
+QByteArray FrameOf(const FrameStore& store, int column, int brightness) {
     std::uint8_t buffer[FrameBufferSize];
     const int length = BuildFrame(store, column, brightness, ColorOrder, buffer);
     return QByteArray(reinterpret_cast<const char*>(buffer), length);
 }
 
-struct TReport {
+struct SinkReport {
     QString Text;
     bool PlayingAtReport;
     bool OpenAtReport;
 };
 
 // One editor's playback wired to a pseudo-terminal player.
-struct TRig {
-    TPtyPair Pty;
+struct Rig {
+    PtyPair Pty;
     QString PortName = Pty.SlavePath();
-    TFrameStore Store = Animation(3);
+    FrameStore Store = Animation(3);
     int Brightness = 50;
-    TComm Comm;
-    std::vector<TReport> Reports;
-    std::unique_ptr<TPlayback> Playback = MakePlayback();
+    SerialLink Comm;
+    std::vector<SinkReport> Reports;
+    std::unique_ptr<LivePlayback> Playback = MakePlayback();
 
-    std::unique_ptr<TPlayback> MakePlayback() {
+    std::unique_ptr<LivePlayback> MakePlayback() {
         Comm.SetPortNameSource([this] { return PortName; });
-        auto playback = std::make_unique<TPlayback>(Comm);
-        TPlayback* raw = playback.get();
+        auto playback = std::make_unique<LivePlayback>(Comm);
+        LivePlayback* raw = playback.get();
         playback->SetFrameBuilder([this](int column, int brightness, std::uint8_t* buffer) {
             return BuildFrame(Store, column, brightness, ColorOrder, buffer);
         });
@@ -73,7 +73,7 @@ struct TRig {
     // What each frame on the wire shows: {column, brightness}, {-1, 0} for all LEDs off, {-2, 0} for
     // anything else.
     std::vector<std::pair<int, int>> Wire() {
-        const TFrameStore reference = Animation(MaxColumns);
+        const FrameStore reference = Animation(MaxColumns);
         const QByteArray bytes = Pty.Bytes();
         std::vector<std::pair<int, int>> shown;
         qsizetype at = 0;
@@ -119,7 +119,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 } // namespace
 
-TEST(TPlayback, CommandsSendTheirFramesThenClosePort) {
+TEST(LivePlayback, CommandsSendTheirFramesThenClosePort) {
     struct Case {
         const char* name;
         int columns;
@@ -139,11 +139,11 @@ TEST(TPlayback, CommandsSendTheirFramesThenClosePort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TRig rig;
+        Rig rig;
         rig.Store = Animation(c.columns);
         rig.Brightness = c.brightness;
-        QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
-        QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
+        QSignalSpy sent(rig.Playback.get(), &LivePlayback::frameSent);
+        QSignalSpy finished(rig.Playback.get(), &LivePlayback::finished);
 
         rig.Playback->StartSending(c.first, c.last, c.sendOff, c.useLoops, c.loops, Fps);
         EXPECT_TRUE(rig.Playback->IsPlaying());
@@ -158,11 +158,11 @@ TEST(TPlayback, CommandsSendTheirFramesThenClosePort) {
     }
 }
 
-TEST(TPlayback, BrightnessAppliesFromNextFrame) {
-    TRig rig;
+TEST(LivePlayback, BrightnessAppliesFromNextFrame) {
+    Rig rig;
     rig.Store = Animation(4);
-    QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
-    QObject::connect(rig.Playback.get(), &TPlayback::frameSent, [&](int column) {
+    QSignalSpy finished(rig.Playback.get(), &LivePlayback::finished);
+    QObject::connect(rig.Playback.get(), &LivePlayback::frameSent, [&](int column) {
         if (column == 1)
             rig.Brightness = 100;
     });
@@ -171,17 +171,17 @@ TEST(TPlayback, BrightnessAppliesFromNextFrame) {
     EXPECT_EQ(rig.WireBrightness(), (std::vector<int>{50, 50, 100, 100}));
 }
 
-TEST(TPlayback, NewCommandReplacesRunningPlaybackAtOnce) {
-    TRig rig;
-    QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
-    QSignalSpy finished(rig.Playback.get(), &TPlayback::finished);
+TEST(LivePlayback, NewCommandReplacesRunningPlaybackAtOnce) {
+    Rig rig;
+    QSignalSpy sent(rig.Playback.get(), &LivePlayback::frameSent);
+    QSignalSpy finished(rig.Playback.get(), &LivePlayback::finished);
     // Commands arrive from the event loop between ticks, as button clicks do.
     auto command = [&](int first, int last, bool sendOff, bool useLoops) {
         QTimer::singleShot(0, rig.Playback.get(), [&, first, last, sendOff, useLoops] {
             rig.Playback->StartSending(first, last, sendOff, useLoops, 0, Fps);
         });
     };
-    QObject::connect(rig.Playback.get(), &TPlayback::frameSent, [&] {
+    QObject::connect(rig.Playback.get(), &LivePlayback::frameSent, [&] {
         if (sent.count() == 4)
             command(0, 2, false, true); // Send All again during endless play
         if (sent.count() == 7)
@@ -195,9 +195,9 @@ TEST(TPlayback, NewCommandReplacesRunningPlaybackAtOnce) {
     EXPECT_TRUE(rig.Reports.empty());
 }
 
-TEST(TPlayback, OpenFailureReportsAndStopsRunningPlayback) {
-    TRig rig;
-    QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
+TEST(LivePlayback, OpenFailureReportsAndStopsRunningPlayback) {
+    Rig rig;
+    QSignalSpy sent(rig.Playback.get(), &LivePlayback::frameSent);
     rig.Playback->StartSending(0, 2, false, true, 0, Fps);
     ASSERT_TRUE(WaitFor([&] { return sent.count() >= 2; }));
 
@@ -212,10 +212,10 @@ TEST(TPlayback, OpenFailureReportsAndStopsRunningPlayback) {
     EXPECT_FALSE(rig.Playback->IsPlaying());
 }
 
-TEST(TPlayback, PeerGoneMidPlaybackEndsIdleWithPortClosed) {
-    TRig rig;
-    QSignalSpy failed(rig.Playback.get(), &TPlayback::failed);
-    QObject::connect(rig.Playback.get(), &TPlayback::frameSent, [&](int column) {
+TEST(LivePlayback, PeerGoneMidPlaybackEndsIdleWithPortClosed) {
+    Rig rig;
+    QSignalSpy failed(rig.Playback.get(), &LivePlayback::failed);
+    QObject::connect(rig.Playback.get(), &LivePlayback::frameSent, [&](int column) {
         if (column == 1)
             QTimer::singleShot(0, [&] { rig.Pty.CloseMaster(); });
     });
@@ -234,15 +234,15 @@ TEST(TPlayback, PeerGoneMidPlaybackEndsIdleWithPortClosed) {
     EXPECT_FALSE(rig.Comm.IsOpen());
 }
 
-TEST(TPlayback, PortClosedByAnotherWindowStopsThisOne) {
-    TRig rig;
-    TPlayback other(rig.Comm);
+TEST(LivePlayback, PortClosedByAnotherWindowStopsThisOne) {
+    Rig rig;
+    LivePlayback other(rig.Comm);
     other.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
         return BuildFrame(rig.Store, column, brightness, ColorOrder, buffer);
     });
-    QSignalSpy sent(rig.Playback.get(), &TPlayback::frameSent);
-    QSignalSpy failed(rig.Playback.get(), &TPlayback::failed);
-    QSignalSpy otherFinished(&other, &TPlayback::finished);
+    QSignalSpy sent(rig.Playback.get(), &LivePlayback::frameSent);
+    QSignalSpy failed(rig.Playback.get(), &LivePlayback::failed);
+    QSignalSpy otherFinished(&other, &LivePlayback::finished);
 
     rig.Playback->StartSending(0, 2, false, true, 0, Fps); // endless
     ASSERT_TRUE(WaitFor([&] { return sent.count() >= 2; }));

@@ -17,10 +17,10 @@ namespace {
 
 // A sink without a port: every frame occupies the "line" for a fixed time, and what arrived is kept with
 // the time it started to go out.
-class TRecordingSink : public TFrameSink {
+class RecordingSink : public FrameSink {
 public:
-    explicit TRecordingSink(int lineMs) : m_lineMs(lineMs) { m_clock.start(); }
-    ~TRecordingSink() override { EndWorker(); }
+    explicit RecordingSink(int lineMs) : m_lineMs(lineMs) { m_clock.start(); }
+    ~RecordingSink() override { EndWorker(); }
 
     QString Target() const override { return QStringLiteral("recorder"); }
     void Open(const QString&) override { m_open = true; }
@@ -32,13 +32,13 @@ public:
     }
     void Close() override { m_open = false; }
     bool IsOpen() const override { return m_open; }
-    TLineFigures Figures(int) const override { return {}; }
+    LineFigures Figures(int) const override { return {}; }
 
-    struct TArrival {
+    struct Arrival {
         int Column;
         qint64 AtMs;
     };
-    std::vector<TArrival> Frames() {
+    std::vector<Arrival> Frames() {
         QMutexLocker lock(&m_lock);
         return m_frames;
     }
@@ -48,7 +48,7 @@ private:
     QElapsedTimer m_clock;
     std::atomic<bool> m_open{false};
     QMutex m_lock;
-    std::vector<TArrival> m_frames;
+    std::vector<Arrival> m_frames;
 };
 
 // A frame builder that puts column + 1 into the first byte, so the sink can tell the frames apart.
@@ -63,10 +63,10 @@ TEST(TPlaybackSchedule, SlowLineKeepsTheWallClockAndCountsSkippedFrames) {
     EnsureApp();
     // 25 frames at 25 fps (one second) on a line that takes 67 ms per frame (256 LEDs at 115200 baud).
     constexpr int Frames = 25;
-    TRecordingSink sink(67);
-    TPlayback playback(sink);
+    RecordingSink sink(67);
+    LivePlayback playback(sink);
     playback.SetFrameBuilder(ColumnFrame);
-    QSignalSpy finished(&playback, &TPlayback::finished);
+    QSignalSpy finished(&playback, &LivePlayback::finished);
 
     QElapsedTimer clock;
     clock.start();
@@ -98,17 +98,17 @@ TEST(TPlaybackSchedule, SlowLineKeepsTheWallClockAndCountsSkippedFrames) {
 
 TEST(TPlaybackSchedule, FastLineSendsEveryFrameAndOffIsNeverSkipped) {
     EnsureApp();
-    TRecordingSink sink(0);
-    TPlayback playback(sink);
+    RecordingSink sink(0);
+    LivePlayback playback(sink);
     playback.SetFrameBuilder(ColumnFrame);
-    QSignalSpy finished(&playback, &TPlayback::finished);
+    QSignalSpy finished(&playback, &LivePlayback::finished);
     playback.StartSending(0, 4, false, true, 2, 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
     EXPECT_EQ(playback.FramesSent(), 10);
     EXPECT_EQ(playback.FramesSkipped(), 0);
 
     // Send OFF on a slow line: its one frame goes out.
-    TRecordingSink slow(67);
+    RecordingSink slow(67);
     playback.SetSink(slow);
     playback.StartSending(1, 0, true, false, 0, 50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 10000));

@@ -26,9 +26,9 @@ QByteArray Bytes(std::initializer_list<int> values) {
 }
 
 // A receiver in the test, on an IPv4 or IPv6 loopback port the system picks.
-struct TUdpReceiver {
+struct UdpReceiver {
     QUdpSocket Socket;
-    explicit TUdpReceiver(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
+    explicit UdpReceiver(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
         EnsureApp();
         Socket.bind(address, 0);
     }
@@ -43,10 +43,10 @@ struct TUdpReceiver {
 };
 
 // LED i: red level i % 16, green 15 - i % 16, blue (3 * i) % 16.
-TFrameStore Pattern(int leds) {
-    TFrameStore store(leds, 1);
+FrameStore Pattern(int leds) {
+    FrameStore store(leds, 1);
     for (int led = 0; led < leds; ++led)
-        store.Set(0, led, TFrameStore::MakeCell(led % 16, 15 - led % 16, (3 * led) % 16));
+        store.Set(0, led, FrameStore::MakeCell(led % 16, 15 - led % 16, (3 * led) % 16));
     return store;
 }
 
@@ -64,7 +64,7 @@ QByteArray ExpectedPacket(int leds, int order, int brightness) {
 }
 
 // The playback builds its frames from `store` (colour order 1) and its reports go to `reports`.
-void FeedAndListen(TPlayback& playback, const TFrameStore& store, QStringList& reports) {
+void FeedAndListen(LivePlayback& playback, const FrameStore& store, QStringList& reports) {
     playback.SetFrameBuilder([&store](int column, int brightness, std::uint8_t* buffer) {
         return BuildFrame(store, column, brightness, 1, buffer);
     });
@@ -73,14 +73,14 @@ void FeedAndListen(TPlayback& playback, const TFrameStore& store, QStringList& r
 
 } // namespace
 
-TEST(TTpm2NetSink, PacketsCarryTheSerialFramesLedBytes) {
-    TUdpReceiver receiver;
+TEST(Tpm2NetSink, PacketsCarryTheSerialFramesLedBytes) {
+    UdpReceiver receiver;
     ASSERT_TRUE(receiver.Valid());
-    TTpm2NetSink sink;
+    Tpm2NetSink sink;
     sink.SetTarget(QStringLiteral("127.0.0.1:%1").arg(receiver.Port()));
-    TPlayback playback(sink);
-    QSignalSpy finished(&playback, &TPlayback::finished);
-    TFrameStore store;
+    LivePlayback playback(sink);
+    QSignalSpy finished(&playback, &LivePlayback::finished);
+    FrameStore store;
     int order = 0;
     playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
         return BuildFrame(store, column, brightness, order, buffer);
@@ -114,11 +114,11 @@ TEST(TTpm2NetSink, PacketsCarryTheSerialFramesLedBytes) {
     EXPECT_FALSE(sink.IsOpen());
 }
 
-TEST(TTpm2NetSink, ReachesIpv6LoopbackAndReportsBadTargets) {
-    TUdpReceiver receiver(QHostAddress(QHostAddress::LocalHostIPv6));
-    TTpm2NetSink sink;
-    TPlayback playback(sink);
-    const TFrameStore store = Pattern(2);
+TEST(Tpm2NetSink, ReachesIpv6LoopbackAndReportsBadTargets) {
+    UdpReceiver receiver(QHostAddress(QHostAddress::LocalHostIPv6));
+    Tpm2NetSink sink;
+    LivePlayback playback(sink);
+    const FrameStore store = Pattern(2);
     QStringList reports;
     FeedAndListen(playback, store, reports);
     if (receiver.Valid()) {
@@ -142,16 +142,16 @@ TEST(TTpm2NetSink, ReachesIpv6LoopbackAndReportsBadTargets) {
     }
 }
 
-TEST(TTpm2NetSink, LooksHostNamesUpWithoutWaiting) {
-    TUdpReceiver receiver; // IPv4 loopback: of the addresses of "localhost", the IPv4 one is used
+TEST(Tpm2NetSink, LooksHostNamesUpWithoutWaiting) {
+    UdpReceiver receiver; // IPv4 loopback: of the addresses of "localhost", the IPv4 one is used
     ASSERT_TRUE(receiver.Valid());
-    TTpm2NetSink sink;
-    TPlayback playback(sink);
-    const TFrameStore store = Pattern(2);
+    Tpm2NetSink sink;
+    LivePlayback playback(sink);
+    const FrameStore store = Pattern(2);
     QStringList reports;
     FeedAndListen(playback, store, reports);
-    QSignalSpy sent(&playback, &TPlayback::frameSent);
-    QSignalSpy finished(&playback, &TPlayback::finished);
+    QSignalSpy sent(&playback, &LivePlayback::frameSent);
+    QSignalSpy finished(&playback, &LivePlayback::finished);
 
     sink.SetTarget(QStringLiteral("localhost:%1").arg(receiver.Port()));
     playback.StartSending(0, 0, false, false, 1, 50);
@@ -198,10 +198,10 @@ TEST(NetTarget, ParsesHostsAddressesAndPorts) {
     }
 }
 
-TEST(TFrameRecorder, AppendsValidFramesAndCountsMalformedPackets) {
+TEST(FrameRecorder, AppendsValidFramesAndCountsMalformedPackets) {
     EnsureApp();
-    TFrameStore store(4, 1);
-    TFrameRecorder recorder(store);
+    FrameStore store(4, 1);
+    FrameRecorder recorder(store);
     QString error;
     ASSERT_TRUE(recorder.Start(0, true, 0, 50, &error)) << error.toStdString();
     const quint16 port = recorder.Receiver().BoundPort();
@@ -256,10 +256,10 @@ TEST(TFrameRecorder, AppendsValidFramesAndCountsMalformedPackets) {
     EXPECT_FALSE(recorder.IsRecording());
 
     ASSERT_EQ(store.FrameCount(), 1 + int(litOfFrame.size()));
-    const TFrameStore::Cell lit = TFrameStore::MakeCell(ByteToLevel(0x10), 15, ByteToLevel(0x60));
+    const FrameStore::Cell lit = FrameStore::MakeCell(ByteToLevel(0x10), 15, ByteToLevel(0x60));
     for (int frame = 0; frame < int(litOfFrame.size()); ++frame)
         for (int l = 0; l < 4; ++l)
             EXPECT_EQ(store.At(frame + 1, l),
-                      l < litOfFrame[std::size_t(frame)] ? lit : TFrameStore::BlackCell())
+                      l < litOfFrame[std::size_t(frame)] ? lit : FrameStore::BlackCell())
                 << "frame " << frame << " LED " << l;
 }

@@ -20,18 +20,18 @@
 namespace {
 
 // The frames of a GIF as Qt's reader gives them, with their delays in milliseconds.
-struct TReadBack {
+struct ReadBack {
     std::vector<QImage> Frames;
     std::vector<int> DelaysMs;
     int LoopCount = 0;
 };
 
-TReadBack ReadGif(const QByteArray& bytes) {
+ReadBack ReadGif(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "gif");
-    TReadBack result;
+    ReadBack result;
     QImage image;
     while (reader.read(&image)) {
         result.Frames.push_back(image.convertToFormat(QImage::Format_RGB32));
@@ -48,10 +48,10 @@ TReadBack ReadGif(const QByteArray& bytes) {
 // duration to a centisecond, every frame within a centisecond of its own time.
 TEST(GifExport, DelaysDoNotDrift) {
     for (const int fps : {7, 25, 30}) {
-        TFrameStore store(4, 100);
-        store.FillFrames(0, 99, TFrameStore::MakeCell(15, 0, 0));
-        TPreviewClip clip{&store, 0, 99, fps, 100, 1};
-        const TReadBack gif = ReadGif(PreviewGif({clip}, 4, TPreviewLook{}));
+        FrameStore store(4, 100);
+        store.FillFrames(0, 99, FrameStore::MakeCell(15, 0, 0));
+        PreviewClip clip{&store, 0, 99, fps, 100, 1};
+        const ReadBack gif = ReadGif(PreviewGif({clip}, 4, PreviewLook{}));
         ASSERT_EQ(gif.Frames.size(), 100u) << fps;
         const int totalMs = std::accumulate(gif.DelaysMs.begin(), gif.DelaysMs.end(), 0);
         const double exactMs = 100 * 1000.0 / fps;
@@ -71,14 +71,14 @@ TEST(GifExport, DelaysDoNotDrift) {
 // A small fixture drawn with hard edges (one pixel per LED place, no margin blending at that size) and
 // read back by Qt's reader: every LED shows its display-curve colour, with the background around it.
 TEST(GifExport, ReadBackGivesTheDrawnPixels) {
-    TFrameStore store(3, 2);
-    store.Set(0, 0, TFrameStore::MakeCell(15, 0, 0));
-    store.Set(0, 1, TFrameStore::MakeCell(1, 1, 1));
-    store.Set(0, 2, TFrameStore::MakeCell(0, 0, 0));
-    store.Set(1, 0, TFrameStore::MakeCell(0, 15, 8));
-    TPreviewLook look;
+    FrameStore store(3, 2);
+    store.Set(0, 0, FrameStore::MakeCell(15, 0, 0));
+    store.Set(0, 1, FrameStore::MakeCell(1, 1, 1));
+    store.Set(0, 2, FrameStore::MakeCell(0, 0, 0));
+    store.Set(1, 0, FrameStore::MakeCell(0, 15, 8));
+    PreviewLook look;
     look.Pitch = 10;
-    const TReadBack gif = ReadGif(PreviewGif({TPreviewClip{&store, 0, 1, 10, 100, 1}}, 3, look));
+    const ReadBack gif = ReadGif(PreviewGif({PreviewClip{&store, 0, 1, 10, 100, 1}}, 3, look));
     ASSERT_EQ(gif.Frames.size(), 2u);
     EXPECT_EQ(gif.LoopCount, -1); // endless
     const QImage& first = gif.Frames[0];
@@ -87,14 +87,14 @@ TEST(GifExport, ReadBackGivesTheDrawnPixels) {
     const int lit = LedScreenIntensity(1);
     EXPECT_EQ(first.pixel(15, 15), qRgb(255, 0, 0));
     EXPECT_EQ(first.pixel(25, 15), qRgb(lit, lit, lit));
-    EXPECT_EQ(first.pixel(35, 15), TPreviewRenderer::OffLed);
-    EXPECT_EQ(first.pixel(1, 1), TPreviewRenderer::Background);
+    EXPECT_EQ(first.pixel(35, 15), PreviewRenderer::OffLed);
+    EXPECT_EQ(first.pixel(1, 1), PreviewRenderer::Background);
     EXPECT_EQ(gif.Frames[1].pixel(15, 15), qRgb(0, 255, LedScreenIntensity(25)));
     EXPECT_EQ(gif.DelaysMs, (std::vector<int>{100, 100}));
 
     // Flat colours show the grid's colour of each level instead.
     look.LedColors = false;
-    const TReadBack flat = ReadGif(PreviewGif({TPreviewClip{&store, 0, 0, 10, 100, 1}}, 3, look));
+    const ReadBack flat = ReadGif(PreviewGif({PreviewClip{&store, 0, 0, 10, 100, 1}}, 3, look));
     ASSERT_EQ(flat.Frames.size(), 1u);
     EXPECT_EQ(flat.Frames[0].pixel(25, 15), qRgb(17, 17, 17));
 }
@@ -105,9 +105,9 @@ TEST(GifExport, ManyColoursMapToTheNearest) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             image.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
-    TGifEncoder encoder(image.size());
+    GifEncoder encoder(image.size());
     encoder.Add(image, 4);
-    const TReadBack gif = ReadGif(encoder.Finish());
+    const ReadBack gif = ReadGif(encoder.Finish());
     ASSERT_EQ(gif.Frames.size(), 1u);
     int worst = 0;
     for (int y = 0; y < 64; ++y)
@@ -120,21 +120,21 @@ TEST(GifExport, ManyColoursMapToTheNearest) {
 }
 
 TEST(GifExport, SheetAndRefusals) {
-    TFrameStore store(2, 5);
-    store.Set(3, 1, TFrameStore::MakeCell(0, 0, 15));
-    TPreviewLook look;
+    FrameStore store(2, 5);
+    store.Set(3, 1, FrameStore::MakeCell(0, 0, 15));
+    PreviewLook look;
     look.Pitch = 4;
     // A strip: one frame per sheet row, the frames top to bottom.
-    const QImage sheet = PreviewSheet({TPreviewClip{&store, 0, 4, 25, 100, 1}}, 2, look);
+    const QImage sheet = PreviewSheet({PreviewClip{&store, 0, 4, 25, 100, 1}}, 2, look);
     EXPECT_EQ(sheet.size(), QSize(16, 5 * 12));
     EXPECT_EQ(sheet.pixel(10, 3 * 12 + 6), qRgb(0, 0, 255));
-    EXPECT_EQ(sheet.pixel(10, 2 * 12 + 6), TPreviewRenderer::OffLed);
+    EXPECT_EQ(sheet.pixel(10, 2 * 12 + 6), PreviewRenderer::OffLed);
 
-    EXPECT_THROW(PreviewGif({}, 2, look), TKelvornError);
-    EXPECT_THROW(PreviewGif({TPreviewClip{&store, 0, 4, 25, 100, 1}}, 0, look), TKelvornError);
-    TFrameStore huge(256, 2000);
+    EXPECT_THROW(PreviewGif({}, 2, look), KelvornError);
+    EXPECT_THROW(PreviewGif({PreviewClip{&store, 0, 4, 25, 100, 1}}, 0, look), KelvornError);
+    FrameStore huge(256, 2000);
     look.Pitch = 100;
-    EXPECT_THROW(PreviewSheet({TPreviewClip{&huge, 0, 1999, 25, 100, 1}}, 256, look), TKelvornError);
+    EXPECT_THROW(PreviewSheet({PreviewClip{&huge, 0, 1999, 25, 100, 1}}, 256, look), KelvornError);
 }
 
 // An export job works on copies of the frames, and writes its file whole or not at all: cancelled at any
@@ -149,11 +149,11 @@ TEST(GifExport, JobWritesWholeOrNothing) {
         QFile f(target);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    TFrameStore store(4, 10);
-    store.FillFrames(0, 9, TFrameStore::MakeCell(15, 0, 0));
-    const std::vector<TPreviewClip> clips{{&store, 0, 9, 25, 100, 1}};
+    FrameStore store(4, 10);
+    store.FillFrames(0, 9, FrameStore::MakeCell(15, 0, 0));
+    const std::vector<PreviewClip> clips{{&store, 0, 9, 25, 100, 1}};
     for (const bool gif : {true, false}) {
-        const TPreviewExportJob job(clips, 4, TPreviewLook{}, gif, target);
+        const PreviewExportJob job(clips, 4, PreviewLook{}, gif, target);
         for (const qint64 stopAt : {qint64(0), qint64(5), qint64(10)}) {
             qint64 last = -1;
             const auto result = job.Run([&](qint64 done, qint64 total) {
@@ -161,24 +161,24 @@ TEST(GifExport, JobWritesWholeOrNothing) {
                 last = done;
                 return done < stopAt;
             });
-            EXPECT_EQ(result.Outcome, TPreviewExportJob::TOutcome::Cancelled) << gif << stopAt;
+            EXPECT_EQ(result.Outcome, PreviewExportJob::ExportOutcome::Cancelled) << gif << stopAt;
             EXPECT_EQ(last, stopAt);
             EXPECT_EQ(readTarget(), QByteArray("old"));
         }
     }
     // A folder in the file's place: the failure is told, the folder stays.
-    const TPreviewExportJob intoFolder(clips, 4, TPreviewLook{}, true, dir.path());
+    const PreviewExportJob intoFolder(clips, 4, PreviewLook{}, true, dir.path());
     const auto failed = intoFolder.Run({});
-    EXPECT_EQ(failed.Outcome, TPreviewExportJob::TOutcome::Failed);
+    EXPECT_EQ(failed.Outcome, PreviewExportJob::ExportOutcome::Failed);
     EXPECT_FALSE(failed.Error.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("out.gif")});
 
     // Written: the frames as they were when the job was made, though the store changed since.
-    const TPreviewExportJob job(clips, 4, TPreviewLook{}, true, target);
-    store.FillFrames(0, 9, TFrameStore::MakeCell(0, 0, 15));
-    EXPECT_EQ(job.Run({}).Outcome, TPreviewExportJob::TOutcome::Written);
-    const TReadBack back = ReadGif(readTarget());
+    const PreviewExportJob job(clips, 4, PreviewLook{}, true, target);
+    store.FillFrames(0, 9, FrameStore::MakeCell(0, 0, 15));
+    EXPECT_EQ(job.Run({}).Outcome, PreviewExportJob::ExportOutcome::Written);
+    const ReadBack back = ReadGif(readTarget());
     ASSERT_EQ(back.Frames.size(), 10u);
     const QImage& frame = back.Frames[0];
     EXPECT_EQ(frame.pixel(18, 18), qRgb(255, 0, 0));

@@ -7,18 +7,18 @@
 // brightness is clearly lit (where the grid's flat colour of 17 reads as black), level 15 is full, and
 // a brightness that scales a level's byte to 0 turns the LED off.
 TEST(LedColors, CurveAtLevelsAndBrightness) {
-    struct TCase {
+    struct TestCase {
         int Level;
         int Brightness;
         int Min;
         int Max;
     };
-    const TCase cases[] = {
+    const TestCase cases[] = {
         {0, 0, 0, 0},  {0, 50, 0, 0},      {0, 100, 0, 0},
         {1, 0, 0, 0},  {1, 50, 0, 0},      {1, 100, 60, 70}, // byte 1: lit; byte 0 at 50 %: off
         {15, 0, 0, 0}, {15, 50, 190, 205}, {15, 100, 255, 255},
     };
-    for (const TCase& c : cases) {
+    for (const TestCase& c : cases) {
         const int v = LedLevelIntensity(c.Level, c.Brightness);
         EXPECT_GE(v, c.Min) << "level " << c.Level << " at " << c.Brightness << " %";
         EXPECT_LE(v, c.Max) << "level " << c.Level << " at " << c.Brightness << " %";

@@ -11,16 +11,16 @@
 
 namespace {
 
-TFrameStore Ramp(int leds, int frames) {
-    TFrameStore store(leds, frames);
+FrameStore Ramp(int leds, int frames) {
+    FrameStore store(leds, frames);
     for (int f = 0; f < frames; ++f)
         for (int led = 0; led < leds; ++led)
-            store.Set(f, led, TFrameStore::MakeCell(f % 16, led % 16, 15));
+            store.Set(f, led, FrameStore::MakeCell(f % 16, led % 16, 15));
     return store;
 }
 
-void Play(TPlayback& playback, int last, int fps) {
-    QSignalSpy finished(&playback, &TPlayback::finished);
+void Play(LivePlayback& playback, int last, int fps) {
+    QSignalSpy finished(&playback, &LivePlayback::finished);
     playback.StartSending(0, last, false, true, 1, fps);
     ASSERT_TRUE(finished.wait(10000));
 }
@@ -29,17 +29,17 @@ void Play(TPlayback& playback, int last, int fps) {
 
 // Send All into the preview: every frame arrives decoded from the line's colour order, at the entry's
 // brightness, and the sink ends closed.
-TEST(PreviewSink, PlaybackShowsEveryFrameInOrder) {
-    const TFrameStore store = Ramp(4, 6);
-    TPreviewSink sink;
+TEST(SinkWithPreview, PlaybackShowsEveryFrameInOrder) {
+    const FrameStore store = Ramp(4, 6);
+    PreviewSink sink;
     sink.SetColorOrder(0); // GRB on the line
-    TPlayback playback(sink);
+    LivePlayback playback(sink);
     playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
         return BuildFrame(store, column, brightness, 0, buffer);
     });
     playback.SetBrightnessSource([] { return 50; });
-    std::vector<TLedFrame> shown;
-    QObject::connect(&sink, &TPreviewSink::frameReceived, [&] { shown.push_back(sink.LatestFrame()); });
+    std::vector<LedFrame> shown;
+    QObject::connect(&sink, &PreviewSink::frameReceived, [&] { shown.push_back(sink.LatestFrame()); });
     Play(playback, 5, 50);
     EXPECT_EQ(sink.FramesReceived(), 6);
     EXPECT_EQ(playback.FramesSkipped(), 0);
@@ -50,10 +50,10 @@ TEST(PreviewSink, PlaybackShowsEveryFrameInOrder) {
 
 // "As on the serial line": 256 LEDs take 67 ms a frame at 115200 baud, so a 50 fps playback skips
 // frames into the preview as it does on the strip, and keeps its duration.
-TEST(PreviewSink, LineLimitSkipsAsTheSerialLineDoes) {
-    const TFrameStore store = Ramp(256, 20);
-    TPreviewSink sink;
-    TPlayback playback(sink);
+TEST(SinkWithPreview, LineLimitSkipsAsTheSerialLineDoes) {
+    const FrameStore store = Ramp(256, 20);
+    PreviewSink sink;
+    LivePlayback playback(sink);
     playback.SetFrameBuilder([&](int column, int brightness, std::uint8_t* buffer) {
         return BuildFrame(store, column, brightness, 0, buffer);
     });
@@ -70,11 +70,11 @@ TEST(PreviewSink, LineLimitSkipsAsTheSerialLineDoes) {
 }
 
 // Preview beside a line: frames reach both; a failing line fails the send (the preview still shows it).
-TEST(PreviewSink, TeeFeedsLineAndPreview) {
-    TPreviewSink line; // a real sink with a worker of its own, standing in for the strip
-    TPreviewSink preview;
-    TTeeSink tee(line, preview);
-    const TFrameStore store = Ramp(3, 2);
+TEST(SinkWithPreview, TeeFeedsLineAndPreview) {
+    PreviewSink line; // a real sink with a worker of its own, standing in for the strip
+    PreviewSink preview;
+    TeeSink tee(line, preview);
+    const FrameStore store = Ramp(3, 2);
     std::uint8_t buffer[FrameBufferSize];
     const int length = BuildFrame(store, 1, 100, 0, buffer);
 
@@ -85,14 +85,14 @@ TEST(PreviewSink, TeeFeedsLineAndPreview) {
     EXPECT_EQ(preview.LatestFrame().Rgb, LedFrameOf(store, 1, 100).Rgb);
     tee.Close();
     EXPECT_FALSE(line.IsOpen());
-    EXPECT_THROW(tee.Send(buffer, length), TKelvornError);
+    EXPECT_THROW(tee.Send(buffer, length), KelvornError);
     EXPECT_EQ(preview.FramesReceived(), 2);
 }
 
 // Frames from the line in either colour order give the same colours; a frame that is no data frame
 // gives none.
-TEST(PreviewSink, DecodesBothColourOrders) {
-    const TFrameStore store = Ramp(5, 3);
+TEST(SinkWithPreview, DecodesBothColourOrders) {
+    const FrameStore store = Ramp(5, 3);
     for (const int order : {0, 1}) {
         std::uint8_t buffer[FrameBufferSize];
         const int length = BuildFrame(store, 2, 100, order, buffer);

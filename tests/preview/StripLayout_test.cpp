@@ -8,10 +8,10 @@
 
 namespace {
 
-using TPlaces = std::vector<std::pair<int, int>>; // (column, row) of LED 0, 1, ...
+using Places = std::vector<std::pair<int, int>>; // (column, row) of LED 0, 1, ...
 
-TPlaces PlacesOf(const TStripLayout& layout, int leds) {
-    TPlaces places;
+Places PlacesOf(const StripLayout& layout, int leds) {
+    Places places;
     for (int led = 0; led < leds; ++led) {
         const auto place = LedPlace(layout, led, leds);
         places.emplace_back(place ? place->Column : -1, place ? place->Row : -1);
@@ -19,10 +19,10 @@ TPlaces PlacesOf(const TStripLayout& layout, int leds) {
     return places;
 }
 
-TStripLayout Matrix(int w, int h, TStripLayout::TCorner start, TStripLayout::TDirection direction,
-                    bool serpentine = true) {
-    TStripLayout layout;
-    layout.Kind = TStripLayout::TKind::Matrix;
+StripLayout Matrix(int w, int h, StripLayout::Corner start, StripLayout::StripDirection direction,
+                   bool serpentine = true) {
+    StripLayout layout;
+    layout.Kind = StripLayout::Category::Matrix;
     layout.Width = w;
     layout.Height = h;
     layout.Start = start;
@@ -34,26 +34,26 @@ TStripLayout Matrix(int w, int h, TStripLayout::TCorner start, TStripLayout::TDi
 } // namespace
 
 TEST(StripLayout, RowAndColumn) {
-    TStripLayout row;
-    EXPECT_EQ(PlacesOf(row, 3), (TPlaces{{0, 0}, {1, 0}, {2, 0}}));
-    row.Start = TStripLayout::TCorner::TopRight;
-    EXPECT_EQ(PlacesOf(row, 3), (TPlaces{{2, 0}, {1, 0}, {0, 0}}));
+    StripLayout row;
+    EXPECT_EQ(PlacesOf(row, 3), (Places{{0, 0}, {1, 0}, {2, 0}}));
+    row.Start = StripLayout::Corner::TopRight;
+    EXPECT_EQ(PlacesOf(row, 3), (Places{{2, 0}, {1, 0}, {0, 0}}));
 
-    const TStripLayout column = *ParseLayout(QStringLiteral("column")); // LED 0 at the bottom, as in the grid
-    EXPECT_EQ(PlacesOf(column, 3), (TPlaces{{0, 2}, {0, 1}, {0, 0}}));
+    const StripLayout column = *ParseLayout(QStringLiteral("column")); // LED 0 at the bottom, as in the grid
+    EXPECT_EQ(PlacesOf(column, 3), (Places{{0, 2}, {0, 1}, {0, 0}}));
     EXPECT_EQ(LayoutSize(column, 3).Rows, 3);
 }
 
 // A 3 x 2 serpentine matrix from each corner, running along rows and along columns.
 TEST(StripLayout, SerpentineFromEveryCorner) {
-    using C = TStripLayout::TCorner;
-    using D = TStripLayout::TDirection;
-    struct TCase {
+    using C = StripLayout::Corner;
+    using D = StripLayout::StripDirection;
+    struct TestCase {
         C Start;
         D Direction;
-        TPlaces Expected;
+        Places Expected;
     };
-    const TCase cases[] = {
+    const TestCase cases[] = {
         {C::TopLeft, D::Horizontal, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}},
         {C::TopRight, D::Horizontal, {{2, 0}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {2, 1}}},
         {C::BottomLeft, D::Horizontal, {{0, 1}, {1, 1}, {2, 1}, {2, 0}, {1, 0}, {0, 0}}},
@@ -63,19 +63,19 @@ TEST(StripLayout, SerpentineFromEveryCorner) {
         {C::BottomLeft, D::Vertical, {{0, 1}, {0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 0}}},
         {C::BottomRight, D::Vertical, {{2, 1}, {2, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}},
     };
-    for (const TCase& c : cases) {
-        const TStripLayout layout = Matrix(3, 2, c.Start, c.Direction);
+    for (const TestCase& c : cases) {
+        const StripLayout layout = Matrix(3, 2, c.Start, c.Direction);
         EXPECT_EQ(PlacesOf(layout, 6), c.Expected) << LayoutText(layout).toStdString();
         // The text form gives the same layout back.
         EXPECT_EQ(ParseLayout(LayoutText(layout)), layout);
     }
     // Without serpentine every row runs the same way.
     EXPECT_EQ(PlacesOf(Matrix(2, 2, C::TopLeft, D::Horizontal, false), 4),
-              (TPlaces{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+              (Places{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
 }
 
 TEST(StripLayout, MoreLedsThanPlacesAndParsing) {
-    const TStripLayout layout = *ParseLayout(QStringLiteral("matrix:2x2"));
+    const StripLayout layout = *ParseLayout(QStringLiteral("matrix:2x2"));
     EXPECT_FALSE(LedPlace(layout, 4, 6).has_value()); // beyond the matrix: not shown
     EXPECT_FALSE(LedPlace(layout, -1, 6).has_value());
     std::set<std::pair<int, int>> distinct;
@@ -91,7 +91,7 @@ TEST(StripLayout, MoreLedsThanPlacesAndParsing) {
     const auto parsed = ParseLayout(QStringLiteral("Matrix:16x8,BR,v,rows"));
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->Width, 16);
-    EXPECT_EQ(parsed->Start, TStripLayout::TCorner::BottomRight);
-    EXPECT_EQ(parsed->Direction, TStripLayout::TDirection::Vertical);
+    EXPECT_EQ(parsed->Start, StripLayout::Corner::BottomRight);
+    EXPECT_EQ(parsed->Direction, StripLayout::StripDirection::Vertical);
     EXPECT_FALSE(parsed->Serpentine);
 }

@@ -55,30 +55,30 @@ protected:
     }
 
     static void MakeWorkspace(const QString& folder, int variant) {
-        TFrameStore small(16, 10), big(256, 4100);
-        small.FillFrames(0, 9, TFrameStore::MakeCell(variant * 15, 3, 0));
-        big.FillFrames(0, 4099, TFrameStore::MakeCell(0, variant * 7, 9));
+        FrameStore small(16, 10), big(256, 4100);
+        small.FillFrames(0, 9, FrameStore::MakeCell(variant * 15, 3, 0));
+        big.FillFrames(0, 4099, FrameStore::MakeCell(0, variant * 7, 9));
         SaveTp2(folder + "/SMALL.TP2", small, 0);
         SaveTp2(folder + "/BIG.TP2", big, 0);
-        TConfigParams params;
+        ConfigParams params;
         params.LedCount = 16 + variant;
-        TIniImage image;
+        IniImage image;
         WriteConfig(image, params,
-                    {TConfigRow{QStringLiteral("SMALL.TP2"),
-                                QStringLiteral("25"),
-                                QStringLiteral("0"),
-                                QStringLiteral("100%"),
-                                QStringLiteral("NO"),
-                                true,
-                                {0, 0, 0, 0}},
-                     TConfigRow{QStringLiteral("BIG.TP2"),
-                                QStringLiteral("25"),
-                                QStringLiteral("0"),
-                                QStringLiteral("100%"),
-                                QStringLiteral("NO"),
-                                true,
-                                {0, 0, 0, 0}}});
-        TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+                    {ConfigRow{QStringLiteral("SMALL.TP2"),
+                               QStringLiteral("25"),
+                               QStringLiteral("0"),
+                               QStringLiteral("100%"),
+                               QStringLiteral("NO"),
+                               true,
+                               {0, 0, 0, 0}},
+                     ConfigRow{QStringLiteral("BIG.TP2"),
+                               QStringLiteral("25"),
+                               QStringLiteral("0"),
+                               QStringLiteral("100%"),
+                               QStringLiteral("NO"),
+                               true,
+                               {0, 0, 0, 0}}});
+        IniFile ini(IniFile::TextEncoding::Latin1, false, false);
         ini.Open(folder + "/" + IniKeys::ConfigFileName);
         ini.SetImage(image);
         ASSERT_TRUE(ini.Save());
@@ -103,9 +103,9 @@ protected:
 
 // Runs `write` in a forked child after `prepare` (which restricts the child) and returns its
 // report as "<ok>|<failed file>|<failure>|<written, comma-separated>".
-QString InChild(const std::function<bool()>& prepare, const std::function<TWriteReport()>& write) {
+QString InChild(const std::function<bool()>& prepare, const std::function<WriteReport()>& write) {
     return TextFromChild(prepare, [&] {
-        const TWriteReport r = write();
+        const WriteReport r = write();
         return QString::number(r.Ok) + u'|' + r.FailedFile + u'|' + r.Failure + u'|' + r.Written.join(u',');
     });
 }
@@ -118,7 +118,7 @@ TEST_F(CardWrite, WritesTheListedFilesAndRemovesOnlyUnlistedTp2FilesWhenAsked) {
     ASSERT_TRUE(QDir(Card()).mkdir(QStringLiteral("SUB")));
     EXPECT_TRUE(WriteBytes(Card() + "/SUB/DEEP.TP2", "deep"));
 
-    TWriteReport report = TCardWriter(Ws(), Card(), {}).Run();
+    WriteReport report = CardWriter(Ws(), Card(), {}).Run();
     ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
     EXPECT_EQ(report.Written, (QStringList{"SMALL.TP2", "BIG.TP2", "_CONFIG_"}));
     QMap<QString, QByteArray> expected = Contents(Ws());
@@ -128,7 +128,7 @@ TEST_F(CardWrite, WritesTheListedFilesAndRemovesOnlyUnlistedTp2FilesWhenAsked) {
     EXPECT_EQ(Contents(Card()), expected);
 
     // The card holds a _CONFIG_: its unlisted .TP2 files (any case) go, every other file stays and is named.
-    report = TCardWriter(Ws(), Card(), {true, false}).Run();
+    report = CardWriter(Ws(), Card(), {true, false}).Run();
     ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
     EXPECT_EQ(report.Removed, (QStringList{"OLD.TP2", "old2.tp2"}));
     EXPECT_EQ(report.Left, QStringList{"NOTES.TXT"});
@@ -142,11 +142,11 @@ TEST_F(CardWrite, WritesTheListedFilesAndRemovesOnlyUnlistedTp2FilesWhenAsked) {
 }
 
 TEST_F(CardWrite, DryRunPlansAndWritesNothing) {
-    const TWriteReport report = TCardWriter(Ws(), Card(), {true, true}).Run();
+    const WriteReport report = CardWriter(Ws(), Card(), {true, true}).Run();
     ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
     QStringList plan;
-    for (const TWriteStep& step : report.Plan)
-        plan << (step.Kind == TWriteStep::TKind::Write ? "write " : "remove ") + step.Name;
+    for (const CardWriteStep& step : report.Plan)
+        plan << (step.Kind == CardWriteStep::Category::Write ? "write " : "remove ") + step.Name;
     EXPECT_EQ(plan, (QStringList{"write SMALL.TP2", "write BIG.TP2", "write _CONFIG_", "remove OLD.TP2",
                                  "remove old2.tp2"}));
     EXPECT_EQ(report.Left, QStringList{"NOTES.TXT"});
@@ -163,7 +163,7 @@ TEST_F(CardWrite, RemovingUnlistedFilesOnlyOnACard) {
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(WriteBytes(folder + "/STRAY.TP2", "mine"));
     EXPECT_TRUE(WriteBytes(folder + "/LETTER.TXT", "mine"));
-    TWriteReport report = TCardWriter(Ws(), folder, {true, false}).Run();
+    WriteReport report = CardWriter(Ws(), folder, {true, false}).Run();
     ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
     EXPECT_TRUE(report.Removed.isEmpty());
     EXPECT_EQ(report.Left, (QStringList{"LETTER.TXT", "STRAY.TP2"}));
@@ -181,7 +181,7 @@ TEST_F(CardWrite, RemovingUnlistedFilesOnlyOnACard) {
         EXPECT_TRUE(WriteBytes(target + "/MINE.TP2", "mine"));
         const QMap<QString, QByteArray> before = Contents(target);
         for (const bool dryRun : {false, true}) {
-            report = TCardWriter(inner, target, {true, dryRun}).Run();
+            report = CardWriter(inner, target, {true, dryRun}).Run();
             EXPECT_FALSE(report.Ok);
             EXPECT_TRUE(report.Failure.contains(QLatin1String("holds the workspace")))
                 << report.Failure.toStdString();
@@ -204,20 +204,20 @@ TEST_F(CardWrite, ConfigurationIsReadWholeAndSafely) {
     QByteArray large = config;
     large.insert(player, padding);
     ASSERT_TRUE(WriteBytes(Ws() + "/_CONFIG_", large));
-    TWriteReport report = TCardWriter(Ws(), Card(), {}).Run();
+    WriteReport report = CardWriter(Ws(), Card(), {}).Run();
     ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
     EXPECT_EQ(report.Written, (QStringList{"SMALL.TP2", "BIG.TP2", "_CONFIG_"}));
     EXPECT_EQ(ReadAll(Card() + "/_CONFIG_"), large);
     EXPECT_EQ(ReadAll(Card() + "/BIG.TP2"), ReadAll(Ws() + "/BIG.TP2"));
 
     SetUp();
-    struct TCase {
+    struct TestCase {
         const char* Name;
         std::function<void()> Make;
         const char* Failure;
     };
     const QString outside = m_tmp.filePath(QStringLiteral("outside"));
-    const std::vector<TCase> cases{
+    const std::vector<TestCase> cases{
         {"above the limit",
          [&] {
              QByteArray huge = config;
@@ -238,13 +238,13 @@ TEST_F(CardWrite, ConfigurationIsReadWholeAndSafely) {
          },
          "outside"},
     };
-    for (const TCase& c : cases) {
+    for (const TestCase& c : cases) {
         SCOPED_TRACE(c.Name);
         QFile::remove(Ws() + "/_CONFIG_");
         QFile::remove(outside);
         ASSERT_TRUE(WriteBytes(Ws() + "/_CONFIG_", config));
         c.Make();
-        report = TCardWriter(Ws(), Card(), {}).Run();
+        report = CardWriter(Ws(), Card(), {}).Run();
         EXPECT_FALSE(report.Ok);
         EXPECT_EQ(report.FailedFile, QStringLiteral("_CONFIG_"));
         EXPECT_TRUE(report.Failure.contains(QLatin1String(c.Failure))) << report.Failure.toStdString();
@@ -262,7 +262,7 @@ TEST_F(CardWrite, FullCardKeepsEveryFileWhole) {
             const rlimit lowered{limit, limit};
             return setrlimit(RLIMIT_FSIZE, &lowered) == 0;
         },
-        [this] { return TCardWriter(Ws(), Card(), {}).Run(); });
+        [this] { return CardWriter(Ws(), Card(), {}).Run(); });
     EXPECT_EQ(result.toStdString(), "0|BIG.TP2|cannot be written to the card: File too large|SMALL.TP2");
     const QMap<QString, QByteArray> card = Contents(Card());
     ExpectWholeFiles(card);
@@ -276,7 +276,7 @@ TEST_F(CardWrite, ReadOnlyCardIsReportedAndLeftAlone) {
     ASSERT_EQ(chmod(QFile::encodeName(Card()).constData(), 0555), 0);
     ASSERT_EQ(chmod(QFile::encodeName(m_tmp.path()).constData(), 0755), 0);
     const QString result = InChild([] { return geteuid() != 0 || setuid(65534) == 0; },
-                                   [this] { return TCardWriter(Ws(), Card(), {}).Run(); });
+                                   [this] { return CardWriter(Ws(), Card(), {}).Run(); });
     chmod(QFile::encodeName(Card()).constData(), 0755);
     EXPECT_EQ(result.toStdString(), "0|SMALL.TP2|cannot be created on the card: Permission denied|");
     EXPECT_EQ(Contents(Card()), m_oldCard);
@@ -286,12 +286,12 @@ TEST_F(CardWrite, ReadOnlyCardIsReportedAndLeftAlone) {
 // through BIG.TP2: the report says what happened and the card holds only whole files.
 TEST_F(CardWrite, VanishingFileAndCancelLeaveWholeFiles) {
     {
-        TCardWriter writer(Ws(), Card(), {});
+        CardWriter writer(Ws(), Card(), {});
         writer.Progress = [this](qint64, qint64, const QString& file) {
             if (file == QLatin1String("SMALL.TP2"))
                 QFile::remove(Ws() + "/BIG.TP2");
         };
-        const TWriteReport report = writer.Run();
+        const WriteReport report = writer.Run();
         EXPECT_FALSE(report.Ok);
         EXPECT_EQ(report.FailedFile, QStringLiteral("BIG.TP2"));
         EXPECT_TRUE(report.Failure.startsWith(QLatin1String("cannot be read from the workspace: ")));
@@ -305,13 +305,13 @@ TEST_F(CardWrite, VanishingFileAndCancelLeaveWholeFiles) {
     }
     SetUp();
     {
-        TCardWriter writer(Ws(), Card(), {});
+        CardWriter writer(Ws(), Card(), {});
         qint64 bigDone = 0;
         writer.Progress = [&](qint64, qint64, const QString& file) {
             if (file == QLatin1String("BIG.TP2") && ++bigDone == 3)
                 writer.Cancel();
         };
-        const TWriteReport report = writer.Run();
+        const WriteReport report = writer.Run();
         EXPECT_FALSE(report.Ok);
         EXPECT_TRUE(report.Cancelled);
         EXPECT_EQ(report.FailedFile, QStringLiteral("BIG.TP2"));

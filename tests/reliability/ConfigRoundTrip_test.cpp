@@ -8,14 +8,14 @@
 
 namespace {
 
-struct TPlayList {
-    QVector<TFileInfo> Entries;
+struct PlayList {
+    QVector<FileInfo> Entries;
     QVector<std::array<int, 4>> Colors;
 };
 
-TPlayList Read(const TIniImage& ini) {
-    const TConfigReader reader(ini);
-    TPlayList list;
+PlayList Read(const IniImage& ini) {
+    const ConfigReader reader(ini);
+    PlayList list;
     for (const QString& key : reader.EntryKeys()) {
         list.Entries.append(reader.Entry(key));
         list.Colors.append(reader.Colors(key).value_or(std::array<int, 4>{}));
@@ -35,18 +35,18 @@ TEST(ConfigRoundTrip, SavedPlayListReadsBackUnchanged) {
     };
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
-        TIniImage ini = TIniImage::Parse(QString::fromLatin1(input));
-        const TPlayList before = Read(ini);
-        QVector<TConfigRow> rows;
+        IniImage ini = IniImage::Parse(QString::fromLatin1(input));
+        const PlayList before = Read(ini);
+        QVector<ConfigRow> rows;
         for (int i = 0; i < before.Entries.size(); ++i) {
-            const TFileInfo& e = before.Entries[i];
-            rows.append(TConfigRow{e.FileName, QString::number(e.FramesPerSec), QString::number(e.Loops),
-                                   QString::number(e.Brightness) + u'%',
-                                   e.StopAtEnd ? QStringLiteral("YES") : QStringLiteral("NO"), e.Enabled,
-                                   before.Colors[i]});
+            const FileInfo& e = before.Entries[i];
+            rows.append(ConfigRow{e.FileName, QString::number(e.FramesPerSec), QString::number(e.Loops),
+                                  QString::number(e.Brightness) + u'%',
+                                  e.StopAtEnd ? QStringLiteral("YES") : QStringLiteral("NO"), e.Enabled,
+                                  before.Colors[i]});
         }
-        WriteConfig(ini, TConfigParams{}, rows);
-        const TPlayList after = Read(TIniImage::Parse(ini.ToText()));
+        WriteConfig(ini, ConfigParams{}, rows);
+        const PlayList after = Read(IniImage::Parse(ini.ToText()));
         ASSERT_EQ(after.Entries.size(), before.Entries.size());
         for (int i = 0; i < before.Entries.size(); ++i) {
             EXPECT_EQ(after.Entries[i].FileName, before.Entries[i].FileName);

@@ -32,80 +32,80 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The three files the program writes: an animation (SaveTp2), the player configuration
-// (TIniFile::Save, Latin-1) and the settings file (AutoFlush writes, UTF-8, silent on failure).
-enum class TKind { Animation, Config, Settings };
+// (IniFile::Save, Latin-1) and the settings file (AutoFlush writes, UTF-8, silent on failure).
+enum class Category { Animation, Config, Settings };
 
-const char* KindName(TKind kind) {
+const char* KindName(Category kind) {
     switch (kind) {
-    case TKind::Animation:
+    case Category::Animation:
         return "animation";
-    case TKind::Config:
+    case Category::Config:
         return "_CONFIG_";
-    case TKind::Settings:
+    case Category::Settings:
         return "settings";
     }
     return "?";
 }
 
-QString FileNameOf(TKind kind) {
+QString FileNameOf(Category kind) {
     switch (kind) {
-    case TKind::Animation:
+    case Category::Animation:
         return QStringLiteral("ANIM01.TP2");
-    case TKind::Config:
+    case Category::Config:
         return IniKeys::ConfigFileName;
-    case TKind::Settings:
+    case Category::Settings:
         return QStringLiteral("Kelvorn.ini");
     }
     return {};
 }
 
-TIniImage ConfigImage(int rows) {
-    TConfigParams params;
+IniImage ConfigImage(int rows) {
+    ConfigParams params;
     params.ComPort = QStringLiteral("ttyUSB0");
     params.LedCount = 60;
-    QVector<TConfigRow> list;
+    QVector<ConfigRow> list;
     for (int i = 0; i < rows; ++i)
-        list.append(TConfigRow{QStringLiteral("ANIM%1.TP2").arg(i, 2, 10, QLatin1Char('0')),
-                               QStringLiteral("25"),
-                               QStringLiteral("0"),
-                               QStringLiteral("100%"),
-                               QStringLiteral("NO"),
-                               i % 2 == 0,
-                               {4095, 3840, 240, i}});
-    TIniImage image;
+        list.append(ConfigRow{QStringLiteral("ANIM%1.TP2").arg(i, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("25"),
+                              QStringLiteral("0"),
+                              QStringLiteral("100%"),
+                              QStringLiteral("NO"),
+                              i % 2 == 0,
+                              {4095, 3840, 240, i}});
+    IniImage image;
     WriteConfig(image, params, list);
     return image;
 }
 
 // How much a save writes: the old content, new content that fits into the file's write buffer
 // (written at commit), and new content that overflows it (written while saving).
-enum class TSize { Old, New, Huge };
+enum class SizeCase { Old, New, Huge };
 
 // Saves content of that size and returns the reported failure (empty on success).
-QString Save(TKind kind, const QString& path, TSize size, bool createFolder = false) {
+QString Save(Category kind, const QString& path, SizeCase size, bool createFolder = false) {
     switch (kind) {
-    case TKind::Animation:
+    case Category::Animation:
         try {
-            const int frames = size == TSize::Old ? 25 : size == TSize::New ? 100 : 400;
-            SaveTp2(path, PatternAnimation(16, frames, size == TSize::Old ? 0 : 1), 0);
+            const int frames = size == SizeCase::Old ? 25 : size == SizeCase::New ? 100 : 400;
+            SaveTp2(path, PatternAnimation(16, frames, size == SizeCase::Old ? 0 : 1), 0);
             return {};
-        } catch (const TKelvornError& e) {
+        } catch (const KelvornError& e) {
             return e.Message();
         }
-    case TKind::Config: {
-        TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+    case Category::Config: {
+        IniFile ini(IniFile::TextEncoding::Latin1, false, false);
         ini.Open(path);
-        ini.SetImage(ConfigImage(size == TSize::Old ? 1 : size == TSize::New ? 120 : 400));
+        ini.SetImage(ConfigImage(size == SizeCase::Old ? 1 : size == SizeCase::New ? 120 : 400));
         if (ini.Save(createFolder))
             return {};
         return ini.ErrorString().isEmpty() ? QStringLiteral("(failure without a reason)") : ini.ErrorString();
     }
-    case TKind::Settings: {
-        TIniFile ini(TIniFile::TEncoding::Utf8, true, true);
+    case Category::Settings: {
+        IniFile ini(IniFile::TextEncoding::Utf8, true, true);
         ini.Open(path);
         ini.WriteString(IniKeys::SecConfig, IniKeys::WorkSpace,
-                        size == TSize::Old ? QStringLiteral("/home/user/card")
-                                           : QString(size == TSize::New ? 3000 : 30000, u'w'));
+                        size == SizeCase::Old ? QStringLiteral("/home/user/card")
+                                              : QString(size == SizeCase::New ? 3000 : 30000, u'w'));
         return ini.ErrorString();
     }
     }
@@ -118,17 +118,17 @@ QStringList Entries(const QString& dir) {
 }
 
 // The bytes a successful save of new content writes, from a save into a scratch folder.
-QByteArray NewBytes(TKind kind, TSize size = TSize::New) {
+QByteArray NewBytes(Category kind, SizeCase size = SizeCase::New) {
     QTemporaryDir scratch;
     const QString path = scratch.filePath(FileNameOf(kind));
-    EXPECT_EQ(Save(kind, path, TSize::Old), QString());
+    EXPECT_EQ(Save(kind, path, SizeCase::Old), QString());
     EXPECT_EQ(Save(kind, path, size), QString());
     return ReadAll(path);
 }
 
-void ExpectFailure(TKind kind, const QString& reported, const char* animationMessage) {
+void ExpectFailure(Category kind, const QString& reported, const char* animationMessage) {
     // The fixed text, then the file and the system's reason on a second line.
-    if (kind == TKind::Animation) {
+    if (kind == Category::Animation) {
         EXPECT_EQ(reported.section(QStringLiteral("\r\n"), 0, 0), QString::fromLatin1(animationMessage));
         EXPECT_FALSE(reported.section(QStringLiteral("\r\n"), 1).isEmpty()) << "no reason given";
     } else
@@ -137,7 +137,7 @@ void ExpectFailure(TKind kind, const QString& reported, const char* animationMes
 
 // Saves in a forked child after `prepare` (which restricts the child) and returns what the child's
 // save reported; "(child failed)" when the child could not run the save.
-QString SaveInChild(TKind kind, const QString& path, TSize size, const std::function<bool()>& prepare) {
+QString SaveInChild(Category kind, const QString& path, SizeCase size, const std::function<bool()>& prepare) {
     return TextFromChild(prepare, [&] { return Save(kind, path, size); });
 }
 
@@ -147,12 +147,13 @@ QString SaveInChild(TKind kind, const QString& path, TSize size, const std::func
 // byte for byte without a temporary file beside it: whether the failing write happens while saving
 // or only when the last buffered block is flushed at the end.
 TEST(SaveFaults, FileSizeLimitKeepsTheOldFile) {
-    for (const TKind kind : {TKind::Animation, TKind::Config, TKind::Settings}) {
-        for (const TSize size : {TSize::New, TSize::Huge}) {
-            SCOPED_TRACE(std::string(KindName(kind)) + (size == TSize::New ? ", buffered" : ", overflowing"));
+    for (const Category kind : {Category::Animation, Category::Config, Category::Settings}) {
+        for (const SizeCase size : {SizeCase::New, SizeCase::Huge}) {
+            SCOPED_TRACE(std::string(KindName(kind)) +
+                         (size == SizeCase::New ? ", buffered" : ", overflowing"));
             QTemporaryDir tmp;
             const QString path = tmp.filePath(FileNameOf(kind));
-            ASSERT_EQ(Save(kind, path, TSize::Old), QString());
+            ASSERT_EQ(Save(kind, path, SizeCase::Old), QString());
             const QByteArray old = ReadAll(path);
             const qint64 newSize = NewBytes(kind, size).size();
             const rlim_t limit = static_cast<rlim_t>(old.size() + (newSize - old.size()) / 2);
@@ -174,31 +175,31 @@ TEST(SaveFaults, FileSizeLimitKeepsTheOldFile) {
 // The workspace folder vanished or something else stands where the file or its folder should be:
 // the save is reported and whatever is on disk stays as it was, without a stray temporary file.
 TEST(SaveFaults, VanishedOrBlockedFolderKeepsWhatIsOnDisk) {
-    struct TSetup {
+    struct Setup {
         QString SavePath;         // where the program saves
         QString KeptPath;         // a file that must stay byte-identical ("" = none)
         QString MustNotExist;     // a path that must not be created ("" = none)
         QStringList CleanFolders; // folders that must hold no temporary file afterwards
     };
-    struct TCase {
+    struct TestCase {
         const char* Name;
         // Breaks the workspace root/ws holding the old file `name`.
-        std::function<TSetup(const QString& root, const QString& name)> Break;
+        std::function<Setup(const QString& root, const QString& name)> Break;
         const char* AnimationMessage;
         bool CreateFolderSucceeds; // _CONFIG_ saved with its folder re-created
     };
-    const QList<TCase> cases{
+    const QList<TestCase> cases{
         {"workspace folder moved away",
          [](const QString& root, const QString& name) {
              QDir(root).rename(QStringLiteral("ws"), QStringLiteral("moved"));
-             return TSetup{
+             return Setup{
                  root + "/ws/" + name, root + "/moved/" + name, root + "/ws", {root, root + "/moved"}};
          },
          "Unable to open File!", true},
         {"workspace folder deleted",
          [](const QString& root, const QString& name) {
              QDir(root + "/ws").removeRecursively();
-             return TSetup{root + "/ws/" + name, {}, root + "/ws", {root}};
+             return Setup{root + "/ws/" + name, {}, root + "/ws", {root}};
          },
          "Unable to open File!", true},
         {"workspace folder replaced by a file",
@@ -207,39 +208,39 @@ TEST(SaveFaults, VanishedOrBlockedFolderKeepsWhatIsOnDisk) {
              QFile blocker(root + "/ws");
              blocker.open(QIODevice::WriteOnly);
              blocker.write("not a folder");
-             return TSetup{root + "/ws/" + name, root + "/moved/" + name, {}, {root, root + "/moved"}};
+             return Setup{root + "/ws/" + name, root + "/moved/" + name, {}, {root, root + "/moved"}};
          },
          "Unable to open File!", false},
         {"target is a folder",
          [](const QString& root, const QString& name) {
              QFile::remove(root + "/ws/" + name);
              QDir(root + "/ws").mkpath(name + "/inner");
-             return TSetup{root + "/ws/" + name, {}, {}, {root + "/ws", root + "/ws/" + name}};
+             return Setup{root + "/ws/" + name, {}, {}, {root + "/ws", root + "/ws/" + name}};
          },
          "Unable to open File!", false},
         {"folder part of the path is a regular file",
          [](const QString& root, const QString& name) {
-             return TSetup{root + "/ws/" + name + "/" + name, root + "/ws/" + name, {}, {root + "/ws"}};
+             return Setup{root + "/ws/" + name + "/" + name, root + "/ws/" + name, {}, {root + "/ws"}};
          },
          "Unable to open File!", false},
     };
-    for (const TKind kind : {TKind::Animation, TKind::Config}) {
+    for (const Category kind : {Category::Animation, Category::Config}) {
         for (const bool createFolder : {false, true}) {
-            if (kind == TKind::Animation && createFolder)
+            if (kind == Category::Animation && createFolder)
                 continue;
-            for (const TCase& c : cases) {
+            for (const TestCase& c : cases) {
                 SCOPED_TRACE(std::string(KindName(kind)) + ", " + c.Name +
                              (createFolder ? ", create folder" : ""));
                 QTemporaryDir tmp;
                 const QString root = tmp.path();
                 const QString name = FileNameOf(kind);
                 ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("ws")));
-                ASSERT_EQ(Save(kind, root + "/ws/" + name, TSize::Old), QString());
+                ASSERT_EQ(Save(kind, root + "/ws/" + name, SizeCase::Old), QString());
                 const QByteArray old = ReadAll(root + "/ws/" + name);
-                const TSetup s = c.Break(root, name);
+                const Setup s = c.Break(root, name);
                 const QStringList broken = Entries(root);
 
-                const QString reported = Save(kind, s.SavePath, TSize::New, createFolder);
+                const QString reported = Save(kind, s.SavePath, SizeCase::New, createFolder);
                 if (createFolder && c.CreateFolderSucceeds) {
                     EXPECT_EQ(reported, QString());
                     EXPECT_EQ(ReadAll(s.SavePath), NewBytes(kind));
@@ -268,7 +269,7 @@ TEST(SaveFaults, VanishedOrBlockedFolderKeepsWhatIsOnDisk) {
 // Saving through a symbolic link (the workspace folder or the file itself) replaces the linked
 // file and keeps the link.
 TEST(SaveFaults, SaveThroughSymbolicLinksKeepsTheLinks) {
-    for (const TKind kind : {TKind::Animation, TKind::Config, TKind::Settings}) {
+    for (const Category kind : {Category::Animation, Category::Config, Category::Settings}) {
         for (const bool linkFile : {false, true}) {
             SCOPED_TRACE(std::string(KindName(kind)) +
                          (linkFile ? ", file is a link" : ", folder is a link"));
@@ -282,17 +283,17 @@ TEST(SaveFaults, SaveThroughSymbolicLinksKeepsTheLinks) {
             if (linkFile) {
                 real = root + "/real/" + name;
                 link = root + "/ws/" + name;
-                ASSERT_EQ(Save(kind, real, TSize::Old), QString());
+                ASSERT_EQ(Save(kind, real, SizeCase::Old), QString());
                 ASSERT_TRUE(QFile::link(real, link));
             } else {
                 QDir(root).rmdir(QStringLiteral("ws"));
                 ASSERT_TRUE(QFile::link(root + "/real", root + "/ws"));
                 link = root + "/ws";
                 real = root + "/real/" + name;
-                ASSERT_EQ(Save(kind, root + "/ws/" + name, TSize::Old), QString());
+                ASSERT_EQ(Save(kind, root + "/ws/" + name, SizeCase::Old), QString());
             }
             const QString savePath = root + "/ws/" + name;
-            EXPECT_EQ(Save(kind, savePath, TSize::New), QString());
+            EXPECT_EQ(Save(kind, savePath, SizeCase::New), QString());
             EXPECT_TRUE(QFileInfo(link).isSymLink());
             EXPECT_EQ(ReadAll(real), NewBytes(kind));
             EXPECT_EQ(Entries(root + "/real"), QStringList{name});
@@ -303,11 +304,11 @@ TEST(SaveFaults, SaveThroughSymbolicLinksKeepsTheLinks) {
 // Another process holds advisory locks (flock and fcntl) on the file: the save still goes through
 // without a crash, and the lock holder keeps reading the complete old file through its descriptor.
 TEST(SaveFaults, LockedFileIsReplacedAndTheHolderKeepsTheOldContent) {
-    for (const TKind kind : {TKind::Settings, TKind::Config, TKind::Animation}) {
+    for (const Category kind : {Category::Settings, Category::Config, Category::Animation}) {
         SCOPED_TRACE(KindName(kind));
         QTemporaryDir tmp;
         const QString path = tmp.filePath(FileNameOf(kind));
-        ASSERT_EQ(Save(kind, path, TSize::Old), QString());
+        ASSERT_EQ(Save(kind, path, SizeCase::Old), QString());
         const QByteArray old = ReadAll(path);
         const QByteArray nativePath = QFile::encodeName(path);
 
@@ -339,7 +340,7 @@ TEST(SaveFaults, LockedFileIsReplacedAndTheHolderKeepsTheOldContent) {
         char c = 0;
         ASSERT_EQ(read(locked[0], &c, 1), 1) << "the lock holder did not start";
 
-        EXPECT_EQ(Save(kind, path, TSize::New), QString());
+        EXPECT_EQ(Save(kind, path, SizeCase::New), QString());
         EXPECT_EQ(ReadAll(path), NewBytes(kind));
 
         ASSERT_EQ(write(go[1], &c, 1), 1);
@@ -359,17 +360,17 @@ TEST(SaveFaults, LockedFileIsReplacedAndTheHolderKeepsTheOldContent) {
 // A read-only file (mode 0444): a user who may not write it gets the failure and keeps the old
 // file; root may write it. Never a crash.
 TEST(SaveFaults, ReadOnlyFileFollowsTheCallersRights) {
-    for (const TKind kind : {TKind::Settings, TKind::Config, TKind::Animation}) {
+    for (const Category kind : {Category::Settings, Category::Config, Category::Animation}) {
         SCOPED_TRACE(KindName(kind));
         QTemporaryDir tmp;
         const QString path = tmp.filePath(FileNameOf(kind));
-        ASSERT_EQ(Save(kind, path, TSize::Old), QString());
+        ASSERT_EQ(Save(kind, path, SizeCase::Old), QString());
         const QByteArray old = ReadAll(path);
         const QByteArray nativePath = QFile::encodeName(path);
         ASSERT_EQ(chmod(nativePath.constData(), 0444), 0);
         const bool mayWrite = access(nativePath.constData(), W_OK) == 0;
 
-        const QString reported = Save(kind, path, TSize::New);
+        const QString reported = Save(kind, path, SizeCase::New);
         if (mayWrite) {
             EXPECT_EQ(reported, QString());
             EXPECT_EQ(ReadAll(path), NewBytes(kind));
@@ -388,7 +389,7 @@ TEST(SaveFaults, ReadOnlyFolderOrFileForAnUnprivilegedUser) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to drop to another user";
     constexpr uid_t Nobody = 65534;
-    for (const TKind kind : {TKind::Animation, TKind::Config, TKind::Settings}) {
+    for (const Category kind : {Category::Animation, Category::Config, Category::Settings}) {
         for (const bool readOnlyFolder : {true, false}) {
             SCOPED_TRACE(std::string(KindName(kind)) +
                          (readOnlyFolder ? ", read-only folder" : ", read-only file"));
@@ -396,13 +397,13 @@ TEST(SaveFaults, ReadOnlyFolderOrFileForAnUnprivilegedUser) {
             const QString dir = tmp.filePath(QStringLiteral("ws"));
             ASSERT_TRUE(QDir().mkdir(dir));
             const QString path = dir + u'/' + FileNameOf(kind);
-            ASSERT_EQ(Save(kind, path, TSize::Old), QString());
+            ASSERT_EQ(Save(kind, path, SizeCase::Old), QString());
             const QByteArray old = ReadAll(path);
             ASSERT_EQ(chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
             ASSERT_EQ(chmod(QFile::encodeName(dir).constData(), readOnlyFolder ? 0555 : 0777), 0);
             ASSERT_EQ(chmod(QFile::encodeName(path).constData(), readOnlyFolder ? 0666 : 0444), 0);
 
-            const QString message = SaveInChild(kind, path, TSize::New,
+            const QString message = SaveInChild(kind, path, SizeCase::New,
                                                 [] { return setgid(Nobody) == 0 && setuid(Nobody) == 0; });
             ASSERT_NE(message, QStringLiteral("(child failed)"));
             ExpectFailure(kind, message, "Unable to open File!");

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
     const QDir dir(QString::fromLocal8Bit(argv[2]));
     const int leds = std::atoi(argv[3]);
     const int frames = std::atoi(argv[4]);
-    const TFrameStore oldStore = PatternAnimation(leds, frames, 0);
-    const TFrameStore newStore = PatternAnimation(leds, frames, 1);
+    const FrameStore oldStore = PatternAnimation(leds, frames, 0);
+    const FrameStore newStore = PatternAnimation(leds, frames, 1);
     const QString target = dir.filePath(QStringLiteral("ANIM.TP2"));
     try {
         if (std::strcmp(argv[1], "prepare") == 0) {
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
             for (bool useNew = true;; useNew = !useNew)
                 SaveTp2(target, useNew ? newStore : oldStore, 0);
         }
-    } catch (const TKelvornError& e) {
+    } catch (const KelvornError& e) {
         std::fprintf(stderr, "save_child: %s\n", qPrintable(e.Message()));
         return 1;
     }

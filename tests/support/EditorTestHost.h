@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dialogs/uFramesNum.h"
-#include "dialogs/uMessageBox.h"
+#include "dialogs/FrameCountDialog.h"
+#include "dialogs/MessageBox.h"
 #include "editor/EditorHost.h"
 #include "model/FileInfo.h"
 #include "model/FrameClipboard.h"
-#include "output/uComm.h"
+#include "output/SerialLink.h"
 
 #include "TestAnswers.h"
 
@@ -13,27 +13,27 @@
 
 // The main window's side of an editor, for tests of the editor window alone: real shared pieces, a
 // temporary workspace folder, `Leds` LEDs under GRB, and every question answered by `Answers`.
-class TEditorTestHost : public IEditorHost {
+class EditorTestHost : public EditorHost {
 public:
-    explicit TEditorTestHost(int leds) : Leds(leds) {
+    explicit EditorTestHost(int leds) : Leds(leds) {
         Box.SetAskUser(&Answers);
         Frames.SetAskUser(&Answers);
     }
     int LedCount() const override { return Leds; }
     int ColorOrder() const override { return 0; }
     QString WorkspaceFolder() const override { return Dir.path(); }
-    TFrameClipboard& Clipboard() override { return Clip; }
-    TComm& Comm() override { return Comm_; }
-    TMsgBox& MsgBox() override { return Box; }
-    TFramesNum& FramesNum() override { return Frames; }
-    void UpdateListItem(const TFileInfo&) override {}
+    FrameClipboard& Clipboard() override { return Clip; }
+    SerialLink& Comm() override { return Comm_; }
+    MessageBox& MsgBox() override { return Box; }
+    FrameCountDialog& FramesNum() override { return Frames; }
+    void UpdateListItem(const FileInfo&) override {}
     void SetConfigChanged() override {}
 
     QTemporaryDir Dir;
     int Leds;
-    TFrameClipboard Clip;
-    TComm Comm_;
-    TMsgBox Box;
-    TFramesNum Frames;
-    TTestAnswers Answers;
+    FrameClipboard Clip;
+    SerialLink Comm_;
+    MessageBox Box;
+    FrameCountDialog Frames;
+    TestAnswers Answers;
 };

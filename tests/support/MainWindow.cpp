@@ -4,14 +4,14 @@
 #include <QtTest>
 #include <QTimer>
 
-std::unique_ptr<TMain> StartMain(const TMain::TOptions& options) {
-    auto main = std::make_unique<TMain>(options);
+std::unique_ptr<MainWindow> StartMain(const MainWindow::OptionSet& options) {
+    auto main = std::make_unique<MainWindow>(options);
     main->show();
-    [&] { QTRY_VERIFY(!main->Timer1->isActive()); }();
+    [&] { QTRY_VERIFY(!main->StartTimer->isActive()); }();
     return main;
 }
 
-void OpenWorkspaceIn(TMain& main, const QString& folder) {
+void OpenWorkspaceIn(MainWindow& main, const QString& folder) {
     main.SetWorkSpaceText(folder);
     QCoreApplication::processEvents();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,7 +8,7 @@
 #include <memory>
 
 // Creates the main window with `options`, shows it and waits until its start-up tick has run.
-std::unique_ptr<TMain> StartMain(const TMain::TOptions& options);
+std::unique_ptr<MainWindow> StartMain(const MainWindow::OptionSet& options);
 // Opens `folder` as the workspace of `main` (at once, as when the browse button chose it). A folder the
 // window opened already at its start is not read again.
-void OpenWorkspaceIn(TMain& main, const QString& folder);
+void OpenWorkspaceIn(MainWindow& main, const QString& folder);

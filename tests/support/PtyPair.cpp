@@ -19,7 +19,7 @@ void EnsureApp() {
         new QCoreApplication(argc, argv);
 }
 
-TPtyPair::TPtyPair() {
+PtyPair::PtyPair() {
     EnsureApp();
     char name[256] = {};
     if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
@@ -36,13 +36,13 @@ TPtyPair::TPtyPair() {
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { Drain(); });
 }
 
-TPtyPair::~TPtyPair() {
+PtyPair::~PtyPair() {
     CloseMaster();
     if (m_slave >= 0)
         ::close(m_slave);
 }
 
-void TPtyPair::CloseMaster() {
+void PtyPair::CloseMaster() {
     m_notifier.reset();
     if (m_master >= 0) {
         Drain();
@@ -51,17 +51,17 @@ void TPtyPair::CloseMaster() {
     }
 }
 
-void TPtyPair::Hold() {
+void PtyPair::Hold() {
     if (m_slave >= 0)
         ::tcflow(m_slave, TCOOFF);
 }
 
-void TPtyPair::Resume() {
+void PtyPair::Resume() {
     if (m_slave >= 0)
         ::tcflow(m_slave, TCOON);
 }
 
-void TPtyPair::Drain() {
+void PtyPair::Drain() {
     if (m_master < 0)
         return;
     char chunk[4096];
@@ -78,7 +78,7 @@ void TPtyPair::Drain() {
     }
 }
 
-QByteArray TPtyPair::Bytes() {
+QByteArray PtyPair::Bytes() {
     if (m_notifier)
         m_notifier->setEnabled(true);
     Drain();

@@ -13,12 +13,12 @@ void EnsureApp();
 // A pseudo-terminal pair standing in for the LED player: the code under test opens SlavePath(), the
 // test reads what arrives at the master side. Reading runs from the event loop, so bytes are collected
 // while a test waits on a signal. SlavePath() is empty when no pair could be opened.
-class TPtyPair {
+class PtyPair {
 public:
-    TPtyPair();
-    ~TPtyPair();
-    TPtyPair(const TPtyPair&) = delete;
-    TPtyPair& operator=(const TPtyPair&) = delete;
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
 
     QString SlavePath() const { return m_slavePath; }
     // The test's own descriptor of the device, kept open for the pair's lifetime.

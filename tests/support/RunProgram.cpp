@@ -2,11 +2,11 @@
 
 #include <QProcess>
 
-TRun RunProgram(const QString& program, const QString& folder, const QStringList& args) {
+ProgramRun RunProgram(const QString& program, const QString& folder, const QStringList& args) {
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(program, args);
-    TRun run;
+    ProgramRun run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.Exit = process.exitCode();

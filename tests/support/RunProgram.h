@@ -5,11 +5,11 @@
 
 // What a program left when it ended: its exit code (-1 when it crashed or did not end within a minute),
 // its standard output and its standard error.
-struct TRun {
+struct ProgramRun {
     int Exit = -1;
     QString Out;
     QString Err;
 };
 
 // Runs `program` with `args` in the folder `folder` and waits for it to end.
-TRun RunProgram(const QString& program, const QString& folder, const QStringList& args);
+ProgramRun RunProgram(const QString& program, const QString& folder, const QStringList& args);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dialogs/AskUser.h"
-#include "dialogs/AskValue.h"
+#include "dialogs/Answerer.h"
+#include "dialogs/ValueDialog.h"
 #include "dialogs/NameDialog.h"
-#include "dialogs/uCopy.h"
-#include "dialogs/uFramesNum.h"
-#include "dialogs/uMessageBox.h"
-#include "dialogs/uNew.h"
+#include "dialogs/CopyEntryDialog.h"
+#include "dialogs/FrameCountDialog.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/NewEntryDialog.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -18,41 +18,41 @@
 // Answers the program's questions in tests. Every message box text is recorded in Messages; each kind of
 // question is answered by its function, or without one: Close for a message, Abort for the dialogs,
 // Rejected for a file dialog.
-class TTestAnswers : public IAskUser {
+class TestAnswers : public Answerer {
 public:
-    std::function<int(TMsgBox&)> Message;
-    std::function<int(TNewForm&)> New;
-    std::function<int(TCopyForm&)> Copy;
-    std::function<int(TFramesNum&)> FrameCount;
-    std::function<int(TAskValue&)> Value;
+    std::function<int(MessageBox&)> Message;
+    std::function<int(NewEntryDialog&)> New;
+    std::function<int(CopyEntryDialog&)> Copy;
+    std::function<int(FrameCountDialog&)> FrameCount;
+    std::function<int(ValueDialog&)> Value;
     std::function<int(QFileDialog&)> File;
     QStringList Messages;
 
-    int AnswerMessage(TMsgBox& box) override {
+    int AnswerMessage(MessageBox& box) override {
         Messages << box.findChild<QLabel*>(QStringLiteral("InfoLabel"))->text();
         return Message ? Message(box) : MsgResult::Close;
     }
-    int AnswerName(TNameDialog& dialog) override {
-        if (auto* form = qobject_cast<TNewForm*>(&dialog))
+    int AnswerName(NameDialog& dialog) override {
+        if (auto* form = qobject_cast<NewEntryDialog*>(&dialog))
             return New ? New(*form) : 3;
-        if (auto* form = qobject_cast<TCopyForm*>(&dialog))
+        if (auto* form = qobject_cast<CopyEntryDialog*>(&dialog))
             return Copy ? Copy(*form) : 3;
         return 3;
     }
-    int AnswerFrameCount(TFramesNum& dialog) override { return FrameCount ? FrameCount(dialog) : 3; }
-    int AnswerValue(TAskValue& dialog) override { return Value ? Value(dialog) : 3; }
+    int AnswerFrameCount(FrameCountDialog& dialog) override { return FrameCount ? FrameCount(dialog) : 3; }
+    int AnswerValue(ValueDialog& dialog) override { return Value ? Value(dialog) : 3; }
     int AnswerFile(QFileDialog& dialog) override { return File ? File(dialog) : int(QDialog::Rejected); }
 
-    // Sets the answer of one kind of dialog (TMsgBox, TNewForm, TCopyForm, TFramesNum, TAskValue or
-    // QFileDialog); empty: the default.
+    // Sets the answer of one kind of dialog (MessageBox, NewEntryDialog, CopyEntryDialog, FrameCountDialog,
+    // ValueDialog or QFileDialog); empty: the default.
     template <class TDialog> void Set(std::function<int(TDialog&)> answer) {
-        if constexpr (std::is_same_v<TDialog, TMsgBox>)
+        if constexpr (std::is_same_v<TDialog, MessageBox>)
             Message = std::move(answer);
-        else if constexpr (std::is_same_v<TDialog, TNewForm>)
+        else if constexpr (std::is_same_v<TDialog, NewEntryDialog>)
             New = std::move(answer);
-        else if constexpr (std::is_same_v<TDialog, TCopyForm>)
+        else if constexpr (std::is_same_v<TDialog, CopyEntryDialog>)
             Copy = std::move(answer);
-        else if constexpr (std::is_same_v<TDialog, TAskValue>)
+        else if constexpr (std::is_same_v<TDialog, ValueDialog>)
             Value = std::move(answer);
         else if constexpr (std::is_same_v<TDialog, QFileDialog>)
             File = std::move(answer);

@@ -19,7 +19,7 @@ QByteArray Tp2Frame(const QByteArray& data, int blockEnd) {
     return Tp2Header(static_cast<int>(data.size())) + data + Bytes({blockEnd});
 }
 
-QByteArray Tp2Bytes(const TFrameStore& store, int colorOrder) {
+QByteArray Tp2Bytes(const FrameStore& store, int colorOrder) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     WriteTp2(buffer, store, colorOrder);

@@ -21,7 +21,7 @@ class ToolImage : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
-    TRun Tool(const QStringList& args) const {
+    ProgramRun Tool(const QStringList& args) const {
         return RunProgram(QStringLiteral(KELVORN_TOOL_PATH), m_dir.path(), args);
     }
     QTemporaryDir m_dir;
@@ -44,18 +44,19 @@ TEST_F(ToolImage, ExactExportImportsBackToTheSameFile) {
     };
     for (const Case c :
          {Case{7, 40, "GRB"}, Case{7, 40, "RGB"}, Case{256, 300, "GRB"}, Case{256, 300, "RGB"}}) {
-        TFrameStore store(c.leds, c.frames);
+        FrameStore store(c.leds, c.frames);
         for (int f = 0; f < c.frames; ++f)
             for (int i = 0; i < c.leds; ++i)
-                store.Set(f, i, TFrameStore::MakeCell(random() % 16, random() % 16, random() % 16));
+                store.Set(f, i, FrameStore::MakeCell(random() % 16, random() % 16, random() % 16));
         const int order = QByteArray(c.order) == "RGB" ? 1 : 0;
         SaveTp2(Path(QStringLiteral("IN.TP2")), store, order);
-        const TRun exported = Tool(Args({"export", "IN.TP2", "OUT.png", "--exact", "--order", c.order}));
+        const ProgramRun exported =
+            Tool(Args({"export", "IN.TP2", "OUT.png", "--exact", "--order", c.order}));
         ASSERT_EQ(exported.Exit, 0) << exported.Err.toStdString();
         EXPECT_EQ(QImage(Path(QStringLiteral("OUT.png"))).size(), QSize(c.frames, c.leds));
         const QString leds = QString::number(c.leds);
-        const TRun imported = Tool(Args({"import", "OUT.png", "BACK.TP2", "--order", c.order})
-                                   << QStringLiteral("--leds") << leds);
+        const ProgramRun imported = Tool(Args({"import", "OUT.png", "BACK.TP2", "--order", c.order})
+                                         << QStringLiteral("--leds") << leds);
         ASSERT_EQ(imported.Exit, 0) << imported.Err.toStdString();
         EXPECT_TRUE(ReadBytes(Path(QStringLiteral("BACK.TP2"))) == ReadBytes(Path(QStringLiteral("IN.TP2"))))
             << c.leds << " LEDs " << c.order;
@@ -68,15 +69,15 @@ TEST_F(ToolImage, ImportsAnimationAndExportsDrawnRange) {
         2, 1, {0, qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
         {{0, 0, 2, 1, {1, 1}, 10, 1, -1}, {0, 0, 2, 1, {2, 2}, 20, 1, -1}, {1, 0, 1, 1, {3}, 0, 1, -1}});
     ASSERT_TRUE(WriteBytes(Path(QStringLiteral("anim.gif")), gif));
-    const TRun run = Tool(Args({"import", "anim.gif", "ANIM.TP2", "--leds", "2", "--fps", "10", "--sample",
-                                "row:0", "--dither", "diffusion", "--order", "RGB"}));
+    const ProgramRun run = Tool(Args({"import", "anim.gif", "ANIM.TP2", "--leds", "2", "--fps", "10",
+                                      "--sample", "row:0", "--dither", "diffusion", "--order", "RGB"}));
     ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains(QLatin1String("4 frames of 2 LEDs"))) << run.Out.toStdString();
     const QByteArray bytes = ReadBytes(Path(QStringLiteral("ANIM.TP2")));
     ASSERT_EQ(bytes.size(), 4 * 11);
     EXPECT_EQ(bytes.mid(3 * 11 + 4, 6).toHex(), QByteArray("00ff000000ff")); // RGB: green, then blue
 
-    const TRun drawn =
+    const ProgramRun drawn =
         Tool(Args({"export", "ANIM.TP2", "ANIM.png", "--cell", "3", "--range", "1:2", "--order", "RGB"}));
     ASSERT_EQ(drawn.Exit, 0) << drawn.Err.toStdString();
     const QImage image(Path(QStringLiteral("ANIM.png")));
@@ -116,7 +117,7 @@ TEST_F(ToolImage, ErrorsNameTheFileAndWriteNothing) {
     };
     for (const Case& c : cases) {
         const std::string name = c.args.join(QLatin1Char(' ')).toStdString();
-        const TRun run = Tool(c.args);
+        const ProgramRun run = Tool(c.args);
         EXPECT_EQ(run.Exit, c.exit) << name;
         EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.message)))
             << name << ": " << run.Err.toStdString();
@@ -126,12 +127,12 @@ TEST_F(ToolImage, ErrorsNameTheFileAndWriteNothing) {
     ASSERT_EQ(Tool(Args({"import", "ok.png", "A.TP2", "--leds", "3"})).Exit, 0);
     for (const QStringList& args : {Args({"export", "A.TP2", "OUT.png", "--exact", "--cell", "4"}),
                                     Args({"export", "A.TP2", "OUT.png", "--range", "4:9"})}) {
-        const TRun run = Tool(args);
+        const ProgramRun run = Tool(args);
         EXPECT_EQ(run.Exit, 2) << run.Err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("OUT.png"))));
     }
     for (const char* command : {"import", "export"}) {
-        const TRun help = Tool({QString::fromLatin1(command), QStringLiteral("--help")});
+        const ProgramRun help = Tool({QString::fromLatin1(command), QStringLiteral("--help")});
         EXPECT_EQ(help.Exit, 0);
         EXPECT_TRUE(help.Out.startsWith(QLatin1String("Usage: kelvorn_tool ") + QLatin1String(command)));
     }

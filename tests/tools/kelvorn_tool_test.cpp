@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(WriteBytes(Path("TEXT.TP2"), "not an animation"));
     }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
-    TRun Tool(const QStringList& args) const {
+    ProgramRun Tool(const QStringList& args) const {
         return RunProgram(QStringLiteral(KELVORN_TOOL_PATH), m_dir.path(), args);
     }
 
@@ -74,7 +74,7 @@ TEST_F(KelvornTool, InfoReportsFramesLedsBytesTrailingAndWhyItStopped) {
         {"TEXT.TP2", 1, "frames: 0\nleds: 0\nbytes: 16\ntrailing: 16\nstopped: "},
     };
     for (const Case& c : cases) {
-        const TRun run = Tool({QStringLiteral("info"), QString::fromLatin1(c.file)});
+        const ProgramRun run = Tool({QStringLiteral("info"), QString::fromLatin1(c.file)});
         EXPECT_EQ(run.Exit, c.exit) << c.file;
         const QString expected = QString::fromLatin1(c.out);
         if (expected.endsWith(QLatin1String("stopped: "))) {
@@ -109,7 +109,7 @@ TEST_F(KelvornTool, ConvertLoadsAndSavesAsTheEditorDoes) {
     };
     for (const Case& c : cases) {
         QFile::remove(Path("OUT.TP2"));
-        const TRun run = Tool(
+        const ProgramRun run = Tool(
             QStringList{QStringLiteral("convert"), QStringLiteral("JUNK.TP2"), QStringLiteral("OUT.TP2")} +
             c.options);
         EXPECT_EQ(run.Exit, 0) << c.options.join(QLatin1Char(' ')).toStdString() << run.Err.toStdString();
@@ -118,15 +118,15 @@ TEST_F(KelvornTool, ConvertLoadsAndSavesAsTheEditorDoes) {
     }
 
     // In place: the input is read completely before it is replaced.
-    const TRun run = Tool({QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2"),
-                           QStringLiteral("--to"), QStringLiteral("RGB")});
+    const ProgramRun run = Tool({QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2"),
+                                 QStringLiteral("--to"), QStringLiteral("RGB")});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(Hex(ReadBytes(Path("A.TP2"))), Hex(rgb));
 }
 
 TEST_F(KelvornTool, RenderDrawsTheGridWithLedZeroAtTheBottom) {
-    const TRun run = Tool({QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("A.png"),
-                           QStringLiteral("--cell"), QStringLiteral("4")});
+    const ProgramRun run = Tool({QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("A.png"),
+                                 QStringLiteral("--cell"), QStringLiteral("4")});
     ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
     const QImage image(Path("A.png"));
     ASSERT_FALSE(image.isNull());
@@ -149,9 +149,9 @@ TEST_F(KelvornTool, RenderDrawsTheGridWithLedZeroAtTheBottom) {
         EXPECT_EQ(image.pixel(p.x, p.y), p.color) << p.x << "," << p.y;
 
     // Default cell size, chosen LED count and colour order.
-    const TRun other = Tool({QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("B.png"),
-                             QStringLiteral("--leds"), QStringLiteral("1"), QStringLiteral("--order"),
-                             QStringLiteral("RGB")});
+    const ProgramRun other = Tool({QStringLiteral("render"), QStringLiteral("A.TP2"), QStringLiteral("B.png"),
+                                   QStringLiteral("--leds"), QStringLiteral("1"), QStringLiteral("--order"),
+                                   QStringLiteral("RGB")});
     ASSERT_EQ(other.Exit, 0) << other.Err.toStdString();
     const QImage b(Path("B.png"));
     EXPECT_EQ(b.size(), QSize(3 * 12 + 2, 12 + 2));
@@ -219,7 +219,7 @@ TEST_F(KelvornTool, WrongArgumentsUnreadableInputAndUnwritableOutputFail) {
     };
     for (const Case& c : cases) {
         const std::string name = c.args.join(QLatin1Char(' ')).toStdString();
-        const TRun run = Tool(c.args);
+        const ProgramRun run = Tool(c.args);
         EXPECT_EQ(run.Exit, c.exit) << name;
         EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.message)))
             << name << ": " << run.Err.toStdString();
@@ -231,9 +231,9 @@ TEST_F(KelvornTool, WrongArgumentsUnreadableInputAndUnwritableOutputFail) {
 // The strip as the preview window draws it: an animated GIF at the given rate in the given layout,
 // and a sheet of all frames; wrong arguments, unreadable input and unwritable output as elsewhere.
 TEST_F(KelvornTool, PreviewWritesGifAndSheet) {
-    const TRun run = Tool({QStringLiteral("preview"), QStringLiteral("A.TP2"), QStringLiteral("A.gif"),
-                           QStringLiteral("--fps"), QStringLiteral("30"), QStringLiteral("--layout"),
-                           QStringLiteral("column"), QStringLiteral("--pitch"), QStringLiteral("10")});
+    const ProgramRun run = Tool({QStringLiteral("preview"), QStringLiteral("A.TP2"), QStringLiteral("A.gif"),
+                                 QStringLiteral("--fps"), QStringLiteral("30"), QStringLiteral("--layout"),
+                                 QStringLiteral("column"), QStringLiteral("--pitch"), QStringLiteral("10")});
     ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
     QImageReader reader(Path("A.gif"));
     std::vector<QImage> frames;
@@ -250,8 +250,9 @@ TEST_F(KelvornTool, PreviewWritesGifAndSheet) {
     EXPECT_EQ(frames[0].pixel(15, 25), qRgb(255, 0, 0));
     EXPECT_NE(frames[2].pixel(15, 15), frames[0].pixel(15, 15)); // LED 1 lit blue in frame 2
 
-    const TRun sheet = Tool({QStringLiteral("preview"), QStringLiteral("A.TP2"), QStringLiteral("A.png"),
-                             QStringLiteral("--layout=strip"), QStringLiteral("--pitch=4")});
+    const ProgramRun sheet =
+        Tool({QStringLiteral("preview"), QStringLiteral("A.TP2"), QStringLiteral("A.png"),
+              QStringLiteral("--layout=strip"), QStringLiteral("--pitch=4")});
     ASSERT_EQ(sheet.Exit, 0) << sheet.Err.toStdString();
     EXPECT_EQ(QImage(Path("A.png")).size(), QSize(16, 3 * 12));
 
@@ -277,7 +278,7 @@ TEST_F(KelvornTool, PreviewWritesGifAndSheet) {
          "larger than the limit"},
     };
     for (const Case& c : cases) {
-        const TRun bad = Tool(QStringList{QStringLiteral("preview")} + c.Args);
+        const ProgramRun bad = Tool(QStringList{QStringLiteral("preview")} + c.Args);
         const std::string name = c.Args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(bad.Exit, c.Exit) << name;
         EXPECT_TRUE(bad.Err.contains(QString::fromLatin1(c.Message)))
@@ -295,7 +296,7 @@ TEST_F(KelvornTool, EveryCommandHasHelp) {
           QStringList{QStringLiteral("check"), QStringLiteral("--help")},
           QStringList{QStringLiteral("write-card"), QStringLiteral("--help")},
           QStringList{QStringLiteral("preview"), QStringLiteral("--help")}}) {
-        const TRun run = Tool(args);
+        const ProgramRun run = Tool(args);
         EXPECT_EQ(run.Exit, 0) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: kelvorn_tool"))) << run.Out.toStdString();
     }
@@ -341,7 +342,7 @@ QList<QByteArray> Datagrams(QUdpSocket& socket) {
 
 TEST_F(KelvornTool, PlaySendsTheAnimationToASerialPortAndANetworkReceiver) {
     // A.TP2 shows LED 0 red and LED 1 blue at level f; at 50 % each byte is the level's byte at 50 %.
-    TPtyPair pty;
+    PtyPair pty;
     auto serial =
         StartTool(m_dir.path(), {QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--serial"),
                                  pty.SlavePath(), QStringLiteral("--fps"), QStringLiteral("50"),
@@ -465,7 +466,7 @@ TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
     };
     for (const Case& c : cases) {
         const std::string name = c.args.join(QLatin1Char(' ')).toStdString();
-        const TRun run = Tool(c.args);
+        const ProgramRun run = Tool(c.args);
         EXPECT_EQ(run.Exit, c.exit) << name;
         EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.message)))
             << name << ": " << run.Err.toStdString();
@@ -499,7 +500,7 @@ TEST_F(KelvornTool, OutputThatIsNotARegularFileOrIsTheInputIsRefused) {
     };
     for (const Case& c : cases) {
         const std::string name = c.args.join(QLatin1Char(' ')).toStdString();
-        const TRun run = Tool(c.args);
+        const ProgramRun run = Tool(c.args);
         EXPECT_EQ(run.Exit, 3) << name;
         EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.message)))
             << name << ": " << run.Err.toStdString();
@@ -509,7 +510,8 @@ TEST_F(KelvornTool, OutputThatIsNotARegularFileOrIsTheInputIsRefused) {
     EXPECT_EQ(ReadBytes(Path("A.TP2")), m_a);
 
     // Rewriting in place still works.
-    const TRun inPlace = Tool({QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2")});
+    const ProgramRun inPlace =
+        Tool({QStringLiteral("convert"), QStringLiteral("A.TP2"), QStringLiteral("A.TP2")});
     EXPECT_EQ(inPlace.Exit, 0) << inPlace.Err.toStdString();
     EXPECT_EQ(ReadBytes(Path("A.TP2")), m_a);
 }
@@ -523,7 +525,7 @@ TEST_F(KelvornTool, InputFromAPipeIsReadOnceAsAStream) {
         QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("exec > '%1'; head -c 5 '%2'; sleep 0.2; tail -c +6 '%2'")
                                    .arg(Path("IN-PIPE"), Path("A.TP2"))});
-    const TRun fromFifo =
+    const ProgramRun fromFifo =
         Tool({QStringLiteral("convert"), QStringLiteral("IN-PIPE"), QStringLiteral("OUT1.TP2")});
     writer.waitForFinished();
     EXPECT_EQ(fromFifo.Exit, 0) << fromFifo.Err.toStdString();
@@ -542,15 +544,15 @@ TEST_F(KelvornTool, InputFromAPipeIsReadOnceAsAStream) {
 
 // A picture above the documented pixel count is refused before it is drawn.
 TEST_F(KelvornTool, RenderRefusesAPictureAboveThePixelLimit) {
-    TFrameStore store(256, 1500);
+    FrameStore store(256, 1500);
     SaveTp2(Path("LONG.TP2"), store, 0);
-    const TRun run = Tool({QStringLiteral("render"), QStringLiteral("LONG.TP2"), QStringLiteral("OUT.png"),
-                           QStringLiteral("--cell"), QStringLiteral("20")});
+    const ProgramRun run = Tool({QStringLiteral("render"), QStringLiteral("LONG.TP2"),
+                                 QStringLiteral("OUT.png"), QStringLiteral("--cell"), QStringLiteral("20")});
     EXPECT_EQ(run.Exit, 3);
     EXPECT_TRUE(run.Err.contains(QLatin1String("limit of 33554432 pixels"))) << run.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("OUT.png")));
-    const TRun small = Tool({QStringLiteral("render"), QStringLiteral("LONG.TP2"), QStringLiteral("OUT.png"),
-                             QStringLiteral("--cell"), QStringLiteral("2")});
+    const ProgramRun small = Tool({QStringLiteral("render"), QStringLiteral("LONG.TP2"),
+                                   QStringLiteral("OUT.png"), QStringLiteral("--cell"), QStringLiteral("2")});
     EXPECT_EQ(small.Exit, 0) << small.Err.toStdString();
 }
 
@@ -568,7 +570,7 @@ TEST_F(KelvornTool, CheckAndWriteCard) {
     EXPECT_TRUE(WriteBytes(Path("card/NOTES.TXT"), "notes"));
 
     // Times count the loops.
-    TRun run = Tool({QStringLiteral("check"), QStringLiteral("ws")});
+    ProgramRun run = Tool({QStringLiteral("check"), QStringLiteral("ws")});
     EXPECT_EQ(run.Exit, 0) << run.Out.toStdString() << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains(QLatin1String("play list: 0:00.2 (6 frames), then it starts again")))
         << run.Out.toStdString();
@@ -653,10 +655,10 @@ TEST_F(KelvornTool, CheckAndWriteCard) {
 
 TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
     // A 4-LED chase over 8 frames in RGB order: frame f lights LED f % 4 red, the rest black.
-    TRun run = Tool({QStringLiteral("generate"), QStringLiteral("chase"), QStringLiteral("CHASE.TP2"),
-                     QStringLiteral("--leds"), QStringLiteral("4"), QStringLiteral("--frames=8"),
-                     QStringLiteral("--color"), QStringLiteral("F00"), QStringLiteral("--length"),
-                     QStringLiteral("1"), QStringLiteral("--order"), QStringLiteral("RGB")});
+    ProgramRun run = Tool({QStringLiteral("generate"), QStringLiteral("chase"), QStringLiteral("CHASE.TP2"),
+                           QStringLiteral("--leds"), QStringLiteral("4"), QStringLiteral("--frames=8"),
+                           QStringLiteral("--color"), QStringLiteral("F00"), QStringLiteral("--length"),
+                           QStringLiteral("1"), QStringLiteral("--order"), QStringLiteral("RGB")});
     ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, QStringLiteral("wrote 8 frames of 4 LEDs to CHASE.TP2\n"));
     QByteArray expected;
@@ -679,24 +681,24 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
     }
 
     // Every kind with its defaults and a seed gives the library's frames.
-    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators()) {
+    for (const Generate::GeneratorKind& kindInfo : Generate::Generators()) {
         run = Tool({QStringLiteral("generate"), kindInfo.Kind, QStringLiteral("OUT.TP2"),
                     QStringLiteral("--leds"), QStringLiteral("7"), QStringLiteral("--frames"),
                     QStringLiteral("5"), QStringLiteral("--dither"), QStringLiteral("diffusion")});
         ASSERT_EQ(run.Exit, 0) << kindInfo.Kind.toStdString() << run.Err.toStdString();
-        Generate::TParamValues values{{QStringLiteral("dither"), QStringLiteral("diffusion")}};
+        Generate::ParamValues values{{QStringLiteral("dither"), QStringLiteral("diffusion")}};
         ASSERT_EQ(Generate::ResolveParams(kindInfo, values), QString());
-        TFrameStore written(7, 1);
+        FrameStore written(7, 1);
         LoadTp2(Path("OUT.TP2"), written, 0);
-        const TFrameStore expectedStore = Generate::Run(kindInfo, values, 7, 5);
+        const FrameStore expectedStore = Generate::Run(kindInfo, values, 7, 5);
         ASSERT_EQ(written.FrameCount(), 5);
         for (int f = 0; f < 5; ++f)
             for (int i = 0; i < 7; ++i)
-                EXPECT_EQ(TFrameStore::Code(written.At(f, i)), TFrameStore::Code(expectedStore.At(f, i)))
+                EXPECT_EQ(FrameStore::Code(written.At(f, i)), FrameStore::Code(expectedStore.At(f, i)))
                     << kindInfo.Kind.toStdString() << " frame " << f << " LED " << i;
     }
 
-    struct TBad {
+    struct Bad {
         QStringList Args;
         int Exit;
         const char* Message;
@@ -705,7 +707,7 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
     const QString out = QStringLiteral("X.TP2");
     const QString leds = QStringLiteral("--leds=3");
     const QString frames = QStringLiteral("--frames=3");
-    const TBad bad[] = {
+    const Bad bad[] = {
         {{g}, 2, "missing KIND"},
         {{g, QStringLiteral("plasma"), out, leds, frames},
          2,
@@ -727,7 +729,7 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
         {{g, QStringLiteral("solid"), out, leds, frames, QStringLiteral("--color")}, 2, "needs a value"},
         {{g, QStringLiteral("solid"), QStringLiteral("."), leds, frames}, 3, "cannot write ."},
     };
-    for (const TBad& b : bad) {
+    for (const Bad& b : bad) {
         run = Tool(b.Args);
         EXPECT_EQ(run.Exit, b.Exit) << b.Args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.Err.contains(QLatin1String(b.Message))) << run.Err.toStdString();
@@ -736,7 +738,7 @@ TEST_F(KelvornTool, GenerateWritesTheGeneratorsCells) {
 
     run = Tool({g, QStringLiteral("--help")});
     EXPECT_EQ(run.Exit, 0);
-    for (const Generate::TGeneratorKind& kindInfo : Generate::Generators())
+    for (const Generate::GeneratorKind& kindInfo : Generate::Generators())
         EXPECT_TRUE(run.Out.contains(QStringLiteral("  %1: ").arg(kindInfo.Kind)))
             << kindInfo.Kind.toStdString();
     run = Tool({g, QStringLiteral("fire"), QStringLiteral("--help")});

@@ -36,7 +36,7 @@ public:
             {{"ANIM01.TP2", 10, 25, true}, {"RAIN.TP2", 5, 10, false}, {"STAR.TP2", 20, 50, true}});
     }
 
-    struct TEntry {
+    struct TestEntry {
         const char* Name;
         int Frames;
         int Fps;
@@ -45,24 +45,24 @@ public:
         bool Stop = false;
     };
 
-    void WriteWorkspace(const std::vector<TEntry>& entries, int leds = 4) {
-        TConfigParams params;
+    void WriteWorkspace(const std::vector<TestEntry>& entries, int leds = 4) {
+        ConfigParams params;
         params.ComPort = QStringLiteral("ttyUSB0");
         params.LedCount = leds;
-        QVector<TConfigRow> rows;
-        for (const TEntry& e : entries) {
-            rows.append(TConfigRow{QString::fromLatin1(e.Name),
-                                   QString::number(e.Fps),
-                                   QString::number(e.Loops),
-                                   QStringLiteral("100%"),
-                                   e.Stop ? QStringLiteral("YES") : QStringLiteral("NO"),
-                                   e.Enabled,
-                                   {4095, 0, 0, 0}});
-            SaveTp2(Path(e.Name), TFrameStore(leds, std::max(1, e.Frames)), 0);
+        QVector<ConfigRow> rows;
+        for (const TestEntry& e : entries) {
+            rows.append(ConfigRow{QString::fromLatin1(e.Name),
+                                  QString::number(e.Fps),
+                                  QString::number(e.Loops),
+                                  QStringLiteral("100%"),
+                                  e.Stop ? QStringLiteral("YES") : QStringLiteral("NO"),
+                                  e.Enabled,
+                                  {4095, 0, 0, 0}});
+            SaveTp2(Path(e.Name), FrameStore(leds, std::max(1, e.Frames)), 0);
         }
-        TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+        IniFile ini(IniFile::TextEncoding::Latin1, false, false);
         ini.Open(Path(IniKeys::ConfigFileName));
-        TIniImage image;
+        IniImage image;
         WriteConfig(image, params, rows);
         ini.SetImage(image);
         ASSERT_TRUE(ini.Save());
@@ -81,9 +81,9 @@ public:
     QTemporaryDir m_dir;
 };
 
-std::string Describe(const TCheckReport& report) {
+std::string Describe(const CheckReport& report) {
     std::string out;
-    for (const TFinding& f : report.Findings)
+    for (const Finding& f : report.Findings)
         out += SeverityName(f.Severity).toStdString() + " entry " + std::to_string(f.Entry) + " " +
                f.File.toStdString() + ": " + f.Text.toStdString() + "\n";
     return out;
@@ -92,7 +92,7 @@ std::string Describe(const TCheckReport& report) {
 } // namespace
 
 TEST_F(CardCheck, WorkspaceWrittenByKelvornHasNoFindingsAndItsTotals) {
-    const TCheckReport report = CheckWorkspace(m_dir.path());
+    const CheckReport report = CheckWorkspace(m_dir.path());
     EXPECT_TRUE(report.Findings.isEmpty()) << Describe(report);
     ASSERT_EQ(report.Entries.size(), 3);
     EXPECT_EQ(report.Entries[0].Frames, 10);
@@ -101,7 +101,7 @@ TEST_F(CardCheck, WorkspaceWrittenByKelvornHasNoFindingsAndItsTotals) {
     EXPECT_TRUE(report.Entries[0].Endless());
     EXPECT_FALSE(report.Entries[1].Enabled);
     // Loops 0: the first entry repeats endlessly from the start.
-    EXPECT_EQ(report.PlayEnd, TPlayEnd::Endless);
+    EXPECT_EQ(report.PlayEnd, EndOfPlay::Endless);
     EXPECT_EQ(report.PlayEndEntry, 1);
     EXPECT_EQ(PlayListText(report), QStringLiteral("entry 1 (ANIM01.TP2) repeats endlessly from the start"));
     EXPECT_EQ(report.BytesUsed, ReadBytes(Path(IniKeys::ConfigFileName)).size() + 35 * 17);
@@ -111,15 +111,15 @@ TEST_F(CardCheck, WorkspaceWrittenByKelvornHasNoFindingsAndItsTotals) {
 TEST(CardCheckDemo, DemoWorkspacePassesTheCheck) {
     QTemporaryDir dir;
     WriteDemoWorkspace(dir.path());
-    const TCheckReport report = CheckWorkspace(dir.path());
+    const CheckReport report = CheckWorkspace(dir.path());
     EXPECT_TRUE(report.Findings.isEmpty()) << Describe(report);
     EXPECT_EQ(report.Entries.size(), DemoFileNames().size());
 }
 
 // One small fault per case, each expected as one finding of that severity about that entry.
 TEST_F(CardCheck, EachKindOfFaultIsFound) {
-    using S = TSeverity;
-    struct TCase {
+    using S = FindingSeverity;
+    struct TestCase {
         const char* Name;
         std::function<void(CardCheck&)> Break;
         S Severity;
@@ -127,7 +127,7 @@ TEST_F(CardCheck, EachKindOfFaultIsFound) {
         const char* File;
         const char* Text; // part of the explanation
     };
-    const std::vector<TCase> cases{
+    const std::vector<TestCase> cases{
         // _CONFIG_
         {"config missing", [](CardCheck& t) { QFile::remove(t.Path(IniKeys::ConfigFileName)); }, S::Error, 0,
          "_CONFIG_", "missing"},
@@ -177,7 +177,7 @@ TEST_F(CardCheck, EachKindOfFaultIsFound) {
          S::Error, 3, "../STAR.TP2", "refused"},
         {"more than 32 entries",
          [](CardCheck& t) {
-             std::vector<TEntry> many(33, TEntry{"", 1, 25, true});
+             std::vector<TestEntry> many(33, TestEntry{"", 1, 25, true});
              std::vector<QByteArray> names;
              for (int i = 0; i < 33; ++i)
                  names.push_back(QStringLiteral("A%1.TP2").arg(i).toLatin1());
@@ -236,15 +236,15 @@ TEST_F(CardCheck, EachKindOfFaultIsFound) {
          },
          S::Warning, 3, "STAR.TP2", "not a multiple of 3"},
     };
-    for (const TCase& c : cases) {
+    for (const TestCase& c : cases) {
         SCOPED_TRACE(c.Name);
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
         SetUp();
         c.Break(*this);
-        const TCheckReport report = CheckWorkspace(m_dir.path());
+        const CheckReport report = CheckWorkspace(m_dir.path());
         bool found = false;
-        for (const TFinding& f : report.Findings)
+        for (const Finding& f : report.Findings)
             found = found || (f.Severity == c.Severity && f.Entry == c.Entry &&
                               f.File == QLatin1String(c.File) && f.Text.contains(QLatin1String(c.Text)));
         EXPECT_TRUE(found) << "expected " << SeverityName(c.Severity).toStdString() << " entry " << c.Entry
@@ -264,18 +264,18 @@ TEST(CardCheckNames, ShortNames) {
 
 // Each entry's time counts its loops, and the play list's time is one run as the card player plays it
 // (output/CardPlayer.h): every playable entry with all its passes, up to the entry that stops the list
-// or repeats endlessly. The run is also stepped frame by frame through TCardPlayer and must agree.
+// or repeats endlessly. The run is also stepped frame by frame through CardPlayer and must agree.
 TEST_F(CardCheck, PlayTimesCountLoopsAsTheCardPlayerPlays) {
-    struct TCase {
+    struct TestCase {
         const char* What;
-        std::vector<TEntry> Entries; // name, frames, frames/s, enabled, loops, stop
+        std::vector<TestEntry> Entries; // name, frames, frames/s, enabled, loops, stop
         double Seconds;
         qint64 Frames;
-        TPlayEnd End;
+        EndOfPlay End;
         int EndEntry;
         const char* Text;
     };
-    const std::vector<TCase> cases{
+    const std::vector<TestCase> cases{
         {"loops multiply, a disabled entry and an entry without a frame are passed over",
          {{"A.TP2", 10, 25, true, 3},
           {"B.TP2", 5, 10, false, 2},
@@ -283,42 +283,42 @@ TEST_F(CardCheck, PlayTimesCountLoopsAsTheCardPlayerPlays) {
           {"D.TP2", 20, 50, true, 2}},
          1.2 + 0.8,
          30 + 40,
-         TPlayEnd::Repeats,
+         EndOfPlay::Repeats,
          0,
          "0:02.0 (70 frames), then it starts again"},
         {"stop at end ends the run after that entry's passes",
          {{"A.TP2", 10, 25, true, 1}, {"B.TP2", 5, 10, true, 2, true}, {"C.TP2", 50, 25, true, 1}},
          0.4 + 1.0,
          10 + 10,
-         TPlayEnd::Stops,
+         EndOfPlay::Stops,
          2,
          "0:01.4 (20 frames), then it stops at the end of entry 2 (B.TP2)"},
         {"an endless entry is the last one reached; stop at end on it never comes",
          {{"A.TP2", 25, 25, true, 2}, {"B.TP2", 5, 10, true, 0, true}, {"C.TP2", 50, 25, true, 1}},
          2.0,
          50,
-         TPlayEnd::Endless,
+         EndOfPlay::Endless,
          2,
          "0:02.0 (50 frames), then entry 2 (B.TP2) repeats endlessly"},
         {"nothing playable",
          {{"A.TP2", 10, 25, false, 1}, {"B.TP2", 0, 25, true, 1}},
          0,
          0,
-         TPlayEnd::Nothing,
+         EndOfPlay::Nothing,
          0,
          "no entry is enabled with a frame to play: nothing plays"},
     };
-    for (const TCase& c : cases) {
+    for (const TestCase& c : cases) {
         SCOPED_TRACE(c.What);
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
         WriteWorkspace(c.Entries);
-        for (const TEntry& e : c.Entries) {
+        for (const TestEntry& e : c.Entries) {
             if (e.Frames == 0) { // a file without a frame
                 EXPECT_TRUE(WriteBytes(Path(e.Name), {}));
             }
         }
-        const TCheckReport report = CheckWorkspace(m_dir.path());
+        const CheckReport report = CheckWorkspace(m_dir.path());
         ASSERT_EQ(report.Entries.size(), qsizetype(c.Entries.size()));
         EXPECT_NEAR(report.PlaySeconds, c.Seconds, 1e-9);
         EXPECT_EQ(report.PlayFrames, c.Frames);
@@ -326,23 +326,24 @@ TEST_F(CardCheck, PlayTimesCountLoopsAsTheCardPlayerPlays) {
         EXPECT_EQ(report.PlayEndEntry, c.EndEntry);
         EXPECT_EQ(PlayListText(report).toStdString(), c.Text);
 
-        std::vector<TCardEntry> card;
+        std::vector<CardEntry> card;
         for (int i = 0; i < report.Entries.size(); ++i) {
-            const TEntryTotals& e = report.Entries[i];
-            const TEntry& given = c.Entries[std::size_t(i)];
+            const EntryTotals& e = report.Entries[i];
+            const TestEntry& given = c.Entries[std::size_t(i)];
             EXPECT_NEAR(e.Seconds, given.Loops > 0 ? given.Loops * double(given.Frames) / given.Fps : 0,
                         1e-9);
             EXPECT_EQ(e.Endless(), given.Loops == 0);
             card.push_back(
-                TCardEntry{e.FileName, int(e.Frames), e.FramesPerSec, e.Loops, e.StopAtEnd, 100, e.Enabled});
+                CardEntry{e.FileName, int(e.Frames), e.FramesPerSec, e.Loops, e.StopAtEnd, 100, e.Enabled});
         }
         // The card player's run: until it finishes, reaches an endless entry or starts the list again.
-        TCardPlayer player;
+        CardPlayer player;
         player.SetEntries(card);
         double ms = 0;
         qint64 frames = 0;
-        const std::vector<TCardSegment> pass = player.ListPass();
-        for (TCardStep step = player.Current(); step.What == TCardStep::TKind::Show; step = player.Tick()) {
+        const std::vector<CardSegment> pass = player.ListPass();
+        for (CardPlayerStep step = player.Current(); step.What == CardPlayerStep::Category::Show;
+             step = player.Tick()) {
             const bool endless = card[std::size_t(step.Entry)].Loops <= 0;
             if (endless ||
                 (frames > 0 && step.Entry == pass.front().Entry && step.Frame == 0 && step.Pass == 1))
@@ -354,7 +355,7 @@ TEST_F(CardCheck, PlayTimesCountLoopsAsTheCardPlayerPlays) {
         EXPECT_EQ(report.PlayFrames, frames);
     }
     // As the user reads it.
-    TEntryTotals entry;
+    EntryTotals entry;
     entry.Frames = 25;
     entry.FramesPerSec = 25;
     entry.Loops = 0;
@@ -369,12 +370,12 @@ TEST_F(CardCheck, PlayTimesCountLoopsAsTheCardPlayerPlays) {
 TEST_F(CardCheck, ProgressAndCancel) {
     QList<std::pair<qint64, QString>> steps;
     qint64 total = 0;
-    TCheckControl control;
+    CheckControl control;
     control.Progress = [&](qint64 done, qint64 all, const QString& file) {
         steps.append({done, file});
         total = all;
     };
-    TCheckReport report = CheckWorkspace(m_dir.path(), &control);
+    CheckReport report = CheckWorkspace(m_dir.path(), &control);
     EXPECT_FALSE(report.Cancelled);
     EXPECT_EQ(total, 35 * 17);
     ASSERT_EQ(steps.size(), 3);
@@ -389,6 +390,6 @@ TEST_F(CardCheck, ProgressAndCancel) {
     EXPECT_TRUE(report.Cancelled);
     EXPECT_EQ(report.Entries[0].Frames, 10);
     EXPECT_EQ(report.Entries[1].Frames, 0);
-    for (const TFinding& f : report.Findings)
+    for (const Finding& f : report.Findings)
         EXPECT_NE(f.File, QStringLiteral("OLD.TP2")) << Describe(report);
 }

@@ -14,8 +14,8 @@ TEST(DemoWorkspace, PassesTheCardCheckWithoutFindings) {
     const QString folder = tmp.filePath(QStringLiteral("kelvorn/demo"));
     for (int pass = 0; pass < 2; ++pass) {
         WriteDemoWorkspace(folder);
-        const TCheckReport report = CheckWorkspace(folder);
-        for (const TFinding& finding : report.Findings)
+        const CheckReport report = CheckWorkspace(folder);
+        for (const Finding& finding : report.Findings)
             ADD_FAILURE() << SeverityName(finding.Severity).toStdString() << " " << finding.File.toStdString()
                           << ": " << finding.Text.toStdString();
         ASSERT_EQ(report.Entries.size(), DemoFileNames().size());
@@ -26,7 +26,7 @@ TEST(DemoWorkspace, PassesTheCardCheckWithoutFindings) {
             EXPECT_TRUE(IsShortFileName(report.Entries[i].FileName));
         }
         EXPECT_EQ(report.UnlistedBytes, 0);
-        EXPECT_NE(report.PlayEnd, TPlayEnd::Nothing);
+        EXPECT_NE(report.PlayEnd, EndOfPlay::Nothing);
     }
     // Nothing but the card's files: no temporary file left behind.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), DemoFileNames().size() + 1);

@@ -10,7 +10,7 @@
 
 namespace {} // namespace
 
-TEST(TIniImage, ParsesByTheReadingRules) {
+TEST(IniImage, ParsesByTheReadingRules) {
     const QString text = QStringLiteral("orphan=1\r\n"
                                         "; comment\n"
                                         "  [ Alpha ]  \r\n"
@@ -23,7 +23,7 @@ TEST(TIniImage, ParsesByTheReadingRules) {
                                         "=empty key\n"
                                         "[beta]\n"
                                         "x=\n");
-    const TIniImage ini = TIniImage::Parse(text);
+    const IniImage ini = IniImage::Parse(text);
     EXPECT_EQ(ini.Sections(), QStringList({QStringLiteral("Alpha"), QStringLiteral("beta")}));
     EXPECT_EQ(ini.ReadString(QStringLiteral("ALPHA"), QStringLiteral("KEY ONE"), QString()),
               QStringLiteral("value = with equals"));
@@ -40,11 +40,11 @@ TEST(TIniImage, ParsesByTheReadingRules) {
     EXPECT_EQ(ini.ToText(),
               QStringLiteral("[Alpha]\r\nkey one=value = with equals\r\nDup=first\r\n"
                              "dup=second\r\nbare line\r\n=empty key\r\n\r\n[beta]\r\nx=\r\n\r\n"));
-    EXPECT_EQ(TIniImage::Parse(ini.ToText()).ToText(), ini.ToText());
+    EXPECT_EQ(IniImage::Parse(ini.ToText()).ToText(), ini.ToText());
 }
 
-TEST(TIniImage, WritesInPlaceAppendsKeysAndSections) {
-    TIniImage ini = TIniImage::Parse(QStringLiteral("[A]\na=1\nb=2\nB=3\n[C]\nc=1\n"));
+TEST(IniImage, WritesInPlaceAppendsKeysAndSections) {
+    IniImage ini = IniImage::Parse(QStringLiteral("[A]\na=1\nb=2\nB=3\n[C]\nc=1\n"));
     ini.WriteString(QStringLiteral("a"), QStringLiteral("B"),
                     QStringLiteral("20")); // first of the duplicates
     ini.WriteString(QStringLiteral("A"), QStringLiteral("new"), QStringLiteral("x"));
@@ -56,18 +56,18 @@ TEST(TIniImage, WritesInPlaceAppendsKeysAndSections) {
               QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("new")}));
 }
 
-TEST(TIniImage, ErasesEverySectionOfTheNameIgnoringCaseButNoLongerName) {
-    TIniImage ini = TIniImage::Parse(
+TEST(IniImage, ErasesEverySectionOfTheNameIgnoringCaseButNoLongerName) {
+    IniImage ini = IniImage::Parse(
         QStringLiteral("[PLAYER]\na=1\n[KEEP]\nk=1\n[PLAYERS]\nb=1\n[player]\nc=1\n[CUSTOM]\nd=1\n"));
     ini.EraseSection(QStringLiteral("Player"));
     EXPECT_EQ(ini.Sections(),
               QStringList({QStringLiteral("KEEP"), QStringLiteral("PLAYERS"), QStringLiteral("CUSTOM")}));
 }
 
-TEST(TIniFile, MissingFileIsEmptyAndSaveCreatesIt) {
+TEST(IniFile, MissingFileIsEmptyAndSaveCreatesIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/deeper/_CONFIG_"));
-    TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+    IniFile ini(IniFile::TextEncoding::Latin1, false, false);
     ini.Open(path);
     EXPECT_TRUE(ini.Image().IsEmpty());
     ini.WriteString(QStringLiteral("S"), QStringLiteral("name"), QString(QChar(0xE9)));
@@ -78,11 +78,11 @@ TEST(TIniFile, MissingFileIsEmptyAndSaveCreatesIt) {
     EXPECT_EQ(ReadBytes(path), QByteArray("[S]\r\nname=\xE9\r\n\r\n"));
 }
 
-TEST(TIniFile, AutoFlushWritesEachChangeAndReloadsExternalEdits) {
+TEST(IniFile, AutoFlushWritesEachChangeAndReloadsExternalEdits) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kelvorn.ini"));
     EXPECT_TRUE(WriteBytes(path, QByteArray("\xEF\xBB\xBF[CONFIG]\nWorkSpace=/home/\xC3\xA4\n")));
-    TIniFile ini(TIniFile::TEncoding::Utf8, true, true);
+    IniFile ini(IniFile::TextEncoding::Utf8, true, true);
     ini.Open(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("config"), QStringLiteral("workspace"), QString()),
               QStringLiteral("/home/") + QChar(0xE4));
@@ -100,11 +100,11 @@ TEST(TIniFile, AutoFlushWritesEachChangeAndReloadsExternalEdits) {
 
 // Without reload the opened image is the one written back, but never silently over a file another
 // program changed meanwhile: Save refuses until told to overwrite.
-TEST(TIniFile, WithoutReloadTheOpenedImageIsWrittenBackOnlyWhenTold) {
+TEST(IniFile, WithoutReloadTheOpenedImageIsWrittenBackOnlyWhenTold) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("_CONFIG_"));
     EXPECT_TRUE(WriteBytes(path, QByteArray("[PARAMETER]\r\nLedCount=60\r\n")));
-    TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+    IniFile ini(IniFile::TextEncoding::Latin1, false, false);
     ini.Open(path);
     EXPECT_TRUE(WriteBytes(path, QByteArray("[Foreign]\r\nx=1\r\n")));
     QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
@@ -120,7 +120,7 @@ TEST(TIniFile, WithoutReloadTheOpenedImageIsWrittenBackOnlyWhenTold) {
     EXPECT_TRUE(ini.Save());
 }
 
-TEST(TIniFile, SaveFailureIsReportedAndOldFileKept) {
+TEST(IniFile, SaveFailureIsReportedAndOldFileKept) {
     QTemporaryDir dir;
     // A regular file where a folder is needed, and a folder where the file should be.
     const QString blocker = dir.filePath(QStringLiteral("plain"));
@@ -129,7 +129,7 @@ TEST(TIniFile, SaveFailureIsReportedAndOldFileKept) {
     ASSERT_TRUE(QDir().mkpath(folderAtTarget));
     for (const QString& path : {blocker + QStringLiteral("/_CONFIG_"), folderAtTarget}) {
         for (const bool createFolder : {false, true}) {
-            TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+            IniFile ini(IniFile::TextEncoding::Latin1, false, false);
             ini.Open(path);
             ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
             EXPECT_FALSE(ini.Save(createFolder)) << path.toStdString();
@@ -140,7 +140,7 @@ TEST(TIniFile, SaveFailureIsReportedAndOldFileKept) {
     EXPECT_TRUE(QFileInfo(folderAtTarget).isDir());
 
     // AutoFlush swallows the failure; the image still holds the value.
-    TIniFile settings(TIniFile::TEncoding::Utf8, true, true);
+    IniFile settings(IniFile::TextEncoding::Utf8, true, true);
     settings.Open(blocker + QStringLiteral("/Kelvorn.ini"));
     settings.WriteString(QStringLiteral("CONFIG"), QStringLiteral("Version"), QStringLiteral("14"));
     EXPECT_EQ(settings.ReadString(QStringLiteral("CONFIG"), QStringLiteral("Version"), QString()),

@@ -11,21 +11,21 @@ const QSize Desktop(1920, 1080);
 }
 
 TEST(Placement, WritesKeysInFixedOrderAndReplacesInPlace) {
-    TWindowPlacement p;
+    WindowPlacement p;
     p.ShowCmd = 3;
     p.Flags = 2;
     p.PixelsPerInch = 96;
     p.MinMaxPos = {-1, -1, -8, -8};
     p.NormPos = {100, 120, 466, 630};
 
-    TIniImage fresh;
+    IniImage fresh;
     WritePlacement(fresh, p, Desktop);
     EXPECT_EQ(fresh.ToText(),
               QStringLiteral("[Main]\r\nFormVersion=0\r\nShowCmd=3\r\nFlags=2\r\nPixelsPerInch=96\r\n"
                              "MinMaxPos(1920x1080)=-1,-1,-8,-8\r\nMinMaxPos=-1,-1,-8,-8\r\n"
                              "NormPos(1920x1080)=100,120,466,630\r\nNormPos=100,120,466,630\r\n\r\n"));
 
-    TIniImage existing = TIniImage::Parse(QStringLiteral(
+    IniImage existing = IniImage::Parse(QStringLiteral(
         "[CONFIG]\nWorkSpace=/w\n[main]\nnormpos=1,2,3,4\nNormPos(800x600)=5,6,7,8\nshowcmd=1\n"));
     WritePlacement(existing, p, Desktop);
     EXPECT_EQ(existing.ToText(),
@@ -35,7 +35,7 @@ TEST(Placement, WritesKeysInFixedOrderAndReplacesInPlace) {
                              "MinMaxPos(1920x1080)=-1,-1,-8,-8\r\nMinMaxPos=-1,-1,-8,-8\r\n"
                              "NormPos(1920x1080)=100,120,466,630\r\n\r\n"));
 
-    const TStoredPlacement back = ReadPlacement(existing, Desktop);
+    const StoredPlacement back = ReadPlacement(existing, Desktop);
     EXPECT_EQ(back.NormPos, p.NormPos);
     EXPECT_EQ(back.ShowCmd, 3);
     EXPECT_EQ(ReadPlacement(existing, QSize(800, 600)).NormPos, (std::array{5, 6, 7, 8}));
@@ -44,58 +44,58 @@ TEST(Placement, WritesKeysInFixedOrderAndReplacesInPlace) {
 TEST(Placement, WritingToTheSettingsFileFlushesOnce) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kelvorn.ini"));
-    TIniFile ini(TIniFile::TEncoding::Utf8, true, true);
+    IniFile ini(IniFile::TextEncoding::Utf8, true, true);
     ini.Open(path);
-    WritePlacement(ini, TWindowPlacement{}, Desktop);
+    WritePlacement(ini, WindowPlacement{}, Desktop);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("[Main]\r\nFormVersion=0\r\nShowCmd=1\r\n"));
 }
 
-TEST(Placement, RestoreDecision) {
+TEST(Placement, PlacementToRestore) {
     const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
     struct Case {
         const char* main; // section body
         bool apply;
         QPoint position;
-        TShowState state;
+        ShowState state;
     };
     const Case cases[] = {
-        {"NormPos=100,100,466,610\nShowCmd=1\nPixelsPerInch=96", true, {100, 100}, TShowState::Normal},
-        {"NormPos=100,100,466,610\nShowCmd=5", true, {100, 100}, TShowState::Normal},
-        {"NormPos=100,100,466,610\nShowCmd=9\nPixelsPerInch=120", false, {}, TShowState::Normal},
-        {"NormPos=100,100,466,610\nShowCmd=2\nFormVersion=-1", false, {}, TShowState::Keep},
-        {"NormPos=5000,100,5366,610\nShowCmd=3", false, {}, TShowState::Maximized},
+        {"NormPos=100,100,466,610\nShowCmd=1\nPixelsPerInch=96", true, {100, 100}, ShowState::Normal},
+        {"NormPos=100,100,466,610\nShowCmd=5", true, {100, 100}, ShowState::Normal},
+        {"NormPos=100,100,466,610\nShowCmd=9\nPixelsPerInch=120", false, {}, ShowState::Normal},
+        {"NormPos=100,100,466,610\nShowCmd=2\nFormVersion=-1", false, {}, ShowState::Keep},
+        {"NormPos=5000,100,5366,610\nShowCmd=3", false, {}, ShowState::Maximized},
         {"NormPos=1800,100,2166,610\nShowCmd=6",
          true,
          {1800, 100},
-         TShowState::Minimized},                                                    // spans both screens
-        {"NormPos=2900,100,3201,610\nShowCmd=7", false, {}, TShowState::Minimized}, // right - 1 off screen
-        {"NormPos=2900,100,3200,1024", true, {2900, 100}, TShowState::Keep}, // (right-1, bottom-1) inside
-        {"NormPos=1800,900,2166,1030", false, {}, TShowState::Keep},         // corner in the gap
-        {"NormPos=466,100,466,610", false, {}, TShowState::Keep},            // left == right
-        {"NormPos=-200,100,166,610", false, {}, TShowState::Keep},
-        {"NormPos=100,100,466,610\nNormPos(1920x1080)=5000,0,5366,510", false, {}, TShowState::Keep},
-        {"NormPos=5000,0,5366,510\nNormPos(1920x1080)=10,20,466,610", true, {10, 20}, TShowState::Keep},
-        {"NormPos=100,100,466\nShowCmd=x\nPixelsPerInch=96", false, {}, TShowState::Keep},
-        {"NormPos=a,b,c,d\nShowCmd=0", false, {}, TShowState::Keep},
+         ShowState::Minimized},                                                    // spans both screens
+        {"NormPos=2900,100,3201,610\nShowCmd=7", false, {}, ShowState::Minimized}, // right - 1 off screen
+        {"NormPos=2900,100,3200,1024", true, {2900, 100}, ShowState::Keep}, // (right-1, bottom-1) inside
+        {"NormPos=1800,900,2166,1030", false, {}, ShowState::Keep},         // corner in the gap
+        {"NormPos=466,100,466,610", false, {}, ShowState::Keep},            // left == right
+        {"NormPos=-200,100,166,610", false, {}, ShowState::Keep},
+        {"NormPos=100,100,466,610\nNormPos(1920x1080)=5000,0,5366,510", false, {}, ShowState::Keep},
+        {"NormPos=5000,0,5366,510\nNormPos(1920x1080)=10,20,466,610", true, {10, 20}, ShowState::Keep},
+        {"NormPos=100,100,466\nShowCmd=x\nPixelsPerInch=96", false, {}, ShowState::Keep},
+        {"NormPos=a,b,c,d\nShowCmd=0", false, {}, ShowState::Keep},
         {"NormPos=100,100,466,610\nPixelsPerInch=abc\nShowCmd=4\nFormVersion=x",
          true,
          {100, 100},
-         TShowState::Keep},
-        {"NormPos=-2147483648,-2147483648,-2147483647,-2147483648", false, {}, TShowState::Keep},
-        {"", false, {}, TShowState::Keep},
+         ShowState::Keep},
+        {"NormPos=-2147483648,-2147483648,-2147483647,-2147483648", false, {}, ShowState::Keep},
+        {"", false, {}, ShowState::Keep},
     };
     for (const Case& c : cases) {
-        const TIniImage ini = TIniImage::Parse(QStringLiteral("[Main]\n") + QString::fromLatin1(c.main));
-        const TRestoreDecision d = DecideRestore(ReadPlacement(ini, Desktop), 96, screens);
+        const IniImage ini = IniImage::Parse(QStringLiteral("[Main]\n") + QString::fromLatin1(c.main));
+        const RestoreDecision d = DecideRestore(ReadPlacement(ini, Desktop), 96, screens);
         EXPECT_EQ(d.ApplyPosition, c.apply) << c.main;
         EXPECT_EQ(d.State, c.state) << c.main;
         if (c.apply) {
             EXPECT_EQ(d.Position, c.position) << c.main;
         }
     }
-    EXPECT_EQ(DecideRestore(TStoredPlacement{}, 96, screens).State, TShowState::Keep);
+    EXPECT_EQ(DecideRestore(StoredPlacement{}, 96, screens).State, ShowState::Keep);
 }
 
 // Restoring the stored frame position as the client's position leaves the frame its title bar higher at

@@ -11,29 +11,29 @@
 
 namespace {
 
-TConfigRow Row(const char* caption, const char* frames, const char* loops, const char* bright,
-               const char* stop, bool enabled, std::array<int, 4> colors = {0, 0, 0, 0}) {
-    return TConfigRow{QString::fromLatin1(caption),
-                      QString::fromLatin1(frames),
-                      QString::fromLatin1(loops),
-                      QString::fromLatin1(bright),
-                      QString::fromLatin1(stop),
-                      enabled,
-                      colors};
+ConfigRow Row(const char* caption, const char* frames, const char* loops, const char* bright,
+              const char* stop, bool enabled, std::array<int, 4> colors = {0, 0, 0, 0}) {
+    return ConfigRow{QString::fromLatin1(caption),
+                     QString::fromLatin1(frames),
+                     QString::fromLatin1(loops),
+                     QString::fromLatin1(bright),
+                     QString::fromLatin1(stop),
+                     enabled,
+                     colors};
 }
 
-const TConfigParams ExampleParams{QStringLiteral("COM3"), 0, 60, true};
+const ConfigParams ExampleParams{QStringLiteral("COM3"), 0, 60, true};
 
-QVector<TConfigRow> ExampleRows() {
+QVector<ConfigRow> ExampleRows() {
     return {Row("ANIM01.TP2", "25", "0", "100%", "NO", true, {4095, 3840, 240, 15}),
             Row("RAIN.TP2", "10", "3", "50%", "YES", false)};
 }
 
-// The message of the TKelvornError `f` throws, or "(no error)".
+// The message of the KelvornError `f` throws, or "(no error)".
 template <class F> QString ErrorOf(F&& f) {
     try {
         f();
-    } catch (const TKelvornError& e) {
+    } catch (const KelvornError& e) {
         return e.Message();
     }
     return QStringLiteral("(no error)");
@@ -44,9 +44,9 @@ template <class F> QString ErrorOf(F&& f) {
 TEST(WriteConfig, NewFileIsByteExact) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("_CONFIG_"));
-    TIniFile ini(TIniFile::TEncoding::Latin1, false, false);
+    IniFile ini(IniFile::TextEncoding::Latin1, false, false);
     ini.Open(path);
-    ini.Update([](TIniImage& image) { WriteConfig(image, ExampleParams, ExampleRows()); });
+    ini.Update([](IniImage& image) { WriteConfig(image, ExampleParams, ExampleRows()); });
     ASSERT_TRUE(ini.Save()) << ini.ErrorString().toStdString();
     EXPECT_EQ(ReadBytes(path), QByteArray("[PARAMETER]\r\n"
                                           "ComPort=COM3\r\n"
@@ -66,14 +66,14 @@ TEST(WriteConfig, NewFileIsByteExact) {
 
 TEST(WriteConfig, KeepsOtherSectionsAndRewritesPlayerAndCustomAtTheEnd) {
     // "[Customx]" only starts like CUSTOM: it is another section and stays.
-    TIniImage ini =
-        TIniImage::Parse(QStringLiteral("[General]\r\nfoo=bar\r\n"
-                                        "[player]\r\nautostart=1\r\nfile_01=OLD.TP2,1,1,1,1\r\n"
-                                        "file_02=GONE.TP2,1,1,1,1\r\n"
-                                        "[parameter]\r\nComPort=COM1\r\nBaud=9600\r\nLedCount=10\r\n"
-                                        "[Customx]\r\ncolors_09=1,1,1,1\r\n"
-                                        "[Tail]\r\nx=1\r\n"));
-    WriteConfig(ini, TConfigParams{QStringLiteral("COM7"), -1, 256, false},
+    IniImage ini =
+        IniImage::Parse(QStringLiteral("[General]\r\nfoo=bar\r\n"
+                                       "[player]\r\nautostart=1\r\nfile_01=OLD.TP2,1,1,1,1\r\n"
+                                       "file_02=GONE.TP2,1,1,1,1\r\n"
+                                       "[parameter]\r\nComPort=COM1\r\nBaud=9600\r\nLedCount=10\r\n"
+                                       "[Customx]\r\ncolors_09=1,1,1,1\r\n"
+                                       "[Tail]\r\nx=1\r\n"));
+    WriteConfig(ini, ConfigParams{QStringLiteral("COM7"), -1, 256, false},
                 {Row("A.TP2", "50", "255", "0%", "YES", true, {1, 2, 3, 4})});
     EXPECT_EQ(ini.ToText(), QStringLiteral("[General]\r\nfoo=bar\r\n\r\n"
                                            "[parameter]\r\nComPort=COM7\r\nBaud=9600\r\nLedCount=256\r\n"
@@ -97,7 +97,7 @@ TEST(WriteConfig, KeysAndValuesFromRowTexts) {
     EXPECT_EQ(ColorsKey(1), QStringLiteral("colors_01"));
     EXPECT_EQ(ColorsKey(100), QStringLiteral("colors_100"));
     struct Case {
-        TConfigRow row;
+        ConfigRow row;
         const char* value;
     };
     const Case cases[] = {
@@ -165,7 +165,7 @@ TEST(IntText, StrictAndLenientConversion) {
     }
 }
 
-TEST(TConfigReader, GlobalValues) {
+TEST(ConfigReader, GlobalValues) {
     struct Case {
         const char* file;
         const char* comPort;
@@ -182,8 +182,8 @@ TEST(TConfigReader, GlobalValues) {
         {"[PARAMETER]\nColorOrder=7\nLedCount=-3\n[PLAYER]\nautostart=00\n", "", 7, -3, true},
     };
     for (const Case& c : cases) {
-        const TIniImage ini = TIniImage::Parse(QString::fromLatin1(c.file));
-        const TConfigReader reader(ini);
+        const IniImage ini = IniImage::Parse(QString::fromLatin1(c.file));
+        const ConfigReader reader(ini);
         EXPECT_EQ(reader.ComPort(), QString::fromLatin1(c.comPort)) << c.file;
         if (c.colorOrder == -99)
             EXPECT_EQ(ErrorOf([&] { reader.ColorOrder(); }),
@@ -199,18 +199,18 @@ TEST(TConfigReader, GlobalValues) {
     }
 }
 
-TEST(TConfigReader, EntriesInFileOrderWithLenientFields) {
-    const TIniImage ini = TIniImage::Parse(QStringLiteral("[PLAYER]\r\n"
-                                                          "file_07=SEVEN.TP2,30,2,0,90\r\n"
-                                                          "autostart=1\r\n"
-                                                          "file_05=A.TP2,12\r\n"
-                                                          "xfile_01=B.TP2,25,0,0,80\r\n"
-                                                          "_file_02=C.TP2,x,-1,no,1.5\r\n"
-                                                          "FILE_01=NOT.TP2\r\n"
-                                                          "myfile_01=NOT.TP2\r\n"
-                                                          "file_07=DUPLICATE.TP2\r\n"
-                                                          "file_03=\r\n"));
-    const TConfigReader reader(ini);
+TEST(ConfigReader, EntriesInFileOrderWithLenientFields) {
+    const IniImage ini = IniImage::Parse(QStringLiteral("[PLAYER]\r\n"
+                                                        "file_07=SEVEN.TP2,30,2,0,90\r\n"
+                                                        "autostart=1\r\n"
+                                                        "file_05=A.TP2,12\r\n"
+                                                        "xfile_01=B.TP2,25,0,0,80\r\n"
+                                                        "_file_02=C.TP2,x,-1,no,1.5\r\n"
+                                                        "FILE_01=NOT.TP2\r\n"
+                                                        "myfile_01=NOT.TP2\r\n"
+                                                        "file_07=DUPLICATE.TP2\r\n"
+                                                        "file_03=\r\n"));
+    const ConfigReader reader(ini);
     EXPECT_EQ(reader.PlayerKeys().size(), 8); // the second file_07 counts once
     struct Expected {
         const char* key;
@@ -229,11 +229,11 @@ TEST(TConfigReader, EntriesInFileOrderWithLenientFields) {
     };
     const QStringList keys = reader.EntryKeys();
     ASSERT_EQ(keys.size(), std::size(expected));
-    QVector<TConfigRow> rows;
+    QVector<ConfigRow> rows;
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const Expected& e = expected[i];
         ASSERT_EQ(keys[qsizetype(i)], QString::fromLatin1(e.key));
-        const TFileInfo info = reader.Entry(keys[qsizetype(i)]);
+        const FileInfo info = reader.Entry(keys[qsizetype(i)]);
         EXPECT_EQ(info.FileName, QString::fromLatin1(e.name)) << e.key;
         EXPECT_EQ(info.FramesPerSec, e.fps) << e.key;
         EXPECT_EQ(info.Loops, e.loops) << e.key;
@@ -241,16 +241,16 @@ TEST(TConfigReader, EntriesInFileOrderWithLenientFields) {
         EXPECT_EQ(info.Brightness, e.bright) << e.key;
         EXPECT_EQ(info.Enabled, e.enabled) << e.key;
         EXPECT_TRUE(info.FilePath.isEmpty());
-        rows.append(TConfigRow{info.FileName,
-                               QString::number(info.FramesPerSec),
-                               QString::number(info.Loops),
-                               QString::number(info.Brightness) + u'%',
-                               info.StopAtEnd ? QStringLiteral("YES") : QStringLiteral("NO"),
-                               info.Enabled,
-                               {0, 0, 0, 0}});
+        rows.append(ConfigRow{info.FileName,
+                              QString::number(info.FramesPerSec),
+                              QString::number(info.Loops),
+                              QString::number(info.Brightness) + u'%',
+                              info.StopAtEnd ? QStringLiteral("YES") : QStringLiteral("NO"),
+                              info.Enabled,
+                              {0, 0, 0, 0}});
     }
     // Saving renumbers in list order.
-    TIniImage out;
+    IniImage out;
     WriteConfig(out, ExampleParams, rows);
     EXPECT_EQ(
         out.SectionKeys(QStringLiteral("PLAYER")),
@@ -260,7 +260,7 @@ TEST(TConfigReader, EntriesInFileOrderWithLenientFields) {
               QStringLiteral("SEVEN.TP2,30,2,0,90"));
 }
 
-TEST(TConfigReader, ColoursNeedExactlyFourFields) {
+TEST(ConfigReader, ColoursNeedExactlyFourFields) {
     struct Case {
         const char* entryKey;
         const char* custom;
@@ -278,8 +278,8 @@ TEST(TConfigReader, ColoursNeedExactlyFourFields) {
         {"file_01", "colors_01=1,2,x,4", std::nullopt, "'x' is not a valid integer value"},
     };
     for (const Case& c : cases) {
-        const TIniImage ini = TIniImage::Parse(QStringLiteral("[CUSTOM]\n") + QString::fromLatin1(c.custom));
-        const TConfigReader reader(ini);
+        const IniImage ini = IniImage::Parse(QStringLiteral("[CUSTOM]\n") + QString::fromLatin1(c.custom));
+        const ConfigReader reader(ini);
         const QString key = QString::fromLatin1(c.entryKey);
         if (c.error)
             EXPECT_EQ(ErrorOf([&] { reader.Colors(key); }), QString::fromLatin1(c.error)) << c.custom;

@@ -29,13 +29,13 @@ TEST(SettingsFileName, TakesThePathUpToTheFirstUnderscore) {
 namespace {
 
 // Sets or unsets an environment variable for one scope.
-class TEnvGuard {
+class EnvGuard {
 public:
-    TEnvGuard(const char* name, const QByteArray* value)
+    EnvGuard(const char* name, const QByteArray* value)
         : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
         value ? qputenv(name, *value) : qunsetenv(name);
     }
-    ~TEnvGuard() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+    ~EnvGuard() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
 
 private:
     const char* m_name;
@@ -56,7 +56,7 @@ TEST(SettingsFilePath, KeepsTheNamedFileWhereItCanBeWrittenAndFallsBackToTheUser
     for (const QString& folder : {home, portable, installed})
         ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray homeBytes = QFile::encodeName(home);
-    const TEnvGuard homeGuard("HOME", &homeBytes);
+    const EnvGuard homeGuard("HOME", &homeBytes);
 
     struct Case {
         QString Exe;
@@ -80,7 +80,7 @@ TEST(SettingsFilePath, KeepsTheNamedFileWhereItCanBeWrittenAndFallsBackToTheUser
     };
     for (const Case& c : cases) {
         const QByteArray xdgBytes = QFile::encodeName(xdg);
-        const TEnvGuard xdgGuard("XDG_CONFIG_HOME", c.XdgSet ? &xdgBytes : nullptr);
+        const EnvGuard xdgGuard("XDG_CONFIG_HOME", c.XdgSet ? &xdgBytes : nullptr);
         EXPECT_EQ(SettingsFilePath(c.Exe, c.BinDir), c.Expected)
             << c.Exe.toStdString() << " xdg " << c.XdgSet;
     }
@@ -97,7 +97,7 @@ TEST(SettingsFilePath, ReadOnlyProgramFolderFallsBack) {
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     const QByteArray xdg = QFile::encodeName(tmp.filePath(QStringLiteral("xdg")));
-    const TEnvGuard guard("XDG_CONFIG_HOME", &xdg);
+    const EnvGuard guard("XDG_CONFIG_HOME", &xdg);
     EXPECT_EQ(SettingsFilePath(folder + QStringLiteral("/kelvorn_editor")),
               tmp.filePath(QStringLiteral("xdg/kelvorn/kelvorn.ini")));
     // An existing file that is read-only falls back as well.
