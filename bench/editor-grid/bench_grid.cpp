@@ -1,5 +1,7 @@
 // Repaint cost of the frame grid: a 1600 x 1000 view at cell size 10, for a long animation with many
 // LEDs against a short one with few. The view paints only the cells it shows, so both should cost the same.
+// The long animation is also painted at the zoom's ends, 1 and 40 pixels per cell, and at 1 pixel with
+// every cell's look asked of a drawing function, as the editor window has it.
 // Then the grid with the playhead in view, and the frame and LED rulers beside such a view at 1, 10 and
 // 40 pixels per cell.
 #include "editor/FrameRuler.h"
@@ -31,7 +33,8 @@ struct BenchView {
     Grid CellGrid;
     QImage Image{ViewWidth, ViewHeight, QImage::Format_RGB32};
 
-    BenchView(int frames, int leds, int scrollCol, int scrollRow) : Store(leds, frames) {
+    BenchView(int frames, int leds, int scrollCol, int scrollRow, int cellSize = 10, bool drawCell = false)
+        : Store(leds, frames) {
         for (int f = 0; f < frames; ++f)
             for (int led = 0; led < leds; ++led)
                 Store.Set(f, led, FrameStore::MakeCell(f & 15, led & 15, (f + led) & 15));
@@ -40,7 +43,11 @@ struct BenchView {
         CellGrid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         CellGrid.setAttribute(Qt::WA_DontShowOnScreen);
         CellGrid.SetStore(&Store);
-        CellGrid.SetCellSize(10);
+        CellGrid.SetCellSize(cellSize);
+        if (drawCell)
+            CellGrid.SetDrawCell([this](int col, int row) {
+                return Grid::StandardLook(Store, col, row, 30000, 30005, qRgb(240, 240, 240));
+            });
         CellGrid.SetMarker(scrollCol, scrollCol + 5);
         CellGrid.show();
         const QSize bars(CellGrid.verticalScrollBar()->sizeHint().width(),
@@ -59,6 +66,18 @@ struct BenchView {
 
 std::unique_ptr<BenchView> g_long;
 std::unique_ptr<BenchView> g_short;
+std::unique_ptr<BenchView> g_zoomed[3]; // 65535 x 256 at cell 1, cell 40, cell 1 through a drawing function
+
+void BM_RepaintZoomed(benchmark::State& state) {
+    BenchView& view = *g_zoomed[state.range(0)];
+    for (auto _ : state) {
+        view.Repaint();
+        benchmark::DoNotOptimize(view.Image.constBits());
+    }
+}
+BENCHMARK(BM_RepaintZoomed)->Name("Repaint/65535x256/cell1")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintZoomed)->Name("Repaint/65535x256/cell40")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintZoomed)->Name("Repaint/65535x256/cell1/drawcell")->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintLong(benchmark::State& state) {
     for (auto _ : state) {
@@ -168,6 +187,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     g_long = std::make_unique<BenchView>(65535, 256, 30000, 100);
     g_short = std::make_unique<BenchView>(25, 16, 0, 0);
+    g_zoomed[0] = std::make_unique<BenchView>(65535, 256, 30000, 0, 1);
+    g_zoomed[1] = std::make_unique<BenchView>(65535, 256, 30000, 100, 40);
+    g_zoomed[2] = std::make_unique<BenchView>(65535, 256, 30000, 0, 1, true);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -185,5 +207,7 @@ int main(int argc, char** argv) {
     std::printf("with the playhead in view: %.1f us\n", playheadUs);
     g_long.reset();
     g_short.reset();
+    for (auto& view : g_zoomed)
+        view.reset();
     return ratio < 1.5 ? 0 : 1;
 }

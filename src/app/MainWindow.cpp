@@ -643,6 +643,20 @@ void MainWindow::SetImageImportChoices(const QString& choices) {
     StoreChoices(m_imageImportChoicesText, IniKeys::SecImages, IniKeys::ImportChoices, choices);
 }
 
+bool MainWindow::OutputPanelOpen() {
+    return m_iniMain.ReadString(IniKeys::SecEditor, IniKeys::OutputPanelOpen, QStringLiteral("1")) !=
+           QLatin1String("0");
+}
+
+void MainWindow::SetOutputPanelOpen(bool open) {
+    if (open == OutputPanelOpen())
+        return;
+    m_iniMain.Update([&](IniImage& image) {
+        image.WriteString(IniKeys::SecEditor, IniKeys::OutputPanelOpen,
+                          open ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
 QString MainWindow::LastExportFolder() {
     return m_iniMain.ReadString(IniKeys::SecPreview, IniKeys::ExportFolder, QString());
 }

@@ -128,6 +128,8 @@ public:
     std::vector<std::pair<QString, QString>> ExtraOutputs() const override;
     QString ImageImportChoices() const override { return m_imageImportChoicesText; }
     void SetImageImportChoices(const QString& choices) override;
+    bool OutputPanelOpen() override;
+    void SetOutputPanelOpen(bool open) override;
     QString LastExportFolder() override;
     void SetLastExportFolder(const QString& folder) override;
     QString GenerateChoices() const override { return m_generateChoicesText; }

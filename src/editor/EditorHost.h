@@ -61,6 +61,11 @@ public:
         (void)output;
     }
 
+    // --- Editor layout (application settings): whether the editors show their output panel open (true)
+    // or collapsed to its first row.
+    virtual bool OutputPanelOpen() { return m_outputPanelOpen; }
+    virtual void SetOutputPanelOpen(bool open) { m_outputPanelOpen = open; }
+
     // --- Image import (application settings): the choices made last, as the import dialog writes them.
     virtual QString ImageImportChoices() const { return m_imageImportChoices; }
     virtual void SetImageImportChoices(const QString& choices) { m_imageImportChoices = choices; }
@@ -75,7 +80,8 @@ public:
     virtual void SetGenerateChoices(const QString& choices) { m_generateChoices = choices; }
 
 private:
-    QString m_imageImportChoices; // kept for the session when the host has no settings file
+    bool m_outputPanelOpen = true; // kept for the session when the host has no settings file
+    QString m_imageImportChoices;  // kept for the session when the host has no settings file
     QString m_generateChoices;
     QString m_lastExportFolder;
     std::unique_ptr<ValueDialog> m_askValue;

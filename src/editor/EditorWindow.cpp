@@ -5,10 +5,17 @@
 #include "editor/ClampSpinBox.h"
 #include "editor/ColorChooser.h"
 #include "editor/EditorHost.h"
+#include "editor/EditorIcons.h"
+#include "editor/EditorMenus.h"
+#include "editor/EditorStatusBar.h"
+#include "editor/EditorStatusText.h"
 #include "editor/FrameCommands.h"
 #include "editor/Grid.h"
 #include "editor/GridPane.h"
+#include "editor/GridHost.h"
 #include "editor/ImageDialogs.h"
+#include "editor/OutputPanel.h"
+#include "editor/ParamsPanel.h"
 #include "image/ImageExport.h"
 #include "model/Errors.h"
 #include "model/FailureOf.h"
@@ -39,6 +46,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -129,8 +137,10 @@ QIcon MakeIcon(ToolIcon kind) {
         p.drawPolygon(QPolygonF({QPointF(3, 2), QPointF(13, 8), QPointF(3, 14)}));
         break;
     case ToolIcon::SendOff:
-        p.setBrush(Qt::black);
-        p.drawEllipse(QPointF(8, 8), 6, 6);
+        // "All off": a power symbol, so it never reads as Record's red dot.
+        p.setPen(QPen(QColor(60, 60, 60), 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(2.5, 3, 11, 11), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(8, 1.5), QPointF(8, 7.5));
         break;
     case ToolIcon::Undo:
     case ToolIcon::Redo: {
@@ -160,19 +170,10 @@ QIcon MakeIcon(ToolIcon kind) {
     return QIcon(pixmap);
 }
 
-// A label that shows a value or nothing: without text it takes no room, so a line of the window appears
-// only while it has something to say. It wraps at the window's width.
-class ValueLabel : public QLabel {
-public:
-    explicit ValueLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
-    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
-    QSize minimumSizeHint() const override {
-        return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
-    }
-    int heightForWidth(int width) const override {
-        return text().isEmpty() ? 0 : QLabel::heightForWidth(width);
-    }
-};
+// The theme's picture of that name, else the one drawn here.
+QIcon ToolIcon(const char* themeName, ToolIcon drawn) {
+    return EditorIcon(QLatin1String(themeName), MakeIcon(drawn));
+}
 
 void Name(QWidget* widget, const QString& name, const QString& accessible) {
     widget->setObjectName(name);
@@ -183,7 +184,7 @@ void Name(QWidget* widget, const QString& name, const QString& accessible) {
 
 EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, Qt::Window), m_host(host) {
     setObjectName(QStringLiteral("FileForm"));
-    resize(522, 510);
+    resize(522, 580);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -195,33 +196,35 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    auto* panel2 = new QWidget(this);
-    panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* panel2Layout = new QVBoxLayout(panel2);
-    panel2Layout->setContentsMargins(0, 0, 0, 0);
-    GridPane = new ::GridPane(panel2);
-    CellGrid = GridPane->CellGrid;
-    Name(CellGrid, QStringLiteral("CellGrid"), QStringLiteral("CellGrid"));
-    panel2Layout->addWidget(GridPane);
-    middle->addWidget(panel2, 1);
+    auto* gridHost = new GridHost(this);
+    GridPane = gridHost->Pane;
+    CellGrid = gridHost->CellGrid;
+    middle->addWidget(gridHost, 1);
     History = new QUndoView(&m_document.UndoStack(), this);
     Name(History, QStringLiteral("History"), QStringLiteral("History"));
     History->setEmptyLabel(QStringLiteral("As opened"));
-    History->setCleanIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    History->setCleanIcon(
+        EditorIcon(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
     History->setFixedWidth(170);
     History->setToolTip(
         QStringLiteral("Click a step to go back or forward to it; the disk marks the saved state"));
     History->hide();
     middle->addWidget(History);
-    middle->addWidget(BuildRightPanel());
+    ColorsPanel = BuildRightPanel();
+    middle->addWidget(ColorsPanel);
     root->addLayout(middle, 1);
     root->addWidget(BuildParamsPanel());
     root->addWidget(BuildOutputPanel());
     root->addWidget(BuildFooter());
+    StatusBar = new EditorStatusBar(this);
+    root->addWidget(StatusBar);
 
     BuildPopupMenu();
     BuildToolsMenu();
     connect(HistoryAction, &QAction::toggled, History, &QWidget::setVisible);
+    Menus = new EditorMenus(*this);
+    MenuBar = Menus->MenuBar;
+    root->setMenuBar(MenuBar);
 
     CellGrid->SetStore(&m_document.Store());
     CellGrid->SetCellSize(15);
@@ -240,8 +243,11 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
     connect(CellGrid, &Grid::jumpedTo, this, [this](int col) {
         MarkStart = col;
         MarkEnd = col;
+        CellGrid->SetCursorCell({col, std::max(0, CellGrid->CursorCell().y())});
         RepaintGrid();
     });
+    connect(CellGrid, &Grid::cursorKey, this, &EditorWindow::MoveCursor);
+    connect(CellGrid, &Grid::pointerLeft, this, [this] { StatusBar->PointerLabel->clear(); });
     connect(CellGrid, &Grid::contextPopup, this, [this](QPoint pos) {
         bool handled = false;
         PrepareGridMenu(pos, handled);
@@ -272,6 +278,8 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
 
     ConnectDocument();
     ConnectRulers();
+    // The keyboard goes through the window as it reads (grid, history, colours, parameters, output, Close):
+    // the parts are created in that order, which is the order of the focus chain.
     FitMinimumSize();
 }
 
@@ -343,8 +351,8 @@ void EditorWindow::BuildToolBar() {
     ToolBar->setStyleSheet(QStringLiteral(
         "QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
 
-    auto add = [this](const char* name, const QString& hint, ToolIcon icon) {
-        QAction* action = ToolBar->addAction(MakeIcon(icon), hint);
+    auto add = [this](const char* name, const QString& hint, std::pair<const char*, ToolIcon> icon) {
+        QAction* action = ToolBar->addAction(ToolIcon(icon.first, icon.second), hint);
         action->setObjectName(QLatin1String(name));
         action->setToolTip(hint);
         if (QWidget* button = ToolBar->widgetForAction(action)) {
@@ -358,9 +366,9 @@ void EditorWindow::BuildToolBar() {
     indent->setFixedWidth(std::max(0, 10 - ToolBar->style()->pixelMetric(QStyle::PM_ToolBarItemMargin) -
                                           ToolBar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth)));
     ToolBar->addWidget(indent);
-    SelectTool = add("SelectTool", QStringLiteral("Selector"), ToolIcon::Select);
-    PaintTool = add("PaintTool", QStringLiteral("Paint"), ToolIcon::Paint);
-    PickTool = add("PickTool", QStringLiteral("Color Picker"), ToolIcon::Pick);
+    SelectTool = add("SelectTool", QStringLiteral("Selector"), {"edit-select", ToolIcon::Select});
+    PaintTool = add("PaintTool", QStringLiteral("Paint"), {"draw-brush", ToolIcon::Paint});
+    PickTool = add("PickTool", QStringLiteral("Color Picker"), {"color-picker", ToolIcon::Pick});
     auto* tools = new QActionGroup(this);
     tools->setExclusive(true);
     for (QAction* a : {SelectTool, PaintTool, PickTool}) {
@@ -369,12 +377,14 @@ void EditorWindow::BuildToolBar() {
     }
     SelectTool->setChecked(true);
     ToolBar->addSeparator();
-    ZoomOutAction = add("ZoomOutAction", QStringLiteral("Smaller grid"), ToolIcon::Smaller);
-    ZoomInAction = add("ZoomInAction", QStringLiteral("Bigger grid"), ToolIcon::Bigger);
+    ZoomOutAction = add("ZoomOutAction", QStringLiteral("Smaller grid"), {"zoom-out", ToolIcon::Smaller});
+    ZoomInAction = add("ZoomInAction", QStringLiteral("Bigger grid"), {"zoom-in", ToolIcon::Bigger});
     ToolBar->addSeparator();
-    SendRangeAction = add("SendRangeAction", QStringLiteral("Send Range"), ToolIcon::SendRange);
-    SendAllAction = add("SendAllAction", QStringLiteral("Send All"), ToolIcon::SendAll);
-    SendOffAction = add("SendOffAction", QStringLiteral("Send OFF"), ToolIcon::SendOff);
+    SendRangeAction =
+        add("SendRangeAction", QStringLiteral("Send Range"), {"media-playback-start", ToolIcon::SendRange});
+    SendAllAction =
+        add("SendAllAction", QStringLiteral("Send All"), {"media-seek-forward", ToolIcon::SendAll});
+    SendOffAction = add("SendOffAction", QStringLiteral("Send OFF"), {"system-shutdown", ToolIcon::SendOff});
     ToolBar->addSeparator();
 
     // Undo and redo name the step they take ("Undo Cut 12 frames"; the hint follows the text) and are
@@ -391,15 +401,17 @@ void EditorWindow::BuildToolBar() {
     UndoButton->setShortcuts(QKeySequence::Undo);
     RedoButton->setShortcuts(redoKeys);
     for (auto [action, name, icon] :
-         {std::tuple{UndoButton, "UndoButton", ToolIcon::Undo}, {RedoButton, "RedoButton", ToolIcon::Redo}}) {
+         {std::tuple{UndoButton, "UndoButton", std::pair{"edit-undo", ToolIcon::Undo}},
+          {RedoButton, "RedoButton", std::pair{"edit-redo", ToolIcon::Redo}}}) {
         action->setObjectName(QLatin1String(name));
-        action->setIcon(MakeIcon(icon));
+        action->setIcon(ToolIcon(icon.first, icon.second));
         action->setShortcutContext(Qt::WindowShortcut);
         ToolBar->addAction(action);
         if (QWidget* button = ToolBar->widgetForAction(action))
             button->setObjectName(QLatin1String(name));
     }
-    HistoryAction = add("HistoryAction", QStringLiteral("History"), ToolIcon::History);
+    HistoryAction =
+        add("HistoryAction", QStringLiteral("History"), {"document-open-recent", ToolIcon::History});
     HistoryAction->setCheckable(true);
     ToolBar->addSeparator();
     for (auto [action, name, text] : {std::tuple{&ImportImageAction, "ImportImageAction", "Import image…"},
@@ -462,43 +474,15 @@ QWidget* EditorWindow::BuildRightPanel() {
 }
 
 QWidget* EditorWindow::BuildParamsPanel() {
-    auto* panel1 = new QFrame(this);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setFixedHeight(54);
-
-    // The designed columns, moved right where the platform font makes a caption wider than its column.
-    int nextFree = 0;
-    auto column = [panel1, &nextFree](const QString& captionText, int x) {
-        auto* label = new QLabel(captionText, panel1);
-        x = std::max(x, nextFree);
-        label->move(x - 1, 9);
-        label->adjustSize();
-        nextFree = std::max(x + 57, label->geometry().right() + 1) + 15;
-        return x;
-    };
-    auto spin = [panel1](const QString& name, const QString& accessible, int x, int min, int max) {
-        auto* box = new ClampSpinBox(panel1);
-        Name(box, name, accessible);
-        box->setRange(min, max);
-        box->setGeometry(x, 25, 57, 21);
-        return box;
-    };
-    FramesSpin = spin(QStringLiteral("FramesSpin"), QStringLiteral("Frames/Sec."),
-                      column(QStringLiteral("Frames/Sec."), 8), 1, 50);
-    RepeatSpin = spin(QStringLiteral("RepeatSpin"), QStringLiteral("Loops"),
-                      column(QStringLiteral("Loops"), 80), 0, 255);
-    BrightSpin = spin(QStringLiteral("BrightSpin"), QStringLiteral("Brightness"),
-                      column(QStringLiteral("Brightness"), 152), 0, 100);
-    BrightSpin->setSuffix(QStringLiteral("%"));
-    StopCheck = new QCheckBox(QStringLiteral("Stop at end"), panel1);
-    Name(StopCheck, QStringLiteral("StopCheck"), QStringLiteral("Stop at end"));
-    StopCheck->setGeometry(std::max(224, nextFree), 29, 100, 17);
-    StopCheck->adjustSize();
-
+    auto* panel = new ParamsPanel(this);
+    FramesSpin = panel->FramesSpin;
+    RepeatSpin = panel->RepeatSpin;
+    BrightSpin = panel->BrightSpin;
+    StopCheck = panel->StopCheck;
     for (ClampSpinBox* box : {FramesSpin, RepeatSpin, BrightSpin})
         connect(box, &QSpinBox::valueChanged, this, [this, box] { ParamsChanged(box); });
     connect(StopCheck, &QCheckBox::toggled, this, [this] { ParamsChanged(StopCheck); });
-    return panel1;
+    return panel;
 }
 
 QWidget* EditorWindow::BuildFooter() {
@@ -524,71 +508,21 @@ QWidget* EditorWindow::BuildFooter() {
 }
 
 QWidget* EditorWindow::BuildOutputPanel() {
-    // One row for the output and one for recording; the figures, the warning and the counts each have a
-    // line of their own across the window and wrap when it is narrow, so none is cut.
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("PanelOutput"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(8, 2, 8, 2);
-    layout->setSpacing(2);
-    // A value label has no fixed accessible name: a screen reader reads its text, the value, and its
-    // description says what it is.
-    auto valueLabel = [panel](const QString& name, const QString& what) {
-        auto* label = new ValueLabel(panel);
-        label->setObjectName(name);
-        label->setAccessibleDescription(what);
-        return label;
-    };
-
-    auto* outputCaption = new QLabel(QStringLiteral("Output"), panel);
-    OutputCombo = new QComboBox(panel);
-    Name(OutputCombo, QStringLiteral("OutputCombo"), QStringLiteral("Output"));
-    OutputCombo->setToolTip(
-        QStringLiteral("Where Send Range, Send All and Send OFF go: the serial port of the main "
-                       "window or a network target (Network targets... in the main window)"));
-    OutputCombo->setMinimumWidth(150);
-    outputCaption->setBuddy(OutputCombo);
-    LineLabel = valueLabel(QStringLiteral("LineLabel"), QStringLiteral("Line"));
-    RateWarningLabel = valueLabel(QStringLiteral("RateWarningLabel"), QStringLiteral("Frame rate warning"));
-    RateWarningLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
-    AchievedLabel = valueLabel(QStringLiteral("AchievedLabel"), QStringLiteral("Achieved rate"));
-    auto* outputRow = new QHBoxLayout;
-    outputRow->setSpacing(8);
-    outputRow->addWidget(outputCaption);
-    outputRow->addWidget(OutputCombo, 1);
-    layout->addLayout(outputRow);
-    layout->addWidget(LineLabel);
-    layout->addWidget(RateWarningLabel);
-    layout->addWidget(AchievedLabel);
-
-    RecordButton = new QPushButton(QStringLiteral("Record"), panel);
-    Name(RecordButton, QStringLiteral("RecordButton"), QStringLiteral("Record"));
-    RecordButton->setCheckable(true);
-    RecordButton->setToolTip(
-        QStringLiteral("Append the frames another program sends over TPM2.net (or plain TPM2 "
-                       "over UDP) to this animation, at its frame rate"));
-    RecordPortSpin = new QSpinBox(panel);
-    Name(RecordPortSpin, QStringLiteral("RecordPortSpin"), QStringLiteral("Record port"));
-    RecordPortSpin->setRange(1, 65535);
-    RecordPortSpin->setValue(Tpm2NetPort);
-    RecordPortSpin->setPrefix(QStringLiteral("UDP port "));
-    RecordLoopbackCheck = new QCheckBox(QStringLiteral("This computer only"), panel);
-    Name(RecordLoopbackCheck, QStringLiteral("RecordLoopbackCheck"), QStringLiteral("This computer only"));
-    RecordLoopbackCheck->setToolTip(
-        QStringLiteral("Listen on the loopback interface only, so other machines cannot send"));
-    RecordedLabel = valueLabel(QStringLiteral("RecordedLabel"), QStringLiteral("Recorded frames"));
-    auto* recordRow = new QHBoxLayout;
-    recordRow->setSpacing(8);
-    recordRow->addWidget(RecordButton);
-    recordRow->addWidget(RecordPortSpin);
-    recordRow->addWidget(RecordLoopbackCheck);
-    recordRow->addStretch(1);
-    layout->addLayout(recordRow);
-    layout->addWidget(RecordedLabel);
-
+    OutputArea = new OutputPanel(this);
+    OutputCombo = OutputArea->OutputCombo;
+    LineLabel = OutputArea->LineLabel;
+    RateWarningLabel = OutputArea->RateWarningLabel;
+    AchievedLabel = OutputArea->AchievedLabel;
+    RecordButton = OutputArea->RecordButton;
+    RecordPortSpin = OutputArea->RecordPortSpin;
+    RecordLoopbackCheck = OutputArea->RecordLoopbackCheck;
+    RecordedLabel = OutputArea->RecordedLabel;
+    OutputArea->SetOpen(m_host.OutputPanelOpen());
+    connect(OutputArea, &OutputPanel::openChanged, this,
+            [this](bool open) { m_host.SetOutputPanelOpen(open); });
     connect(OutputCombo, &QComboBox::currentIndexChanged, this, [this] { OutputChosen(); });
     connect(RecordButton, &QPushButton::clicked, this, &EditorWindow::ToggleRecording);
-    return panel;
+    return OutputArea;
 }
 
 QAction* EditorWindow::AddMenuItem(const char* name, const QString& caption, int tag,
@@ -626,31 +560,42 @@ void EditorWindow::BuildPopupMenu() {
     GridMenu->addAction(ImportImageAction);
     GridMenu->addAction(ExportImageAction);
 
-    // The usual keys while the grid has the focus; they follow the menu's enabling rules.
-    auto key = [this](QKeySequence sequence, auto run) {
-        auto* shortcut = new QShortcut(sequence, CellGrid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, run);
+    // While a rectangle of cells is chosen, Copy, Cut, Paste and Delete work on its cells, from the keys
+    // and the menus alike (EditorMenus gives them their keys).
+    const auto retarget = [this](QAction* action, std::function<void()> run) {
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, std::move(run));
     };
-    // While a rectangle of cells is chosen they work on its cells.
-    key(QKeySequence::Copy, [this] {
+    retarget(CopyAction, [this] {
         if (!CopyCells(false))
             CutOrCopyFrames(CopyAction);
     });
-    key(QKeySequence::Cut, [this] {
+    retarget(CutAction, [this] {
         if (!CopyCells(true))
             CutOrCopyFrames(CutAction);
     });
-    key(QKeySequence::Paste, [this] {
+    retarget(PasteAction, [this] {
         if (!CellSelection.IsEmpty())
             PasteCells();
         else if (m_host.Clipboard().Enabled)
             PasteOrInsertFrames(PasteAction);
     });
-    key(QKeySequence(Qt::Key_Delete), [this] {
+    retarget(DeleteAction, [this] {
         if (CellSelection.IsEmpty())
             DeleteMarkedFrames(DeleteAction);
         else
             ClearCells();
+    });
+    // Insert and Append need frames on the clipboard, Insert Frames a single marked frame, from the keys
+    // as from the menu.
+    for (QAction* action : {InsertAction, AppendAction})
+        retarget(action, [this, action] {
+            if (m_host.Clipboard().Enabled)
+                PasteOrInsertFrames(action);
+        });
+    retarget(InsertFramesAction, [this] {
+        if (MarkStart == MarkEnd)
+            InsertBlankFrames(InsertFramesAction);
     });
 }
 
@@ -869,6 +814,7 @@ void EditorWindow::OnShow() {
     MarkStart = 0;
     MarkEnd = 0;
     DownRow = -1;
+    CellGrid->SetCursorCell({-1, -1});
     Chooser->TrackPosChange();
     Loading = false;
     Chooser->PaintColorPanels();
@@ -911,6 +857,29 @@ void EditorWindow::UpdateZoomButtons() {
     ZoomInAction->setEnabled(CellGrid->CellSize() < Grid::MaxCellSize);
 }
 
+void EditorWindow::ZoomToFitHeight() {
+    CellGrid->SetCellSize(CellGrid->SizeToFitRows());
+    UpdateZoomButtons();
+}
+
+void EditorWindow::ZoomToFitFrames() {
+    CellGrid->SetCellSize(CellGrid->SizeToFitColumns());
+    UpdateZoomButtons();
+}
+
+void EditorWindow::ZoomToDefault() {
+    CellGrid->SetCellSize(Grid::DefaultCellSize);
+    UpdateZoomButtons();
+}
+
+void EditorWindow::SetColorsShown(bool shown) {
+    ColorsPanel->setVisible(shown);
+}
+
+void EditorWindow::SetOutputPanelOpen(bool open) {
+    OutputArea->SetOpen(open);
+}
+
 // ---- Parameters -------------------------------------------------------------------------------------
 
 void EditorWindow::ParamsChanged(QObject* control) {
@@ -947,6 +916,76 @@ void EditorWindow::UpdateListItem() {
 void EditorWindow::RepaintGrid() {
     CellGrid->SetMarker(MarkStart, MarkEnd);
     CellGrid->Refresh();
+    StatusBar->MarkedLabel->setText(EditorStatusText::Marked(MarkStart, MarkEnd));
+}
+
+void EditorWindow::ShowPointer(QPoint pos) {
+    const QPoint cell = CellGrid->CellAt(pos);
+    QString text;
+    if (cell.x() >= 0 && cell.x() < Store().FrameCount()) {
+        const int led = cell.y() == 0 ? -1 : Store().LedCount() - cell.y();
+        text = EditorStatusText::Pointer(cell.x(), led,
+                                         led < 0 ? 0 : FrameStore::Code(Store().AtRow(cell.x(), cell.y())));
+    }
+    StatusBar->PointerLabel->setText(text);
+}
+
+void EditorWindow::SelectAllFrames() {
+    if (Store().FrameCount() == 0)
+        return;
+    MarkStart = 0;
+    MarkEnd = Store().FrameCount() - 1;
+    RepaintGrid();
+}
+
+void EditorWindow::SelectOneFrame() {
+    if (!CellSelection.IsEmpty()) {
+        CellSelection = {};
+        CellGrid->Refresh();
+    }
+    MarkStart = MarkEnd;
+    RepaintGrid();
+}
+
+void EditorWindow::MoveCursor(int dx, int dy, bool extend) {
+    const int frames = Store().FrameCount();
+    if (frames == 0)
+        return;
+    QPoint cursor = CellGrid->CursorCell();
+    if (cursor.x() < 0) {
+        // The first move shows the cursor on the marker's moving end, top LED.
+        cursor = {std::clamp(MarkEnd, 0, frames - 1), std::min(1, Store().RowCount() - 1)};
+        dx = dy = 0;
+    }
+    cursor.setX(std::clamp(cursor.x() + dx, 0, frames - 1));
+    cursor.setY(std::clamp(cursor.y() + dy, 0, Store().RowCount() - 1));
+    CellGrid->SetCursorCell(cursor);
+    CellGrid->ScrollToShow(cursor.x(), cursor.y());
+    if (dx != 0) {
+        if (!extend)
+            MarkStart = cursor.x();
+        MarkEnd = cursor.x();
+    }
+    RepaintGrid();
+}
+
+void EditorWindow::UpdateCommandStates() {
+    bool handled = false;
+    const int downRow = DownRow;
+    DownRow = -1; // from a menu of the window, not from a press in the grid
+    PrepareGridMenu(QPoint(), handled);
+    DownRow = downRow;
+}
+
+void EditorWindow::EnableCommands() {
+    // After the menu has gone and its command has run; not while another of the window's menus is open.
+    QTimer::singleShot(0, this, [this] {
+        if (QApplication::activePopupWidget() != nullptr)
+            return;
+        for (QAction* action : {InsertFramesAction, CopyCellsAction, CutCellsAction, FillCellsAction,
+                                PasteCellsAction, InsertAction, PasteAction, AppendAction})
+            action->setEnabled(true);
+    });
 }
 
 void EditorWindow::UpdateLengthLabels() {
@@ -954,6 +993,15 @@ void EditorWindow::UpdateLengthLabels() {
     const FrameStore* preview = GeneratePreview();
     const int frames = Store().FrameCount() + (preview ? preview->FrameCount() - m_previewCount : 0);
     // A rate below 1 (only from a hand-edited configuration) is shown as 1 frame per second.
+    const int fps = std::max(1, Info().FramesPerSec);
+    const QString lengthText = EditorStatusText::Length(frames, fps);
+    if (StatusBar->LengthLabel->text() != lengthText)
+        StatusBar->LengthLabel->setText(lengthText);
+    // The marker may have been set without a repaint of the grid's own (a caller setting MarkStart and
+    // MarkEnd): the status bar follows the marker as painted.
+    const QString markedText = EditorStatusText::Marked(MarkStart, MarkEnd);
+    if (StatusBar->MarkedLabel->text() != markedText)
+        StatusBar->MarkedLabel->setText(markedText);
     const QString framesText = QLocale().toString(static_cast<qlonglong>(frames));
     const QString timeText = DurationText(FramesDurationMs(frames, Info().FramesPerSec));
     // The accessible names carry the values too: a screen reader reads the name, not the text.
@@ -1009,21 +1057,27 @@ void EditorWindow::ShowFrames(int first, int last) {
     RepaintGrid();
 }
 
-void EditorWindow::GridPressed(Qt::MouseButton, Qt::MouseButtons buttons, QPoint pos) {
+void EditorWindow::GridPressed(Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos) {
     const QPoint cell = CellGrid->CellAt(pos);
     DownRow = cell.y();
     if (cell.x() < 0)
         return;
     const bool left = buttons.testFlag(Qt::LeftButton);
+    if (button == Qt::LeftButton)
+        CellGrid->SetCursorCell(cell);
     if (cell.y() == 0) {
         if (left) {
             SelectTool->setChecked(true);
-            MarkStart = cell.x();
+            // Shift+click stretches the marker from its anchor; a plain click starts a new one.
+            if (!m_shiftPress)
+                MarkStart = cell.x();
             MarkEnd = cell.x();
             RepaintGrid();
         }
         return;
     }
+    if (button == Qt::RightButton)
+        MarkUnderRightPress(cell);
     if (left && SelectCells(cell, true))
         return;
     if (PickTool->isChecked() && left) {
@@ -1036,7 +1090,19 @@ void EditorWindow::GridPressed(Qt::MouseButton, Qt::MouseButtons buttons, QPoint
     }
 }
 
+void EditorWindow::MarkUnderRightPress(QPoint cell) {
+    if (PaintTool->isChecked() || !CellSelection.IsEmpty() || cell.x() >= Store().FrameCount())
+        return;
+    if (cell.x() >= std::min(MarkStart, MarkEnd) && cell.x() <= std::max(MarkStart, MarkEnd))
+        return;
+    MarkStart = cell.x();
+    MarkEnd = cell.x();
+    CellGrid->SetCursorCell(cell);
+    RepaintGrid();
+}
+
 void EditorWindow::GridMoved(Qt::MouseButtons buttons, QPoint pos) {
+    ShowPointer(pos);
     const QPoint cell = CellGrid->CellAt(pos);
     if (cell.x() < 0)
         return;
@@ -1069,7 +1135,8 @@ void EditorWindow::GridReleased(Qt::MouseButton, Qt::MouseButtons, QPoint) {
 }
 
 void EditorWindow::PrepareGridMenu(QPoint, bool& handled) {
-    if (DownRow > 0) {
+    // The Paint tool's right button paints black in the LED rows: no menu there.
+    if (DownRow > 0 && PaintTool->isChecked()) {
         handled = true;
         return;
     }

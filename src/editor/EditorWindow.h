@@ -20,6 +20,10 @@
 
 class GridPane;
 class EditorHost;
+class EditorMenus;
+class EditorStatusBar;
+class OutputPanel;
+class QMenuBar;
 class ClampSpinBox;
 class ColorChooser;
 class FrameRecorder;
@@ -44,6 +48,10 @@ class ExportImageDialog;
 // is a view of the entry's AnimationDocument, which lives here for as long as the entry exists: every
 // edit goes to the document as a step, and the window follows the document's announcements. Closing only
 // hides the window; hiding saves the file when the document is not at its saved step.
+//
+// Its parts: the menu bar with every command (EditorMenus), the grid in its host (GridHost), the
+// parameters (ParamsPanel), the live output (OutputPanel) and the status bar (EditorStatusBar); the
+// window connects them and holds the rules.
 //
 // The window reads the LED count, colour order, workspace folder, clipboard, serial port and dialogs
 // from its EditorHost whenever it needs them, and writes its parameters back through it.
@@ -115,6 +123,29 @@ public:
     void ZoomOut();
     void ZoomIn();
     void UpdateZoomButtons();
+    // Zoom to the largest cell size that shows every LED (the marker row too) without scrolling up and
+    // down, to the largest that shows every frame without scrolling sideways (the smallest when none
+    // does), and back to the cell size the window opens with.
+    void ZoomToFitHeight();
+    void ZoomToFitFrames();
+    void ZoomToDefault();
+    // Marks every frame.
+    void SelectAllFrames();
+    // Drops the cell rectangle and shrinks the marker to one frame: the one at its moving end, the frame
+    // last clicked or moved to (the marker never holds less than one frame).
+    void SelectOneFrame();
+    // Moves the cell cursor by (dx, dy) cells (frames sideways, rows up and down) and keeps it in view.
+    // Moving sideways marks the cursor's frame; with `extend` the marker stretches from its anchor to it.
+    void MoveCursor(int dx, int dy, bool extend);
+    // Sets the enabled states of the frame and cell commands as the grid's menu shows them
+    // (PrepareGridMenu's rules); EnableCommands enables them all again once no menu is open, so their
+    // keys work (each command checks what it needs).
+    void UpdateCommandStates();
+    void EnableCommands();
+    // The colour chooser and length panel beside the grid, and the output panel's rows below its first
+    // (remembered in the application settings).
+    void SetColorsShown(bool shown);
+    void SetOutputPanelOpen(bool open);
     // A parameter control changed: its field becomes a step of the document.
     void ParamsChanged(QObject* control);
     void UpdateListItem();
@@ -149,6 +180,12 @@ public:
     FrameRecorder& Recorder() { return *m_recorder; }
 
     // Controls, named as their objectName().
+    // The menu bar and the commands without a button (EditorMenus.h).
+    EditorMenus* Menus = nullptr;
+    QMenuBar* MenuBar = nullptr;
+    EditorStatusBar* StatusBar = nullptr;
+    OutputPanel* OutputArea = nullptr;
+    QWidget* ColorsPanel = nullptr;
     QToolBar* ToolBar = nullptr;
     QAction* SelectTool = nullptr;
     QAction* PaintTool = nullptr;
@@ -261,12 +298,17 @@ private:
     // drops it. True when the event went to the rectangle.
     bool SelectCells(QPoint cell, bool start);
     bool ClearCells();
+    // A right press on an LED cell outside the marked frames marks that frame first (not with the Paint
+    // tool, whose right button paints black, nor while a cell rectangle is chosen).
+    void MarkUnderRightPress(QPoint cell);
     // Notes whether a press on the grid held Shift (the grid's signals do not carry the keys).
     void NoteGridPress(QEvent* event);
     QAction* AddMenuItem(const char* name, const QString& caption, int tag,
                          void (EditorWindow::*handler)(QAction*));
     void RepaintGrid();
     void UpdateLengthLabels();
+    // The status bar's pointer text for the cell under viewport position `pos` (empty off the cells).
+    void ShowPointer(QPoint pos);
     // Paints the cells on the line from the last painted cell to `cell` (only `cell` at the press).
     void PaintTo(QPoint cell, bool leftHeld);
     void EndStroke();

@@ -305,7 +305,7 @@ void EditorWindow::PlaceGenerateDialog() {
     // The previewed frames in view, on the screen; of a range wider than half the view its start.
     CellGrid->ScrollToColumn(m_previewFirst);
     QWidget* view = CellGrid->viewport();
-    const int pitch = CellGrid->CellSize() + Grid::LineWidth;
+    const int pitch = CellGrid->CellSize() + Grid::LineWidthAt(CellGrid->CellSize());
     const int left = std::max(0, (m_previewFirst - CellGrid->LeftCol()) * pitch);
     const int end = m_previewFirst + m_previewFrames.FrameCount() - CellGrid->LeftCol();
     const int right =

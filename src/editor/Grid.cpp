@@ -23,6 +23,8 @@ Grid::Grid(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button held report the cell under the pointer.
+    viewport()->setMouseTracking(true);
     horizontalScrollBar()->setTracking(true);
     verticalScrollBar()->setTracking(true);
     horizontalScrollBar()->setSingleStep(1);
@@ -41,6 +43,57 @@ void Grid::SetStore(const FrameStore* store) {
 void Grid::SetCellSize(int size) {
     m_cellSize = std::clamp(size, MinCellSize, MaxCellSize);
     Refresh();
+}
+
+int Grid::SizeToFitRows() const {
+    return SizeToFit(RowCount(), false);
+}
+
+int Grid::SizeToFitColumns() const {
+    return SizeToFit(ColCount(), true);
+}
+
+int Grid::SizeToFit(int count, bool columns) const {
+    // The view without scroll bars; the bar across the fitted direction takes its room when the other
+    // direction still scrolls at that size.
+    const QSize full = maximumViewportSize();
+    const int across =
+        columns ? horizontalScrollBar()->sizeHint().height() : verticalScrollBar()->sizeHint().width();
+    const int other = columns ? RowCount() : ColCount();
+    for (int size = MaxCellSize; size > MinCellSize; --size) {
+        const int pitch = size + LineWidthAt(size);
+        const int otherRoom = columns ? full.height() : full.width();
+        const bool otherScrolls = other * pitch > otherRoom;
+        const int room = (columns ? full.width() : full.height()) - (otherScrolls ? across : 0);
+        if (count * pitch <= room)
+            return size;
+    }
+    return MinCellSize;
+}
+
+void Grid::SetCursorCell(QPoint cell) {
+    if (cell == m_cursor)
+        return;
+    UpdateCursorArea();
+    m_cursor = cell;
+    UpdateCursorArea();
+}
+
+void Grid::UpdateCursorArea() {
+    if (m_cursor.x() < 0)
+        return;
+    const int pitch = Pitch();
+    viewport()->update(QRect((m_cursor.x() - LeftCol()) * pitch - 2, (m_cursor.y() - TopRow()) * pitch - 2,
+                             m_cellSize + 4, m_cellSize + 4));
+}
+
+void Grid::ScrollToShow(int col, int row) {
+    ScrollToColumn(col);
+    const int fullRows = std::max(1, viewport()->height() / Pitch());
+    if (row < TopRow())
+        verticalScrollBar()->setValue(row);
+    else if (row >= TopRow() + fullRows)
+        verticalScrollBar()->setValue(row - fullRows + 1);
 }
 
 void Grid::SetMarker(int markStart, int markEnd) {
@@ -198,6 +251,8 @@ constexpr QRgb MarkerInner = qRgb(0, 0, 0);
 constexpr QRgb PlayheadInner = qRgb(255, 255, 255);
 constexpr QRgb PlayheadEdge = qRgb(0, 0, 0);
 enum { PlainLine = 0, OutlineLine = 1, InnerLine = 2 };
+// Below this cell size the marker square has no room: marked cells show their fill alone.
+constexpr int MarkerSquareMin = 8;
 
 QRgb ScreenColorOf(int code) {
     return ScreenRgb(code);
@@ -240,13 +295,13 @@ void Grid::BuildLine(std::vector<QRgb>& line, const CellLook* looks, int x0, int
             const QRgb colour = look.Fill;
             for (int i = 0; i < size; ++i)
                 p[i] = colour;
-            p[size] = LineColor;
-            p[size + 1] = LineColor;
+            for (int i = size; i < pitch; ++i)
+                p[i] = LineColor;
         } else {
             fill(cx, cx + m_cellSize - 1, look.Fill);
             fill(cx + m_cellSize, cx + pitch - 1, LineColor);
         }
-        if (look.MarkerSquare && variant != PlainLine) {
+        if (look.MarkerSquare && variant != PlainLine && size >= MarkerSquareMin) {
             const int sl = cx + 3;
             const int sr = cx + m_cellSize - 4;
             if (variant == OutlineLine) {
@@ -330,7 +385,7 @@ void Grid::PaintArea(QPainter& painter, const QRect& requested) {
 
         const CellLook* looks = m_looks.data() + static_cast<std::size_t>(r - r0) * nc;
         bool anySquare = false;
-        for (int i = 0; i < nc; ++i)
+        for (int i = 0; i < nc && m_cellSize >= MarkerSquareMin; ++i)
             anySquare = anySquare || looks[i].MarkerSquare;
         colorCells = colorCells || (row >= 1 && c1 >= c0);
 
@@ -358,6 +413,24 @@ void Grid::PaintArea(QPainter& painter, const QRect& requested) {
     }
     DrawPlayhead(area, rows);
     painter.drawImage(area.topLeft(), m_buffer, area);
+    if (m_cursor.x() >= left && m_cursor.y() >= top && m_cursor.x() < ColCount() &&
+        m_cursor.y() < RowCount()) {
+        // The cursor: a ring on the lines around its cell (a pixel wide where there are no lines), in the
+        // highlight colour while the grid has the focus, dark grey otherwise.
+        const int ring = std::max(1, LineWidthAt(m_cellSize));
+        const QRect cell((m_cursor.x() - left) * pitch, (m_cursor.y() - top) * pitch, m_cellSize, m_cellSize);
+        const QRect outer = cell.adjusted(-ring, -ring, ring, ring);
+        if (outer.intersects(area)) {
+            const QColor colour = hasFocus() ? palette().color(QPalette::Highlight) : QColor(Qt::darkGray);
+            painter.save();
+            painter.setClipRect(area);
+            painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), ring), colour);
+            painter.fillRect(QRect(outer.left(), cell.bottom() + 1, outer.width(), ring), colour);
+            painter.fillRect(QRect(outer.left(), cell.top(), ring, cell.height()), colour);
+            painter.fillRect(QRect(cell.right() + 1, cell.top(), ring, cell.height()), colour);
+            painter.restore();
+        }
+    }
     if (colorCells && m_colorCellsPainted)
         m_colorCellsPainted();
 }
@@ -480,7 +553,34 @@ void Grid::wheelEvent(QWheelEvent* event) {
                                     notches * QApplication::wheelScrollLines());
 }
 
+void Grid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    UpdateCursorArea();
+}
+
+void Grid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    UpdateCursorArea();
+}
+
+bool Grid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave)
+        emit pointerLeft();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 void Grid::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier || mods == Qt::ShiftModifier) {
+        const int key = event->key();
+        const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+        const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+        if (dx != 0 || dy != 0) {
+            emit cursorKey(dx, dy, mods == Qt::ShiftModifier);
+            event->accept();
+            return;
+        }
+    }
     if (event->modifiers() == Qt::NoModifier &&
         (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
         const bool home = event->key() == Qt::Key_Home;
@@ -505,6 +605,9 @@ void Grid::mouseReleaseEvent(QMouseEvent* event) {
 
 void Grid::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    if (event->reason() == QContextMenuEvent::Keyboard)
-        emit contextPopup(event->pos());
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    // From the keyboard the menu opens at the cell cursor when it is in view.
+    const QRect cursor = m_cursor.x() >= 0 ? CellRect(m_cursor.x(), m_cursor.y()) : QRect();
+    emit contextPopup(cursor.isEmpty() ? event->pos() : cursor.center());
 }

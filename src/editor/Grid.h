@@ -13,8 +13,9 @@
 class QPainter;
 
 // The editor's frame grid: draws a FrameStore directly, one column per frame, row 0 the marker row
-// and rows 1..LedCount() the LEDs. Cells are square (10..20 pixels) with 2-pixel silver lines after
-// every row and column; scrolling moves by whole cells. Only the cells in view are painted, so the
+// and rows 1..LedCount() the LEDs. Cells are square (1..40 pixels) with silver lines after every row
+// and column (2 pixels wide from cell size 8 on, 1 pixel from 3, none below, so a whole strip fits a
+// window); scrolling moves by whole cells. Only the cells in view are painted, so the
 // cost of a repaint does not depend on the length of the animation.
 //
 // The grid holds no editing rules: mouse input is handed on as signals in viewport coordinates, and
@@ -25,16 +26,22 @@ class QPainter;
 // Moving about: a drag past the view's edge scrolls on its own, faster the further out the pointer is,
 // and hands on as a move the position at the edge, kept on the last frame and LED in view (so a drag
 // reaches them at full scroll); the wheel scrolls frames when there is nothing to scroll vertically,
-// Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to the first and last frame.
+// Shift+wheel scrolls frames always, Ctrl+wheel asks for a zoom; Home and End go to the first and last frame;
+// the arrow keys ask to move the cell cursor (an outline, in the highlight colour while the grid has the
+// focus).
 //
 // The grid keeps what its rulers show: the cell under the pointer (followed without a button held too),
 // the marked range and the playhead, a line over the column of the frame on its way to the strip.
 class Grid : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int MinCellSize = 10;
-    static constexpr int MaxCellSize = 20;
+    static constexpr int MinCellSize = 1;
+    static constexpr int MaxCellSize = 40;
+    static constexpr int DefaultCellSize = 15;
+    // The width of the lines from cell size 8 on (the marker square needs that room too).
     static constexpr int LineWidth = 2;
+    // The width of the lines at `cellSize`.
+    static int LineWidthAt(int cellSize) { return cellSize >= 8 ? LineWidth : cellSize >= 3 ? 1 : 0; }
     static constexpr QRgb LineColor = qRgb(192, 192, 192);
     // Colour of the area beyond the last frame and below the last LED: the window colour of `palette`,
     // moved away from the grid lines and from black (an off LED) where it is close to either, so the
@@ -67,6 +74,17 @@ public:
     // Clamped to MinCellSize..MaxCellSize.
     void SetCellSize(int size);
 
+    // The largest cell size at which every row (`rows`) or every column (`columns`) is in view without
+    // scrolling that way, the scroll bars the other way included; MinCellSize when none fits.
+    int SizeToFitRows() const;
+    int SizeToFitColumns() const;
+
+    // The cell cursor (col, row), drawn as an outline; (-1, -1) hides it.
+    void SetCursorCell(QPoint cell);
+    QPoint CursorCell() const { return m_cursor; }
+    // Scrolls the least needed to bring cell (col, row) into view.
+    void ScrollToShow(int col, int row);
+
     // Marked range shown by the standard drawing of the marker row (either end may be the larger).
     void SetMarker(int markStart, int markEnd);
     int MarkerStart() const { return m_markStart; }
@@ -82,7 +100,7 @@ public:
     QPoint HoveredCell() const { return m_hovered; }
 
     // Horizontal and vertical distance from one cell to the next: the cell and its line.
-    static int PitchOf(int cellSize) { return cellSize + LineWidth; }
+    static int PitchOf(int cellSize) { return cellSize + LineWidthAt(cellSize); }
     int Pitch() const { return PitchOf(m_cellSize); }
     // Columns shown (the frames, or the count SetColumnCount gave) and rows (the marker row and the LEDs).
     int ColCount() const;
@@ -133,6 +151,10 @@ signals:
     // What the rulers show changed: scroll position, cell size, view size, column or row count, marker
     // or playhead.
     void viewChanged();
+    // An arrow key: move the cell cursor by (dx, dy) cells; `extend` when Shift was held.
+    void cursorKey(int dx, int dy, bool extend);
+    // The pointer left the view.
+    void pointerLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -144,9 +166,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
+    int SizeToFit(int count, bool columns) const;
+    void UpdateCursorArea();
     void UpdateScrollBars();
     // Takes the cell under the last pointer position as the hovered one, announcing a change.
     void UpdateHovered();
@@ -161,7 +187,8 @@ private:
     int m_columns = -1; // columns shown instead of the store's frames; negative: the frames
     DrawCell m_drawCell;
     std::function<void()> m_colorCellsPainted;
-    int m_cellSize = 15;
+    int m_cellSize = DefaultCellSize;
+    QPoint m_cursor{-1, -1};
     int m_markStart = 0;
     int m_markEnd = 0;
     int m_playhead = -1;

@@ -32,6 +32,9 @@ inline const QString GenerateLast = QStringLiteral("Last");
 // The strip preview window's settings, and the folder of the last export (editors and preview alike).
 inline const QString SecPreview = QStringLiteral("PREVIEW");
 inline const QString ExportFolder = QStringLiteral("ExportFolder");
+// The editor windows' layout: the output panel open (1) or collapsed (0).
+inline const QString SecEditor = QStringLiteral("EDITOR");
+inline const QString OutputPanelOpen = QStringLiteral("OutputPanel");
 inline const QString RecentKeyStem = QStringLiteral("Workspace"); // Workspace1 (latest) .. Workspace8
 
 // Player configuration (_CONFIG_ in the workspace folder).

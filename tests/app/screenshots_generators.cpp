@@ -19,9 +19,10 @@ void WriteGeneratorGallery(const QString& folder) {
         const FrameStore store = Generate::Run(kindInfo, values, 16, 64);
         Grid grid;
         grid.SetStore(&store);
-        grid.SetCellSize(Grid::MinCellSize);
+        constexpr int CellSize = 10;
+        grid.SetCellSize(CellSize);
         grid.SetMarker(-1, -1);
-        const int pitch = Grid::MinCellSize + Grid::LineWidth;
+        const int pitch = CellSize + Grid::LineWidthAt(CellSize);
         // The marker row is left out: the picture starts at the first LED row.
         grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -302,7 +302,9 @@ private slots:
         QCOMPARE(colour, colourAfter);
         QVERIFY(form->findChild<QAction*>(tool)->isChecked());
         QCOMPARE(form->IsModified(), cellAfter != 0x123);
-        QVERIFY(!form->GridMenu->isVisible()); // no menu after a press in a colour row
+        // A right click in a colour row opens the menu, except with the Paint tool, whose right button
+        // paints.
+        QCOMPARE(form->GridMenu->isVisible(), tool == "PickTool" && button == Qt::RightButton);
     }
 
     void paintStrokeFromOutsideTheCells() {
@@ -364,7 +366,8 @@ private slots:
         QVERIFY(form->AppendAction->isEnabled());
         form->GridMenu->close();
 
-        // Right-click in a colour row: no menu.
+        // Right-click in a colour row with the Paint tool: it paints, no menu.
+        form->PaintTool->setChecked(true);
         Click(*form, At(*form, 1, 3), Qt::RightButton);
         QVERIFY(!form->GridMenu->isVisible());
     }
@@ -436,27 +439,30 @@ private slots:
         QCOMPARE(form->CellGrid->CellSize(), 15);
         QVERIFY(form->ZoomOutAction->isEnabled() && form->ZoomInAction->isEnabled());
         QSet<int> sizes{15};
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 15; ++i) {
             form->ZoomOutAction->trigger();
             sizes.insert(form->CellGrid->CellSize());
         }
-        QCOMPARE(form->CellGrid->CellSize(), 10);
+        QCOMPARE(form->CellGrid->CellSize(), 1);
         QVERIFY(!form->ZoomOutAction->isEnabled());
         form->ZoomOut();
-        QCOMPARE(form->CellGrid->CellSize(), 10);
-        for (int i = 0; i < 12; ++i) {
+        QCOMPARE(form->CellGrid->CellSize(), 1);
+        for (int i = 0; i < 45; ++i) {
             form->ZoomIn();
             sizes.insert(form->CellGrid->CellSize());
         }
-        QCOMPARE(form->CellGrid->CellSize(), 20);
+        QCOMPARE(form->CellGrid->CellSize(), 40);
         QVERIFY(!form->ZoomInAction->isEnabled());
         QVERIFY(form->ZoomOutAction->isEnabled());
-        QCOMPARE(sizes.size(), 11);
+        QCOMPARE(sizes.size(), 40);
+        form->ZoomOut();
+        QCOMPARE(form->CellGrid->CellSize(), 39);
+        form->ZoomIn();
         // The cell size survives hiding; the marker does not.
         form->MarkStart = form->MarkEnd = 3;
         form->hide();
         form->show();
-        QCOMPARE(form->CellGrid->CellSize(), 20);
+        QCOMPARE(form->CellGrid->CellSize(), 40);
         QCOMPARE(form->MarkStart, 0);
         QCOMPARE(form->MarkEnd, 0);
     }
