@@ -171,7 +171,7 @@ QIcon MakeIcon(ToolIcon kind) {
 }
 
 // The theme's picture of that name, else the one drawn here.
-QIcon ToolIcon(const char* themeName, ToolIcon drawn) {
+QIcon ToolbarIcon(const char* themeName, ToolIcon drawn) {
     return EditorIcon(QLatin1String(themeName), MakeIcon(drawn));
 }
 
@@ -352,7 +352,7 @@ void EditorWindow::BuildToolBar() {
         "QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
 
     auto add = [this](const char* name, const QString& hint, std::pair<const char*, ToolIcon> icon) {
-        QAction* action = ToolBar->addAction(ToolIcon(icon.first, icon.second), hint);
+        QAction* action = ToolBar->addAction(ToolbarIcon(icon.first, icon.second), hint);
         action->setObjectName(QLatin1String(name));
         action->setToolTip(hint);
         if (QWidget* button = ToolBar->widgetForAction(action)) {
@@ -404,7 +404,7 @@ void EditorWindow::BuildToolBar() {
          {std::tuple{UndoButton, "UndoButton", std::pair{"edit-undo", ToolIcon::Undo}},
           {RedoButton, "RedoButton", std::pair{"edit-redo", ToolIcon::Redo}}}) {
         action->setObjectName(QLatin1String(name));
-        action->setIcon(ToolIcon(icon.first, icon.second));
+        action->setIcon(ToolbarIcon(icon.first, icon.second));
         action->setShortcutContext(Qt::WindowShortcut);
         ToolBar->addAction(action);
         if (QWidget* button = ToolBar->widgetForAction(action))

@@ -233,6 +233,7 @@ bool Grid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         m_pointer = QPoint(-1, -1);
         UpdateHovered();
+        emit pointerLeft();
     }
     return QAbstractScrollArea::viewportEvent(event);
 }
@@ -561,12 +562,6 @@ void Grid::focusInEvent(QFocusEvent* event) {
 void Grid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     UpdateCursorArea();
-}
-
-bool Grid::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Leave)
-        emit pointerLeft();
-    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void Grid::keyPressEvent(QKeyEvent* event) {
