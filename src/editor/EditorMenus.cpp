@@ -16,7 +16,7 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     MenuBar->setObjectName(QStringLiteral("MenuBar"));
     // Toolbar buttons only ever show their pictures; in the menus the actions keep their captions.
     using K = QKeySequence;
-    QMenu* tools = form.GridMenu->findChild<QMenu*>(QStringLiteral("ToolsMenu"));
+    QMenu* tools = form.GridMenu->findChild<QMenu*>(QStringLiteral("FrameToolsMenu"));
     QMenu* cells = form.GridMenu->findChild<QMenu*>(QStringLiteral("CellsMenu"));
 
     // ---- Keys and pictures of the window's own actions.

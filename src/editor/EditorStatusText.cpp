@@ -26,7 +26,8 @@ QString Marked(int markStart, int markEnd) {
 }
 
 QString Length(int frames, int fps) {
-    return Plural(frames, "frame", "frames") + QStringLiteral(", ") + DurationText(FramesDurationMs(frames, fps));
+    return Plural(frames, "frame", "frames") + QStringLiteral(", ") +
+           DurationText(FramesDurationMs(frames, fps));
 }
 
 } // namespace EditorStatusText

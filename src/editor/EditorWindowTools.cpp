@@ -51,7 +51,7 @@ void EditorWindow::BuildToolsMenu() {
     GenerateAction = item(GridMenu, "GenerateAction", tr("Generate..."), QKeySequence(Qt::CTRL | Qt::Key_G),
                           [this] { OpenGenerateDialog(); });
     QMenu* tools = GridMenu->addMenu(tr("Frame Tools"));
-    tools->setObjectName(QStringLiteral("ToolsMenu"));
+    tools->setObjectName(QStringLiteral("FrameToolsMenu"));
     ReverseAction = item(tools, "ReverseAction", tr("Reverse Frames"), QKeySequence(Qt::CTRL | Qt::Key_R),
                          [this] { RunFrameTool(ToolReverse); });
     MirrorAction = item(tools, "MirrorAction", tr("Mirror Strip"), QKeySequence(Qt::CTRL | Qt::Key_M),

@@ -296,6 +296,9 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
         QVERIFY2(c.Action->isEnabled(), qPrintable(name));
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
+        // A dialog closed by the case before may still count as the active window for a moment; a
+        // window's shortcuts work only once the main window is active again.
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
         if (c.Key.isEmpty())
             c.Action->trigger();
         else
