@@ -1,12 +1,13 @@
-// Renders the README's screenshots: the main window with the demo workspace, the editor of its
-// first animation with the strip preview, the findings of a card check on a few faults, the editor's
-// undo history and the image import dialog. Run through scripts/screenshots; writes PNG files into the
-// folder given.
+// Renders the README's screenshots: the main window with the demo workspace, the editor of its first
+// animation, both again with a menu open, the editor with the strip preview, the findings of a card check
+// on a few faults, the editor's undo history and the image import dialog. Run through
+// scripts/screenshots; writes PNG files into the folder given.
 
 #include "app/PreviewController.h"
 #include "app/MainMenus.h"
 #include "app/MainWindow.h"
 #include "dialogs/CheckWindow.h"
+#include "editor/EditorMenus.h"
 #include "editor/GenerateDialog.h"
 #include "editor/ImageDialogs.h"
 #include "editor/EditorWindow.h"
@@ -88,15 +89,13 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     main.grab().save(out + QStringLiteral("/main.png"));
     const QPixmap mainMenu = WithMenuOpen(main, *main.Menus->MenuBar, *main.Menus->EntriesMenu);
-    mainMenu.save(out + QStringLiteral("/menus.png"));
 
     auto* editor = qobject_cast<EditorWindow*>(main.EditorAt(0)->Window());
     if (!editor) {
         std::fprintf(stderr, "no editor window\n");
         return 1;
     }
-    editor->show();
-    editor->resize(760, 560);
+    editor->show(); // at its default size
     QApplication::processEvents();
     // Marks frames 4 to 9, as a drag on the marker row would.
     editor->MarkStart = 4;
@@ -105,6 +104,19 @@ int main(int argc, char** argv) {
     editor->CellGrid->Refresh();
     QApplication::processEvents();
     editor->grab().save(out + QStringLiteral("/editor.png"));
+    {
+        // Both windows with a menu open: the main window's Entries, the editor's Edit.
+        auto* edit = editor->Menus->MenuBar->findChild<QMenu*>(QStringLiteral("EditMenu"));
+        const QPixmap editorMenu = WithMenuOpen(*editor, *editor->Menus->MenuBar, *edit);
+        QPixmap both(mainMenu.width() + 12 + editorMenu.width(),
+                     std::max(mainMenu.height(), editorMenu.height()));
+        both.fill(QColor(236, 236, 236));
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, mainMenu);
+        painter.drawPixmap(mainMenu.width() + 12, 0, editorMenu);
+        painter.end();
+        both.save(out + QStringLiteral("/menus.png"));
+    }
 
     // The strip preview beside the editor, following the frame under the mouse (frame 7).
     PreviewController& preview = main.Preview();
