@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     editor->CellGrid->SetMarker(4, 9);
     editor->CellGrid->Refresh();
     QApplication::processEvents();
+    // The status bar follows the marker as the grid paints it: a first paint, then its layout settles.
+    editor->grab();
+    QApplication::processEvents();
     editor->grab().save(out + QStringLiteral("/editor.png"));
     {
         // Both windows with a menu open: the main window's Entries, the editor's Edit.
