@@ -1,0 +1,133 @@
+// Main window as the editors' host: outputs, the answerer, the choices and settings the editors keep.
+#include "app/MainWindow.h"
+
+#include "app/EntryListView.h"
+#include "app/MainMenus.h"
+#include "app/MainStatusBar.h"
+#include "app/Platform.h"
+#include "app/PreviewController.h"
+#include "app/AboutDialog.h"
+#include "app/DebugWindow.h"
+#include "dialogs/BalloonHint.h"
+#include "dialogs/CopyEntryDialog.h"
+#include "dialogs/ValueDialog.h"
+#include "dialogs/FrameCountDialog.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/NewEntryDialog.h"
+#include "dialogs/ProgressWindow.h"
+#include "dialogs/NetTargetsDialog.h"
+#include "dialogs/ThemeIcon.h"
+#include "output/Tpm2Net.h"
+#include "output/SerialLink.h"
+#include "workspace/IniKeys.h"
+#include "workspace/Placement.h"
+#include "workspace/SettingsName.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+FrameSink& MainWindow::OutputSink(const QString& output) {
+    // The preview window alone or beside a line (MainWindowPreview.cpp) routes through the line's sink.
+    const QString line = PreviewLine(output);
+    FrameSink* sink = m_comm;
+    if (!line.isEmpty() && m_netTargetList.contains(line)) {
+        std::unique_ptr<Tpm2NetSink>& net = m_netSinks[line];
+        if (!net) {
+            net = std::make_unique<Tpm2NetSink>();
+            net->SetTarget(line);
+        }
+        sink = net.get();
+    }
+    return SinkWithPreview(output, *sink);
+}
+
+QString MainWindow::EntryOutput(const QString& filePath) const {
+    return m_entryOutputs.value(filePath);
+}
+
+void MainWindow::SetEntryOutput(const QString& filePath, const QString& output) {
+    if (m_entryOutputs.value(filePath) == output)
+        return;
+    if (output.isEmpty())
+        m_entryOutputs.remove(filePath);
+    else
+        m_entryOutputs.insert(filePath, output);
+    m_iniMain.Update([&](IniImage& image) {
+        image.EraseSection(IniKeys::SecOutput);
+        for (auto it = m_entryOutputs.cbegin(); it != m_entryOutputs.cend(); ++it)
+            image.WriteString(IniKeys::SecOutput, QString::fromLatin1(it.key().toUtf8().toPercentEncoding()),
+                              it.value());
+    });
+}
+
+void MainWindow::SetAskUser(Answerer* ask) {
+    m_msgBox->SetAskUser(ask);
+    m_newForm->SetAskUser(ask);
+    m_copyForm->SetAskUser(ask);
+    m_framesNum->SetAskUser(ask);
+    m_askValue->SetAskUser(ask);
+}
+
+void MainWindow::SetImageImportChoices(const QString& choices) {
+    StoreChoices(m_imageImportChoicesText, IniKeys::SecImages, IniKeys::ImportChoices, choices);
+}
+
+bool MainWindow::OutputPanelOpen() {
+    return m_iniMain.ReadString(IniKeys::SecEditor, IniKeys::OutputPanelOpen, QStringLiteral("1")) !=
+           QLatin1String("0");
+}
+
+void MainWindow::SetOutputPanelOpen(bool open) {
+    if (open == OutputPanelOpen())
+        return;
+    m_iniMain.Update([&](IniImage& image) {
+        image.WriteString(IniKeys::SecEditor, IniKeys::OutputPanelOpen,
+                          open ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
+QString MainWindow::LastExportFolder() {
+    return m_iniMain.ReadString(IniKeys::SecPreview, IniKeys::ExportFolder, QString());
+}
+
+void MainWindow::SetLastExportFolder(const QString& folder) {
+    m_iniMain.Update(
+        [&](IniImage& image) { image.WriteString(IniKeys::SecPreview, IniKeys::ExportFolder, folder); });
+}
+
+void MainWindow::SetGenerateChoices(const QString& choices) {
+    StoreChoices(m_generateChoicesText, IniKeys::SecGenerate, IniKeys::GenerateLast, choices);
+}
+
+void MainWindow::StoreChoices(QString& held, const QString& section, const QString& key,
+                              const QString& choices) {
+    if (choices == held)
+        return;
+    held = choices;
+    m_iniMain.Update([&](IniImage& image) { image.WriteString(section, key, choices); });
+}
