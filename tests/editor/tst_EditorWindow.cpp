@@ -195,7 +195,7 @@ void ShowEveryValue(FakeHost& host, EditorWindow& form) {
 
 } // namespace
 
-class TestFileForm : public QObject {
+class TestEditorWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -1098,5 +1098,5 @@ private:
     QStringList Messages;
 };
 
-QTEST_MAIN(TestFileForm)
+QTEST_MAIN(TestEditorWindow)
 #include "tst_EditorWindow.moc"

@@ -59,7 +59,7 @@ int ColumnFrame(int column, int, std::uint8_t* buffer) {
 
 } // namespace
 
-TEST(TPlaybackSchedule, SlowLineKeepsTheWallClockAndCountsSkippedFrames) {
+TEST(PlaybackSchedule, SlowLineKeepsTheWallClockAndCountsSkippedFrames) {
     EnsureApp();
     // 25 frames at 25 fps (one second) on a line that takes 67 ms per frame (256 LEDs at 115200 baud).
     constexpr int Frames = 25;
@@ -96,7 +96,7 @@ TEST(TPlaybackSchedule, SlowLineKeepsTheWallClockAndCountsSkippedFrames) {
     EXPECT_LT(playback.AchievedFps(), 1000.0 / 67 + 1);
 }
 
-TEST(TPlaybackSchedule, FastLineSendsEveryFrameAndOffIsNeverSkipped) {
+TEST(PlaybackSchedule, FastLineSendsEveryFrameAndOffIsNeverSkipped) {
     EnsureApp();
     RecordingSink sink(0);
     LivePlayback playback(sink);
