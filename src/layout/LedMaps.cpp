@@ -56,6 +56,13 @@ std::optional<QJsonDocument> ParseJson(const QByteArray& bytes, QString* error) 
     return document;
 }
 
+// A JSON value as written, cut to a length fit for a message.
+QString JsonText(const QJsonValue& value) {
+    const QString text =
+        QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+}
+
 // Custom places from (LED, place) pairs; LEDs are unique, 0..MaxLeds-1.
 QVector<std::optional<QPointF>> PlacesOf(const QList<std::pair<int, QPointF>>& leds) {
     int count = 0;
@@ -121,15 +128,12 @@ std::optional<LedLayout> ReadWledLedmap(const QByteArray& bytes, QString* error)
     for (int i = 0; i < length; ++i) {
         const auto led = WholeNumber(map[i], -1, LedLayout::MaxLeds - 1);
         if (!led)
-            return Fail(
-                error,
-                QStringLiteral("place %1 of the ledmap holds %2; give an LED from 0 to %3, or -1 "
-                               "for none")
-                    .arg(i)
-                    .arg(QString::fromUtf8(QJsonDocument(QJsonArray{map[i]}).toJson(QJsonDocument::Compact))
-                             .mid(1)
-                             .chopped(1))
-                    .arg(LedLayout::MaxLeds - 1));
+            return Fail(error,
+                        QStringLiteral("place %1 of the ledmap holds %2; give an LED from 0 to %3, or -1 "
+                                       "for none")
+                            .arg(i)
+                            .arg(JsonText(map[i]))
+                            .arg(LedLayout::MaxLeds - 1));
         if (*led < 0)
             continue;
         if (!seen.insert(*led).second)
