@@ -1,5 +1,7 @@
 #include "preview/StripLayout.h"
 
+#include "layout/LedLayout.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -17,30 +19,27 @@ StripExtent LayoutSize(const StripLayout& layout, int leds) {
     return {std::clamp(layout.Width, 1, 256), std::clamp(layout.Height, 1, 256)};
 }
 
+static_assert(int(StripLayout::Corner::BottomRight) == int(MatrixWiring::Corner::BottomRight) &&
+              int(StripLayout::Corner::TopRight) == int(MatrixWiring::Corner::TopRight) &&
+              int(StripLayout::Corner::BottomLeft) == int(MatrixWiring::Corner::BottomLeft));
+
 std::optional<LedPosition> LedPlace(const StripLayout& layout, int led, int leds) {
     const StripExtent size = LayoutSize(layout, leds);
-    if (led < 0 || led >= leds || led >= size.Columns * size.Rows)
+    if (led < 0 || led >= leds)
         return std::nullopt;
-    const bool serpentine = layout.Kind == StripLayout::Category::Matrix && layout.Serpentine;
     // A row or a column is one line along its length, whatever direction is set.
-    const bool horizontal = layout.Kind == StripLayout::Category::Row ||
-                            (layout.Kind == StripLayout::Category::Matrix &&
-                             layout.Direction == StripLayout::StripDirection::Horizontal);
-    const int lineLength = horizontal ? size.Columns : size.Rows;
-    const int line = led / lineLength;
-    int along = led % lineLength;
-    if (serpentine && line % 2 == 1)
-        along = lineLength - 1 - along;
-    LedPosition place = horizontal ? LedPosition{along, line} : LedPosition{line, along};
-    const bool right =
-        layout.Start == StripLayout::Corner::TopRight || layout.Start == StripLayout::Corner::BottomRight;
-    const bool bottom =
-        layout.Start == StripLayout::Corner::BottomLeft || layout.Start == StripLayout::Corner::BottomRight;
-    if (right)
-        place.Column = size.Columns - 1 - place.Column;
-    if (bottom)
-        place.Row = size.Rows - 1 - place.Row;
-    return place;
+    MatrixWiring wiring;
+    wiring.Width = size.Columns;
+    wiring.Height = size.Rows;
+    wiring.Start = static_cast<MatrixWiring::Corner>(layout.Start);
+    wiring.ColumnsFirst = layout.Kind == StripLayout::Category::Column ||
+                          (layout.Kind == StripLayout::Category::Matrix &&
+                           layout.Direction == StripLayout::StripDirection::Vertical);
+    wiring.Serpentine = layout.Kind == StripLayout::Category::Matrix && layout.Serpentine;
+    const auto place = wiring.PlaceOf(led);
+    if (!place)
+        return std::nullopt;
+    return LedPosition{place->Column, place->Row};
 }
 
 namespace {

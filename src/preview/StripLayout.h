@@ -4,7 +4,8 @@
 
 #include <optional>
 
-// Where the LEDs of a strip sit on screen.
+// Where the LEDs of a strip sit in the strip preview, in the preview's own text form; the places come
+// from the layout library's matrix wiring (layout/LedLayout.h).
 //
 // Every layout is a matrix of Width x Height places: a row is N x 1, a column 1 x N. LED 0 sits in the
 // start corner; the strip runs from there along a row (Horizontal) or a column (Vertical) first, and in a

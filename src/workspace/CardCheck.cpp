@@ -6,6 +6,7 @@
 #include "model/SafeFile.h"
 #include "model/TimeText.h"
 #include "model/Tp2File.h"
+#include "layout/LayoutFile.h"
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
 #include "workspace/IntText.h"
@@ -557,7 +558,9 @@ private:
             m_dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& info : files) {
             const QString folded = info.fileName().toCaseFolded();
-            if (folded == m_configName.toCaseFolded() || m_listed.contains(folded))
+            // The layout file is Kelvorn's own and never goes to the card.
+            if (folded == m_configName.toCaseFolded() || m_listed.contains(folded) ||
+                folded == LayoutFile::FileName.toCaseFolded())
                 continue;
             m_report.UnlistedBytes += info.size();
             Add(FindingSeverity::Note, 0, info.fileName(),

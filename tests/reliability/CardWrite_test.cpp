@@ -1,3 +1,4 @@
+#include "layout/LayoutFile.h"
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 #include "workspace/CardWriter.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -139,6 +141,15 @@ TEST_F(CardWrite, WritesTheListedFilesAndRemovesOnlyUnlistedTp2FilesWhenAsked) {
     expected.remove(QStringLiteral("old2.tp2"));
     EXPECT_EQ(Contents(Card()), expected);
     EXPECT_EQ(ReadAll(Card() + "/SUB/DEEP.TP2"), "deep");
+}
+
+// The layout file stays in the workspace: the player has no use for it.
+TEST_F(CardWrite, LayoutFileIsNeverCopied) {
+    ASSERT_TRUE(LayoutFile::Write(Ws(), LedLayout()).isEmpty());
+    const WriteReport report = CardWriter(Ws(), Card(), {true, false}).Run();
+    ASSERT_TRUE(report.Ok) << report.Summary().toStdString();
+    EXPECT_FALSE(report.Written.contains(LayoutFile::FileName));
+    EXPECT_FALSE(QFileInfo::exists(Card() + "/" + LayoutFile::FileName));
 }
 
 TEST_F(CardWrite, DryRunPlansAndWritesNothing) {

@@ -1,3 +1,4 @@
+#include "layout/LayoutFile.h"
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 #include "output/CardPlayer.h"
@@ -106,6 +107,16 @@ TEST_F(CardCheck, WorkspaceWrittenByKelvornHasNoFindingsAndItsTotals) {
     EXPECT_EQ(PlayListText(report), QStringLiteral("entry 1 (ANIM01.TP2) repeats endlessly from the start"));
     EXPECT_EQ(report.BytesUsed, ReadBytes(Path(IniKeys::ConfigFileName)).size() + 35 * 17);
     EXPECT_EQ(report.UnlistedBytes, 0);
+}
+
+// The layout file is Kelvorn's own: not a file the play list forgot. Other unlisted files still are.
+TEST_F(CardCheck, LayoutFileIsNotReportedAsUnlisted) {
+    ASSERT_TRUE(LayoutFile::Write(m_dir.path(), *LedLayout::Ring({24, 0, true})).isEmpty());
+    EXPECT_TRUE(WriteBytes(Path("NOTES.TXT"), "notes"));
+    const CheckReport report = CheckWorkspace(m_dir.path());
+    ASSERT_EQ(report.Findings.size(), 1) << Describe(report);
+    EXPECT_EQ(report.Findings[0].File, QStringLiteral("NOTES.TXT"));
+    EXPECT_EQ(report.UnlistedBytes, 5);
 }
 
 TEST(CardCheckDemo, DemoWorkspacePassesTheCheck) {
