@@ -561,7 +561,7 @@ void TstEntryUndo::cancelledLedCountChangesNothing() {
     QCOMPARE(main.EntryUndo().count(), 0);
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(main.EditorAt(row)->IsModified(), false);
-        QCOMPARE(main.EditorAt(row)->Frames()->LedCount(), 24);
+        QCOMPARE(dynamic_cast<EditorWindow&>(*main.EditorAt(row)->Window()).Store().LedCount(), 24);
     }
     main.SaveAll();
     QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), config);
