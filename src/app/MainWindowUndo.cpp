@@ -151,7 +151,7 @@ void MainWindow::ConvertLedCount(int before, int after) {
             ? QStringLiteral("Yes: cut LED %1 from every frame.").arg(after)
             : QStringLiteral("Yes: cut LEDs %1 to %2 from every frame.").arg(after).arg(before - 1);
     const QString stretch =
-        QStringLiteral("No: %1 every frame along the strip (each LED takes the colour of the nearest one).")
+        QStringLiteral("No: %1 every frame along the strip (each LED takes the color of the nearest one).")
             .arg(grows ? QStringLiteral("stretch") : QStringLiteral("squeeze"));
     const int answer = m_msgBox->ShowMsg(
         QStringLiteral("%1 frames of %2 LEDs. Change to %3 LEDs?\r\n%4\r\n%5\r\nClose: keep %2 LEDs.")
