@@ -270,3 +270,50 @@ bool SettingCommand::mergeWith(const QUndoCommand* other) {
     setText(Text(m_setting, m_after));
     return true;
 }
+
+// ---- LED count of a workspace with entries
+
+LedCountCommand::LedCountCommand(EntryListHost& host, int before, int after, LedFit fit)
+    : m_host(host), m_before(before), m_after(after), m_fit(fit) {
+    const bool grows = after > before;
+    setText(
+        QStringLiteral("LED count %1 (%2)")
+            .arg(after)
+            .arg(fit == LedFit::Stretch
+                     ? (grows ? QStringLiteral("frames stretched") : QStringLiteral("frames squeezed"))
+                     : (grows ? QStringLiteral("frames padded with black") : QStringLiteral("frames cut"))));
+}
+
+void LedCountCommand::redo() {
+    m_host.ShowLedCount(m_after);
+    m_kept.clear();
+    const EntryList& entries = m_host.Entries();
+    for (int row = 0; row < entries.Count(); ++row) {
+        EntryEditor* editor = entries.At(row).Editor;
+        const FrameStore* frames = editor ? editor->Frames() : nullptr;
+        if (frames == nullptr)
+            continue;
+        FrameStore before = editor->ExchangeFrames(ConvertLedCount(*frames, m_after, m_fit));
+        before.ShrinkToFit();
+        m_kept.push_back({row, std::move(before)});
+    }
+    m_host.EntryListChanged();
+}
+
+void LedCountCommand::undo() {
+    m_host.ShowLedCount(m_before);
+    const EntryList& entries = m_host.Entries();
+    for (const KeptFrames& kept : m_kept)
+        if (kept.Row < entries.Count())
+            if (EntryEditor* editor = entries.At(kept.Row).Editor)
+                editor->ExchangeFrames(std::move(kept.Frames));
+    m_kept.clear();
+    m_host.EntryListChanged();
+}
+
+std::size_t LedCountCommand::Bytes() const {
+    std::size_t bytes = sizeof(*this);
+    for (const KeptFrames& kept : m_kept)
+        bytes += sizeof(kept) + kept.Frames.CellBytes();
+    return bytes;
+}

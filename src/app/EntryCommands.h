@@ -1,6 +1,8 @@
 #pragma once
 
+#include "generate/LedCountConversion.h"
 #include "model/FileInfo.h"
+#include "model/FrameStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 class QUndoStack;
 class EntryList;
@@ -39,6 +42,8 @@ public:
     virtual void SelectEntry(int row) = 0;
     // The configuration differs from what was saved.
     virtual void EntryListChanged() = 0;
+    // Shows `leds` as the workspace's LED count and takes it as the setting (the editors are not touched).
+    virtual void ShowLedCount(int leds) = 0;
     // Tells the user that file work of a step failed (`message` names the file and the reason).
     virtual void ReportFileProblem(const QString& message) = 0;
 };
@@ -153,4 +158,29 @@ private:
     QVariant m_after;
     ApplySettingFn m_apply;
     bool m_done = true;
+};
+
+// The workspace's LED count changed from `before` to `after` with entries in the list (the control shows
+// `after` already): every entry's frames are fitted with `fit`, in its editor, unsaved. The step keeps the
+// frames as they were (the cells, edits not saved yet included), so undo gives every entry its frames back
+// exactly and redo fits them again. Entries whose file is passed over (refused, unreadable) hold no frames
+// and are left alone.
+class LedCountCommand : public EntryListCommand {
+public:
+    LedCountCommand(EntryListHost& host, int before, int after, LedFit fit);
+    void undo() override;
+    void redo() override;
+    std::size_t Bytes() const override;
+
+private:
+    struct KeptFrames {
+        int Row;
+        FrameStore Frames;
+    };
+
+    EntryListHost& m_host;
+    int m_before;
+    int m_after;
+    LedFit m_fit;
+    std::vector<KeptFrames> m_kept; // while done: the frames before the change, by row
 };

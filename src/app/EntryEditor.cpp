@@ -2,6 +2,8 @@
 
 #include "editor/EditorWindow.h"
 
+#include <utility>
+
 namespace {
 
 class EntryEditorWindow : public EditorWindow, public EntryEditor {
@@ -25,12 +27,22 @@ public:
     void DiscardChanges() override { Document().MarkSaved(); }
     void OutputChoicesChanged() override { EditorWindow::OutputChoicesChanged(); }
     int FrameCount() const override { return FileRefused() || FileUnreadable() ? 0 : Store().FrameCount(); }
+    const FrameStore* Frames() const override {
+        return FileRefused() || FileUnreadable() ? nullptr : &Store();
+    }
+    FrameStore ExchangeFrames(FrameStore frames) override {
+        return EditorWindow::ExchangeFrames(std::move(frames));
+    }
     void WatchFrameCount(std::function<void()> changed) override {
         connect(&Document(), &AnimationDocument::frameCountChanged, this, [changed] { changed(); });
     }
 };
 
 } // namespace
+
+FrameStore EntryEditor::ExchangeFrames(FrameStore frames) {
+    return frames;
+}
 
 EntryEditor* CreateEditor(EditorHost& host, QWidget* owner) {
     return new EntryEditorWindow(host, owner);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FileInfo.h"
+#include "model/FrameStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,6 +49,12 @@ public:
     // Frames the animation holds now, saved or not; 0 for a file the player passes over (refused or
     // unreadable).
     virtual int FrameCount() const { return 0; }
+    // The frames the animation holds now; null for a file the player passes over (refused or unreadable).
+    virtual const FrameStore* Frames() const { return nullptr; }
+    // The workspace's LED count changed: `frames` (of the new count) become the animation; returns the
+    // frames it held. They count as unsaved, and the editor's history starts again with them (none of its
+    // steps fits the other count); undoing the change is the main window's step.
+    virtual FrameStore ExchangeFrames(FrameStore frames);
     // `changed` runs whenever FrameCount() may have changed (the editor's views of the count follow).
     virtual void WatchFrameCount(std::function<void()> changed) { (void)changed; }
 };

@@ -144,6 +144,7 @@ public:
     void SelectEntry(int row) override;
     void EntryListChanged() override;
     void ReportFileProblem(const QString& message) override;
+    void ShowLedCount(int leds) override;
 
     // --- Controls
     QLabel* WorkspaceLabel = nullptr;
@@ -364,6 +365,9 @@ private:
     void ApplySetting(SettingCommand::Setting setting, const QVariant& value);
     // A player setting changed by the user: an undo step from the value shown before.
     void SettingChanged(SettingCommand::Setting setting, const QVariant& value);
+    // The LED count changed from `before` to `after` with entries in the list: asks how their frames are
+    // fitted and converts them all as one step, or shows `before` again on Cancel.
+    void ConvertLedCount(int before, int after);
     void ConnectControls();
     void MoveEntry(int delta);
     void Pause(int ms);

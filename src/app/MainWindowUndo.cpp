@@ -130,8 +130,49 @@ void MainWindow::SettingChanged(SettingCommand::Setting setting, const QVariant&
     // Values set while a workspace loads or is reset are not the user's steps.
     if (!m_workspaceWritable || before == value)
         return;
+    if (setting == Setting::LedCount && !m_entries.IsEmpty()) {
+        ConvertLedCount(before.toInt(), value.toInt());
+        return;
+    }
     PushEntryStep(new SettingCommand(setting, before, value,
                                      [this](Setting s, const QVariant& v) { ApplySetting(s, v); }));
+}
+
+void MainWindow::ConvertLedCount(int before, int after) {
+    const bool grows = after > before;
+    const QString entries = m_entries.Count() == 1
+                                ? QStringLiteral("The entry holds")
+                                : QStringLiteral("The %1 entries hold").arg(m_entries.Count());
+    const QString keep =
+        grows ? QStringLiteral("Yes: pad every frame with black, LEDs %1 to %2 are new.")
+                    .arg(before)
+                    .arg(after - 1)
+        : after == before - 1
+            ? QStringLiteral("Yes: cut LED %1 from every frame.").arg(after)
+            : QStringLiteral("Yes: cut LEDs %1 to %2 from every frame.").arg(after).arg(before - 1);
+    const QString stretch =
+        QStringLiteral("No: %1 every frame along the strip (each LED takes the color of the nearest one).")
+            .arg(grows ? QStringLiteral("stretch") : QStringLiteral("squeeze"));
+    const int answer = m_msgBox->ShowMsg(
+        QStringLiteral("%1 frames of %2 LEDs. Change to %3 LEDs?\r\n%4\r\n%5\r\nClose: keep %2 LEDs.")
+            .arg(entries)
+            .arg(before)
+            .arg(after)
+            .arg(keep, stretch),
+        MsgKind::Confirmation, QStringLiteral("LED COUNT"), MsgButton::Yes | MsgButton::No | MsgButton::Close,
+        false, QString());
+    if (answer != MsgResult::Yes && answer != MsgResult::No) {
+        const bool configChanged = ConfigChanged; // nothing changed
+        ApplySetting(SettingCommand::Setting::LedCount, before);
+        ConfigChanged = configChanged;
+        return;
+    }
+    PushEntryStep(
+        new LedCountCommand(*this, before, after, answer == MsgResult::Yes ? LedFit::Keep : LedFit::Stretch));
+}
+
+void MainWindow::ShowLedCount(int leds) {
+    ApplySetting(SettingCommand::Setting::LedCount, leds);
 }
 
 void MainWindow::ApplySetting(SettingCommand::Setting setting, const QVariant& value) {

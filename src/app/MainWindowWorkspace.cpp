@@ -408,7 +408,10 @@ void MainWindow::RemoveEntries(int index) {
 }
 
 void MainWindow::UpdateLedCountEnabled() {
-    LedCountSpin->setEnabled(m_entries.IsEmpty() && (m_workspaceWritable || !IniWork.IsOpen()));
+    LedCountSpin->setEnabled(m_workspaceWritable || !IniWork.IsOpen());
+    // With entries every new value converts their frames: a typed number counts once it is complete
+    // (Enter or leaving the field), not digit by digit.
+    LedCountSpin->setKeyboardTracking(m_entries.IsEmpty());
 }
 
 void MainWindow::UpdateListItem(const FileInfo& info) {

@@ -86,6 +86,10 @@ public:
     bool FileRefused() const { return !m_refusal.isEmpty(); }
     // The file holds no frame this editor can read.
     bool FileUnreadable() const { return !m_unreadable.isEmpty(); }
+    // The workspace's LED count changed: `frames` (of the new count) become the animation, unsaved; returns
+    // the frames held before. The history starts again with them, as after a load: none of its steps fits
+    // the other LED count, and the host's own step undoes the change.
+    FrameStore ExchangeFrames(FrameStore frames);
     // Writes every frame to `path` (a copy outside the workspace); the error text, empty when written.
     QString TrySaveTo(const QString& path) const;
     // Fills FrameBuffer with one TPM2 data frame for `column` at `brightness` percent. A negative column

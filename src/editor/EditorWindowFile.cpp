@@ -68,6 +68,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 void EditorWindow::OpenEntry(FileInfo info, const QByteArray* framesIfMissing) {
@@ -241,6 +242,20 @@ bool EditorWindow::SaveFile() {
             UpdateListItem(); // the row loses its mark
     });
     return ran && saved;
+}
+
+FrameStore EditorWindow::ExchangeFrames(FrameStore frames) {
+    FrameStore before;
+    m_document.Load([&](FrameStore& store) { before = std::exchange(store, std::move(frames)); });
+    m_document.MarkUnsaved();
+    if (!m_wider.isEmpty())
+        NoteFileLeds(m_fileLeds); // the file's LEDs against the new count
+    ShowFileTitle();
+    CellGrid->Refresh();
+    RepaintGrid();
+    UpdateLengthLabels();
+    UpdateListItem();
+    return before;
 }
 
 QString EditorWindow::TrySaveTo(const QString& path) const {

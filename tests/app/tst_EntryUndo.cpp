@@ -26,13 +26,14 @@
 #include <memory>
 #include <sys/resource.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// _CONFIG_ with entries E01..E0<count> of 4 LEDs, E02 switched off.
-QByteArray Config(int count) {
-    QByteArray text =
-        "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=1\r\n";
+// _CONFIG_ with entries E01..E0<count> of `leds` LEDs, E02 switched off.
+QByteArray Config(int count, int leds = 4) {
+    QByteArray text = "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=" + QByteArray::number(leds) +
+                      "\r\n\r\n[PLAYER]\r\nautostart=1\r\n";
     for (int i = 1; i <= count; ++i)
         text += QStringLiteral("%1file_%2=E%2.TP2,%3,0,0,100\r\n")
                     .arg(i == 2 ? QStringLiteral("_") : QString())
@@ -47,6 +48,25 @@ QByteArray Animation(int frames, int level) {
     FrameStore store(4, frames);
     store.FillFrames(0, frames - 1, FrameStore::MakeCell(level, 0, 0));
     return Tp2Bytes(store);
+}
+
+// An animation of `frames` frames of `leds` LEDs, every cell a colour of its own (from `seed`).
+FrameStore Pattern(int leds, int frames, int seed) {
+    FrameStore store(leds, frames);
+    for (int f = 0; f < frames; ++f)
+        for (int i = 0; i < leds; ++i)
+            store.Set(f, i, FrameStore::MakeCell((i + seed) % 16, (f + seed) % 16, (i + f) % 16 | 1));
+    return store;
+}
+
+// `store` with LEDs up to `leds`, the new ones black.
+FrameStore PaddedWithBlack(const FrameStore& store, int leds) {
+    FrameStore padded(leds, store.FrameCount());
+    padded.FillFrames(0, store.FrameCount() - 1, FrameStore::BlackCell());
+    for (int f = 0; f < store.FrameCount(); ++f)
+        for (int i = 0; i < store.LedCount(); ++i)
+            padded.Set(f, i, store.At(f, i));
+    return padded;
 }
 
 QStringList Names(const MainWindow& main) {
@@ -77,9 +97,21 @@ private slots:
     void removingAnEntryKeepsItsHiddenEditorsChanges();
     void deletingARefusedLinkKeepsTheLink();
     void historyKeepsTheNewestStepsWithinItsBudget();
+    void ledCountOfAWorkspaceConvertsEveryEntryAsOneStep();
+    void cancelledLedCountChangesNothing();
+    void ledCountKeepsAnEditorsUnsavedEdits();
 
 private:
-    MainWindow& Open(int entries = 3, std::size_t undoBytes = MainWindow::EntryUndoByteBudget);
+    MainWindow& Open(int entries = 3, std::size_t undoBytes = MainWindow::EntryUndoByteBudget, int leds = 4);
+    // Writes E01..E03 as animations of `leds` LEDs (2, 3 and 4 frames) and opens them; the frames written.
+    std::vector<FrameStore> OpenPatterns(int leds);
+    // Types `leds` into the LED count field and presses Enter.
+    void TypeLedCount(MainWindow& main, int leds) {
+        main.LedCountSpin->setFocus();
+        main.LedCountSpin->selectAll();
+        QTest::keyClicks(main.LedCountSpin, QString::number(leds));
+        QTest::keyClick(main.LedCountSpin, Qt::Key_Return);
+    }
     // Deletes the entry at `row` and its file (answering the question).
     void DeleteWithFile(MainWindow& main, int row);
     QString Ws(const QString& name) const { return m_ws + QLatin1Char('/') + name; }
@@ -111,19 +143,32 @@ void TstEntryUndo::cleanup() {
     m_answers = TestAnswers();
 }
 
-MainWindow& TstEntryUndo::Open(int entries, std::size_t undoBytes) {
+MainWindow& TstEntryUndo::Open(int entries, std::size_t undoBytes, int leds) {
     MainWindow::OptionSet options;
     options.EntryUndoBytes = undoBytes;
     options.SettingsPath = m_dir->filePath(QStringLiteral("kelvorn.ini"));
     options.AskUser = &m_answers;
     options.StepPauseMs = 0;
     options.RecoveryFolder = m_dir->filePath(QStringLiteral("recovery"));
-    [&] { QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), Config(entries))); }();
+    [&] { QVERIFY(WriteBytes(Ws(QStringLiteral("_CONFIG_")), Config(entries, leds))); }();
     m_main = StartMain(options);
     OpenWorkspaceIn(*m_main, m_ws);
     m_main->activateWindow();
     [&] { QTRY_VERIFY(m_main->isActiveWindow()); }();
     return *m_main;
+}
+
+std::vector<FrameStore> TstEntryUndo::OpenPatterns(int leds) {
+    std::vector<FrameStore> frames;
+    for (int i = 1; i <= 3; ++i) {
+        frames.push_back(Pattern(leds, i + 1, i));
+        [&] {
+            QVERIFY(WriteBytes(Ws(QStringLiteral("E%1.TP2").arg(i, 2, 10, QLatin1Char('0'))),
+                               Tp2Bytes(frames.back())));
+        }();
+    }
+    Open(3, MainWindow::EntryUndoByteBudget, leds);
+    return frames;
 }
 
 void TstEntryUndo::DeleteWithFile(MainWindow& main, int row) {
@@ -466,3 +511,81 @@ void TstEntryUndo::historyKeepsTheNewestStepsWithinItsBudget() {
 
 QTEST_MAIN(TstEntryUndo)
 #include "tst_EntryUndo.moc"
+
+void TstEntryUndo::ledCountOfAWorkspaceConvertsEveryEntryAsOneStep() {
+    const std::vector<FrameStore> original = OpenPatterns(24);
+    MainWindow& main = *m_main;
+    main.SaveAll(); // the configuration as Kelvorn writes it
+    const QByteArray config = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
+    const auto fileOf = [&](int i) {
+        return Ws(QStringLiteral("E%1.TP2").arg(i + 1, 2, 10, QLatin1Char('0')));
+    };
+    QVERIFY(main.LedCountSpin->isEnabled());
+    m_answers.Message = [](MessageBox&) { return MsgResult::Yes; }; // pad with black
+
+    TypeLedCount(main, 256);
+    QCOMPARE(m_answers.Messages.size(), 1); // asked once for the whole number, not digit by digit
+    QVERIFY2(m_answers.LastMessage().contains(QStringLiteral("LEDs 24 to 255")),
+             qPrintable(m_answers.LastMessage()));
+    QCOMPARE(main.EntryUndo().count(), 1);
+    QCOMPARE(main.LedCount(), 256);
+    main.SaveAll();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ReadBytes(fileOf(i)), Tp2Bytes(PaddedWithBlack(original[std::size_t(i)], 256)));
+    QVERIFY(ReadBytes(Ws(QStringLiteral("_CONFIG_"))).contains("LedCount=256\r\n"));
+
+    Undo(main);
+    QCOMPARE(main.LedCountSpin->value(), 24);
+    main.SaveAll();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ReadBytes(fileOf(i)), Tp2Bytes(original[std::size_t(i)]));
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), config);
+
+    Redo(main);
+    QCOMPARE(main.LedCountSpin->value(), 256);
+    main.SaveAll();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ReadBytes(fileOf(i)), Tp2Bytes(PaddedWithBlack(original[std::size_t(i)], 256)));
+}
+
+void TstEntryUndo::cancelledLedCountChangesNothing() {
+    OpenPatterns(24);
+    MainWindow& main = *m_main;
+    main.SaveAll(); // the configuration as Kelvorn writes it
+    const QByteArray config = ReadBytes(Ws(QStringLiteral("_CONFIG_")));
+    const QByteArray file = ReadBytes(Ws(QStringLiteral("E01.TP2")));
+    TypeLedCount(main, 8); // the question is left with Close
+
+    QCOMPARE(m_answers.Messages.size(), 1);
+    QCOMPARE(main.LedCountSpin->value(), 24);
+    QCOMPARE(main.EntryUndo().count(), 0);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(main.EditorAt(row)->IsModified(), false);
+        QCOMPARE(dynamic_cast<EditorWindow&>(*main.EditorAt(row)->Window()).Store().LedCount(), 24);
+    }
+    main.SaveAll();
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("_CONFIG_"))), config);
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E01.TP2"))), file);
+}
+
+void TstEntryUndo::ledCountKeepsAnEditorsUnsavedEdits() {
+    // Edits not saved yet are converted with the frames, and undo brings them back, not the file's frames.
+    OpenPatterns(24);
+    MainWindow& main = *m_main;
+    auto* form = dynamic_cast<EditorWindow*>(main.EditorAt(0)->Window());
+    QVERIFY(form);
+    const FrameStore::Cell white = FrameStore::MakeCell(15, 15, 15);
+    form->Document().Paint({{0, 0}, {1, 23}}, white);
+    form->Document().EndStroke();
+    const FrameStore edited = form->Store();
+    m_answers.Message = [](MessageBox&) { return MsgResult::Yes; };
+
+    TypeLedCount(main, 256);
+    QCOMPARE(form->Store().LedCount(), 256);
+    QCOMPARE(form->Store().At(0, 0), white);
+    QCOMPARE(form->Store().At(1, 23), white);
+    Undo(main);
+    QCOMPARE(form->Store().LedCount(), 24);
+    main.SaveAll();
+    QCOMPARE(ReadBytes(Ws(QStringLiteral("E01.TP2"))), Tp2Bytes(edited));
+}

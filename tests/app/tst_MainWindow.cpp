@@ -378,7 +378,7 @@ void TstMain::workedExampleRoundTrip() {
     QCOMPARE(main.EntryView->topLevelItem(0)->checkState(0), Qt::Checked);
     QCOMPARE(main.EntryView->topLevelItem(1)->checkState(0), Qt::Unchecked);
     QCOMPARE(main.LedCountSpin->value(), 60);
-    QVERIFY(!main.LedCountSpin->isEnabled());
+    QVERIFY(main.LedCountSpin->isEnabled()); // a change converts the entries' frames
     QCOMPARE(main.PortCombo->currentText(), QStringLiteral("COM3"));
     QCOMPARE(main.EditorAt(0)->CustomColors(), (std::array<int, 4>{4095, 3840, 240, 15}));
     QVERIFY(QFileInfo::exists(Ws(QStringLiteral("ANIM01.TP2"))));
