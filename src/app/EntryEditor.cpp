@@ -27,9 +27,7 @@ public:
     void DiscardChanges() override { Document().MarkSaved(); }
     void OutputChoicesChanged() override { EditorWindow::OutputChoicesChanged(); }
     int FrameCount() const override { return FileRefused() || FileUnreadable() ? 0 : Store().FrameCount(); }
-    const FrameStore* Frames() const override {
-        return FileRefused() || FileUnreadable() ? nullptr : &Store();
-    }
+    const FrameStore* Frames() const override { return FileProblem().isEmpty() ? &Store() : nullptr; }
     FrameStore ExchangeFrames(FrameStore frames) override {
         return EditorWindow::ExchangeFrames(std::move(frames));
     }

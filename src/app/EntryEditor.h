@@ -49,7 +49,9 @@ public:
     // Frames the animation holds now, saved or not; 0 for a file the player passes over (refused or
     // unreadable).
     virtual int FrameCount() const { return 0; }
-    // The frames the animation holds now; null for a file the player passes over (refused or unreadable).
+    // The frames the animation holds now, for converting them to another LED count; null for a file the
+    // player passes over (refused or unreadable) and for one holding more LEDs than the grid shows, whose
+    // hidden LEDs only the file has (such a file is left as it is).
     virtual const FrameStore* Frames() const { return nullptr; }
     // The workspace's LED count changed: `frames` (of the new count) become the animation; returns the
     // frames it held. They count as unsaved, and the editor's history starts again with them (none of its

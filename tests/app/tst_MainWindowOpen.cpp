@@ -71,6 +71,7 @@ private slots:
     void fileWithMoreLedsSetsAnEmptyWorkspace_data();
     void fileWithMoreLedsSetsAnEmptyWorkspace();
     void fileWithMoreLedsIsMarkedAndNeverCutUnasked();
+    void fileWithMoreLedsIsLeftAloneByALedCountChange();
     void fileNamesFollowTheEntryNameRule_data();
     void fileNamesFollowTheEntryNameRule();
 
@@ -329,6 +330,31 @@ void TstMainOpen::fileWithMoreLedsSetsAnEmptyWorkspace() {
     form->hide();
     QCOMPARE(ReadBytes(file), frames);
     QVERIFY(ReadBytes(ws + QStringLiteral("/_CONFIG_")).contains("LedCount=60"));
+}
+
+// Converting the workspace to another LED count passes over a file that holds more LEDs than the grid
+// shows: the grid lacks its hidden LEDs, so converting what it shows would lose them on the next save.
+void TstMainOpen::fileWithMoreLedsIsLeftAloneByALedCountChange() {
+    const QString ws = m_dir->filePath(QStringLiteral("ws"));
+    MakeWorkspace(ws); // 4 LEDs, A.TP2 and B.TP2 listed
+    const QString file = ws + QStringLiteral("/WIDE.TP2");
+    const QByteArray frames = Animation(6, 3);
+    QVERIFY(WriteBytes(file, frames));
+    MainWindow& main = Start({ws});
+    m_answer = MsgResult::Yes; // add the file as an entry; then: pad with black
+    main.OpenArguments({file});
+    QCOMPARE(main.Entries().Count(), 3);
+    main.EditorAt(2)->Window()->hide();
+    const QByteArray before = ReadBytes(ws + QStringLiteral("/A.TP2"));
+
+    main.LedCountSpin->setFocus();
+    main.LedCountSpin->selectAll();
+    QTest::keyClicks(main.LedCountSpin, QStringLiteral("5"));
+    QTest::keyClick(main.LedCountSpin, Qt::Key_Return);
+    QCOMPARE(main.LedCount(), 5);
+    main.SaveAll();
+    QVERIFY(ReadBytes(ws + QStringLiteral("/A.TP2")) != before); // converted
+    QCOMPARE(ReadBytes(file), frames);                           // left as it is
 }
 
 void TstMainOpen::fileWithMoreLedsIsMarkedAndNeverCutUnasked() {
