@@ -76,6 +76,9 @@ Commands:
                             make an animation of a picture or an animated GIF/WebP
   export IN.TP2 OUT.png [--exact | --cell PX]
                             write the frames as a PNG picture (exact bytes or drawn)
+  layout show|convert|get|set ...
+                            show a layout as numbered places, convert map files, read or
+                            write a workspace's layout file
 
 Run "kelvorn_tool COMMAND --help" for the options of a command.
 Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
@@ -674,6 +677,7 @@ int RunGenerate(const QStringList& args);       // ToolGenerate.cpp
 int RunPreviewCommand(const QStringList& args); // ToolPreview.cpp
 int RunImport(const QStringList& args);         // ToolImage.cpp
 int RunExport(const QStringList& args);         // ToolImage.cpp
+int RunLayout(const QStringList& args);         // ToolLayout.cpp
 
 namespace {
 
@@ -694,6 +698,7 @@ const Command Commands[] = {
     {"preview", RunPreviewCommand},
     {"import", RunImport},
     {"export", RunExport},
+    {"layout", RunLayout},
 };
 
 } // namespace
