@@ -39,7 +39,8 @@ columns first) and ,zigzag or ,rows, as the preview takes it; ring:N (N LEDs on 
 map:FILE (a map file, format from its extension or content). FILE is a map file or a layout file.
 
 Options:
-  --leds N   LEDs of a strip or column SPEC, 1..256 (default 16)
+  --leds N   LEDs of a strip or column SPEC, 1..256 (default: the workspace's LED count for set,
+             else 16)
   --to F     format of OUT: ledmap, coordinates or csv
 
 Exit codes: 0 success, 1 input unreadable or refused, 2 wrong arguments, 3 output cannot be written.
@@ -284,7 +285,9 @@ int RunLayout(const QStringList& args) {
         ExpectPositionals(rest, {QStringLiteral("WORKSPACE"), QStringLiteral("SPEC")});
         const QString folder = rest.Positional[0];
         WorkspaceLayout(folder);
-        const LedLayout layout = LayoutOf(rest.Positional[1], leds);
+        const int stripLeds = IntOption(parsed, QStringLiteral("leds"), 1, LedLayout::MaxLeds,
+                                        std::clamp(ConfigLeds(folder), 1, LedLayout::MaxLeds));
+        const LedLayout layout = LayoutOf(rest.Positional[1], stripLeds);
         const QString error = LayoutFile::Write(folder, layout);
         if (!error.isEmpty())
             throw OutputError(error);

@@ -99,6 +99,11 @@ TEST_F(ToolLayout, SetThenGetRoundTripsAndLeavesTheConfigUntouched) {
     EXPECT_EQ(Tool({QStringLiteral("show"), ws}).Out,
               Tool({QStringLiteral("show"), QStringLiteral("matrix:4x4,br,v")}).Out);
 
+    run = Tool({QStringLiteral("set"), ws, QStringLiteral("column")});
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Tool({QStringLiteral("get"), ws}).Out.section(QLatin1Char(','), 0, 0),
+              QStringLiteral("matrix 1 x 60 of 60 LEDs")); // a column as long as the workspace's strip
+
     run = Tool({QStringLiteral("set"), ws, Path("gaps.ledmap.json")});
     ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(Tool({QStringLiteral("show"), ws}).Out,
