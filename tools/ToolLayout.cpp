@@ -19,10 +19,10 @@
 
 namespace {
 
-const char* const LayoutHelp = R"(Usage: kelvorn_tool layout show SPEC|FILE|WORKSPACE [--leds N]
+const char* const LayoutHelp = R"(Usage: kelvorn_tool layout show LAYOUT|FILE|WORKSPACE [--leds N]
        kelvorn_tool layout convert IN OUT [--to ledmap|coordinates|csv]
        kelvorn_tool layout get WORKSPACE
-       kelvorn_tool layout set WORKSPACE SPEC|FILE [--leds N]
+       kelvorn_tool layout set WORKSPACE LAYOUT|FILE [--leds N]
 
 show     prints each place of the layout with the number of the LED sitting there (gaps as dots), so
          LED 0 and the run of the strip can be seen; a ring prints its LEDs' angles.
@@ -34,12 +34,12 @@ convert  converts a map file between WLED's ledmap.json, a JSON list of [x, y] a
 get      prints the workspace's layout ("strip of N LEDs" without a layout file).
 set      writes the workspace's layout file (kelvorn-layout.json); _CONFIG_ is left untouched.
 
-SPEC is strip, column or matrix:WxH with ,tl ,tr ,bl or ,br (LED 0's corner), ,h or ,v (rows or
+LAYOUT is strip, column or matrix:WxH with ,tl ,tr ,bl or ,br (LED 0's corner), ,h or ,v (rows or
 columns first) and ,zigzag or ,rows, as the preview takes it; ring:N (N LEDs on a circle); or
 map:FILE (a map file, format from its extension or content). FILE is a map file or a layout file.
 
 Options:
-  --leds N   LEDs of a strip or column SPEC, 1..256 (default: the workspace's LED count for set,
+  --leds N   LEDs of a strip or column LAYOUT, 1..256 (default: the workspace's LED count for set,
              else 16)
   --to F     format of OUT: ledmap, coordinates or csv
 
@@ -71,22 +71,22 @@ std::optional<LedLayout> ReadMap(const QString& path) {
     return layout;
 }
 
-LedLayout FromSpec(const QString& spec, int leds) {
+LedLayout FromLayoutText(const QString& text, int leds) {
     QString error;
-    if (spec.startsWith(QLatin1String("map:")))
-        return *ReadMap(spec.mid(4));
-    if (spec.startsWith(QLatin1String("ring:"))) {
+    if (text.startsWith(QLatin1String("map:")))
+        return *ReadMap(text.mid(4));
+    if (text.startsWith(QLatin1String("ring:"))) {
         bool ok = false;
-        const int n = spec.mid(5).toInt(&ok);
+        const int n = text.mid(5).toInt(&ok);
         if (!ok || n < 1 || n > LedLayout::MaxLeds)
             throw UsageError(QStringLiteral("ring:N takes 1 to %1 LEDs, not \"%2\"")
                                  .arg(LedLayout::MaxLeds)
-                                 .arg(spec.mid(5)));
+                                 .arg(text.mid(5)));
         RingShape ring;
         ring.Leds = n;
         return *LedLayout::Ring(ring);
     }
-    const auto strip = ParseLayout(spec, &error);
+    const auto strip = ParseLayout(text, &error);
     if (!strip)
         throw UsageError(error);
     std::optional<LedLayout> layout;
@@ -102,7 +102,7 @@ LedLayout FromSpec(const QString& spec, int leds) {
         layout = LedLayout::Matrix(wiring, &error);
     }
     if (!layout)
-        throw UsageError(QStringLiteral("\"%1\": %2").arg(spec, error));
+        throw UsageError(QStringLiteral("\"%1\": %2").arg(text, error));
     return *layout;
 }
 
@@ -131,14 +131,14 @@ LedLayout WorkspaceLayout(const QString& folder, bool* missing = nullptr) {
     return result.Layout;
 }
 
-// SPEC, a map or layout file, or a workspace folder.
+// LAYOUT, a map or layout file, or a workspace folder.
 LedLayout LayoutOf(const QString& what, int leds) {
     const QFileInfo info(what);
     if (info.isDir())
         return WorkspaceLayout(what);
     if (info.isFile())
         return *ReadMap(what);
-    return FromSpec(what, leds);
+    return FromLayoutText(what, leds);
 }
 
 const char* CornerText(MatrixWiring::Corner corner) {
@@ -237,7 +237,7 @@ int RunLayout(const QStringList& args) {
     const int leds = IntOption(parsed, QStringLiteral("leds"), 1, LedLayout::MaxLeds, 16);
 
     if (action == QLatin1String("show")) {
-        ExpectPositionals(rest, {QStringLiteral("SPEC")});
+        ExpectPositionals(rest, {QStringLiteral("LAYOUT")});
         const LedLayout layout = LayoutOf(rest.Positional[0], leds);
         Out() << Describe(layout) << '\n';
         PrintPicture(layout);
@@ -282,7 +282,7 @@ int RunLayout(const QStringList& args) {
         return ExitOk;
     }
     if (action == QLatin1String("set")) {
-        ExpectPositionals(rest, {QStringLiteral("WORKSPACE"), QStringLiteral("SPEC")});
+        ExpectPositionals(rest, {QStringLiteral("WORKSPACE"), QStringLiteral("LAYOUT")});
         const QString folder = rest.Positional[0];
         WorkspaceLayout(folder);
         const int stripLeds = IntOption(parsed, QStringLiteral("leds"), 1, LedLayout::MaxLeds,

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(ToolLayout, ShowNumbersEachPlaceFromTheStartCorner) {
     struct Case {
-        const char* Spec;
+        const char* Layout;
         const char* Text;
     };
     const Case cases[] = {
@@ -60,9 +60,9 @@ TEST_F(ToolLayout, ShowNumbersEachPlaceFromTheStartCorner) {
         {"map:gaps.ledmap.json", "map of 5 LEDs, 4 placed\n2 . 0\n. 1 4\n"},
     };
     for (const Case& c : cases) {
-        const ProgramRun run = Tool({QStringLiteral("show"), QString::fromLatin1(c.Spec)});
-        EXPECT_EQ(run.Exit, 0) << c.Spec << run.Err.toStdString();
-        EXPECT_EQ(run.Out.toStdString(), c.Text) << c.Spec;
+        const ProgramRun run = Tool({QStringLiteral("show"), QString::fromLatin1(c.Layout)});
+        EXPECT_EQ(run.Exit, 0) << c.Layout << run.Err.toStdString();
+        EXPECT_EQ(run.Out.toStdString(), c.Text) << c.Layout;
     }
 }
 
