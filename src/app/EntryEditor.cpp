@@ -31,6 +31,7 @@ public:
     FrameStore ExchangeFrames(FrameStore frames) override {
         return EditorWindow::ExchangeFrames(std::move(frames));
     }
+    void LayoutChanged() override { EditorWindow::LayoutChanged(); }
     void WatchFrameCount(std::function<void()> changed) override {
         connect(&Document(), &AnimationDocument::frameCountChanged, this, [changed] { changed(); });
     }

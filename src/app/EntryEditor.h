@@ -57,6 +57,8 @@ public:
     // frames it held. They count as unsaved, and the editor's history starts again with them (none of its
     // steps fits the other count); undoing the change is the main window's step.
     virtual FrameStore ExchangeFrames(FrameStore frames);
+    // The workspace's layout changed (EditorHost::Layout); the editor's views of the LEDs follow it.
+    virtual void LayoutChanged() {}
     // `changed` runs whenever FrameCount() may have changed (the editor's views of the count follow).
     virtual void WatchFrameCount(std::function<void()> changed) { (void)changed; }
 };

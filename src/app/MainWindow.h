@@ -2,6 +2,7 @@
 
 #include "app/EntryCommands.h"
 #include "app/EntryEditor.h"
+#include "layout/LedLayout.h"
 #include "editor/EditorHost.h"
 #include "model/FrameClipboard.h"
 #include "workspace/CardCheck.h"
@@ -114,6 +115,7 @@ public:
     int LedCount() const override;
     int ColorOrder() const override;
     QString WorkspaceFolder() const override;
+    LedLayout Layout() const override { return m_layout; }
     FrameClipboard& Clipboard() override { return GridClipboard; }
     SerialLink& Comm() override { return *m_comm; }
     MessageBox& MsgBox() override { return *m_msgBox; }
@@ -335,9 +337,16 @@ public:
     // Plays the open workspace's play list into the preview as the player would.
     void PlayCard();
 
+    // --- The workspace's layout (MainWindowWorkspace.cpp): read from its layout file when it opens, a strip
+    // of the LED count without one. SetWorkspaceLayout shows `layout` everywhere (editors, preview) without
+    // writing the file.
+    void SetWorkspaceLayout(const LedLayout& layout);
+
 signals:
     // The main window closed: placement and settings are written, the entries removed.
     void Closed();
+    // The workspace's layout changed (opening a workspace, leaving it, the layout dialog).
+    void WorkspaceLayoutChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -429,6 +438,7 @@ private:
     QString m_handledWorkSpace;
     // Folder of the open configuration; empty while none is open.
     QString m_workspaceFolder;
+    LedLayout m_layout; // the workspace's layout (Layout())
     // Why the open configuration could not be read completely; empty when it was.
     QString m_loadError;
     bool m_workspaceWritable = false;

@@ -1,5 +1,7 @@
 // Main window: opening, loading, resetting and saving a workspace, the entry rows and the port list.
 #include "app/MainWindow.h"
+
+#include "layout/LayoutFile.h"
 #include "app/EntryListView.h"
 #include "app/MainStatusBar.h"
 #include "model/Plural.h"
@@ -210,10 +212,19 @@ void MainWindow::LoadWorkspace() {
     SavedLedCount = reader.LedCount();
     LedCountSpin->setValue(SavedLedCount);
 
+    // The layout before the entries, so their editors open on it. A refused layout file is left as it is
+    // and the workspace shown as a strip.
+    QStringList notes;
+    const LayoutFile::Result layoutRead = LayoutFile::Read(m_workspaceFolder);
+    if (!layoutRead.Error.isEmpty())
+        notes << layoutRead.Error + QStringLiteral(" The LEDs are shown as a strip.");
+    SetWorkspaceLayout(layoutRead.Missing || !layoutRead.Error.isEmpty()
+                           ? LedLayout::Strip(SavedLedCount).value_or(LedLayout())
+                           : layoutRead.Layout);
+
     SavedAutostart = reader.Autostart();
     AutoStartCheck->setChecked(SavedAutostart); // equal to SavedAutostart: not a change
 
-    QStringList notes;
     if (!keys.isEmpty()) {
         m_saveBar->Start(QStringLiteral("LOAD DATA"), keys.size(), QColor(0, 255, 0));
         m_saveBar->ShowCentred();
@@ -307,8 +318,19 @@ void MainWindow::UpdateWorkspaceControls() {
     SelectCurrentEntry();
 }
 
+void MainWindow::SetWorkspaceLayout(const LedLayout& layout) {
+    if (layout == m_layout)
+        return;
+    m_layout = layout;
+    for (int row = 0; row < m_entries.Count(); ++row)
+        if (EntryEditor* editor = EditorAt(row))
+            editor->LayoutChanged();
+    emit WorkspaceLayoutChanged();
+}
+
 void MainWindow::ResetWorkspaceView() {
     m_workspaceFolder.clear();
+    SetWorkspaceLayout(LedLayout());
     m_loadError.clear();
     RemoveEntries(-1);
     AutoStartCheck->setChecked(false);

@@ -2,6 +2,7 @@
 
 #include "dialogs/ValueDialog.h"
 #include "dialogs/MessageBox.h"
+#include "layout/LedLayout.h"
 #include "output/SerialLink.h"
 
 EditorHost::EditorHost() = default;
@@ -17,4 +18,8 @@ ValueDialog& EditorHost::AskValue() {
 FrameSink& EditorHost::OutputSink(const QString& output) {
     (void)output;
     return Comm();
+}
+
+LedLayout EditorHost::Layout() const {
+    return LedLayout::Strip(LedCount()).value_or(LedLayout());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct FileInfo;
+class LedLayout;
 struct FrameClipboard;
 class ValueDialog;
 class SerialLink;
@@ -28,6 +29,10 @@ public:
     virtual int ColorOrder() const = 0;
     // Folder holding the animation files and the configuration, without a trailing "/".
     virtual QString WorkspaceFolder() const = 0;
+    // Where the workspace's LEDs sit (its layout file); a strip of LedCount() LEDs when it has none. Its LED
+    // count may differ from LedCount(): LEDs beyond the layout have no place, places beyond the count stay
+    // dark. When it changes, the host calls EditorWindow::LayoutChanged on every editor.
+    virtual LedLayout Layout() const;
     // The program-wide frame clipboard shared by all editors.
     virtual FrameClipboard& Clipboard() = 0;
     // The program's one serial port.

@@ -313,3 +313,7 @@ void EditorWindow::UpdateListItem() {
 }
 
 // ---- Grid -------------------------------------------------------------------------------------------
+
+void EditorWindow::LayoutChanged() {
+    // Nothing in the window draws the LEDs where they sit yet.
+}

@@ -90,6 +90,9 @@ public:
     // the frames held before. The history starts again with them, as after a load: none of its steps fits
     // the other LED count, and the host's own step undoes the change.
     FrameStore ExchangeFrames(FrameStore frames);
+    // The workspace's layout changed (EditorHost::Layout): the views that draw the LEDs where they sit
+    // follow it.
+    void LayoutChanged();
     // Writes every frame to `path` (a copy outside the workspace); the error text, empty when written.
     QString TrySaveTo(const QString& path) const;
     // Fills FrameBuffer with one TPM2 data frame for `column` at `brightness` percent. A negative column
