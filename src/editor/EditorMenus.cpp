@@ -92,6 +92,11 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     connect(RecordAction, &QAction::triggered, form.RecordButton, [&form] { form.RecordButton->click(); });
     connect(form.RecordButton, &QPushButton::toggled, RecordAction, &QAction::setChecked);
 
+    IdentifyAction = NewAction("IdentifyAction", tr("&Identify LED..."), QStringLiteral("media-flash"));
+    IdentifyAction->setToolTip(tr("Light one LED alone on the live output, to find it on the strip"));
+    WindowKeys(IdentifyAction, {K(Qt::CTRL | Qt::Key_L)});
+    connect(IdentifyAction, &QAction::triggered, &form, &EditorWindow::AskIdentifyLed);
+
     // ---- The menus.
     QMenu* edit = MenuBar->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("EditMenu"));
@@ -113,6 +118,8 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
         tools->setTitle(tr("Frame &Tools"));
         frames->addMenu(tools);
     }
+    form.TransformMenu->setTitle(tr("T&ransform"));
+    frames->addMenu(form.TransformMenu);
     frames->addSeparator();
     frames->addActions({form.ImportImageAction, form.ExportImageAction});
 
@@ -128,6 +135,7 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     QMenu* output = MenuBar->addMenu(tr("&Output"));
     output->setObjectName(QStringLiteral("OutputMenu"));
     output->addActions({form.SendRangeAction, form.SendAllAction, form.SendOffAction});
+    output->addAction(IdentifyAction);
     output->addSeparator();
     output->addAction(RecordAction);
 
@@ -142,6 +150,7 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
 
     for (QMenu* menu : {edit, frames, toolMenu, output, view})
         FollowCommandStates(menu);
+    FollowCommandStates(form.TransformMenu);
     if (cells)
         FollowCommandStates(cells);
     FollowCommandStates(form.GridMenu);

@@ -26,6 +26,8 @@ public:
     QAction* ShowColorsAction = nullptr;
     QAction* ShowOutputAction = nullptr;
     QAction* RecordAction = nullptr;
+    // "Identify LED...": asks for an LED and lights it alone on the live output (EditorWindow::IdentifyLed).
+    QAction* IdentifyAction = nullptr;
 
 private:
     QAction* NewAction(const char* name, const QString& text, const QString& icon);

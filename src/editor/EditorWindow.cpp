@@ -153,6 +153,7 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
     connect(m_playback.get(), &LivePlayback::frameSent, this, [this] { ShowAchieved(true); });
     connect(m_playback.get(), &LivePlayback::finished, this, [this] { ShowAchieved(false); });
     connect(m_playback.get(), &LivePlayback::failed, this, [this] { ShowAchieved(false); });
+    BuildIdentify();
 
     // Recorded frames go to the document; one recording is one step.
     m_recorder = std::make_unique<FrameRecorder>([this](const QByteArray& bytes, int colorOrder) {
@@ -315,5 +316,5 @@ void EditorWindow::UpdateListItem() {
 // ---- Grid -------------------------------------------------------------------------------------------
 
 void EditorWindow::LayoutChanged() {
-    // Nothing in the window draws the LEDs where they sit yet.
+    UpdateTransformStates();
 }

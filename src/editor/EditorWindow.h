@@ -4,6 +4,7 @@
 #include "editor/GenerateDialog.h"
 #include "editor/Grid.h"
 #include "generate/FrameTools.h"
+#include "generate/GridTransforms.h"
 #include "model/FileInfo.h"
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
@@ -274,6 +275,39 @@ public:
     QAction* PasteCellsAction = nullptr;
     QAction* FillCellsAction = nullptr;
 
+    // ---- The picture on a grid layout: flip, turn, scroll (EditorWindowTools.cpp) ----
+    // Runs a transform over the workspace's layout (EditorHost::Layout) on the marked frames as one step.
+    // A scroll's amount (places right or down, negative: left or up) is asked for when not given; it
+    // wraps round while ScrollWrapAction is checked, else black comes in. Nothing happens when the layout
+    // does not allow the transform. True when the frames changed.
+    bool RunTransform(GridTransforms::Kind kind, std::optional<int> amount = std::nullopt);
+    // Enables the transforms the layout allows; a disabled one says why in its tooltip.
+    void UpdateTransformStates();
+    QMenu* TransformMenu = nullptr;
+    QAction* FlipHorizontalAction = nullptr;
+    QAction* FlipVerticalAction = nullptr;
+    QAction* RotateClockwiseAction = nullptr;
+    QAction* RotateCounterClockwiseAction = nullptr;
+    QAction* Rotate180Action = nullptr;
+    QAction* ScrollLeftAction = nullptr;
+    QAction* ScrollRightAction = nullptr;
+    QAction* ScrollUpAction = nullptr;
+    QAction* ScrollDownAction = nullptr;
+    QAction* ScrollSidewaysByAction = nullptr;
+    QAction* ScrollUpDownByAction = nullptr;
+    QAction* ScrollWrapAction = nullptr;
+
+    // ---- Identify (EditorWindowIdentify.cpp) ----
+    // Lights LED `led` (counted from 0, as the LED ruler counts) full white and every other LED off on the
+    // entry's live output, the sink the Send buttons use; -1 (or an LED beyond the strip) sends all LEDs
+    // off and ends. Returns at once: the frame goes out on the sink's worker, and while one is on its
+    // way, only the LED asked for last follows it (a burst of calls sends at most two frames). A running
+    // playback stops first; Send stops an identify in turn. Failures are reported as Send's are.
+    void IdentifyLed(int led);
+    // "Identify LED...": asks for the LED's number, then lights it.
+    void AskIdentifyLed();
+    LivePlayback& IdentifyPlayback() { return *m_identify; }
+
 protected:
     // A layout request (a label's text changed, the font changed) also refits the window's minimum size.
     bool event(QEvent* event) override;
@@ -355,6 +389,13 @@ private:
     QPoint m_cellAnchor;          // grid cell where the rectangle started
     QPoint m_lastPainted{-1, -1}; // grid cell painted last in the current stroke
     std::unique_ptr<LivePlayback> m_playback;
+    // Identify: its own one-frame playbacks on the entry's sink, the LED of the frame being sent and the
+    // LED asked for since (or nullopt when none waits).
+    void BuildIdentify();
+    void StartIdentify();
+    std::unique_ptr<LivePlayback> m_identify;
+    int m_identifyLed = -1;
+    std::optional<int> m_identifyNext;
     std::unique_ptr<FrameRecorder> m_recorder;
     QString m_output;
     QStringList m_pendingReports;

@@ -255,6 +255,7 @@ FrameStore EditorWindow::ExchangeFrames(FrameStore frames) {
     RepaintGrid();
     UpdateLengthLabels();
     UpdateListItem();
+    UpdateTransformStates(); // a workspace without a layout file is a strip of its LED count
     return before;
 }
 

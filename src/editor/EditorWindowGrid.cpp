@@ -332,6 +332,7 @@ void EditorWindow::PrepareGridMenu(QPoint, bool& handled) {
         return;
     }
     InsertFramesAction->setEnabled(MarkStart == MarkEnd);
+    UpdateTransformStates();
     for (QAction* cells : {CopyCellsAction, CutCellsAction, FillCellsAction})
         cells->setEnabled(!CellSelection.IsEmpty());
     PasteCellsAction->setEnabled(FrameTools::BlockFromText(QApplication::clipboard()->text()).has_value());

@@ -71,7 +71,14 @@
 #include <vector>
 
 void EditorWindow::StartSending(int first, int last, bool sendOff, bool useLoops) {
-    m_playback->SetSink(m_host.OutputSink(m_output));
+    FrameSink& sink = m_host.OutputSink(m_output);
+    // The playback replaces an identify on its way, and the ones waiting behind it.
+    m_identifyNext.reset();
+    if (m_identify->IsPlaying()) {
+        m_identify->SetSink(sink);
+        m_identify->Stop();
+    }
+    m_playback->SetSink(sink);
     UpdateLineFigures();
     m_playback->StartSending(first, last, sendOff, useLoops, Info().Loops, Info().FramesPerSec);
 }

@@ -9,6 +9,9 @@
 #include "editor/EditorWindow.h"
 #include "generate/FrameTools.h"
 #include "generate/Generators.h"
+#include "generate/GridTransforms.h"
+#include "layout/LedLayout.h"
+#include "model/Plural.h"
 #include "image/ScreenColors.h"
 #include "dialogs/ValueDialog.h"
 #include "dialogs/MessageBox.h"
@@ -74,6 +77,48 @@ void EditorWindow::BuildToolsMenu() {
          [this] { RunFrameTool(ToolBrightness); });
     item(tools, "ReplaceAction", tr("Replace Color by Current Color..."), QKeySequence(Qt::CTRL | Qt::Key_H),
          [this] { RunFrameTool(ToolReplace); });
+
+    // The picture the LEDs of a grid layout show; enabled as the workspace's layout allows.
+    using K = GridTransforms::Kind;
+    TransformMenu = GridMenu->addMenu(tr("Transform"));
+    TransformMenu->setObjectName(QStringLiteral("TransformMenu"));
+    TransformMenu->setToolTipsVisible(true);
+    FlipHorizontalAction =
+        item(TransformMenu, "FlipHorizontalAction", tr("Flip Horizontally"),
+             QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H), [this] { RunTransform(K::FlipHorizontal); });
+    FlipVerticalAction =
+        item(TransformMenu, "FlipVerticalAction", tr("Flip Vertically"),
+             QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V), [this] { RunTransform(K::FlipVertical); });
+    TransformMenu->addSeparator();
+    RotateClockwiseAction =
+        item(TransformMenu, "RotateClockwiseAction", tr("Rotate 90° Clockwise"),
+             QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { RunTransform(K::RotateClockwise); });
+    RotateCounterClockwiseAction = item(
+        TransformMenu, "RotateCounterClockwiseAction", tr("Rotate 90° Counter-clockwise"),
+        QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { RunTransform(K::RotateCounterClockwise); });
+    Rotate180Action =
+        item(TransformMenu, "Rotate180Action", tr("Rotate 180°"),
+             QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), [this] { RunTransform(K::Rotate180); });
+    TransformMenu->addSeparator();
+    ScrollLeftAction = item(TransformMenu, "ScrollLeftAction", tr("Scroll Left"),
+                            QKeySequence(Qt::ALT | Qt::Key_Left), [this] { RunTransform(K::ScrollX, -1); });
+    ScrollRightAction = item(TransformMenu, "ScrollRightAction", tr("Scroll Right"),
+                             QKeySequence(Qt::ALT | Qt::Key_Right), [this] { RunTransform(K::ScrollX, 1); });
+    ScrollUpAction = item(TransformMenu, "ScrollUpAction", tr("Scroll Up"),
+                          QKeySequence(Qt::ALT | Qt::Key_Up), [this] { RunTransform(K::ScrollY, -1); });
+    ScrollDownAction = item(TransformMenu, "ScrollDownAction", tr("Scroll Down"),
+                            QKeySequence(Qt::ALT | Qt::Key_Down), [this] { RunTransform(K::ScrollY, 1); });
+    ScrollSidewaysByAction = item(TransformMenu, "ScrollSidewaysByAction", tr("Scroll Sideways by..."), {},
+                                  [this] { RunTransform(K::ScrollX); });
+    ScrollUpDownByAction = item(TransformMenu, "ScrollUpDownByAction", tr("Scroll Up or Down by..."), {},
+                                [this] { RunTransform(K::ScrollY); });
+    ScrollWrapAction = TransformMenu->addAction(tr("Wrap Round When Scrolling"));
+    ScrollWrapAction->setObjectName(QStringLiteral("ScrollWrapAction"));
+    ScrollWrapAction->setCheckable(true);
+    ScrollWrapAction->setChecked(true);
+    ScrollWrapAction->setToolTip(tr("What leaves one edge comes in at the other; unchecked, black comes in"));
+    UpdateTransformStates();
+
     QMenu* cells = GridMenu->addMenu(tr("Cells"));
     cells->setObjectName(QStringLiteral("CellsMenu"));
     CopyCellsAction = item(cells, "CopyCellsAction", tr("Copy Cells"), {}, [this] { CopyCells(false); });
@@ -255,6 +300,77 @@ bool EditorWindow::RunFrameTool(FrameTool tool, std::optional<int> amount) {
     }
     }
     return FrameToolSteps::Apply(m_document, MarkStart, MarkEnd, text, run);
+}
+
+void EditorWindow::UpdateTransformStates() {
+    using K = GridTransforms::Kind;
+    const LedLayout layout = m_host.Layout();
+    const std::pair<QAction*, K> transforms[] = {{FlipHorizontalAction, K::FlipHorizontal},
+                                                 {FlipVerticalAction, K::FlipVertical},
+                                                 {RotateClockwiseAction, K::RotateClockwise},
+                                                 {RotateCounterClockwiseAction, K::RotateCounterClockwise},
+                                                 {Rotate180Action, K::Rotate180},
+                                                 {ScrollLeftAction, K::ScrollX},
+                                                 {ScrollRightAction, K::ScrollX},
+                                                 {ScrollUpAction, K::ScrollY},
+                                                 {ScrollDownAction, K::ScrollY},
+                                                 {ScrollSidewaysByAction, K::ScrollX},
+                                                 {ScrollUpDownByAction, K::ScrollY}};
+    for (const auto& [action, kind] : transforms) {
+        const QString why = GridTransforms::Unavailable(layout, kind);
+        action->setEnabled(why.isEmpty());
+        action->setToolTip(why);
+    }
+    ScrollWrapAction->setEnabled(GridTransforms::Unavailable(layout, K::ScrollX).isEmpty());
+}
+
+bool EditorWindow::RunTransform(GridTransforms::Kind kind, std::optional<int> amount) {
+    using K = GridTransforms::Kind;
+    const LedLayout layout = m_host.Layout();
+    if (!GridTransforms::Unavailable(layout, kind).isEmpty())
+        return false;
+    GridTransforms::Transform transform{kind, 0, ScrollWrapAction->isChecked()};
+    QString text;
+    switch (kind) {
+    case K::FlipHorizontal:
+        text = tr("Flip horizontally");
+        break;
+    case K::FlipVertical:
+        text = tr("Flip vertically");
+        break;
+    case K::RotateClockwise:
+        text = tr("Rotate 90° clockwise");
+        break;
+    case K::RotateCounterClockwise:
+        text = tr("Rotate 90° counter-clockwise");
+        break;
+    case K::Rotate180:
+        text = tr("Rotate 180°");
+        break;
+    case K::ScrollX:
+    case K::ScrollY: {
+        const bool sideways = kind == K::ScrollX;
+        const int side = sideways ? layout.Grid().Columns : layout.Grid().Rows;
+        if (!amount)
+            amount = m_host.AskValue().AskNumber(
+                tr("Transform"),
+                sideways ? tr("Scroll the picture to the right by this many places (negative: to the left):")
+                         : tr("Scroll the picture down by this many places (negative: up):"),
+                1, -side, side, this);
+        if (!amount)
+            return false;
+        transform.Amount = *amount;
+        const QString places = Plural(std::abs(*amount), "place", "places");
+        const QString way =
+            sideways ? (*amount < 0 ? tr("left") : tr("right")) : (*amount < 0 ? tr("up") : tr("down"));
+        text = (transform.Wrap ? tr("Scroll %1 %2, wrapping round") : tr("Scroll %1 %2")).arg(way, places);
+        break;
+    }
+    }
+    return FrameToolSteps::Apply(m_document, MarkStart, MarkEnd, text,
+                                 [&layout, &transform](FrameStore& frames, int first, int last) {
+                                     return GridTransforms::Apply(frames, first, last, layout, transform);
+                                 });
 }
 
 void EditorWindow::OpenGenerateDialog() {

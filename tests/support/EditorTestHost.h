@@ -3,6 +3,7 @@
 #include "dialogs/FrameCountDialog.h"
 #include "dialogs/MessageBox.h"
 #include "editor/EditorHost.h"
+#include "layout/LedLayout.h"
 #include "model/FileInfo.h"
 #include "model/FrameClipboard.h"
 #include "output/SerialLink.h"
@@ -10,6 +11,8 @@
 #include "TestAnswers.h"
 
 #include <QTemporaryDir>
+
+#include <optional>
 
 // The main window's side of an editor, for tests of the editor window alone: real shared pieces, a
 // temporary workspace folder, `Leds` LEDs under GRB, and every question answered by `Answers`.
@@ -26,11 +29,15 @@ public:
     SerialLink& Comm() override { return Comm_; }
     MessageBox& MsgBox() override { return Box; }
     FrameCountDialog& FramesNum() override { return Frames; }
+    LedLayout Layout() const override { return TestLayout ? *TestLayout : EditorHost::Layout(); }
     void UpdateListItem(const FileInfo&) override {}
     void SetConfigChanged() override {}
 
     QTemporaryDir Dir;
     int Leds;
+    // The workspace's layout when set (call EditorWindow::LayoutChanged after setting it); else the host's
+    // default, a strip of Leds LEDs.
+    std::optional<LedLayout> TestLayout;
     FrameClipboard Clip;
     SerialLink Comm_;
     MessageBox Box;
