@@ -9,6 +9,7 @@
 #include "editor/GridPane.h"
 #include "model/Tp2File.h"
 #include "output/PlaySequencer.h"
+#include "output/SerialLink.h"
 
 #include <algorithm>
 

@@ -12,6 +12,7 @@
 #include "editor/EditorWindow.h"
 #include "generate/FrameTools.h"
 #include "generate/Generators.h"
+#include "generate/GridTransforms.h"
 #include "model/FileInfo.h"
 #include "model/FrameClipboard.h"
 #include "model/Levels.h"
@@ -330,6 +331,84 @@ private slots:
         form->findChild<QAction*>(QStringLiteral("WaveAction"))->trigger();
         QCOMPARE(Cells(form->Store()), Cells(sample));
         QCOMPARE(form->Document().UndoStack().index(), 0);
+    }
+
+    // The transforms work over the workspace's layout, here 3 x 2 places wired from the bottom left,
+    // column by column: each is one step over the marked frames, through its keys or the menu, and only
+    // where the layout allows it.
+    void TransformsAreOneStepEachOverTheLayout() {
+        TestHost host;
+        host.TestLayout = LedLayout::Matrix({3, 2, MatrixWiring::Corner::BottomLeft, true, false});
+        const FrameStore sample = Sample(6, 9);
+        auto form = Open(host, sample, QStringLiteral("TURN.TP2"));
+        form->LayoutChanged();
+        using K = GridTransforms::Kind;
+        struct TestCase {
+            const char* Name;
+            std::function<void(EditorWindow&)> Run;
+            GridTransforms::Transform Expected;
+        };
+        const TestCase cases[] = {
+            {"flip horizontally (Ctrl+Alt+H)",
+             [](EditorWindow& f) {
+                 QTest::keyClick(f.CellGrid, Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+             },
+             {K::FlipHorizontal}},
+            {"rotate 180 (menu)", [](EditorWindow& f) { f.Rotate180Action->trigger(); }, {K::Rotate180}},
+            {"scroll right (Alt+Right), wrapping",
+             [](EditorWindow& f) { QTest::keyClick(f.CellGrid, Qt::Key_Right, Qt::AltModifier); },
+             {K::ScrollX, 1, true}},
+            {"scroll up by 1 (asked), black comes in",
+             [&](EditorWindow& f) {
+                 f.ScrollWrapAction->setChecked(false);
+                 host.Answers.Value = Number(-1);
+                 f.ScrollUpDownByAction->trigger();
+                 f.ScrollWrapAction->setChecked(true);
+             },
+             {K::ScrollY, -1, false}},
+        };
+        Mark(*form, 6, 2);
+        form->CellGrid->setFocus();
+        for (const TestCase& c : cases) {
+            FrameStore expected = sample;
+            QVERIFY2(GridTransforms::Apply(expected, 2, 6, *host.TestLayout, c.Expected), c.Name);
+            const int steps = form->Document().UndoStack().index();
+            c.Run(*form);
+            QVERIFY2(Cells(form->Store()) == Cells(expected), c.Name);
+            QVERIFY2(form->Document().UndoStack().index() == steps + 1, c.Name);
+            form->Document().UndoStack().undo();
+            QVERIFY2(Cells(form->Store()) == Cells(sample), c.Name);
+        }
+        // The sideways scroll is asked within the grid's width.
+        bool inRange = false;
+        host.Answers.Value = [&inRange](ValueDialog& d) {
+            inRange = d.NumberSpin->minimum() == -3 && d.NumberSpin->maximum() == 3;
+            QTest::keyClick(d.NumberSpin, Qt::Key_Escape);
+            return -1;
+        };
+        form->ScrollSidewaysByAction->trigger();
+        QVERIFY(inRange);
+        QCOMPARE(form->Document().UndoStack().index(), 0);
+
+        // 90 degrees needs a square grid; a ring is no grid at all. Disabled, the tooltip says why.
+        QVERIFY(!form->RotateClockwiseAction->isEnabled());
+        QVERIFY(form->RotateClockwiseAction->toolTip().contains(QLatin1String("square")));
+        QVERIFY(form->Rotate180Action->isEnabled());
+        host.TestLayout = LedLayout::Ring({6, 0, true});
+        form->LayoutChanged();
+        for (QAction* action : form->TransformMenu->actions()) {
+            if (action->isSeparator())
+                continue;
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+            if (action != form->ScrollWrapAction)
+                QVERIFY(action->toolTip().contains(QLatin1String("not a grid")));
+        }
+        QVERIFY(!form->RunTransform(K::FlipHorizontal));
+        // The window's Frames menu holds the same submenu.
+        QVERIFY(form->findChild<QMenu*>(QStringLiteral("FramesMenu"))
+                    ->actions()
+                    .contains(form->TransformMenu->menuAction()));
+        QCOMPARE(Cells(form->Store()), Cells(sample));
     }
 
     void CellRectanglesCopyCutPasteAndFillThroughTheSystemClipboard() {
