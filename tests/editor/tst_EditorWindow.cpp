@@ -3,6 +3,7 @@
 #include "editor/ClampSpinBox.h"
 #include "editor/ColorChooser.h"
 #include "editor/EditorHost.h"
+#include "editor/EditorMenus.h"
 #include "editor/Grid.h"
 #include "editor/EditorWindow.h"
 #include "model/FileInfo.h"
@@ -776,6 +777,86 @@ private slots:
         form->UpdateLineFigures();
         QVERIFY2(form->LineLabel->text().startsWith(QStringLiteral("1 LED: 8 bytes per frame")),
                  qPrintable(form->LineLabel->text()));
+    }
+
+    // Identify puts one frame with only that LED lit, full white, on the entry's line; -1 puts all LEDs
+    // off. The frames are the published TPM2 serial frame: C9 DA, the data size (high, low), 3 bytes per
+    // LED, 36.
+    void identifySendsOneLedAloneToTheSerialLine() {
+        PtyPair player;
+        QVERIFY(!player.SlavePath().isEmpty());
+        FakeHost host;
+        host.PortName = player.SlavePath();
+        host.Leds = 4;
+        auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 3);
+        form->Document().Load(
+            [](FrameStore& store) { store.FillFrames(0, 2, FrameStore::MakeCell(3, 4, 5)); });
+        const auto frame = [](int lit) {
+            QByteArray bytes = QByteArray::fromHex("c9da000c");
+            for (int led = 0; led < 4; ++led)
+                bytes += led == lit ? QByteArray::fromHex("ffffff") : QByteArray::fromHex("000000");
+            return bytes + QByteArray::fromHex("36");
+        };
+        const auto finished = [&] { return !form->IdentifyPlayback().IsPlaying() && !host.Comm_.IsOpen(); };
+
+        form->IdentifyLed(2);
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), 5000);
+        QCOMPARE(player.Bytes().toHex(), frame(2).toHex());
+        form->IdentifyLed(-1);
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), 5000);
+        QCOMPARE(player.Bytes().toHex(), (frame(2) + frame(-1)).toHex());
+
+        // A burst while the first frame is on its way sends that one and then only the latest.
+        QSignalSpy sent(&form->IdentifyPlayback(), &LivePlayback::frameSent);
+        for (int led : {0, 1, 3, 1, 3})
+            form->IdentifyLed(led);
+        QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 2 && finished(), 5000);
+        QCOMPARE(player.Bytes().toHex(), (frame(2) + frame(-1) + frame(0) + frame(3)).toHex());
+
+        // A playback running endlessly stops for it: the identify frame is the last on the line.
+        form->FramesSpin->setValue(2);
+        form->RepeatSpin->setValue(0);
+        QSignalSpy played(&form->Playback(), &LivePlayback::frameSent);
+        form->SendAllFrames();
+        QVERIFY(played.wait(5000));
+        form->IdentifyLed(1);
+        QVERIFY(!form->Playback().IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), 5000);
+        QVERIFY(player.Bytes().endsWith(frame(1)));
+        // ... and a Send after it goes out as always.
+        form->SendAllOff();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Playback().IsPlaying() && !host.Comm_.IsOpen(), 5000);
+        QVERIFY(player.Bytes().endsWith(frame(1) + frame(-1)));
+        QVERIFY(Messages.isEmpty());
+    }
+
+    // To a TPM2.net target: one packet of the published layout, 9C DA, the data size, packet 1 of 1, the
+    // LED bytes, 36. "Identify LED..." asks the LED as the ruler counts it, from 0.
+    void identifySendsOneLedAloneToTheNetworkTarget() {
+        FakeHost host;
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        host.Targets = {QStringLiteral("127.0.0.1:%1").arg(receiver.localPort())};
+        host.Leds = 3;
+        auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 2);
+        form->OutputCombo->setCurrentIndex(1);
+        int asked = 0;
+        Answers.Value = [&asked](ValueDialog& d) {
+            asked = d.NumberSpin->maximum();
+            d.NumberSpin->setValue(0);
+            d.OkButton->click();
+            return -1;
+        };
+        form->Menus->IdentifyAction->trigger();
+        Answers.Value = nullptr;
+        QCOMPARE(asked, 2);
+        QTRY_VERIFY(receiver.hasPendingDatagrams());
+        QCOMPARE(receiver.receiveDatagram().data().toHex(), QByteArray("9cda00090101ffffff00000000000036"));
+        QTRY_VERIFY(!form->IdentifyPlayback().IsPlaying());
+        form->IdentifyLed(-1);
+        QTRY_VERIFY(receiver.hasPendingDatagrams());
+        QCOMPARE(receiver.receiveDatagram().data().toHex(), QByteArray("9cda0009010100000000000000000036"));
+        QVERIFY(Messages.isEmpty());
     }
 
     void stuckLineHoldsUpNeitherCommandsNorSwitches() {
