@@ -302,7 +302,8 @@ public:
     // entry's live output, the sink the Send buttons use; -1 (or an LED beyond the strip) sends all LEDs
     // off and ends. Returns at once: the frame goes out on the sink's worker, and while one is on its
     // way, only the LED asked for last follows it (a burst of calls sends at most two frames). A running
-    // playback stops first; Send stops an identify in turn. Failures are reported as Send's are.
+    // playback stops first; Send stops an identify in turn. A failure is reported as Send's are, once: the
+    // failures after it are not, until an identify gets through or "Identify LED..." asks again.
     void IdentifyLed(int led);
     // "Identify LED...": asks for the LED's number, then lights it.
     void AskIdentifyLed();
@@ -396,6 +397,7 @@ private:
     std::unique_ptr<LivePlayback> m_identify;
     int m_identifyLed = -1;
     std::optional<int> m_identifyNext;
+    bool m_identifyFailed = false; // reported; later failures stay silent until one gets through
     std::unique_ptr<FrameRecorder> m_recorder;
     QString m_output;
     QStringList m_pendingReports;

@@ -28,8 +28,15 @@ void EditorWindow::BuildIdentify() {
             frame.Set(0, m_identifyLed, FrameStore::MakeCell(15, 15, 15));
         return ::BuildFrame(frame, m_identifyLed >= 0 ? 0 : -1, 100, m_host.ColorOrder(), buffer);
     });
-    m_identify->SetReporter([this](const QString& text) { ReportComError(text); });
+    // Hovering over a panel asks again and again: a line that fails is reported once, not per LED, until
+    // an identify gets through or the user asks through the command.
+    m_identify->SetReporter([this](const QString& text) {
+        if (!m_identifyFailed)
+            ReportComError(text);
+        m_identifyFailed = true;
+    });
     connect(m_identify.get(), &LivePlayback::finished, this, [this] {
+        m_identifyFailed = false;
         if (m_identifyNext)
             StartIdentify();
     });
@@ -66,6 +73,8 @@ void EditorWindow::AskIdentifyLed() {
         tr("LED to light alone, counted from 0 as beside the grid (0 to %1); Send OFF turns it off:")
             .arg(last),
         std::clamp(m_identifyLed, 0, last), 0, last, this);
-    if (led)
-        IdentifyLed(*led);
+    if (!led)
+        return;
+    m_identifyFailed = false;
+    IdentifyLed(*led);
 }

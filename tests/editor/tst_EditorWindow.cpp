@@ -859,6 +859,32 @@ private slots:
         QVERIFY(Messages.isEmpty());
     }
 
+    // Hovering over a panel identifies LED after LED: a line that cannot open is reported once, not per
+    // LED; the command asks again and reports again.
+    void identifyReportsAFailingLineOnce() {
+        FakeHost host; // no port chosen
+        auto form = OpenShown(host);
+        QSignalSpy failed(&form->IdentifyPlayback(), &LivePlayback::failed);
+        form->IdentifyLed(0);
+        QVERIFY(failed.wait(5000));
+        QTRY_COMPARE(Messages.size(), 1);
+        QVERIFY(Messages[0].startsWith(QStringLiteral("Com Error:")));
+        form->IdentifyLed(1);
+        QVERIFY(failed.wait(5000));
+        form->IdentifyLed(-1);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(Messages.size(), 1);
+        Answers.Value = [](ValueDialog& d) {
+            d.OkButton->click();
+            return -1;
+        };
+        form->Menus->IdentifyAction->trigger();
+        Answers.Value = nullptr;
+        QVERIFY(failed.wait(5000));
+        QTRY_COMPARE(Messages.size(), 2);
+        QVERIFY(!host.Comm_.IsOpen());
+    }
+
     void stuckLineHoldsUpNeitherCommandsNorSwitches() {
         // The serial line stops taking bytes with a frame of 256 LEDs on it (its write time-out: 78 s).
         PtyPair player;
