@@ -51,7 +51,11 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
                                 {form.CutCellsAction, "edit-cut"},
                                 {form.PasteCellsAction, "edit-paste"},
                                 {form.ImportImageAction, "document-import"},
-                                {form.ExportImageAction, "document-export"}})
+                                {form.ExportImageAction, "document-export"},
+                                {form.FlipHorizontalAction, "object-flip-horizontal"},
+                                {form.FlipVerticalAction, "object-flip-vertical"},
+                                {form.RotateClockwiseAction, "object-rotate-right"},
+                                {form.RotateCounterClockwiseAction, "object-rotate-left"}})
         action->setIcon(EditorIcon(QLatin1String(icon)));
 
     // ---- Commands without a button.
