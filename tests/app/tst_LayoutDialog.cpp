@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void mapsRoundTripThroughImportAndExport();
     void failedWriteIsReportedAndChangesNothing();
     void ledCountBoxRunsTheLedCountChange();
+    void tileTableMakesTheTiles();
     void drawingStartsLedZeroInTheChosenCorner();
 
 private:
@@ -329,6 +331,48 @@ void TstLayoutDialog::ledCountBoxRunsTheLedCountChange() {
     main.UndoAction->trigger();
     QVERIFY(!QFileInfo::exists(Ws(LayoutFile::FileName)));
     QCOMPARE(main.Layout(), *LedLayout::Strip(24));
+}
+
+// The tile table's rows are the tiles in wiring order: each cell sets its part of the tile, overlapping
+// tiles are refused with the layout's reason, rows come and go with Add and Remove.
+void TstLayoutDialog::tileTableMakesTheTiles() {
+    MainWindow& main = Open(Config(32));
+    LayoutDialog& dialog = Dialog(main);
+    dialog.KindCombo->setCurrentIndex(int(LedLayout::Category::Tiles));
+    dialog.FillAcrossSpin->setValue(2);
+    dialog.FillDownSpin->setValue(1);
+    dialog.FillWidthSpin->setValue(4);
+    dialog.FillHeightSpin->setValue(4);
+    dialog.FillButton->click();
+    QCOMPARE(dialog.TileTable->rowCount(), 2);
+    // Cells: column, row, width, height, LED 0 at, order, serpentine.
+    const auto spin = [&](int row, int column) {
+        return qobject_cast<QSpinBox*>(dialog.TileTable->cellWidget(row, column));
+    };
+    const auto combo = [&](int row, int column) {
+        return qobject_cast<QComboBox*>(dialog.TileTable->cellWidget(row, column));
+    };
+    spin(1, 1)->setValue(1); // the second tile one row lower
+    spin(1, 3)->setValue(3);
+    combo(1, 4)->setCurrentIndex(int(MatrixWiring::Corner::BottomRight));
+    combo(1, 5)->setCurrentIndex(1);
+    dialog.TileTable->cellWidget(1, 6)->findChild<QCheckBox*>()->setChecked(false);
+    const LayoutTile first{{0, 0}, {4, 4, MatrixWiring::Corner::TopLeft, false, true}};
+    const LayoutTile second{{4, 1}, {4, 3, MatrixWiring::Corner::BottomRight, true, false}};
+    QVERIFY(dialog.Chosen() == LedLayout::Tiles({first, second}));
+    QCOMPARE(dialog.Chosen()->LedAt({7, 3}), 16); // LED 0 of the second tile at its bottom right
+
+    spin(1, 0)->setValue(3);
+    QVERIFY(!dialog.OkButton->isEnabled());
+    QVERIFY2(dialog.ProblemLabel->text().startsWith(QStringLiteral("The tiles overlap")),
+             qPrintable(dialog.ProblemLabel->text()));
+
+    dialog.RemoveTileButton->click();
+    QVERIFY(dialog.Chosen() == LedLayout::Tiles({first}));
+    dialog.AddTileButton->click(); // right of the last tile, as it is
+    QVERIFY(dialog.Chosen() == LedLayout::Tiles({first, {{4, 0}, first.Wiring}}));
+    dialog.OkButton->click();
+    QCOMPARE(main.Layout().TileList().size(), 2);
 }
 
 // At the dialog's default size a 16 x 16 matrix wired from the bottom right puts LED 0 in that corner,
