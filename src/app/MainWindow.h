@@ -386,6 +386,8 @@ private:
     void ApplySetting(SettingCommand::Setting setting, const QVariant& value);
     // A player setting changed by the user: an undo step from the value shown before.
     void SettingChanged(SettingCommand::Setting setting, const QVariant& value);
+    // A workspace without a layout file is a strip of its LED count: the layout shown follows the count.
+    void StripFollowsLedCount();
     // The LED count changed from `before` to `after` with entries in the list: asks how their frames are
     // fitted and converts them all as one step, or shows `before` again on Cancel.
     void ConvertLedCount(int before, int after);

@@ -7,6 +7,7 @@
 #include "model/SafeFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSpinBox>
 
 LayoutDialog& MainWindow::LayoutForm() {
@@ -42,7 +43,8 @@ bool MainWindow::ApplyLayout(const LedLayout& layout, bool setLedCount) {
         return false;
     }
     const QByteArray bytes = LayoutFile::ToJson(layout);
-    if (before.Missing || before.Bytes != bytes || layout != m_layout) {
+    // Nothing to write when the layout shown is chosen again and the file holds it or, missing, implies it.
+    if (layout != m_layout || (!before.Missing && before.Bytes != bytes)) {
         const QString error = LayoutFile::Write(m_workspaceFolder, layout);
         if (!error.isEmpty()) {
             ReportFileError(*m_msgBox, error + QStringLiteral("\r\nThe layout is not changed."));
@@ -54,4 +56,11 @@ bool MainWindow::ApplyLayout(const LedLayout& layout, bool setLedCount) {
     if (setLedCount && layout.LedCount() != LedCount())
         LedCountSpin->setValue(layout.LedCount()); // its own step, with the question how to fit the frames
     return true;
+}
+
+void MainWindow::StripFollowsLedCount() {
+    if (m_workspaceFolder.isEmpty() ||
+        QFileInfo::exists(QDir(m_workspaceFolder).filePath(LayoutFile::FileName)))
+        return;
+    SetWorkspaceLayout(LedLayout::Strip(LedCountSpin->value()).value_or(LedLayout()));
 }

@@ -65,6 +65,7 @@ private slots:
     void failedWriteIsReportedAndChangesNothing();
     void ledCountBoxRunsTheLedCountChange();
     void tileTableMakesTheTiles();
+    void stripWithoutLayoutFileFollowsTheLedCount();
     void drawingStartsLedZeroInTheChosenCorner();
 
 private:
@@ -373,6 +374,30 @@ void TstLayoutDialog::tileTableMakesTheTiles() {
     QVERIFY(dialog.Chosen() == LedLayout::Tiles({first, {{4, 0}, first.Wiring}}));
     dialog.OkButton->click();
     QCOMPARE(main.Layout().TileList().size(), 2);
+}
+
+// A workspace without a layout file is a strip of its LED count, whatever the count becomes; OK on that
+// strip writes no file. With a layout file the LED count leaves the layout alone.
+void TstLayoutDialog::stripWithoutLayoutFileFollowsTheLedCount() {
+    MainWindow& main = Open(Config(24));
+    LayoutDialog& dialog = Dialog(main);
+    dialog.OkButton->click();
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!QFileInfo::exists(Ws(LayoutFile::FileName)));
+    QCOMPARE(main.EntryUndo().count(), 0);
+
+    main.LedCountSpin->setValue(30);
+    QCOMPARE(main.Layout(), *LedLayout::Strip(30));
+    main.UndoAction->trigger();
+    QCOMPARE(main.LedCount(), 24);
+    QCOMPARE(main.Layout(), *LedLayout::Strip(24));
+
+    Dialog(main).KindCombo->setCurrentIndex(int(LedLayout::Category::Ring));
+    main.LayoutForm().OkButton->click();
+    const LedLayout ring = *LedLayout::Ring({24, 0, true});
+    QCOMPARE(main.Layout(), ring);
+    main.LedCountSpin->setValue(30);
+    QCOMPARE(main.Layout(), ring);
 }
 
 // At the dialog's default size a 16 x 16 matrix wired from the bottom right puts LED 0 in that corner,
