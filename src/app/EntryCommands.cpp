@@ -1,10 +1,13 @@
 #include "app/EntryCommands.h"
 
 #include "app/EntryEditor.h"
+#include "layout/LayoutFile.h"
+#include "model/Plural.h"
 #include "model/SafeFile.h"
 #include "model/Tp2File.h"
 #include "workspace/EntryList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUndoStack>
 
@@ -316,4 +319,61 @@ std::size_t LedCountCommand::Bytes() const {
     for (const KeptFrames& kept : m_kept)
         bytes += sizeof(kept) + kept.Frames.CellBytes();
     return bytes;
+}
+
+// ---- The workspace's layout
+
+LayoutCommand::LayoutCommand(EntryListHost& host, std::optional<QByteArray> beforeBytes,
+                             const LedLayout& beforeShown, const LedLayout& after)
+    : m_host(host), m_beforeBytes(std::move(beforeBytes)), m_beforeShown(beforeShown), m_after(after) {
+    setText(QStringLiteral("Layout: %1").arg(Describe(after)));
+}
+
+QString LayoutCommand::Describe(const LedLayout& layout) {
+    const QString leds = Plural(layout.LedCount(), "LED", "LEDs");
+    switch (layout.Kind()) {
+    case LedLayout::Category::Strip:
+        return QStringLiteral("strip of %1").arg(leds);
+    case LedLayout::Category::Ring:
+        return QStringLiteral("ring of %1").arg(leds);
+    case LedLayout::Category::Matrix:
+        return QStringLiteral("matrix %1 x %2")
+            .arg(layout.MatrixParameters().Width)
+            .arg(layout.MatrixParameters().Height);
+    case LedLayout::Category::Tiles:
+        return QStringLiteral("%1, %2").arg(Plural(layout.TileList().size(), "tile", "tiles"), leds);
+    case LedLayout::Category::Custom:
+        break;
+    }
+    return QStringLiteral("custom map of %1").arg(leds);
+}
+
+QString LayoutCommand::FilePath() const {
+    return QDir(m_host.EntryFolder()).filePath(LayoutFile::FileName);
+}
+
+void LayoutCommand::undo() {
+    QString error;
+    if (m_beforeBytes)
+        error = WriteFileSafely(FilePath(), *m_beforeBytes, m_host.EntryFolder());
+    else if (QFile file(FilePath()); file.exists() && !file.remove())
+        error = QStringLiteral("%1 could not be removed: %2")
+                    .arg(QDir::toNativeSeparators(FilePath()), file.errorString());
+    if (!error.isEmpty())
+        m_host.ReportFileProblem(
+            error + QStringLiteral("\r\nThe layout file still holds the %1.").arg(Describe(m_after)));
+    m_host.ShowLayout(m_beforeShown);
+}
+
+void LayoutCommand::redo() {
+    if (!std::exchange(m_done, false)) {
+        const QString error = LayoutFile::Write(m_host.EntryFolder(), m_after);
+        if (!error.isEmpty())
+            m_host.ReportFileProblem(error);
+    }
+    m_host.ShowLayout(m_after);
+}
+
+std::size_t LayoutCommand::Bytes() const {
+    return sizeof(*this) + (m_beforeBytes ? std::size_t(m_beforeBytes->capacity()) : 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generate/LedCountConversion.h"
+#include "layout/LedLayout.h"
 #include "model/FileInfo.h"
 #include "model/FrameStore.h"
 
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QUndoStack;
@@ -44,6 +46,8 @@ public:
     virtual void EntryListChanged() = 0;
     // Shows `leds` as the workspace's LED count and takes it as the setting (the editors are not touched).
     virtual void ShowLedCount(int leds) = 0;
+    // Shows `layout` as the workspace's layout everywhere (its file is not touched).
+    virtual void ShowLayout(const LedLayout& layout) = 0;
     // Tells the user that file work of a step failed (`message` names the file and the reason).
     virtual void ReportFileProblem(const QString& message) = 0;
 };
@@ -183,4 +187,29 @@ private:
     int m_after;
     LedFit m_fit;
     std::vector<KeptFrames> m_kept; // while done: the frames before the change, by row
+};
+
+// The workspace's layout file was written with `after` (done before the command is pushed). Before, it
+// held `beforeBytes` (nullopt: there was no file) and the window showed `beforeShown`. Undo puts the file
+// back byte for byte, or removes it, and shows `beforeShown`; redo writes `after` again and shows it. A
+// file that cannot be written or removed is reported; the layout shown follows the step all the same.
+class LayoutCommand : public EntryListCommand {
+public:
+    LayoutCommand(EntryListHost& host, std::optional<QByteArray> beforeBytes, const LedLayout& beforeShown,
+                  const LedLayout& after);
+    void undo() override;
+    void redo() override;
+    std::size_t Bytes() const override;
+
+    // "strip of 60 LEDs", "ring of 24 LEDs", "matrix 16 x 16", "4 tiles, 256 LEDs", "custom map of 100 LEDs".
+    static QString Describe(const LedLayout& layout);
+
+private:
+    QString FilePath() const;
+
+    EntryListHost& m_host;
+    std::optional<QByteArray> m_beforeBytes;
+    LedLayout m_beforeShown;
+    LedLayout m_after;
+    bool m_done = true;
 };

@@ -43,6 +43,11 @@ MainMenus::MainMenus(MainWindow& main) : QObject(&main), m_main(main) {
     SaveAllAction->setShortcuts(QKeySequence::Save);
     Mirror(SaveAllAction, main.SaveAllButton);
     connect(SaveAllAction, &QAction::triggered, &main, &MainWindow::SaveAll);
+    LayoutAction =
+        AddAction(WorkspaceMenu, QStringLiteral("LayoutAction"), QStringLiteral("&Layout…"), QString());
+    LayoutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    Mirror(LayoutAction, main.LayoutButton);
+    connect(LayoutAction, &QAction::triggered, &main, &MainWindow::EditLayout);
     WorkspaceMenu->addSeparator();
     main.UndoAction->setText(QStringLiteral("&Undo"));
     main.UndoAction->setIcon(ThemeIcon(QStringLiteral("edit-undo")));

@@ -49,6 +49,7 @@ class MainMenus;
 class MainStatusBar;
 class DebugWindow;
 class FrameCountDialog;
+class LayoutDialog;
 class ValueDialog;
 class MessageBox;
 class NetTargetsDialog;
@@ -147,6 +148,7 @@ public:
     void EntryListChanged() override;
     void ReportFileProblem(const QString& message) override;
     void ShowLedCount(int leds) override;
+    void ShowLayout(const LedLayout& layout) override { SetWorkspaceLayout(layout); }
 
     // --- Controls
     QLabel* WorkspaceLabel = nullptr;
@@ -161,6 +163,7 @@ public:
     QToolButton* DownButton = nullptr;
     QCheckBox* AutoStartCheck = nullptr;
     QSpinBox* LedCountSpin = nullptr;
+    QPushButton* LayoutButton = nullptr; // opens the layout dialog (EditLayout)
     QComboBox* ColorOrderCombo = nullptr;
     PortComboBox* PortCombo = nullptr;
     QPushButton* NetTargetsButton = nullptr;
@@ -341,6 +344,15 @@ public:
     // of the LED count without one. SetWorkspaceLayout shows `layout` everywhere (editors, preview) without
     // writing the file.
     void SetWorkspaceLayout(const LedLayout& layout);
+    // Opens the layout dialog on the open workspace's layout (nothing while the workspace cannot be
+    // written); its OK runs ApplyLayout.
+    void EditLayout();
+    // Created on first use.
+    LayoutDialog& LayoutForm();
+    // Writes `layout` into the workspace's layout file and shows it, as one step of the entry-list history;
+    // then, with `setLedCount`, sets the workspace's LED count to the layout's (the LED count change, a
+    // step of its own). A file that cannot be read or written is reported and nothing changes: false.
+    bool ApplyLayout(const LedLayout& layout, bool setLedCount);
 
 signals:
     // The main window closed: placement and settings are written, the entries removed.
@@ -374,6 +386,8 @@ private:
     void ApplySetting(SettingCommand::Setting setting, const QVariant& value);
     // A player setting changed by the user: an undo step from the value shown before.
     void SettingChanged(SettingCommand::Setting setting, const QVariant& value);
+    // A workspace without a layout file is a strip of its LED count: the layout shown follows the count.
+    void StripFollowsLedCount();
     // The LED count changed from `before` to `after` with entries in the list: asks how their frames are
     // fitted and converts them all as one step, or shows `before` again on Cancel.
     void ConvertLedCount(int before, int after);
@@ -431,6 +445,7 @@ private:
     bool m_checkShow = false;           // the running check shows its findings in any case
     bool m_checkShowErrors = false;     // the running check shows its findings when there are errors
     WriteCardWindow* m_writeCardForm = nullptr;
+    LayoutDialog* m_layoutForm = nullptr;
     PreviewController* m_preview = nullptr; // a child; outlives the editors
     QTimer* m_typingTimer = nullptr;
     QString m_programFolder;

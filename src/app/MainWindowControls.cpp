@@ -101,6 +101,10 @@ void MainWindow::BuildControls() {
     LedCountSpin->setRange(1, 256);
     LedCountSpin->setValue(16);
     labLed->setBuddy(LedCountSpin);
+    LayoutButton = Named(new QPushButton(QStringLiteral("Layout…"), this), QStringLiteral("LayoutButton"),
+                         QStringLiteral("Layout"));
+    LayoutButton->setToolTip(
+        QStringLiteral("Where the LEDs sit: strip, ring, matrix, tiles or a custom map"));
     auto* labOrder = new QLabel(QStringLiteral("Color order"), this);
     ColorOrderCombo =
         Named(new QComboBox(this), QStringLiteral("ColorOrderCombo"), QStringLiteral("Color order"));
@@ -174,7 +178,11 @@ void MainWindow::BuildControls() {
     auto* settings = new QGridLayout;
     settings->setVerticalSpacing(2);
     settings->addWidget(labLed, 0, 0);
-    settings->addWidget(LedCountSpin, 1, 0);
+    auto* ledRow = new QHBoxLayout;
+    ledRow->setSpacing(4);
+    ledRow->addWidget(LedCountSpin);
+    ledRow->addWidget(LayoutButton);
+    settings->addLayout(ledRow, 1, 0);
     settings->addWidget(labOrder, 0, 1);
     settings->addWidget(ColorOrderCombo, 1, 1);
     settings->addWidget(labPort, 0, 2);
@@ -212,10 +220,10 @@ void MainWindow::BuildLayout() {
     m_commandRow->addWidget(NetTargetsButton);
     // Tab follows the rows as they are shown, left to right.
     const QList<QWidget*> order{
-        WorkspaceEdit,  BrowseButton,     EntryView,     EditButton,      DeleteButton, CopyButton,
-        NewButton,      UpButton,         DownButton,    AutoStartCheck,  UndoButton,   RedoButton,
-        PlayCardButton, NetTargetsButton, LedCountSpin,  ColorOrderCombo, PortCombo,    AboutButton,
-        CheckButton,    WriteCardButton,  SaveAllButton, ExitButton};
+        WorkspaceEdit,  BrowseButton,     EntryView,       EditButton,     DeleteButton,    CopyButton,
+        NewButton,      UpButton,         DownButton,      AutoStartCheck, UndoButton,      RedoButton,
+        PlayCardButton, NetTargetsButton, LedCountSpin,    LayoutButton,   ColorOrderCombo, PortCombo,
+        AboutButton,    CheckButton,      WriteCardButton, SaveAllButton,  ExitButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     resize(DefaultSize().expandedTo(minimumSizeHint()));
@@ -226,6 +234,7 @@ void MainWindow::ConnectControls() {
     connect(ExitButton, &QPushButton::clicked, this, &MainWindow::Quit);
     connect(AboutButton, &QToolButton::clicked, this, &MainWindow::ShowAbout);
     connect(NetTargetsButton, &QPushButton::clicked, this, &MainWindow::EditNetworkTargets);
+    connect(LayoutButton, &QPushButton::clicked, this, &MainWindow::EditLayout);
 
     // A typed path is opened once typing pauses, on Enter or on leaving the field, never per keystroke.
     m_typingTimer->setInterval(m_options.TypingPauseMs);

@@ -122,6 +122,7 @@ void MainWindow::SettingChanged(SettingCommand::Setting setting, const QVariant&
         break;
     case Setting::LedCount:
         before = std::exchange(m_shownLedCount, value.toInt());
+        StripFollowsLedCount();
         break;
     case Setting::ColorOrder:
         before = std::exchange(m_shownColorOrder, value.toInt());
@@ -200,6 +201,7 @@ void MainWindow::ApplySetting(SettingCommand::Setting setting, const QVariant& v
         const QSignalBlocker blocker(LedCountSpin);
         LedCountSpin->setValue(value.toInt());
         m_shownLedCount = value.toInt();
+        StripFollowsLedCount();
         break;
     }
     case Setting::ColorOrder: {

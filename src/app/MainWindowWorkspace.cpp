@@ -1,6 +1,7 @@
 // Main window: opening, loading, resetting and saving a workspace, the entry rows and the port list.
 #include "app/MainWindow.h"
 
+#include "dialogs/LayoutDialog.h"
 #include "layout/LayoutFile.h"
 #include "app/EntryListView.h"
 #include "app/MainStatusBar.h"
@@ -296,6 +297,7 @@ void MainWindow::UpdateWorkspaceControls() {
     AutoStartCheck->setEnabled(writable);
     PortCombo->setEnabled(writable);
     ColorOrderCombo->setEnabled(writable);
+    LayoutButton->setEnabled(writable);
     NewButton->setEnabled(writable && !m_entries.IsFull());
     SaveAllButton->setVisible(open);
     // Rows of a configuration that cannot be written back cannot be switched on or off either.
@@ -329,15 +331,17 @@ void MainWindow::SetWorkspaceLayout(const LedLayout& layout) {
 }
 
 void MainWindow::ResetWorkspaceView() {
+    if (m_layoutForm) // it edits the workspace going
+        m_layoutForm->reject();
     m_workspaceFolder.clear();
     SetWorkspaceLayout(LedLayout());
     m_loadError.clear();
     RemoveEntries(-1);
     AutoStartCheck->setChecked(false);
     PortCombo->setCurrentIndex(-1);
-    for (QWidget* control : std::initializer_list<QWidget*>{EntryView, EditButton, DeleteButton, CopyButton,
-                                                            NewButton, UpButton, DownButton, AutoStartCheck,
-                                                            PortCombo, LedCountSpin, ColorOrderCombo})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             EntryView, EditButton, DeleteButton, CopyButton, NewButton, UpButton, DownButton, AutoStartCheck,
+             PortCombo, LedCountSpin, ColorOrderCombo, LayoutButton})
         control->setEnabled(false);
     SaveAllButton->hide();
     CheckButton->hide();

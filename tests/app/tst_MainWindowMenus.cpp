@@ -6,6 +6,7 @@
 #include "app/PreviewController.h"
 #include "app/MainWindow.h"
 #include "dialogs/CheckWindow.h"
+#include "dialogs/LayoutDialog.h"
 #include "dialogs/WriteCardWindow.h"
 #include "editor/EditorWindow.h"
 #include "app/AboutDialog.h"
@@ -174,7 +175,7 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
     const MainMenus& m = *main.Menus;
     // Nothing is open: the commands on entries and on the card are off, as their buttons are.
     for (QAction* action : {m.NewAction, m.EditAction, m.DeleteAction, m.CopyAction, m.SaveAllAction,
-                            m.CheckAction, m.WriteCardAction, m.AutostartAction})
+                            m.CheckAction, m.WriteCardAction, m.AutostartAction, m.LayoutAction})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(m.OpenAction->isEnabled() && m.QuitAction->isEnabled() && m.AboutAction->isEnabled());
 
@@ -253,6 +254,8 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
          [&] {
              return !main.ConfigChanged && ReadBytes(m_ws + QStringLiteral("/_CONFIG_")).contains("NEWONE");
          }},
+        {m.LayoutAction, m.WorkspaceMenu, QKeySequence(Qt::CTRL | Qt::Key_L), main.LayoutButton, [] {},
+         [&] { return main.LayoutForm().isVisible(); }},
         {m.CheckAction, m.CardMenu, QKeySequence(Qt::Key_F7), main.CheckButton, [] {},
          [&] { return main.CheckForm().isVisible(); }},
         {m.WriteCardAction,

@@ -10,6 +10,7 @@
 #include "dialogs/CheckWindow.h"
 #include "dialogs/CopyEntryDialog.h"
 #include "dialogs/FrameCountDialog.h"
+#include "dialogs/LayoutDialog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/NewEntryDialog.h"
 #include "dialogs/ProgressWindow.h"
@@ -22,7 +23,10 @@
 #include "TestFiles.h"
 #include "Tp2Bytes.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -225,6 +229,19 @@ QMap<QString, Opener> TstWindowLayouts::Openers() {
              inspect(*form.Generator());
              form.Generator()->reject();
              form.close();
+         }},
+        {QStringLiteral("layout"),
+         [&](const Inspect& inspect) {
+             main.EditLayout();
+             LayoutDialog& form = main.LayoutForm();
+             QTRY_VERIFY(form.isVisible());
+             // The tiles: the page with the most controls; a layout of fewer LEDs than the workspace's
+             // shows the note and the check box too.
+             form.KindCombo->setCurrentIndex(int(LedLayout::Category::Tiles));
+             form.FillTiles(2, 2, 4, 4);
+             QVERIFY(form.LedCountLabel->isVisible() && form.SetLedCountCheck->isVisible());
+             inspect(form);
+             form.reject();
          }},
         {QStringLiteral("about"), [&](const Inspect& inspect) { shown(main.About(), inspect); }},
         {QStringLiteral("debug"), [&](const Inspect& inspect) { shown(main.Debug(), inspect); }},
