@@ -1,0 +1,160 @@
+#include "power/SupplyCurrent.h"
+
+#include "model/Levels.h"
+
+#include <algorithm>
+
+const QVector<LedType>& LedTypePresets() {
+    static const QVector<LedType> presets = {
+        {QStringLiteral("ws2812b"),
+         QStringLiteral("WS2812B at 5 V: red 16 mA, green 11 mA, blue 15 mA at full, 1 mA idle"), 16, 11, 15,
+         1, false},
+        {QStringLiteral("55ma"), QStringLiteral("55 mA per LED at full white, 1 mA idle"), 55.0 / 3, 55.0 / 3,
+         55.0 / 3, 1, false},
+        {QStringLiteral("ws2811-12v"),
+         QStringLiteral("12 V strip, one WS2811 driving three LEDs: 18.5 mA at full on its largest channel, "
+                        "1 mA idle"),
+         18.5, 18.5, 18.5, 1, true},
+    };
+    return presets;
+}
+
+std::optional<LedType> LedTypePreset(const QString& name) {
+    for (const LedType& type : LedTypePresets())
+        if (type.Name == name)
+            return type;
+    return std::nullopt;
+}
+
+namespace {
+
+double LedMa(const LedType& type, int red, int green, int blue, int brightness) {
+    const double r = type.RedMa * LevelToByte(red, brightness) / 255.0;
+    const double g = type.GreenMa * LevelToByte(green, brightness) / 255.0;
+    const double b = type.BlueMa * LevelToByte(blue, brightness) / 255.0;
+    return type.IdleMa + (type.LargestChannel ? std::max({r, g, b}) : r + g + b);
+}
+
+} // namespace
+
+LedCurrentTable::LedCurrentTable(const LedType& type, int brightness) {
+    for (int code = 0; code < 4096; ++code)
+        m_ma[code] = LedMa(type, CodeRed(code), CodeGreen(code), CodeBlue(code), brightness);
+}
+
+double FrameCurrentMa(const FrameStore& store, int frame, const LedCurrentTable& table) {
+    const FrameStore::Cell* cells = store.Frame(frame);
+    if (!cells)
+        return 0;
+    double sum = 0;
+    // An empty cell (0) reads as code 0, black: the mask gives that without a branch.
+    for (int led = 0; led < store.LedCount(); ++led)
+        sum += table.Ma(cells[led] & 0xFFF);
+    return sum;
+}
+
+CurrentProfile MeasureCurrent(const FrameStore& store, const LedType& type, int brightness,
+                              const std::atomic<bool>* cancel) {
+    const LedCurrentTable table(type, brightness);
+    CurrentProfile profile;
+    profile.FrameMa.resize(store.FrameCount());
+    double total = 0;
+    for (int frame = 0; frame < store.FrameCount(); ++frame) {
+        if (cancel && (frame & 1023) == 0 && cancel->load(std::memory_order_relaxed)) {
+            profile.FrameMa.resize(frame);
+            break;
+        }
+        const double ma = FrameCurrentMa(store, frame, table);
+        profile.FrameMa[frame] = float(ma);
+        total += ma;
+        if (ma > profile.PeakMa) {
+            profile.PeakMa = ma;
+            profile.PeakFrame = frame;
+        }
+    }
+    if (!profile.FrameMa.isEmpty())
+        profile.MeanMa = total / profile.FrameMa.size();
+    return profile;
+}
+
+namespace {
+
+double PeakMa(const FrameStore& store, const LedType& type, int brightness) {
+    const LedCurrentTable table(type, brightness);
+    double peak = 0;
+    for (int frame = 0; frame < store.FrameCount(); ++frame)
+        peak = std::max(peak, FrameCurrentMa(store, frame, table));
+    return peak;
+}
+
+// Tolerance for sums of fractions: a peak equal to the budget fits.
+constexpr double Slack = 1e-9;
+
+} // namespace
+
+int HighestBrightnessThatFits(const FrameStore& store, const LedType& type, double budgetMa) {
+    // The peak grows with the brightness (every output byte does), so the fitting brightnesses are
+    // 0..answer.
+    if (PeakMa(store, type, 0) > budgetMa + Slack)
+        return -1;
+    int low = 0;    // fits
+    int high = 101; // first that does not (101: all fit)
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        if (PeakMa(store, type, middle) > budgetMa + Slack)
+            high = middle;
+        else
+            low = middle;
+    }
+    return low;
+}
+
+namespace {
+
+// `cell`'s colour with each channel's output byte scaled by k/255, each channel taking the largest level
+// whose byte does not exceed it. Empty cells stay empty.
+FrameStore::Cell ScaledCell(FrameStore::Cell cell, int k) {
+    if (!(cell & FrameStore::SetBit))
+        return cell;
+    const int code = cell & 0xFFF;
+    const auto scale = [k](int level) { return ByteToLevel(std::uint8_t(OutputLevels[level] * k / 255)); };
+    return FrameStore::Cell(FrameStore::SetBit |
+                            ColorCode(scale(CodeRed(code)), scale(CodeGreen(code)), scale(CodeBlue(code))));
+}
+
+double CellsMa(const std::vector<FrameStore::Cell>& cells, const LedCurrentTable& table) {
+    double sum = 0;
+    for (FrameStore::Cell cell : cells)
+        sum += table.Ma(cell & 0xFFF);
+    return sum;
+}
+
+} // namespace
+
+std::optional<std::vector<FrameStore::Cell>> FitFrame(const FrameStore& store, int frame, const LedType& type,
+                                                      int brightness, double budgetMa) {
+    const FrameStore::Cell* cells = store.Frame(frame);
+    if (!cells)
+        return std::nullopt;
+    const LedCurrentTable table(type, brightness);
+    const std::vector<FrameStore::Cell> original(cells, cells + store.LedCount());
+    if (CellsMa(original, table) <= budgetMa + Slack)
+        return std::nullopt;
+    const auto scaled = [&](int k) {
+        std::vector<FrameStore::Cell> out(original.size());
+        std::transform(original.begin(), original.end(), out.begin(),
+                       [k](FrameStore::Cell cell) { return ScaledCell(cell, k); });
+        return out;
+    };
+    // The current falls as k falls (no channel gets brighter); find the largest k that fits.
+    int low = -1;   // fits (-1: none does)
+    int high = 255; // does not
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        if (CellsMa(scaled(middle), table) <= budgetMa + Slack)
+            low = middle;
+        else
+            high = middle;
+    }
+    return scaled(std::max(low, 0));
+}
