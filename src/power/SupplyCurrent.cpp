@@ -42,6 +42,27 @@ LedCurrentTable::LedCurrentTable(const LedType& type, int brightness) {
         m_ma[code] = LedMa(type, CodeRed(code), CodeGreen(code), CodeBlue(code), brightness);
 }
 
+ByteCurrentTable::ByteCurrentTable(const LedType& type, int brightness)
+    : m_idleMa(type.IdleMa), m_largest(type.LargestChannel) {
+    const int b = std::clamp(brightness, 0, 100);
+    const double full[3] = {type.RedMa, type.GreenMa, type.BlueMa};
+    for (int channel = 0; channel < 3; ++channel)
+        for (int byte = 0; byte < 256; ++byte)
+            m_channelMa[channel][byte] = full[channel] * (byte * b / 100) / 255.0;
+}
+
+double ByteCurrentTable::Ma(const std::uint8_t* data, int leds, int colorOrder) const {
+    const ColorChannels at = ChannelOffsets(colorOrder);
+    double sum = leds * m_idleMa;
+    for (int led = 0; led < leds; ++led, data += 3) {
+        const double r = m_channelMa[0][data[at.Red]];
+        const double g = m_channelMa[1][data[at.Green]];
+        const double b = m_channelMa[2][data[at.Blue]];
+        sum += m_largest ? std::max({r, g, b}) : r + g + b;
+    }
+    return sum;
+}
+
 double FrameCurrentMa(const FrameStore& store, int frame, const LedCurrentTable& table) {
     const FrameStore::Cell* cells = store.Frame(frame);
     if (!cells)
@@ -105,6 +126,25 @@ int HighestBrightnessThatFits(const FrameStore& store, const LedType& type, doub
             high = middle;
         else
             low = middle;
+    }
+    return low;
+}
+
+int HighestBrightnessThatFits(const std::vector<std::vector<std::uint8_t>>& frames, int colorOrder,
+                              const LedType& type, double budgetMa) {
+    const auto peak = [&](int brightness) {
+        const ByteCurrentTable table(type, brightness);
+        double most = 0;
+        for (const auto& frame : frames)
+            most = std::max(most, table.Ma(frame.data(), int(frame.size() / 3), colorOrder));
+        return most;
+    };
+    if (peak(0) > budgetMa + Slack)
+        return -1;
+    int low = 0, high = 101;
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        (peak(middle) > budgetMa + Slack ? high : low) = middle;
     }
     return low;
 }

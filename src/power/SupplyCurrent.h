@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 // What the LEDs draw from the supply, worked out from the frames before they play.
 //
@@ -57,6 +58,26 @@ public:
 private:
     std::array<double, 4096> m_ma{};
 };
+
+// The current of one LED for each byte a channel may receive, at one brightness: for frames as the line
+// or a file carries them (bytes at full brightness, in the strip's colour order). A byte b is received as
+// b x brightness / 100 (truncated), as the level table's bytes are.
+class ByteCurrentTable {
+public:
+    ByteCurrentTable(const LedType& type, int brightness);
+    // The current of `leds` LEDs of `data` (3 bytes each, in colour order 0 GRB or 1 RGB).
+    double Ma(const std::uint8_t* data, int leds, int colorOrder) const;
+
+private:
+    std::array<std::array<double, 256>, 3> m_channelMa{}; // red, green, blue
+    double m_idleMa = 0;
+    bool m_largest = false;
+};
+
+// The highest brightness (0..100) at which none of `frames` (each the bytes of one frame, 3 per LED in
+// `colorOrder`) draws more than `budgetMa`; -1 when not even brightness 0 fits.
+int HighestBrightnessThatFits(const std::vector<std::vector<std::uint8_t>>& frames, int colorOrder,
+                              const LedType& type, double budgetMa);
 
 // The current of one frame of `store` in milliamperes (its LEDs; empty cells draw as black).
 double FrameCurrentMa(const FrameStore& store, int frame, const LedCurrentTable& table);
