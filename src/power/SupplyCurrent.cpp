@@ -3,6 +3,7 @@
 #include "model/Levels.h"
 
 #include <algorithm>
+#include <cmath>
 
 const QVector<LedType>& LedTypePresets() {
     static const QVector<LedType> presets = {
@@ -35,43 +36,86 @@ double LedMa(const LedType& type, int red, int green, int blue, int brightness) 
     return type.IdleMa + (type.LargestChannel ? std::max({r, g, b}) : r + g + b);
 }
 
+std::uint64_t ToNanoamps(double ma) {
+    return std::uint64_t(std::llround(std::max(0.0, ma) * LedCurrentTable::NanoampsPerMa));
+}
+
 } // namespace
 
 LedCurrentTable::LedCurrentTable(const LedType& type, int brightness) {
     for (int code = 0; code < 4096; ++code)
-        m_ma[code] = LedMa(type, CodeRed(code), CodeGreen(code), CodeBlue(code), brightness);
+        m_na[code] = ToNanoamps(LedMa(type, CodeRed(code), CodeGreen(code), CodeBlue(code), brightness));
 }
 
 ByteCurrentTable::ByteCurrentTable(const LedType& type, int brightness)
-    : m_idleMa(type.IdleMa), m_largest(type.LargestChannel) {
-    const int b = std::clamp(brightness, 0, 100);
+    : m_idleNa(ToNanoamps(type.IdleMa)), m_largest(type.LargestChannel), m_type(type),
+      m_brightness(std::clamp(brightness, 0, 100)) {
+    const int b = m_brightness;
     const double full[3] = {type.RedMa, type.GreenMa, type.BlueMa};
     for (int channel = 0; channel < 3; ++channel)
         for (int byte = 0; byte < 256; ++byte)
-            m_channelMa[channel][byte] = full[channel] * (byte * b / 100) / 255.0;
+            m_channelNa[channel][byte] = ToNanoamps(full[channel] * (byte * b / 100) / 255.0);
 }
 
 double ByteCurrentTable::Ma(const std::uint8_t* data, int leds, int colorOrder) const {
     const ColorChannels at = ChannelOffsets(colorOrder);
-    double sum = leds * m_idleMa;
-    for (int led = 0; led < leds; ++led, data += 3) {
-        const double r = m_channelMa[0][data[at.Red]];
-        const double g = m_channelMa[1][data[at.Green]];
-        const double b = m_channelMa[2][data[at.Blue]];
-        sum += m_largest ? std::max({r, g, b}) : r + g + b;
+    const auto& red = m_channelNa[0];
+    const auto& green = m_channelNa[1];
+    const auto& blue = m_channelNa[2];
+    std::uint64_t sum = std::uint64_t(leds) * m_idleNa;
+    if (m_largest) {
+        for (int led = 0; led < leds; ++led, data += 3)
+            sum += std::max({red[data[at.Red]], green[data[at.Green]], blue[data[at.Blue]]});
+        return double(sum) / LedCurrentTable::NanoampsPerMa;
     }
-    return sum;
+    // A channel's current is linear in the byte the strip receives, so a frame needs only each channel's
+    // sum of received bytes. Byte i of the frame belongs to channel i mod 3; 48 running sums (16 LEDs a
+    // round, a whole number of LEDs) keep the loop free of that modulo, and 16-bit lanes let it run on
+    // vector units: x = byte x brightness is below 2^15, and (x * 41944) >> 22 is x / 100 rounded down
+    // for every such x. A lane holds at most 128 rounds of 255 before it is emptied.
+    const std::uint16_t brightness = std::uint16_t(m_brightness);
+    const auto received = [brightness](std::uint8_t byte) {
+        const std::uint16_t x = std::uint16_t(byte * brightness);
+        const std::uint16_t high = std::uint16_t((std::uint32_t(x) * std::uint32_t(41944)) >> 16);
+        return std::uint16_t(high >> 6);
+    };
+    const int bytes = leds * 3;
+    std::uint64_t channel[3] = {0, 0, 0}; // by byte position in the LED
+    int i = 0;
+    while (i + 48 <= bytes) {
+        std::uint16_t lanes[48] = {};
+        for (int round = 0; round < 128 && i + 48 <= bytes; ++round, i += 48)
+            for (int k = 0; k < 48; ++k)
+                lanes[k] = std::uint16_t(lanes[k] + received(data[i + k]));
+        for (int k = 0; k < 48; k += 3) {
+            channel[0] += lanes[k];
+            channel[1] += lanes[k + 1];
+            channel[2] += lanes[k + 2];
+        }
+    }
+    for (; i < bytes; ++i)
+        channel[i % 3] += received(data[i]);
+    return (double(sum) / LedCurrentTable::NanoampsPerMa) + m_type.RedMa * double(channel[at.Red]) / 255.0 +
+           m_type.GreenMa * double(channel[at.Green]) / 255.0 +
+           m_type.BlueMa * double(channel[at.Blue]) / 255.0;
 }
 
 double FrameCurrentMa(const FrameStore& store, int frame, const LedCurrentTable& table) {
     const FrameStore::Cell* cells = store.Frame(frame);
     if (!cells)
         return 0;
-    double sum = 0;
-    // An empty cell (0) reads as code 0, black: the mask gives that without a branch.
-    for (int led = 0; led < store.LedCount(); ++led)
-        sum += table.Ma(cells[led] & 0xFFF);
-    return sum;
+    // An empty cell (0) reads as code 0, black: the mask gives that without a branch. Two sums, so the
+    // additions do not wait on each other.
+    std::uint64_t even = 0, odd = 0;
+    const int leds = store.LedCount();
+    int led = 0;
+    for (; led + 1 < leds; led += 2) {
+        even += table.Nanoamps(cells[led]);
+        odd += table.Nanoamps(cells[led + 1]);
+    }
+    if (led < leds)
+        even += table.Nanoamps(cells[led]);
+    return double(even + odd) / LedCurrentTable::NanoampsPerMa;
 }
 
 CurrentProfile MeasureCurrent(const FrameStore& store, const LedType& type, int brightness,
@@ -163,10 +207,10 @@ FrameStore::Cell ScaledCell(FrameStore::Cell cell, int k) {
 }
 
 double CellsMa(const std::vector<FrameStore::Cell>& cells, const LedCurrentTable& table) {
-    double sum = 0;
+    std::uint64_t sum = 0;
     for (FrameStore::Cell cell : cells)
-        sum += table.Ma(cell & 0xFFF);
-    return sum;
+        sum += table.Nanoamps(cell);
+    return double(sum) / LedCurrentTable::NanoampsPerMa;
 }
 
 } // namespace

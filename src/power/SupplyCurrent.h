@@ -53,10 +53,14 @@ struct PowerSupply {
 class LedCurrentTable {
 public:
     LedCurrentTable(const LedType& type, int brightness);
-    double Ma(int code) const { return m_ma[code & 0xFFF]; }
+    double Ma(int code) const { return double(m_na[code & 0xFFF]) / NanoampsPerMa; }
+    // In nanoamperes: sums of whole numbers, exact in any order and quick to add up.
+    std::uint64_t Nanoamps(int code) const { return m_na[code & 0xFFF]; }
+
+    static constexpr double NanoampsPerMa = 1e6;
 
 private:
-    std::array<double, 4096> m_ma{};
+    std::array<std::uint64_t, 4096> m_na{};
 };
 
 // The current of one LED for each byte a channel may receive, at one brightness: for frames as the line
@@ -69,9 +73,11 @@ public:
     double Ma(const std::uint8_t* data, int leds, int colorOrder) const;
 
 private:
-    std::array<std::array<double, 256>, 3> m_channelMa{}; // red, green, blue
-    double m_idleMa = 0;
+    std::array<std::array<std::uint64_t, 256>, 3> m_channelNa{}; // red, green, blue, in nanoamperes
+    std::uint64_t m_idleNa = 0;
     bool m_largest = false;
+    LedType m_type;
+    int m_brightness = 100; // 0..100
 };
 
 // The highest brightness (0..100) at which none of `frames` (each the bytes of one frame, 3 per LED in

@@ -43,7 +43,7 @@ TEST(SupplyCurrent, FrameCurrentsMatchHandWorkedFigures) {
     for (const Case& c : cases) {
         const FrameStore store = Filled(256, c.Cell);
         const LedCurrentTable table(Preset(c.Type), c.Brightness);
-        EXPECT_NEAR(FrameCurrentMa(store, 0, table), c.ExpectedMa, 1e-6) << c.What;
+        EXPECT_NEAR(FrameCurrentMa(store, 0, table), c.ExpectedMa, 1e-3) << c.What; // to the microampere
     }
     EXPECT_NEAR(FrameCurrentMa(Filled(256, Set(15, 15, 15)), 0, LedCurrentTable(Preset("ws2812b"), 100)) /
                     1000,
@@ -100,6 +100,38 @@ TEST(SupplyCurrent, FitFrameLowersEveryChannelJustEnough) {
     const auto dark = FitFrame(store, 0, type, 100, 100);
     ASSERT_TRUE(dark);
     EXPECT_EQ((*dark)[0], Set(0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// Frames as the line carries them (every byte value, in both colour orders, at brightnesses where the
+// truncation of byte x brightness / 100 matters) against the rule written out directly.
+TEST(SupplyCurrent, BytesOnTheLineFollowTheSameRule) {
+    const LedType types[] = {Preset("ws2812b"), Preset("ws2811-12v"),
+                             LedType{"odd", {}, 7.3, 0.9, 21, 0.25, false}};
+    std::vector<std::uint8_t> frame(256 * 3);
+    for (int led = 0; led < 256; ++led) {
+        frame[led * 3] = std::uint8_t(led);
+        frame[led * 3 + 1] = std::uint8_t(led * 7);
+        frame[led * 3 + 2] = std::uint8_t(255 - led * 13);
+    }
+    for (const LedType& type : types)
+        for (int order : {0, 1})
+            for (int brightness : {0, 1, 37, 50, 99, 100}) {
+                const ColorChannels at = ChannelOffsets(order);
+                double expected = 0;
+                for (int led = 0; led < 256; ++led) {
+                    const std::uint8_t* bytes = &frame[led * 3];
+                    const double r = type.RedMa * (bytes[at.Red] * brightness / 100) / 255.0;
+                    const double g = type.GreenMa * (bytes[at.Green] * brightness / 100) / 255.0;
+                    const double b = type.BlueMa * (bytes[at.Blue] * brightness / 100) / 255.0;
+                    expected += type.IdleMa + (type.LargestChannel ? std::max({r, g, b}) : r + g + b);
+                }
+                EXPECT_NEAR(ByteCurrentTable(type, brightness).Ma(frame.data(), 256, order), expected, 1e-3)
+                    << type.Name.toStdString() << " order " << order << " brightness " << brightness;
+            }
 }
 
 } // namespace
