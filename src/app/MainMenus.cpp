@@ -43,6 +43,10 @@ MainMenus::MainMenus(MainWindow& main) : QObject(&main), m_main(main) {
     SaveAllAction->setShortcuts(QKeySequence::Save);
     Mirror(SaveAllAction, main.SaveAllButton);
     connect(SaveAllAction, &QAction::triggered, &main, &MainWindow::SaveAll);
+    PowerAction = AddAction(WorkspaceMenu, QStringLiteral("PowerAction"), QStringLiteral("&Power supply…"),
+                            QStringLiteral("battery"));
+    PowerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(PowerAction, &QAction::triggered, &main, &MainWindow::EditPower);
     WorkspaceMenu->addSeparator();
     main.UndoAction->setText(QStringLiteral("&Undo"));
     main.UndoAction->setIcon(ThemeIcon(QStringLiteral("edit-undo")));

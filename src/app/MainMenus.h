@@ -29,6 +29,7 @@ public:
 
     QAction* OpenAction = nullptr;
     QAction* SaveAllAction = nullptr;
+    QAction* PowerAction = nullptr;
     QAction* QuitAction = nullptr;
     QAction* NewAction = nullptr;
     QAction* CopyAction = nullptr;
