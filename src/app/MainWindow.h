@@ -111,7 +111,7 @@ public:
     static QString Title();
     // The size the window opens at when no placement is stored: every control, every column and a dozen
     // entries.
-    static QSize DefaultSize() { return {580, 660}; }
+    static QSize DefaultSize() { return {640, 660}; }
 
     // --- EditorHost
     int LedCount() const override;

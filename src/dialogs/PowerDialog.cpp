@@ -32,7 +32,9 @@ PowerDialog::PowerDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
 
     auto* ledBox = new QGroupBox(QStringLiteral("LEDs"), this);
-    auto* ledForm = new QFormLayout(ledBox);
+    auto* ledLayout = new QVBoxLayout(ledBox);
+    auto* ledForm = new QFormLayout;
+    ledLayout->addLayout(ledForm);
     TypeCombo = new QComboBox(ledBox);
     TypeCombo->setObjectName(QStringLiteral("TypeCombo"));
     TypeCombo->setAccessibleName(QStringLiteral("LED type"));
@@ -48,7 +50,6 @@ PowerDialog::PowerDialog(QWidget* parent) : QDialog(parent) {
     DescriptionLabel = new QLabel(ledBox);
     DescriptionLabel->setObjectName(QStringLiteral("DescriptionLabel"));
     DescriptionLabel->setWordWrap(true);
-    ledForm->addRow(DescriptionLabel);
     RedSpin = Spin(ledBox, QStringLiteral("RedSpin"), QStringLiteral("Red at full"), PowerFile::MaxChannelMa,
                    2, QStringLiteral(" mA"));
     GreenSpin = Spin(ledBox, QStringLiteral("GreenSpin"), QStringLiteral("Green at full"),
@@ -61,10 +62,12 @@ PowerDialog::PowerDialog(QWidget* parent) : QDialog(parent) {
     ledForm->addRow(QStringLiteral("&Green at full:"), GreenSpin);
     ledForm->addRow(QStringLiteral("&Blue at full:"), BlueSpin);
     ledForm->addRow(QStringLiteral("&Idle (black):"), IdleSpin);
-    LargestCheck = new QCheckBox(
-        QStringLiteral("Draws as its &largest channel asks (one driver for several LEDs)"), ledBox);
+    LargestCheck = new QCheckBox(QStringLiteral("Draws as its &largest channel asks"), ledBox);
     LargestCheck->setObjectName(QStringLiteral("LargestCheck"));
-    ledForm->addRow(LargestCheck);
+    LargestCheck->setToolTip(QStringLiteral("One driver feeding several LEDs in series draws as much as its "
+                                            "brightest channel asks, not the sum of the three"));
+    ledLayout->addWidget(LargestCheck);
+    ledLayout->addWidget(DescriptionLabel);
     layout->addWidget(ledBox);
 
     auto* supplyBox = new QGroupBox(QStringLiteral("Supply"), this);
@@ -197,4 +200,6 @@ void PowerDialog::ShowFullWhite() {
         text += QStringLiteral(". Give the supply's current to have frames checked against it.");
     }
     FullWhiteLabel->setText(text);
+    // The texts above wrap: the window is never made so small that it cuts them.
+    SetMinimumForWrappedTexts(*this, 340);
 }

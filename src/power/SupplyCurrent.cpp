@@ -7,15 +7,13 @@
 
 const QVector<LedType>& LedTypePresets() {
     static const QVector<LedType> presets = {
-        {QStringLiteral("ws2812b"),
-         QStringLiteral("WS2812B at 5 V: red 16 mA, green 11 mA, blue 15 mA at full, 1 mA idle"), 16, 11, 15,
-         1, false},
+        {QStringLiteral("ws2812b"), QStringLiteral("WS2812B at 5 V: 16, 11 and 15 mA at full, 1 mA idle"), 16,
+         11, 15, 1, false},
         {QStringLiteral("55ma"), QStringLiteral("55 mA per LED at full white, 1 mA idle"), 55.0 / 3, 55.0 / 3,
          55.0 / 3, 1, false},
         {QStringLiteral("ws2811-12v"),
-         QStringLiteral("12 V strip, one WS2811 driving three LEDs: 18.5 mA at full on its largest channel, "
-                        "1 mA idle"),
-         18.5, 18.5, 18.5, 1, true},
+         QStringLiteral("12 V, one WS2811 for three LEDs: 18.5 mA at full, 1 mA idle"), 18.5, 18.5, 18.5, 1,
+         true},
     };
     return presets;
 }
