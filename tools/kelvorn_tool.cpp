@@ -79,11 +79,15 @@ Commands:
   layout show|convert|get|set ...
                             show a layout as numbered places, convert map files, read or
                             write a workspace's layout file
+  power FILE.TP2 [OPTIONS]  the current every frame draws from the supply, its peak and the
+                            highest brightness that fits
+  supply WORKSPACE [OPTIONS]
+                            show or set the workspace's LED type and supply
 
 Run "kelvorn_tool COMMAND --help" for the options of a command.
 Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,
-3 output cannot be written, 4 the serial port or network cannot be used (play, record) or the
-check found errors (check, write-card).
+3 output cannot be written, 4 the serial port or network cannot be used (play, record), the
+check found errors (check, write-card) or a frame draws more than the supply gives (power).
 )";
 
 const char* const PlayHelp =
@@ -678,6 +682,8 @@ int RunPreviewCommand(const QStringList& args); // ToolPreview.cpp
 int RunImport(const QStringList& args);         // ToolImage.cpp
 int RunExport(const QStringList& args);         // ToolImage.cpp
 int RunLayout(const QStringList& args);         // ToolLayout.cpp
+int RunPowerCommand(const QStringList& args);   // ToolPower.cpp
+int RunSupplyCommand(const QStringList& args);  // ToolPower.cpp
 
 namespace {
 
@@ -699,6 +705,8 @@ const Command Commands[] = {
     {"import", RunImport},
     {"export", RunExport},
     {"layout", RunLayout},
+    {"power", RunPowerCommand},
+    {"supply", RunSupplyCommand},
 };
 
 } // namespace

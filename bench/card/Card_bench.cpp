@@ -3,7 +3,9 @@
 // "cold" runs drop the files' cached pages first (posix_fadvise), so both read from the device;
 // "warm" runs read from the page cache. peak_rss_growth_MB is how far the check raised the
 // process's peak memory above what it held before, peak_rss_MB the process's peak (Qt and the
-// benchmark included): one file alone would be 50.7 MB.
+// benchmark included): one file alone would be 50.7 MB. "power" runs keep a supply in the workspace's
+// power file, so the check also works out every frame's current (every frame fits it).
+#include "power/PowerFile.h"
 #include "workspace/CardCheck.h"
 #include "workspace/IniFile.h"
 #include "workspace/PlayerConfig.h"
@@ -119,6 +121,11 @@ long PeakRssKb() {
 void BM_Check(benchmark::State& state) {
     const BenchWorkspace& ws = Workspace();
     const bool cold = state.range(0) != 0;
+    const bool power = state.range(1) != 0;
+    PowerSetup setup;
+    setup.Supply.Amps = power ? 100 : 0;
+    if (!PowerFile::Write(ws.Path(), setup).isEmpty())
+        std::abort();
     const long before = PeakRssKb();
     for (auto _ : state) {
         if (cold) {
@@ -134,9 +141,13 @@ void BM_Check(benchmark::State& state) {
         control.Progress = [&steps](qint64, qint64, const QString&) { ++steps; };
         const CheckReport report = CheckWorkspace(ws.Path(), &control);
         qint64 frames = 0;
-        for (const EntryTotals& entry : report.Entries)
+        bool measured = true;
+        for (const EntryTotals& entry : report.Entries) {
             frames += entry.Frames;
-        if (!report.Findings.isEmpty() || frames != qint64(Frames()) * Entries || steps < Entries)
+            measured = measured && (entry.PeakMa >= 0) == power;
+        }
+        if (!report.Findings.isEmpty() || frames != qint64(Frames()) * Entries || steps < Entries ||
+            !measured)
             state.SkipWithError("unexpected findings");
     }
     state.SetBytesProcessed(state.iterations() * ws.Bytes());
@@ -144,9 +155,11 @@ void BM_Check(benchmark::State& state) {
     state.counters["peak_rss_MB"] = double(PeakRssKb()) / 1024;
 }
 BENCHMARK(BM_Check)
-    ->ArgName("cold")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"cold", "power"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

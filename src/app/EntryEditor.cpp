@@ -32,6 +32,11 @@ public:
         return EditorWindow::ExchangeFrames(std::move(frames));
     }
     void LayoutChanged() override { EditorWindow::LayoutChanged(); }
+    void WatchFrames(std::function<void()> changed) override {
+        connect(&Document(), &AnimationDocument::changed, this, [changed] { changed(); });
+        connect(&Document(), &AnimationDocument::frameCountChanged, this, [changed] { changed(); });
+        connect(&Document(), &AnimationDocument::parametersChanged, this, [changed] { changed(); });
+    }
     void WatchFrameCount(std::function<void()> changed) override {
         connect(&Document(), &AnimationDocument::frameCountChanged, this, [changed] { changed(); });
     }

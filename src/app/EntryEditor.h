@@ -59,6 +59,9 @@ public:
     virtual FrameStore ExchangeFrames(FrameStore frames);
     // The workspace's layout changed (EditorHost::Layout); the editor's views of the LEDs follow it.
     virtual void LayoutChanged() {}
+    // `changed` runs whenever the frames or the parameters may have changed (what they draw from the supply
+    // follows).
+    virtual void WatchFrames(std::function<void()> changed) { (void)changed; }
     // `changed` runs whenever FrameCount() may have changed (the editor's views of the count follow).
     virtual void WatchFrameCount(std::function<void()> changed) { (void)changed; }
 };

@@ -16,11 +16,14 @@ EntryListView::EntryListView(const EntryList& entries, QWidget* parent)
     setColumnCount(ColumnCount);
     setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Frames/s"), QStringLiteral("Loops"),
                      QStringLiteral("Bright"), QStringLiteral("Stop"), QStringLiteral("Frames"),
-                     QStringLiteral("Time"), QStringLiteral("Check")});
+                     QStringLiteral("Time"), QStringLiteral("Peak"), QStringLiteral("Check")});
     headerItem()->setToolTip(FramesColumn, QStringLiteral("Frames of the animation as edited"));
     headerItem()->setToolTip(TimeColumn, QStringLiteral("Play time with every loop (m:ss.s)"));
+    headerItem()->setToolTip(
+        PeakColumn, QStringLiteral("The most current one frame draws from the supply, at the entry's "
+                                   "brightness (Workspace > Power supply)"));
     headerItem()->setToolTip(CheckColumn, QStringLiteral("Findings of the last card check"));
-    const int widths[ColumnCount] = {120, 60, 50, 50, 50, 55, 60, 65};
+    const int widths[ColumnCount] = {120, 60, 50, 50, 50, 55, 60, 60, 65};
     int columnsWidth = 0;
     for (int c = 0; c < ColumnCount; ++c) {
         setColumnWidth(c, widths[c]);
@@ -90,6 +93,22 @@ void EntryListView::RefreshRow(int row) {
     if (QTreeWidgetItem* item = topLevelItem(row))
         ShowRow(item, row);
     viewport()->update();
+}
+
+void EntryListView::ShowPeak(int row, const QString& text, const QString& tip, bool exceeds) {
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item)
+        return;
+    const QSignalBlocker blocker(this);
+    item->setText(PeakColumn, text);
+    item->setTextAlignment(PeakColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(PeakColumn, tip);
+    item->setData(PeakColumn, Qt::AccessibleDescriptionRole, tip);
+    item->setIcon(PeakColumn, exceeds ? ThemeIcon(QStringLiteral("dialog-warning")) : QIcon());
+    if (exceeds)
+        item->setForeground(PeakColumn, QBrush(Qt::red));
+    else
+        item->setData(PeakColumn, Qt::ForegroundRole, QVariant());
 }
 
 void EntryListView::SetCheckReport(std::optional<CheckReport> report) {

@@ -22,6 +22,7 @@ public:
         StopColumn,
         FramesColumn,
         TimeColumn,
+        PeakColumn,
         CheckColumn,
         ColumnCount
     };
@@ -33,6 +34,9 @@ public:
     const std::optional<CheckReport>& LastCheck() const { return m_report; }
     // Shows `row` again from the entry list and its editor (its frames changed in number).
     void RefreshRow(int row);
+    // The peak current of `row`'s entry at its brightness (`text`, e.g. "11.01 A"; empty when none is known)
+    // and what it means (`tip`); `exceeds` marks the row: the peak draws more than the supply gives.
+    void ShowPeak(int row, const QString& text, const QString& tip, bool exceeds);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

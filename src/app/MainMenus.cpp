@@ -48,6 +48,10 @@ MainMenus::MainMenus(MainWindow& main) : QObject(&main), m_main(main) {
     LayoutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     Mirror(LayoutAction, main.LayoutButton);
     connect(LayoutAction, &QAction::triggered, &main, &MainWindow::EditLayout);
+    PowerAction = AddAction(WorkspaceMenu, QStringLiteral("PowerAction"), QStringLiteral("&Power supply…"),
+                            QStringLiteral("battery"));
+    PowerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(PowerAction, &QAction::triggered, &main, &MainWindow::EditPower);
     WorkspaceMenu->addSeparator();
     main.UndoAction->setText(QStringLiteral("&Undo"));
     main.UndoAction->setIcon(ThemeIcon(QStringLiteral("edit-undo")));

@@ -30,6 +30,7 @@ public:
     QAction* OpenAction = nullptr;
     QAction* SaveAllAction = nullptr;
     QAction* LayoutAction = nullptr;
+    QAction* PowerAction = nullptr;
     QAction* QuitAction = nullptr;
     QAction* NewAction = nullptr;
     QAction* CopyAction = nullptr;

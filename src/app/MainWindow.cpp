@@ -16,6 +16,7 @@
 #include "dialogs/NewEntryDialog.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/NetTargetsDialog.h"
+#include "dialogs/PowerDialog.h"
 #include "dialogs/ThemeIcon.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
@@ -117,6 +118,11 @@ MainWindow::MainWindow(OptionSet options) : QWidget(nullptr), m_options(std::mov
     m_about = new AboutDialog(this);
     SetAskUser(m_options.AskUser);
     m_netTargets = new NetTargetsDialog(this);
+    m_powerDialog = new PowerDialog(this);
+    m_peakTimer = new QTimer(this);
+    m_peakTimer->setSingleShot(true);
+    m_peakTimer->setInterval(150);
+    connect(m_peakTimer, &QTimer::timeout, this, &MainWindow::MeasureNextPeak);
     for (int i = 1;; ++i) {
         const QString target =
             m_iniMain.ReadString(IniKeys::SecNetwork, IniKeys::TargetKeyStem + QString::number(i), QString());

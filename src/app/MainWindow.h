@@ -3,6 +3,7 @@
 #include "app/EntryCommands.h"
 #include "app/EntryEditor.h"
 #include "layout/LedLayout.h"
+#include "power/PowerFile.h"
 #include "editor/EditorHost.h"
 #include "model/FrameClipboard.h"
 #include "workspace/CardCheck.h"
@@ -53,6 +54,7 @@ class LayoutDialog;
 class ValueDialog;
 class MessageBox;
 class NetTargetsDialog;
+class PowerDialog;
 class NewEntryDialog;
 class PreviewController;
 class Tpm2NetSink;
@@ -110,7 +112,7 @@ public:
     static QString Title();
     // The size the window opens at when no placement is stored: every control, every column and a dozen
     // entries.
-    static QSize DefaultSize() { return {580, 660}; }
+    static QSize DefaultSize() { return {640, 660}; }
 
     // --- EditorHost
     int LedCount() const override;
@@ -195,6 +197,7 @@ public:
     ProgressWindow& SaveBar() { return *m_saveBar; }
     AboutDialog& About() { return *m_about; }
     NetTargetsDialog& NetTargets() { return *m_netTargets; }
+    PowerDialog& PowerSettings() { return *m_powerDialog; }
     // Hands `ask` to the message box, the name dialogs and the frame-count dialog (null: the user answers).
     void SetAskUser(Answerer* ask);
 
@@ -340,6 +343,12 @@ public:
     // Plays the open workspace's play list into the preview as the player would.
     void PlayCard();
 
+    // --- What the LEDs draw from the supply (MainWindowPower.cpp): the workspace's power file, read when it
+    // opens (WS2812B and no supply without one), and each entry's peak current in the list.
+    const PowerSetup& WorkspacePower() const { return m_power; }
+    // Opens the power supply dialog; OK writes the power file and measures every entry again.
+    void EditPower();
+
     // --- The workspace's layout (MainWindowWorkspace.cpp): read from its layout file when it opens, a strip
     // of the LED count without one. SetWorkspaceLayout shows `layout` everywhere (editors, preview) without
     // writing the file.
@@ -433,6 +442,13 @@ private:
     ValueDialog* m_askValue = nullptr;
     AboutDialog* m_about = nullptr;
     NetTargetsDialog* m_netTargets = nullptr;
+    PowerDialog* m_powerDialog = nullptr;
+    PowerSetup m_power;                     // the workspace's (WorkspacePower())
+    QList<const EntryEditor*> m_stalePeaks; // entries whose peak current is to be measured again
+    QTimer* m_peakTimer = nullptr;          // measures one stale entry per turn of the event loop
+    // Marks `editor`'s peak (every entry's for null) to be measured again soon.
+    void PeakStale(const EntryEditor* editor);
+    void MeasureNextPeak();
     QStringList m_netTargetList;
     QHash<QString, QString> m_entryOutputs;
     QString m_imageImportChoicesText; // IMAGES/Import of the settings file

@@ -222,6 +222,11 @@ void MainWindow::LoadWorkspace() {
     SetWorkspaceLayout(layoutRead.Missing || !layoutRead.Error.isEmpty()
                            ? LedLayout::Strip(SavedLedCount).value_or(LedLayout())
                            : layoutRead.Layout);
+    // A refused power file too: the entries are measured as WS2812B without a supply.
+    const PowerFile::Result powerRead = PowerFile::Read(m_workspaceFolder);
+    if (!powerRead.Error.isEmpty())
+        notes << powerRead.Error + QStringLiteral(" No supply is checked.");
+    m_power = powerRead.Setup;
 
     SavedAutostart = reader.Autostart();
     AutoStartCheck->setChecked(SavedAutostart); // equal to SavedAutostart: not a change
@@ -335,6 +340,7 @@ void MainWindow::ResetWorkspaceView() {
         m_layoutForm->reject();
     m_workspaceFolder.clear();
     SetWorkspaceLayout(LedLayout());
+    m_power = PowerSetup();
     m_loadError.clear();
     RemoveEntries(-1);
     AutoStartCheck->setChecked(false);
@@ -395,6 +401,8 @@ EntryEditor* MainWindow::AddEntry(FileInfo info, int row, const QByteArray* fram
     editor->OpenEntry(info, framesIfMissing);
     m_entries.SetProblem(row, editor->FileProblem());
     m_entryView->RefreshRow(row);
+    editor->WatchFrames([this, editor] { PeakStale(editor); });
+    PeakStale(editor);
     editor->WatchFrameCount([this, editor] {
         for (int r = 0; r < m_entries.Count(); ++r)
             if (EditorAt(r) == editor)

@@ -7,6 +7,7 @@
 #include "model/TimeText.h"
 #include "model/Tp2File.h"
 #include "layout/LayoutFile.h"
+#include "power/PowerFile.h"
 #include "workspace/IniFile.h"
 #include "workspace/IniKeys.h"
 #include "workspace/IntText.h"
@@ -42,6 +43,7 @@ public:
 
     CheckReport Run() {
         CheckConfig();
+        ReadPowerFile();
         CheckEntries();
         if (!m_report.Cancelled)
             CheckUnlisted();
@@ -246,12 +248,14 @@ private:
                 Config(FindingSeverity::Error, QStringLiteral("LedCount %1 is outside 1..256").arg(leds));
             else
                 m_ledCount = leds;
+
         } catch (const KelvornError& e) {
             Config(FindingSeverity::Error,
                    QStringLiteral("LedCount: %1; loading stops there").arg(e.Message()));
         }
         try {
             const int order = reader.ColorOrder();
+            m_colorOrder = order;
             if (order != 0 && order != 1)
                 Config(FindingSeverity::Warning,
                        QStringLiteral("ColorOrder %1 is neither 0 (GRB) nor 1 (RGB); the player uses GRB")
@@ -291,6 +295,7 @@ private:
             totals.StopAtEnd = info.StopAtEnd;
             totals.FramesPerSec = info.FramesPerSec;
             totals.Loops = info.Loops;
+            totals.Brightness = std::clamp(int(info.Brightness), 0, 100);
             anyEnabled = anyEnabled || info.Enabled;
             CheckEntryValue(position, key, value, info, reader);
             if (IsPlainFileName(info.FileName)) {
@@ -490,6 +495,9 @@ private:
         qint64 nextStep = ProgressStep;
         const qint64 doneBefore = m_done;
         m_done += size;
+        std::optional<ByteCurrentTable> current;
+        if (m_power)
+            current.emplace(m_power->Type, entry.Brightness);
         while (const Tp2FrameData* frame = reader.Next()) {
             if (reader.Consumed() >= nextStep) {
                 nextStep = reader.Consumed() + ProgressStep;
@@ -506,6 +514,13 @@ private:
                 firstOdd = frames;
             if (frame->BlockEnd != 0x36 && badEnds++ == 0)
                 firstBadEnd = frames;
+            if (current) {
+                const double ma = current->Ma(frame->Data, frame->DataSize / 3, m_colorOrder);
+                if (ma > entry.PeakMa) {
+                    entry.PeakMa = ma;
+                    entry.PeakFrame = frames;
+                }
+            }
             ++frames;
         }
         entry.Frames = frames;
@@ -549,6 +564,55 @@ private:
         if (frames > MaxFrames)
             add(FindingSeverity::Warning,
                 QStringLiteral("%1 frames, more than the player counts (%2)").arg(frames).arg(MaxFrames));
+        if (m_power && frames > 0)
+            CheckPower(entry, name);
+    }
+
+    // --- What the LEDs draw from the supply (only with a known supply)
+
+    void ReadPowerFile() {
+        const PowerFile::Result read = PowerFile::Read(m_dir.path());
+        if (!read.Error.isEmpty())
+            Add(FindingSeverity::Warning, 0, PowerFile::FileName,
+                QStringLiteral("%1; the supply is not checked").arg(read.Error));
+        else if (!read.Missing && read.Setup.Supply.Known())
+            m_power = read.Setup;
+    }
+
+    void CheckPower(const EntryTotals& entry, const QString& name) {
+        const PowerSupply& supply = m_power->Supply;
+        const double budget = supply.LedBudgetMa();
+        if (entry.PeakMa <= budget)
+            return;
+        const auto amps = [](double ma) {
+            return QString::number(ma / 1000.0, 'f', 2) + QStringLiteral(" A");
+        };
+        QString text = QStringLiteral("frame %1 draws %2 at brightness %3 %, more than the supply's %4")
+                           .arg(FrameNumberText(entry.PeakFrame), amps(entry.PeakMa))
+                           .arg(entry.Brightness)
+                           .arg(amps(supply.Amps * 1000));
+        if (supply.ControllerMa > 0)
+            text += QStringLiteral(" less the controller's %1").arg(amps(supply.ControllerMa));
+        Add(FindingSeverity::Warning, entry.Position, entry.FileName, text);
+
+        // The highest brightness that fits needs every frame again: read once more, only for such entries.
+        QString error;
+        const int fd = OpenRegularForReading(m_dir.filePath(name), error, m_dir.path());
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        Tp2FrameReader reader(file, file.size());
+        std::vector<std::vector<std::uint8_t>> frames;
+        while (const Tp2FrameData* frame = reader.Next())
+            frames.emplace_back(frame->Data, frame->Data + (frame->DataSize / 3) * 3);
+        const int fits = HighestBrightnessThatFits(frames, m_colorOrder, m_power->Type, budget);
+        Add(FindingSeverity::Note, entry.Position, entry.FileName,
+            fits < 0 ? QStringLiteral("even at brightness 0 % its LEDs draw more than the supply gives")
+                     : QStringLiteral("brightness %1 % is the highest at which every frame fits the supply")
+                           .arg(fits));
     }
 
     // --- Files no entry lists
@@ -558,9 +622,9 @@ private:
             m_dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& info : files) {
             const QString folded = info.fileName().toCaseFolded();
-            // The layout file is Kelvorn's own and never goes to the card.
+            // The layout and power files are Kelvorn's own and never go to the card.
             if (folded == m_configName.toCaseFolded() || m_listed.contains(folded) ||
-                folded == LayoutFile::FileName.toCaseFolded())
+                folded == LayoutFile::FileName.toCaseFolded() || folded == PowerFile::FileName.toCaseFolded())
                 continue;
             m_report.UnlistedBytes += info.size();
             Add(FindingSeverity::Note, 0, info.fileName(),
@@ -570,8 +634,10 @@ private:
 
     QDir m_dir;
     const CheckControl* m_control;
-    qint64 m_total = 0; // bytes of the listed files
-    qint64 m_done = 0;  // of them read (or skipped) so far
+    int m_colorOrder = 0;              // of the configuration; anything but 1 is GRB
+    std::optional<PowerSetup> m_power; // with a known supply only
+    qint64 m_total = 0;                // bytes of the listed files
+    qint64 m_done = 0;                 // of them read (or skipped) so far
     CheckReport m_report;
     QString m_configName;
     int m_ledCount = 0;     // 0 while unknown or invalid
@@ -631,17 +697,22 @@ QJsonObject ReportToJson(const CheckReport& report) {
                                     {QStringLiteral("text"), f.Text}});
     QJsonArray entries;
     for (const EntryTotals& e : report.Entries)
-        entries.append(QJsonObject{{QStringLiteral("position"), e.Position},
-                                   {QStringLiteral("file"), e.FileName},
-                                   {QStringLiteral("enabled"), e.Enabled},
-                                   {QStringLiteral("framesPerSec"), e.FramesPerSec},
-                                   {QStringLiteral("loops"), e.Loops},
-                                   {QStringLiteral("stopAtEnd"), e.StopAtEnd},
-                                   {QStringLiteral("frames"), double(e.Frames)},
-                                   {QStringLiteral("bytes"), double(e.Bytes)},
-                                   {QStringLiteral("passSeconds"), e.PassSeconds},
-                                   {QStringLiteral("seconds"), e.Endless() ? QJsonValue() : e.Seconds},
-                                   {QStringLiteral("endless"), e.Endless()}});
+        entries.append(
+            QJsonObject{{QStringLiteral("position"), e.Position},
+                        {QStringLiteral("file"), e.FileName},
+                        {QStringLiteral("enabled"), e.Enabled},
+                        {QStringLiteral("framesPerSec"), e.FramesPerSec},
+                        {QStringLiteral("loops"), e.Loops},
+                        {QStringLiteral("stopAtEnd"), e.StopAtEnd},
+                        {QStringLiteral("frames"), double(e.Frames)},
+                        {QStringLiteral("bytes"), double(e.Bytes)},
+                        {QStringLiteral("passSeconds"), e.PassSeconds},
+                        {QStringLiteral("seconds"), e.Endless() ? QJsonValue() : e.Seconds},
+                        {QStringLiteral("endless"), e.Endless()},
+                        {QStringLiteral("brightness"), e.Brightness},
+                        {QStringLiteral("peakMa"), e.PeakMa < 0 ? QJsonValue() : QJsonValue(e.PeakMa)},
+                        {QStringLiteral("peakFrame"),
+                         e.PeakFrame < 0 ? QJsonValue() : QJsonValue(double(e.PeakFrame) + 1)}});
     static const char* const ends[] = {"nothing", "repeats", "stops", "endless"};
     return QJsonObject{{QStringLiteral("folder"), report.Folder},
                        {QStringLiteral("errors"), report.Count(FindingSeverity::Error)},

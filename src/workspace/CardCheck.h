@@ -44,6 +44,11 @@ struct EntryTotals {
     qint64 Bytes = 0;       // file size; 0 when missing or listed before
     double PassSeconds = 0; // one pass: Frames / FramesPerSec (at least 1 frame/s, as the card player)
     double Seconds = 0;     // every pass: Loops x PassSeconds; 0 when endless
+    int Brightness = 100;   // percent, as the player applies it
+    // With a known supply (the workspace's power file): the most current one frame draws at the entry's
+    // brightness, in mA, and that frame (from 0); -1 without a supply or a frame.
+    double PeakMa = -1;
+    qint64 PeakFrame = -1;
 
     bool Endless() const { return Loops <= 0; }
     // The player shows it: enabled and with a frame to show.

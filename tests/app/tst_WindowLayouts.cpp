@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/ValueDialog.h"
 #include "dialogs/NetTargetsDialog.h"
+#include "dialogs/PowerDialog.h"
 #include "dialogs/CheckWindow.h"
 #include "dialogs/CopyEntryDialog.h"
 #include "dialogs/FrameCountDialog.h"
@@ -184,6 +185,13 @@ QMap<QString, Opener> TstWindowLayouts::Openers() {
              main.NetTargets().SetTargets(
                  {QStringLiteral("192.168.1.50"), QStringLiteral("strip.local:65506")});
              shown(main.NetTargets(), inspect);
+         }},
+        {QStringLiteral("power supply"),
+         [&](const Inspect& inspect) {
+             PowerSetup setup;
+             setup.Supply.Amps = 10;
+             main.PowerSettings().SetSetup(setup, 256);
+             shown(main.PowerSettings(), inspect);
          }},
         {QStringLiteral("check"),
          [&](const Inspect& inspect) {

@@ -2,6 +2,7 @@
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 #include "output/CardPlayer.h"
+#include "power/PowerFile.h"
 #include "workspace/CardCheck.h"
 #include "workspace/DemoWorkspace.h"
 #include "workspace/IniFile.h"
@@ -109,9 +110,11 @@ TEST_F(CardCheck, WorkspaceWrittenByKelvornHasNoFindingsAndItsTotals) {
     EXPECT_EQ(report.UnlistedBytes, 0);
 }
 
-// The layout file is Kelvorn's own: not a file the play list forgot. Other unlisted files still are.
+// The layout and power files are Kelvorn's own: not files the play list forgot. Other unlisted files still
+// are.
 TEST_F(CardCheck, LayoutFileIsNotReportedAsUnlisted) {
     ASSERT_TRUE(LayoutFile::Write(m_dir.path(), *LedLayout::Ring({24, 0, true})).isEmpty());
+    ASSERT_TRUE(PowerFile::Write(m_dir.path(), PowerSetup()).isEmpty());
     EXPECT_TRUE(WriteBytes(Path("NOTES.TXT"), "notes"));
     const CheckReport report = CheckWorkspace(m_dir.path());
     ASSERT_EQ(report.Findings.size(), 1) << Describe(report);
@@ -403,4 +406,35 @@ TEST_F(CardCheck, ProgressAndCancel) {
     EXPECT_EQ(report.Entries[1].Frames, 0);
     for (const Finding& f : report.Findings)
         EXPECT_NE(f.File, QStringLiteral("OLD.TP2")) << Describe(report);
+}
+
+// 4 WS2812B LEDs on a 100 mA supply: ANIM01's frame 7 is white (4 x 43 = 172 mA), everything else black
+// (4 mA). At brightness b white draws 4 x (1 + 42 x (255 b / 100) / 255) mA: 57 % gives byte 145 (99.5 mA),
+// 58 % byte 147.
+TEST_F(CardCheck, EntryDrawingMoreThanTheSupplyIsWarnedWithTheBrightnessThatFits) {
+    FrameStore bright(4, 10);
+    bright.FillFrames(6, 6, FrameStore::Cell(FrameStore::SetBit | 0xFFF));
+    SaveTp2(Path("ANIM01.TP2"), bright, 0);
+    PowerSetup setup;
+    setup.Supply.Amps = 0.1;
+    ASSERT_TRUE(PowerFile::Write(m_dir.path(), setup).isEmpty());
+
+    const CheckReport report = CheckWorkspace(m_dir.path());
+    ASSERT_EQ(report.Findings.size(), 2) << Describe(report);
+    EXPECT_EQ(report.Findings[0].Severity, FindingSeverity::Warning);
+    EXPECT_EQ(report.Findings[0].Entry, 1);
+    EXPECT_EQ(report.Findings[0].Text,
+              QStringLiteral("frame 7 draws 0.17 A at brightness 100 %, more than the supply's 0.10 A"));
+    EXPECT_EQ(report.Findings[1].Severity, FindingSeverity::Note);
+    EXPECT_EQ(report.Findings[1].Text,
+              QStringLiteral("brightness 57 % is the highest at which every frame fits the supply"));
+    EXPECT_DOUBLE_EQ(report.Entries[0].PeakMa, 172);
+    EXPECT_EQ(report.Entries[0].PeakFrame, 6);
+    EXPECT_DOUBLE_EQ(report.Entries[2].PeakMa, 4);
+
+    // At the entry's brightness 57 % it fits; without a known supply nothing is measured.
+    EditConfig("ANIM01.TP2,25,0,0,100", "ANIM01.TP2,25,0,0,57");
+    EXPECT_TRUE(CheckWorkspace(m_dir.path()).Findings.isEmpty()) << Describe(CheckWorkspace(m_dir.path()));
+    ASSERT_TRUE(PowerFile::Write(m_dir.path(), PowerSetup()).isEmpty());
+    EXPECT_EQ(CheckWorkspace(m_dir.path()).Entries[0].PeakMa, -1);
 }
