@@ -2,11 +2,16 @@
 
 #include "ToolArgs.h"
 
+#include "layout/LayoutFile.h"
 #include "model/Errors.h"
+#include "model/Plural.h"
 #include "model/SafeFile.h"
 #include "model/Tp2File.h"
+#include "workspace/IniKeys.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
@@ -73,4 +78,54 @@ FrameStore LoadFrames(QFile& file, int leds, int colorOrder) {
     if (result.Frames == 0)
         throw InputError(QStringLiteral("%1 holds no complete frame").arg(path));
     return store;
+}
+
+LedLayout LayoutChoice::For(int leds) const {
+    leds = std::clamp(leds, 1, LedLayout::MaxLeds);
+    if (!Text.isEmpty() && LayoutTextTakesLength(Text))
+        return *ParseLayoutText(Text, leds);
+    if (Layout)
+        return *Layout;
+    return *LedLayout::Strip(leds);
+}
+
+LayoutChoice ChooseLayout(const ToolArguments& args, const QStringList& files, int leds) {
+    LayoutChoice choice;
+    choice.Text = args.Options.value(QStringLiteral("layout")).trimmed();
+    if (args.Options.contains(QStringLiteral("layout"))) {
+        if (choice.Text.isEmpty())
+            throw UsageError(
+                QStringLiteral("--layout needs a LAYOUT: strip, column, matrix:WxH, ring:N or map:FILE"));
+        const bool takesLength = LayoutTextTakesLength(choice.Text);
+        QString error;
+        LayoutTextProblem problem = LayoutTextProblem::None;
+        // A strip or column is checked at one LED until its length is known.
+        choice.Layout = ParseLayoutText(choice.Text, std::max(leds, 1), &error, &problem);
+        if (!choice.Layout) {
+            if (problem == LayoutTextProblem::File)
+                throw InputError(QStringLiteral("--layout: ") + error);
+            throw UsageError(QStringLiteral("--layout: ") + error);
+        }
+        if (takesLength && leds <= 0)
+            choice.Layout.reset();
+        if (!takesLength && leds > 0 && choice.Layout->LedCount() != leds)
+            throw UsageError(
+                QStringLiteral("--layout %1 has %2, but --leds says %3; leave --leds out or make "
+                               "them agree")
+                    .arg(choice.Text, Plural(choice.Layout->LedCount(), "LED", "LEDs"))
+                    .arg(leds));
+        return choice;
+    }
+    for (const QString& file : files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!QFileInfo(QDir(folder).filePath(IniKeys::ConfigFileName)).isFile())
+            continue;
+        const LayoutFile::Result read = LayoutFile::Read(folder);
+        if (!read.Error.isEmpty())
+            throw InputError(read.Error);
+        if (!read.Missing && read.Layout.Kind() != LedLayout::Category::Strip)
+            choice.Layout = read.Layout;
+        break;
+    }
+    return choice;
 }

@@ -2,6 +2,7 @@
 // parameters, the same cells and the same checks as the editor's Generate dialog.
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 
 #include "generate/Generators.h"
 #include "model/Errors.h"
@@ -41,8 +42,9 @@ void PrintParams(QTextStream& out, const Generate::GeneratorKind& kindInfo) {
 }
 
 void PrintHelp(QTextStream& out, const Generate::GeneratorKind* only) {
-    out << "Usage: kelvorn_tool generate KIND OUT.TP2 --leds N --frames F [--PARAM VALUE ...] [--order "
-           "GRB|RGB]\n"
+    out << "Usage: kelvorn_tool generate KIND OUT.TP2 --leds N|--layout LAYOUT --frames F [--PARAM VALUE "
+           "...]\n"
+           "                             [--order GRB|RGB]\n"
            "\n"
            "Writes F frames of N LEDs made by the generator KIND to OUT.TP2: the same cells as the\n"
            "editor's Generate dialog gives for the same parameters. Parameters not given take their\n"
@@ -52,7 +54,12 @@ void PrintHelp(QTextStream& out, const Generate::GeneratorKind* only) {
            "fades from --from to --to (the dialog fades between the first and last marked frame).\n"
            "\n"
            "Options:\n"
-           "  --leds N          LED count 1..256\n"
+           "  --leds N          LED count 1..256 (default: the layout's)\n"
+           "  --layout LAYOUT   strip, column, matrix:WxH[,...], ring:N or map:FILE (see \"kelvorn_tool\n"
+           "                    layout --help\"); default: the layout file of the workspace OUT.TP2 lies\n"
+           "                    in (a folder holding _CONFIG_). It gives the LED count only: the\n"
+           "                    generators still run along the strip, LED 0 to the last. A different\n"
+           "                    --leds than an explicit layout's count is refused.\n"
            "  --frames F        frame count 1..65535\n"
            "  --order GRB|RGB   color order to write OUT.TP2 in (default GRB)\n"
            "  --seed S          twinkle and fire: the same seed gives the same frames\n"
@@ -64,7 +71,8 @@ void PrintHelp(QTextStream& out, const Generate::GeneratorKind* only) {
     for (const Generate::GeneratorKind& kindInfo : Generate::Generators())
         if (!only || only == &kindInfo)
             PrintParams(out, kindInfo);
-    out << "\nExit codes: 0 success, 2 wrong arguments, 3 OUT.TP2 cannot be written.\n";
+    out << "\nExit codes: 0 success, 1 a map or layout file cannot be read, 2 wrong arguments, 3 OUT.TP2\n"
+           "cannot be written.\n";
 }
 
 } // namespace
@@ -92,13 +100,19 @@ int RunGenerate(const QStringList& args) {
         throw UsageError(QStringLiteral("missing OUT.TP2"), topic);
     if (parsed.Positional.size() > 2)
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional[2]), topic);
-    if (!parsed.Options.contains(QStringLiteral("leds")))
-        throw UsageError(QStringLiteral("give --leds N, the LED count 1..256"), topic);
-    if (!parsed.Options.contains(QStringLiteral("frames")))
-        throw UsageError(QStringLiteral("give --frames F, the frame count 1..65535"), topic);
+    const QString path = parsed.Positional[1];
     int leds = 0, frames = 0, order = 0;
     try {
         leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
+        if (leds == 0)
+            leds = ChooseLayout(parsed, {path}, 0).Leds();
+        else
+            ChooseLayout(parsed, {path}, leds); // refuses a layout of another count
+        if (leds == 0)
+            throw UsageError(
+                QStringLiteral("give --leds N, the LED count 1..256, or a --layout with its own"));
+        if (!parsed.Options.contains(QStringLiteral("frames")))
+            throw UsageError(QStringLiteral("give --frames F, the frame count 1..65535"));
         frames = IntOption(parsed, QStringLiteral("frames"), 1, 65535, 0);
         order = OrderOption(parsed, QStringLiteral("order"), 0);
     } catch (const UsageError& e) {
@@ -106,7 +120,7 @@ int RunGenerate(const QStringList& args) {
     }
     // What is left are the generator's own parameters.
     Generate::ParamValues values = parsed.Options;
-    for (const char* name : {"leds", "frames", "order"})
+    for (const char* name : {"leds", "frames", "order", "layout"})
         values.remove(QLatin1String(name));
     // Either spelling of the colour options.
     for (auto [british, american] : {std::pair{"colour", "color"}, std::pair{"colours", "colors"}})
@@ -116,7 +130,6 @@ int RunGenerate(const QStringList& args) {
     if (!error.isEmpty())
         throw UsageError(error, topic);
 
-    const QString path = parsed.Positional[1];
     const FileCheck check = CheckFile(path);
     if (!check.Problem.isEmpty())
         throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, check.Problem));

@@ -28,6 +28,8 @@ const char* const ImportHelp =
     R"(Usage: kelvorn_tool import IMAGE OUT.TP2 --leds N [--fps F] [--frames K] [--axis columns|rows]
                            [--sample row:Y|column:X|average] [--dither none|ordered|diffusion]
                            [--order GRB|RGB]
+       kelvorn_tool import IMAGE OUT.TP2 --layout LAYOUT [--fit fit|fill|stretch] [--leds N]
+                           [--fps F] [--frames K] [--dither ...] [--order GRB|RGB]
 
 Reads IMAGE (PNG, JPEG, BMP, GIF, WebP, TIFF and the other formats Qt reads here) and writes its
 frames to OUT.TP2. Pixel values are the bytes the LEDs receive; each channel goes to the level
@@ -46,8 +48,20 @@ picture becomes N LEDs by --sample: a pixel row Y (0 at the top, LED 0 on the le
 column X (0 on the left, LED 0 at the bottom), or the picture cut into N vertical strips, each
 averaged (the default). --frames K repeats or cuts the animation to K frames.
 
+With a layout each picture (a still one, or each of an animation) becomes one frame: the picture
+is laid onto the layout's box (--fit fit: the whole picture inside, black bars around; fill: the
+box covered, the overhang cut; stretch) and each LED takes the average of the picture under its
+cell (its grid place; in a ring or map a cell as wide as the closest LEDs are apart). The layout
+is --layout, else the layout file of the workspace IMAGE or OUT.TP2 lies in (a folder holding
+_CONFIG_) unless --axis or --sample is given; a workspace without one reads the picture as above.
+
 Options:
-  --leds N             LED count 1..256 (required)
+  --leds N             LED count 1..256 (required, unless the layout has its own count; a
+                       different count than an explicit --layout's is refused)
+  --layout LAYOUT      strip, column, matrix:WxH[,tl|tr|bl|br][,h|v][,zigzag|rows], ring:N or
+                       map:FILE, as "kelvorn_tool layout --help" describes
+  --fit fit|fill|stretch
+                       how the picture is laid onto the layout (default fit)
   --fps F              frame rate 1..50 of the entry the file is for (default 25)
   --frames K           frame count 1..65535 (default: as above)
   --axis columns|rows  how a still picture is read (default columns)
@@ -92,20 +106,42 @@ Exit codes: 0 success, 1 IN.TP2 unreadable or without a complete frame, 2 wrong 
 } // namespace
 
 int RunImport(const QStringList& rest) {
-    const ToolArguments args = ParseArgs(
-        rest,
-        {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("frames"), QStringLiteral("axis"),
-         QStringLiteral("sample"), QStringLiteral("dither"), QStringLiteral("order")},
-        {});
+    const ToolArguments args =
+        ParseArgs(rest,
+                  {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("frames"),
+                   QStringLiteral("axis"), QStringLiteral("sample"), QStringLiteral("dither"),
+                   QStringLiteral("order"), QStringLiteral("layout"), QStringLiteral("fit")},
+                  {});
     if (args.Help) {
         Out() << ImportHelp;
         return ExitOk;
     }
     ExpectPositionals(args, {QStringLiteral("IMAGE"), QStringLiteral("OUT.TP2")});
-    if (!args.Options.contains(QStringLiteral("leds")))
-        throw UsageError(QStringLiteral("--leds N is required (the LED count of the strip, 1..256)"));
+    const QString in = args.Positional[0];
+    const QString out = args.Positional[1];
     ImportOptions options;
     options.Leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
+    const bool explicitLayout = args.Options.contains(QStringLiteral("layout"));
+    const bool stripReading =
+        args.Options.contains(QStringLiteral("axis")) || args.Options.contains(QStringLiteral("sample"));
+    if (explicitLayout && stripReading)
+        throw UsageError(
+            QStringLiteral("--axis and --sample read a picture along a strip; leave them out with "
+                           "--layout"));
+    const LayoutChoice layout = stripReading ? LayoutChoice{} : ChooseLayout(args, {in, out}, options.Leds);
+    if (options.Leds == 0)
+        options.Leds = layout.Leds();
+    if (options.Leds == 0)
+        throw UsageError(QStringLiteral("--leds N is required (the LED count of the strip, 1..256)"));
+    if (layout.Chosen()) {
+        options.Sample = SampleKind::Layout;
+        options.Layout = layout.For(options.Leds);
+        options.Fit = static_cast<LayoutFit>(
+            ChoiceOption(args, QStringLiteral("fit"),
+                         {QStringLiteral("fit"), QStringLiteral("fill"), QStringLiteral("stretch")}, 0));
+    } else if (args.Options.contains(QStringLiteral("fit"))) {
+        throw UsageError(QStringLiteral("--fit lays a picture onto a layout; give --layout too"));
+    }
     options.Fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
     options.Frames = IntOption(args, QStringLiteral("frames"), 1, MaxImportFrames, 0);
     options.Axis = ChoiceOption(args, QStringLiteral("axis"),
@@ -131,8 +167,6 @@ int RunImport(const QStringList& rest) {
         }
     }
     const int order = OrderOption(args, QStringLiteral("order"), 0);
-    const QString in = args.Positional[0];
-    const QString out = args.Positional[1];
     struct stat inStat {};
     CheckOutput(out, ::stat(QFile::encodeName(in).constData(), &inStat) == 0 ? &inStat : nullptr);
     const ImportResult result = ImportImageFile(in, options);
@@ -148,6 +182,8 @@ int RunImport(const QStringList& rest) {
     if (result.Animated)
         Out() << " from " << Plural(result.ImageFrames, "picture", "pictures") << " playing "
               << DurationText(result.DurationMs);
+    if (options.Sample == SampleKind::Layout)
+        Out() << " on the " << DescribeLayout(options.Layout);
     Out() << '\n';
     return ExitOk;
 }

@@ -7,7 +7,7 @@
 #include "layout/LedMaps.h"
 #include "model/Plural.h"
 #include "model/SafeFile.h"
-#include "preview/StripLayout.h"
+#include "layout/LayoutText.h"
 #include "workspace/IniImage.h"
 #include "workspace/IniKeys.h"
 #include "workspace/PlayerConfig.h"
@@ -35,8 +35,9 @@ get      prints the workspace's layout ("strip of N LEDs" without a layout file)
 set      writes the workspace's layout file (kelvorn-layout.json); _CONFIG_ is left untouched.
 
 LAYOUT is strip, column or matrix:WxH with ,tl ,tr ,bl or ,br (LED 0's corner), ,h or ,v (rows or
-columns first) and ,zigzag or ,rows, as the preview takes it; ring:N (N LEDs on a circle); or
-map:FILE (a map file, format from its extension or content). FILE is a map file or a layout file.
+columns first) and ,zigzag or ,rows; ring:N (N LEDs on a circle); or map:FILE (a map file,
+format from its extension or content), as preview, import and generate take it. FILE is a map
+file or a layout file.
 
 Options:
   --leds N   LEDs of a strip or column LAYOUT, 1..256 (default: the workspace's LED count for set,
@@ -50,59 +51,23 @@ bool IsWorkspace(const QString& folder) {
     return QFileInfo(QDir(folder).filePath(IniKeys::ConfigFileName)).isFile();
 }
 
-std::optional<LedLayout> ReadMap(const QString& path) {
-    const ReadResult read = ReadRegularFile(path, MaxMapBytes);
-    if (!read.Error.isEmpty() || read.Missing)
-        throw InputError(read.Missing ? QStringLiteral("%1 does not exist").arg(path) : read.Error);
-    const QByteArray trimmed = read.Bytes.trimmed();
+LedLayout ReadMap(const QString& path) {
     QString error;
-    std::optional<LedLayout> layout;
-    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ||
-        (!trimmed.startsWith('{') && !trimmed.startsWith('[')))
-        layout = ReadCsvMap(read.Bytes, &error);
-    else if (trimmed.startsWith('{')) {
-        if (auto own = LayoutFile::FromJson(read.Bytes); own)
-            return own;
-        layout = ReadWledLedmap(read.Bytes, &error);
-    } else
-        layout = ReadCoordinateList(read.Bytes, &error);
+    auto layout = ReadLayoutFile(path, &error);
     if (!layout)
-        throw InputError(QStringLiteral("%1: %2").arg(path, error));
-    return layout;
+        throw InputError(error);
+    return *layout;
 }
 
 LedLayout FromLayoutText(const QString& text, int leds) {
     QString error;
-    if (text.startsWith(QLatin1String("map:")))
-        return *ReadMap(text.mid(4));
-    if (text.startsWith(QLatin1String("ring:"))) {
-        bool ok = false;
-        const int n = text.mid(5).toInt(&ok);
-        if (!ok || n < 1 || n > LedLayout::MaxLeds)
-            throw UsageError(QStringLiteral("ring:N takes 1 to %1 LEDs, not \"%2\"")
-                                 .arg(LedLayout::MaxLeds)
-                                 .arg(text.mid(5)));
-        RingShape ring;
-        ring.Leds = n;
-        return *LedLayout::Ring(ring);
-    }
-    const auto strip = ParseLayout(text, &error);
-    if (!strip)
+    LayoutTextProblem problem = LayoutTextProblem::None;
+    auto layout = ParseLayoutText(text, leds, &error, &problem);
+    if (!layout) {
+        if (problem == LayoutTextProblem::File)
+            throw InputError(error);
         throw UsageError(error);
-    std::optional<LedLayout> layout;
-    if (strip->Kind == StripLayout::Category::Row)
-        layout = LedLayout::Strip(leds, &error);
-    else {
-        MatrixWiring wiring;
-        wiring.Width = strip->Kind == StripLayout::Category::Column ? 1 : strip->Width;
-        wiring.Height = strip->Kind == StripLayout::Category::Column ? leds : strip->Height;
-        wiring.Start = MatrixWiring::Corner(int(strip->Start));
-        wiring.ColumnsFirst = strip->Direction == StripLayout::StripDirection::Vertical;
-        wiring.Serpentine = strip->Kind == StripLayout::Category::Column || strip->Serpentine;
-        layout = LedLayout::Matrix(wiring, &error);
     }
-    if (!layout)
-        throw UsageError(QStringLiteral("\"%1\": %2").arg(text, error));
     return *layout;
 }
 
@@ -137,45 +102,8 @@ LedLayout LayoutOf(const QString& what, int leds) {
     if (info.isDir())
         return WorkspaceLayout(what);
     if (info.isFile())
-        return *ReadMap(what);
+        return ReadMap(what);
     return FromLayoutText(what, leds);
-}
-
-const char* CornerText(MatrixWiring::Corner corner) {
-    static const char* const texts[] = {"top left", "top right", "bottom left", "bottom right"};
-    return texts[int(corner)];
-}
-
-QString Describe(const LedLayout& layout) {
-    const QString leds = Plural(layout.LedCount(), "LED", "LEDs");
-    switch (layout.Kind()) {
-    case LedLayout::Category::Strip:
-        return QStringLiteral("strip of ") + leds;
-    case LedLayout::Category::Ring: {
-        const RingShape& ring = layout.RingParameters();
-        return QStringLiteral("ring of %1, LED 0 at %2 degrees, %3")
-            .arg(leds)
-            .arg(ring.StartDegrees)
-            .arg(ring.Clockwise ? QStringLiteral("clockwise") : QStringLiteral("counter-clockwise"));
-    }
-    case LedLayout::Category::Matrix: {
-        const MatrixWiring& m = layout.MatrixParameters();
-        return QStringLiteral("matrix %1 x %2 of %3, LED 0 at the %4, %5 first%6")
-            .arg(m.Width)
-            .arg(m.Height)
-            .arg(leds, QLatin1String(CornerText(m.Start)),
-                 m.ColumnsFirst ? QStringLiteral("columns") : QStringLiteral("rows"),
-                 m.Serpentine ? QStringLiteral(", serpentine") : QString());
-    }
-    case LedLayout::Category::Tiles:
-        return QStringLiteral("%1 of %2").arg(Plural(int(layout.TileList().size()), "tile", "tiles"), leds);
-    case LedLayout::Category::Custom:
-        break;
-    }
-    int placed = 0;
-    for (int i = 0; i < layout.LedCount(); ++i)
-        placed += layout.Place(i).has_value();
-    return QStringLiteral("map of %1, %2 placed").arg(leds).arg(placed);
 }
 
 void PrintPicture(const LedLayout& layout) {
@@ -239,7 +167,7 @@ int RunLayout(const QStringList& args) {
     if (action == QLatin1String("show")) {
         ExpectPositionals(rest, {QStringLiteral("LAYOUT")});
         const LedLayout layout = LayoutOf(rest.Positional[0], leds);
-        Out() << Describe(layout) << '\n';
+        Out() << DescribeLayout(layout) << '\n';
         PrintPicture(layout);
         return ExitOk;
     }
@@ -263,11 +191,11 @@ int RunLayout(const QStringList& args) {
             else
                 format = QStringLiteral("coordinates");
         }
-        const LedLayout layout = *ReadMap(in);
+        const LedLayout layout = ReadMap(in);
         const QString error = WriteMap(layout, out, format);
         if (!error.isEmpty())
             throw OutputError(error);
-        Out() << "wrote " << Describe(layout) << " to " << out << '\n';
+        Out() << "wrote " << DescribeLayout(layout) << " to " << out << '\n';
         return ExitOk;
     }
     if (action == QLatin1String("get")) {
@@ -278,7 +206,7 @@ int RunLayout(const QStringList& args) {
         if (missing)
             Out() << "strip of " << Plural(ConfigLeds(folder), "LED", "LEDs") << '\n';
         else
-            Out() << Describe(layout) << '\n';
+            Out() << DescribeLayout(layout) << '\n';
         return ExitOk;
     }
     if (action == QLatin1String("set")) {
@@ -291,7 +219,7 @@ int RunLayout(const QStringList& args) {
         const QString error = LayoutFile::Write(folder, layout);
         if (!error.isEmpty())
             throw OutputError(error);
-        Out() << "wrote " << Describe(layout) << " to " << QDir(folder).filePath(LayoutFile::FileName)
+        Out() << "wrote " << DescribeLayout(layout) << " to " << QDir(folder).filePath(LayoutFile::FileName)
               << '\n';
         return ExitOk;
     }

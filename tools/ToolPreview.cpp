@@ -10,7 +10,6 @@
 #include "model/SafeFile.h"
 #include "image/ImageExport.h"
 #include "preview/PreviewFrames.h"
-#include "preview/StripLayout.h"
 
 #include <QFile>
 #include <QMap>
@@ -25,17 +24,21 @@ const char* const PreviewHelp =
     R"(Usage: kelvorn_tool preview IN OUT.gif|OUT.png [OPTIONS]
 
 Draws IN as the editor's preview window shows the strip: round LEDs on a dark background, laid out
-as a strip, a column or a matrix, in LED colors (each output byte through the display curve, so
-level 1 is visibly lit). OUT.gif is an animated GIF that loops, each frame lasting 1/F s (delays
+on its layout (a strip, a column, a matrix, a ring, tiles or a map), in LED colors (each output
+byte through the display curve, so level 1 is visibly lit). OUT.gif is an animated GIF that loops, each frame lasting 1/F s (delays
 in centiseconds without drift, the whole within a centisecond of the animation); OUT.png is a
 sheet of all frames (a strip: one frame per row, top to bottom).
 
 Options:
-  --leds N            LED count 1..256 (default: the LEDs of IN's first frame)
+  --leds N            LED count 1..256 (default: the layout's, else the LEDs of IN's first frame)
   --fps F             frames per second 1..50 (default 25)
-  --layout L          strip, column or matrix:WxH, optionally followed by ,tl ,tr ,bl or ,br
+  --layout LAYOUT     strip, column or matrix:WxH, optionally followed by ,tl ,tr ,bl or ,br
                       (LED 0's corner), ,h or ,v (rows or columns first) and ,zigzag or ,rows
-                      (serpentine or not), e.g. matrix:16x16,bl,h,zigzag (default strip)
+                      (serpentine or not), e.g. matrix:16x16,bl,h,zigzag; ring:N (N LEDs on a
+                      circle); or map:FILE (a ledmap.json, [x, y] list, CSV or layout file).
+                      Default: the layout file of the workspace IN lies in (a folder holding
+                      _CONFIG_), else a strip. A layout with its own LED count and a different
+                      --leds are refused.
   --order GRB|RGB     color order IN was written in (default GRB)
   --brightness P      brightness in percent 0..100 (default 100)
   --colors led|flat   LED colors, or the grid's flat colors (default led)
@@ -67,22 +70,19 @@ int RunPreviewCommand(const QStringList& args) {
         throw UsageError(
             QStringLiteral("OUT must end in .gif (animation) or .png (sheet), not \"%1\"").arg(out));
 
-    const int leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
+    int leds = IntOption(parsed, QStringLiteral("leds"), 1, 256, 0);
     const int fps = IntOption(parsed, QStringLiteral("fps"), 1, 50, 25);
     const int brightness = IntOption(parsed, QStringLiteral("brightness"), 0, 100, 100);
     PreviewLook look;
     look.Pitch = IntOption(parsed, QStringLiteral("pitch"), 2, 64, 12);
-    QString problem;
-    const auto layout =
-        ParseLayout(options.value(QStringLiteral("layout"), QStringLiteral("strip")), &problem);
-    if (!layout)
-        throw UsageError(QStringLiteral("--layout: ") + problem);
-    look.Layout = *layout;
     const QString colors = options.value(QStringLiteral("colors"), QStringLiteral("led")).toLower();
     if (colors != QLatin1String("led") && colors != QLatin1String("flat"))
         throw UsageError(QStringLiteral("--colors must be led or flat, not \"%1\"").arg(colors));
     look.LedColors = colors == QLatin1String("led");
     const int colorOrder = OrderOption(parsed, QStringLiteral("order"), 0);
+    const LayoutChoice layout = ChooseLayout(parsed, {in}, leds);
+    if (leds == 0)
+        leds = layout.Leds();
 
     // The input, read once as a stream.
     QFile input(in);
@@ -93,6 +93,7 @@ int RunPreviewCommand(const QStringList& args) {
         throw InputError(QStringLiteral("cannot read %1: it is a folder").arg(in));
     CheckOutput(out, input);
     const FrameStore store = LoadFrames(input, leds, colorOrder);
+    look.Layout = layout.For(store.LedCount());
 
     const std::vector<PreviewClip> clips = {
         PreviewClip{&store, 0, store.FrameCount() - 1, fps, brightness, 1}};

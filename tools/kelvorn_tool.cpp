@@ -68,11 +68,11 @@ Commands:
   check WORKSPACE [--json]  check a workspace folder as the player will find it on the card
   write-card WORKSPACE TARGET [OPTIONS]
                             check the workspace, then copy it safely to a card
-  generate KIND OUT.TP2 --leds N --frames F [--PARAM VALUE ...]
+  generate KIND OUT.TP2 --leds N|--layout LAYOUT --frames F [--PARAM VALUE ...]
                             make an animation with a generator (chase, rainbow, fire, ...)
-  preview IN OUT.gif|OUT.png [--leds N] [--fps F] [--layout strip|matrix:WxH]
-                            draw the strip as the preview window does, as animated GIF or sheet
-  import IMAGE OUT.TP2 --leds N [OPTIONS]
+  preview IN OUT.gif|OUT.png [--leds N] [--fps F] [--layout LAYOUT]
+                            draw the LEDs as the preview window does, as animated GIF or sheet
+  import IMAGE OUT.TP2 --leds N|--layout LAYOUT [OPTIONS]
                             make an animation of a picture or an animated GIF/WebP
   export IN.TP2 OUT.png [--exact | --cell PX]
                             write the frames as a PNG picture (exact bytes or drawn)
@@ -83,6 +83,10 @@ Commands:
                             highest brightness that fits
   supply WORKSPACE [OPTIONS]
                             show or set the workspace's LED type and supply
+
+LAYOUT is strip, column, matrix:WxH[,tl|tr|bl|br][,h|v][,zigzag|rows], ring:N or map:FILE
+(see "kelvorn_tool layout --help"). Without --layout, preview, import and generate take the layout
+file of the workspace their file lies in, else a strip.
 
 Run "kelvorn_tool COMMAND --help" for the options of a command.
 Exit codes: 0 success, 1 input unreadable or without a complete frame, 2 wrong arguments,

@@ -31,7 +31,7 @@ struct BenchWindow {
     std::vector<LedFrame> Frames;
     PreviewView View;
 
-    BenchWindow(const StripLayout& layout, QSize size) {
+    BenchWindow(const LedLayout& layout, QSize size) {
         for (int f = 0; f < Store.FrameCount(); ++f)
             Frames.push_back(LedFrameOf(Store, f, 100));
         View.SetLayout(layout);
@@ -96,10 +96,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    StripLayout matrix;
-    matrix.Kind = StripLayout::Category::Matrix;
-    g_row = std::make_unique<BenchWindow>(StripLayout{}, QSize(1280, 120));
-    g_matrix = std::make_unique<BenchWindow>(matrix, QSize(600, 600));
+    g_row = std::make_unique<BenchWindow>(*LedLayout::Strip(Leds), QSize(1280, 120));
+    g_matrix = std::make_unique<BenchWindow>(*LedLayout::Matrix(MatrixWiring{}), QSize(600, 600));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

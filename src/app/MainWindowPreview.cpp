@@ -15,6 +15,8 @@
 
 void MainWindow::SetUpPreview() {
     m_preview = new PreviewController(*this, m_iniMain, this);
+    // The preview shows the workspace's layout; its "Layout..." button edits that one.
+    connect(m_preview, &PreviewController::EditLayoutRequested, this, &MainWindow::EditLayout);
     PlayCardButton = new QToolButton(this);
     PlayCardButton->setObjectName(QStringLiteral("PlayCardButton"));
     PlayCardButton->setText(QStringLiteral("Play card"));

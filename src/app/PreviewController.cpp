@@ -1,5 +1,7 @@
 #include "app/PreviewController.h"
 
+#include "app/MainWindow.h"
+
 #include "dialogs/Answerer.h"
 #include "dialogs/DialogPlacement.h"
 #include "dialogs/MessageBox.h"
@@ -36,10 +38,11 @@ PreviewController::PreviewController(EditorHost& host, IniFile& settings, QWidge
     m_transport = new CardTransport(m_card, m_window->CardArea);
     m_window->CardArea->layout()->addWidget(m_transport);
 
-    const auto layout =
-        ParseLayout(m_settings.ReadString(SecPreview, QStringLiteral("Layout"), QStringLiteral("strip")));
-    if (layout)
-        m_window->SetLayout(*layout);
+    // The layout is the workspace's (its layout file); the window keeps none of its own.
+    LayoutChanged();
+    if (auto* main = qobject_cast<MainWindow*>(windowParent))
+        connect(main, &MainWindow::WorkspaceLayoutChanged, this, &PreviewController::LayoutChanged);
+    connect(m_window, &PreviewWindow::editLayoutRequested, this, &PreviewController::EditLayoutRequested);
     m_window->SetLedColors(m_settings.ReadInteger(SecPreview, QStringLiteral("LedColors"), 1) != 0);
     m_window->SetLineLimit(m_settings.ReadInteger(SecPreview, QStringLiteral("LineLimit"), 0) != 0);
     m_sink.SetLineLimit(m_window->LineLimit());
@@ -74,7 +77,6 @@ PreviewController::~PreviewController() {
 }
 
 void PreviewController::SaveLook() {
-    m_settings.WriteString(SecPreview, QStringLiteral("Layout"), LayoutText(m_window->Layout()));
     m_settings.WriteInteger(SecPreview, QStringLiteral("LedColors"), m_window->LedColors() ? 1 : 0);
     m_settings.WriteInteger(SecPreview, QStringLiteral("LineLimit"), m_window->LineLimit() ? 1 : 0);
 }
@@ -102,6 +104,7 @@ std::vector<std::pair<QString, QString>> PreviewController::OutputChoices(const 
 }
 
 void PreviewController::ShowWindow() {
+    LayoutChanged();
     if (m_window->isMinimized())
         m_window->showNormal();
     m_window->show();
@@ -121,6 +124,13 @@ void PreviewController::ShowWindow() {
         }
     }
     UpdateMirror();
+}
+
+void PreviewController::LayoutChanged() {
+    if (m_host.WorkspaceFolder().isEmpty())
+        m_window->SetLayout(LedLayout(), QStringLiteral("strip (no workspace open)"));
+    else
+        m_window->SetLayout(m_host.Layout());
 }
 
 void PreviewController::LiveFrame() {
@@ -163,6 +173,7 @@ void PreviewController::StopCard() {
 }
 
 void PreviewController::WorkspaceClosed() {
+    LayoutChanged();
     m_cardLoaded = false;
     m_card.SetEntries({}, {});
     m_cardSources.clear();

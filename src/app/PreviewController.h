@@ -23,7 +23,9 @@ class QTimer;
 
 // The program's one strip preview: its window, the live-output sink into it (alone or beside a line),
 // the card player with its transport controls, the editor frame it mirrors while nothing plays into it,
-// and its exports. Keeps its look in the application settings (section PREVIEW).
+// and its exports. Draws the workspace's layout (EditorHost::Layout; a strip without a workspace) and
+// follows it when the main window announces a change. Keeps its colours and line limit in the
+// application settings (section PREVIEW).
 class PreviewController : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +57,8 @@ public:
 
     // Shows the window (and raises it).
     void ShowWindow();
+    // Takes the host's layout again (the main window calls it through WorkspaceLayoutChanged).
+    void LayoutChanged();
     // Loads the play list from `reader` and plays it into the preview from its start.
     void PlayCard(const CardReader& reader, bool autostart);
     // Leaves card mode: the window mirrors editors and shows live output again.
@@ -85,6 +89,8 @@ public:
 signals:
     // An export ended: written, cancelled or failed.
     void exportFinished();
+    // The window's "Layout..." button: the user wants to edit the workspace's layout.
+    void EditLayoutRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

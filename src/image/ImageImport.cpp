@@ -1,5 +1,6 @@
 #include "image/ImageImport.h"
 
+#include "layout/LayoutCells.h"
 #include "model/SafeFile.h"
 #include "model/TimeText.h"
 
@@ -159,6 +160,46 @@ void ResampleLine(const std::vector<float>& src, const Resampler& taps, int leds
     }
 }
 
+// Each LED of `options.Layout` as the average of the picture's area under its cell, the picture laid onto
+// the layout's box as `options.Fit` says; area outside the picture counts as black.
+void SampleOntoLayout(const QImage& picture, const ImportOptions& options, float* out) {
+    const LayoutCells cells = CellsOf(options.Layout, options.Leds);
+    const double w = picture.width();
+    const double h = picture.height();
+    // Pixels per cell along x and y, and where the box's left and top edges fall in the picture.
+    double perX = w / cells.Width, perY = h / cells.Height;
+    if (options.Fit != LayoutFit::Stretch) {
+        perX = perY = options.Fit == LayoutFit::Fit ? std::max(perX, perY) : std::min(perX, perY);
+    }
+    const double left = (w - cells.Width * perX) / 2;
+    const double top = (h - cells.Height * perY) / 2;
+    const double area = perX * perY;
+    for (int led = 0; led < options.Leds; ++led) {
+        float* o = out + static_cast<std::size_t>(led) * 3;
+        o[0] = o[1] = o[2] = 0.0f;
+        const std::optional<QPointF>& centre = cells.Centres[static_cast<std::size_t>(led)];
+        if (!centre)
+            continue;
+        const double x0 = left + (centre->x() - 0.5) * perX, x1 = x0 + perX;
+        const double y0 = top + (centre->y() - 0.5) * perY, y1 = y0 + perY;
+        const int firstX = std::max(0, static_cast<int>(std::floor(x0)));
+        const int lastX = std::min(picture.width(), static_cast<int>(std::ceil(x1)));
+        const int firstY = std::max(0, static_cast<int>(std::floor(y0)));
+        const int lastY = std::min(picture.height(), static_cast<int>(std::ceil(y1)));
+        for (int y = firstY; y < lastY; ++y) {
+            const double coverY = std::min(y1, y + 1.0) - std::max(y0, double(y));
+            if (coverY <= 0)
+                continue;
+            const auto* px = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = firstX; x < lastX; ++x) {
+                const double coverX = std::min(x1, x + 1.0) - std::max(x0, double(x));
+                if (coverX > 0)
+                    AddPixel(o, px[x], static_cast<float>(coverX * coverY / area));
+            }
+        }
+    }
+}
+
 // The LEDs of one picture of an animation, sampled as `options` says.
 void SamplePicture(const QImage& picture, const ImportOptions& options, float* out) {
     const int w = picture.width();
@@ -194,6 +235,9 @@ void SamplePicture(const QImage& picture, const ImportOptions& options, float* o
         ResampleLine(line, Resampler(w, options.Leds), options.Leds, out);
         return;
     }
+    case SampleKind::Layout:
+        SampleOntoLayout(picture, options, out);
+        return;
     }
 }
 
@@ -221,6 +265,19 @@ ImportResult Cancel(ImportResult&& r, const QString& name) {
 // Asks the caller's progress callback whether to go on; true without one.
 bool GoOn(const ImportProgress& progress, int done, int total) {
     return !progress || progress(done, total);
+}
+
+// A still picture laid onto the layout: one frame, or options.Frames copies of it.
+void ImportStillOnLayout(const QImage& picture, const ImportOptions& options, ImportResult& r) {
+    const int leds = options.Leds;
+    const int frames = std::max(options.Frames, 1);
+    std::vector<float> rgb(static_cast<std::size_t>(frames) * static_cast<std::size_t>(leds) * 3);
+    SampleOntoLayout(picture, options, rgb.data());
+    for (int f = 1; f < frames; ++f)
+        std::copy_n(rgb.data(), static_cast<std::size_t>(leds) * 3,
+                    rgb.data() + static_cast<std::size_t>(f) * static_cast<std::size_t>(leds) * 3);
+    r.Frames = FrameStore(leds, frames);
+    QuantizeFrames(rgb.data(), frames, leds, options.Dither, r.Frames);
 }
 
 // Frames of a still picture.
@@ -321,7 +378,10 @@ ImportResult ImportImage(const QByteArray& bytes, const QString& name, const Imp
     r.ImageFrames = 1;
     int firstDelay = reader.nextImageDelay();
     if (!reader.supportsAnimation() || !reader.canRead()) {
-        ImportStill(OverBlack(first), options, r, name, progress);
+        if (options.Sample == SampleKind::Layout)
+            ImportStillOnLayout(OverBlack(first), options, r);
+        else
+            ImportStill(OverBlack(first), options, r, name, progress);
         return r;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/LedLayout.h"
 #include "model/FrameStore.h"
 #include "model/Quantize.h"
 
@@ -26,6 +27,14 @@ enum class SampleKind {
     Row,     // pixel row At (0 = top), LED 0 on the left
     Column,  // pixel column At (0 = left), LED 0 at the bottom
     Average, // the picture cut into LED-count vertical strips, each averaged; LED 0 on the left
+    Layout,  // the picture laid onto the LEDs' layout: each picture, still or animated, gives one frame
+};
+
+// How a picture is laid onto a layout's box of cells (LayoutCells) for SampleKind::Layout.
+enum class LayoutFit {
+    Fit,     // the whole picture inside, centred; black bars where it does not reach
+    Fill,    // the box covered, centred; the picture's overhang cut
+    Stretch, // the picture stretched to the box
 };
 
 struct ImportOptions {
@@ -37,6 +46,10 @@ struct ImportOptions {
     ImportAxis Axis = ImportAxis::Columns;
     SampleKind Sample = SampleKind::Average;
     int SampleAt = 0; // the row or column of Row and Column sampling
+    // Layout sampling: each LED takes the average of the picture's area under its cell; LEDs beyond the
+    // layout's places stay black. A still picture gives one frame (Frames copies when set).
+    LedLayout Layout;
+    LayoutFit Fit = LayoutFit::Fit;
     DitherMode Dither = DitherMode::None;
 };
 

@@ -1,5 +1,6 @@
 #include "preview/PreviewFrames.h"
 
+#include "layout/LayoutCells.h"
 #include "model/Errors.h"
 #include "preview/GifWriter.h"
 
@@ -126,12 +127,12 @@ QImage PreviewSheet(const std::vector<PreviewClip>& clips, int leds, const Previ
     const qint64 frames = ClipsFrameCount(clips);
     CheckSomething(frames, leds);
     const QSize size = PreviewRenderer::ImageSize(look.Layout, leds, std::max(1, look.Pitch));
-    const StripExtent places = LayoutSize(look.Layout, leds);
+    const LayoutCells places = CellsOf(look.Layout, leds);
+    const bool oneRow = places.Height <= 1, oneColumn = places.Width <= 1;
     if (columns <= 0)
-        columns = places.Rows == 1 || places.Columns == 1
-                      ? 1
-                      : int(std::ceil(std::sqrt(double(std::min<qint64>(frames, 1 << 20)))));
-    if (places.Columns == 1 && places.Rows > 1 && columns == 1)
+        columns =
+            oneRow || oneColumn ? 1 : int(std::ceil(std::sqrt(double(std::min<qint64>(frames, 1 << 20)))));
+    if (oneColumn && !oneRow && columns == 1)
         columns = int(std::min<qint64>(frames, 1 << 20)); // columns of LEDs side by side
     const qint64 rows = (frames + columns - 1) / columns;
     const qint64 width = qint64(columns) * size.width();

@@ -3,7 +3,6 @@
 #include "model/Errors.h"
 #include "model/FrameStore.h"
 #include "preview/PreviewRender.h"
-#include "preview/StripLayout.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -34,7 +33,7 @@ struct PreviewClip {
 
 // How an exported preview looks.
 struct PreviewLook {
-    StripLayout Layout;
+    LedLayout Layout = *LedLayout::Strip(1); // a strip is as long as the frames
     bool LedColors = true;
     int Pitch = 12; // pixels per LED place
 };

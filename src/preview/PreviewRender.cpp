@@ -1,20 +1,30 @@
 #include "preview/PreviewRender.h"
 
+#include "layout/LayoutCells.h"
 #include "preview/LedColors.h"
 
 #include <algorithm>
 #include <cmath>
 
-void PreviewRenderer::SetLayout(const StripLayout& layout) {
+void PreviewRenderer::SetLayout(const LedLayout& layout) {
     if (layout == m_layout)
         return;
     m_layout = layout;
     m_leds = -1;
 }
 
-QSize PreviewRenderer::ImageSize(const StripLayout& layout, int leds, int pitch) {
-    const StripExtent places = LayoutSize(layout, std::max(leds, 1));
-    return {(places.Columns + 2) * pitch, (places.Rows + 2) * pitch};
+QSize PreviewRenderer::ImageSize(const LedLayout& layout, int leds, int pitch) {
+    const LayoutCells cells = CellsOf(layout, std::max(leds, 1));
+    return {(int(std::ceil(cells.Width - 1e-9)) + 2) * pitch,
+            (int(std::ceil(cells.Height - 1e-9)) + 2) * pitch};
+}
+
+std::vector<std::optional<QPointF>> PreviewRenderer::LedCentres(int leds, QSize size) {
+    Prepare(leds, size);
+    std::vector<std::optional<QPointF>> centres(std::size_t(std::max(leds, 0)));
+    for (const Spot& spot : m_spots)
+        centres[std::size_t(spot.Led)] = QPointF(spot.X + m_diameter / 2.0, spot.Y + m_diameter / 2.0);
+    return centres;
 }
 
 QRgb PreviewRenderer::LedColor(const std::uint8_t* rgb) const {
@@ -33,15 +43,14 @@ bool PreviewRenderer::Prepare(int leds, QSize size) {
     m_leds = leds;
     m_size = size;
     m_spots.clear();
-    const StripExtent places = LayoutSize(m_layout, std::max(leds, 1));
+    const LayoutCells cells = CellsOf(m_layout, leds);
     // A margin of one place around the LEDs; places are square.
-    const double pitch =
-        std::min(size.width() / double(places.Columns + 2), size.height() / double(places.Rows + 2));
+    const double pitch = std::min(size.width() / (cells.Width + 2), size.height() / (cells.Height + 2));
     m_diameter = std::max(1, int(std::floor(pitch * 0.8)));
     if (pitch < 1)
         return true;
-    const double left = (size.width() - places.Columns * pitch) / 2;
-    const double top = (size.height() - places.Rows * pitch) / 2;
+    const double left = (size.width() - cells.Width * pitch) / 2;
+    const double top = (size.height() - cells.Height * pitch) / 2;
 
     // Coverage of each pixel of the disc's box, sampled 4 x 4 times.
     const int d = m_diameter;
@@ -60,11 +69,11 @@ bool PreviewRenderer::Prepare(int leds, QSize size) {
         }
 
     for (int led = 0; led < leds; ++led) {
-        const std::optional<LedPosition> place = LedPlace(m_layout, led, leds);
-        if (!place)
+        const std::optional<QPointF>& centre = cells.Centres[std::size_t(led)];
+        if (!centre)
             continue;
-        const int x = int(std::lround(left + (place->Column + 0.5) * pitch - r));
-        const int y = int(std::lround(top + (place->Row + 0.5) * pitch - r));
+        const int x = int(std::lround(left + centre->x() * pitch - r));
+        const int y = int(std::lround(top + centre->y() * pitch - r));
         if (x < 0 || y < 0 || x + d > size.width() || y + d > size.height())
             continue;
         m_spots.push_back({led, x, y});

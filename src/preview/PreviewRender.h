@@ -1,11 +1,13 @@
 #pragma once
 
-#include "preview/StripLayout.h"
+#include "layout/LedLayout.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One frame as the strip receives it: three output bytes per LED in the order red, green, blue
@@ -15,7 +17,8 @@ struct LedFrame {
     int LedCount() const { return static_cast<int>(Rgb.size() / 3); }
 };
 
-// Draws frames of a strip as round LEDs on a dark background, the strip's layout scaled into the image.
+// Draws frames of a strip as round LEDs on a dark background, the layout's cells (LayoutCells) scaled
+// into the image: grid layouts on their places, a ring on its circle, a custom map on its points.
 // LED colours go through the display curve (LedScreenIntensity); with flat colours each byte shows as
 // the grid's colour of its level. An LED that is off shows as a dim grey disc, so the layout stays
 // visible. Keeps the geometry and the disc's mask between frames of the same size: drawing a frame
@@ -25,8 +28,8 @@ public:
     static constexpr QRgb Background = 0xFF121216;
     static constexpr QRgb OffLed = 0xFF2A2A30;
 
-    void SetLayout(const StripLayout& layout);
-    const StripLayout& Layout() const { return m_layout; }
+    void SetLayout(const LedLayout& layout);
+    const LedLayout& Layout() const { return m_layout; }
     void SetLedColors(bool ledColors) { m_ledColors = ledColors; }
     bool LedColors() const { return m_ledColors; }
 
@@ -35,7 +38,11 @@ public:
     void Render(const LedFrame& frame, int leds, QSize size, QImage& image);
 
     // The size of an image that gives every LED place `pitch` pixels (a 1-pitch margin around).
-    static QSize ImageSize(const StripLayout& layout, int leds, int pitch);
+    static QSize ImageSize(const LedLayout& layout, int leds, int pitch);
+
+    // The centre in pixels of each of `leds` LEDs drawn into an image of `size`; nullopt for an LED not
+    // drawn (no place in the layout, or too small an image).
+    std::vector<std::optional<QPointF>> LedCentres(int leds, QSize size);
 
     // Screen colour of one LED's bytes under the current colour mode.
     QRgb LedColor(const std::uint8_t* rgb) const;
@@ -44,7 +51,7 @@ private:
     // Lays out the discs for `leds` LEDs in `size`; true when that changed anything.
     bool Prepare(int leds, QSize size);
 
-    StripLayout m_layout;
+    LedLayout m_layout = *LedLayout::Strip(1);
     bool m_ledColors = true;
     // Geometry of the last size.
     int m_leds = -1;

@@ -1,6 +1,7 @@
 #include "preview/PreviewView.h"
 
 #include "dialogs/ThemeIcon.h"
+#include "layout/LayoutText.h"
 #include "model/FrameNumbers.h"
 #include "model/TimeText.h"
 
@@ -9,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,7 +39,7 @@ void PreviewView::SetFrame(const LedFrame& frame, int leds) {
     update();
 }
 
-void PreviewView::SetLayout(const StripLayout& layout) {
+void PreviewView::SetLayout(const LedLayout& layout) {
     m_renderer.SetLayout(layout);
     m_dirty = true;
     update();
@@ -373,34 +375,15 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(560, 330);
     View = new PreviewView(this);
 
-    LayoutCombo = new QComboBox(this);
-    LayoutCombo->setObjectName(QStringLiteral("LayoutCombo"));
-    LayoutCombo->setAccessibleName(QStringLiteral("Layout"));
-    LayoutCombo->addItems({QStringLiteral("Row"), QStringLiteral("Column"), QStringLiteral("Matrix")});
-    WidthSpin = new QSpinBox(this);
-    WidthSpin->setObjectName(QStringLiteral("WidthSpin"));
-    WidthSpin->setAccessibleName(QStringLiteral("Matrix width"));
-    WidthSpin->setRange(1, 256);
-    WidthSpin->setValue(16);
-    HeightSpin = new QSpinBox(this);
-    HeightSpin->setObjectName(QStringLiteral("HeightSpin"));
-    HeightSpin->setAccessibleName(QStringLiteral("Matrix height"));
-    HeightSpin->setRange(1, 256);
-    HeightSpin->setValue(16);
-    StartCombo = new QComboBox(this);
-    StartCombo->setObjectName(QStringLiteral("StartCombo"));
-    StartCombo->setAccessibleName(QStringLiteral("LED 0 corner"));
-    StartCombo->addItems({QStringLiteral("LED 0 top left"), QStringLiteral("LED 0 top right"),
-                          QStringLiteral("LED 0 bottom left"), QStringLiteral("LED 0 bottom right")});
-    DirectionCombo = new QComboBox(this);
-    DirectionCombo->setObjectName(QStringLiteral("DirectionCombo"));
-    DirectionCombo->setAccessibleName(QStringLiteral("Direction"));
-    DirectionCombo->addItems({QStringLiteral("Along rows"), QStringLiteral("Along columns")});
-    SerpentineCheck = new QCheckBox(QStringLiteral("Serpentine"), this);
-    SerpentineCheck->setObjectName(QStringLiteral("SerpentineCheck"));
-    SerpentineCheck->setToolTip(
-        QStringLiteral("Every second line runs back, as a strip folded into a panel"));
-    SerpentineCheck->setChecked(true);
+    LayoutEdit = new QLineEdit(this);
+    LayoutEdit->setObjectName(QStringLiteral("LayoutEdit"));
+    LayoutEdit->setAccessibleName(QStringLiteral("Layout"));
+    LayoutEdit->setReadOnly(true);
+    LayoutEdit->setToolTip(QStringLiteral("Where the workspace's LEDs sit; change it with Layout..."));
+    EditLayoutButton = new QPushButton(QStringLiteral("Layout..."), this);
+    EditLayoutButton->setObjectName(QStringLiteral("EditLayoutButton"));
+    EditLayoutButton->setToolTip(
+        QStringLiteral("Edit the workspace's layout: strip, ring, matrix, tiles or map"));
     LedColorsCheck = new QCheckBox(QStringLiteral("LED colors"), this);
     LedColorsCheck->setObjectName(QStringLiteral("LedColorsCheck"));
     LedColorsCheck->setToolTip(QStringLiteral("Colors as the strip shows them (level 1 visibly lit); "
@@ -440,14 +423,11 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     CardArea->hide();
 
     auto* layoutRow = new QHBoxLayout;
-    layoutRow->addWidget(LayoutCombo);
-    layoutRow->addWidget(WidthSpin);
-    layoutRow->addWidget(new QLabel(QStringLiteral("\u00d7"), this));
-    layoutRow->addWidget(HeightSpin);
-    layoutRow->addWidget(StartCombo);
-    layoutRow->addWidget(DirectionCombo);
-    layoutRow->addWidget(SerpentineCheck);
-    layoutRow->addStretch(1);
+    auto* layoutLabel = new QLabel(QStringLiteral("Layout:"), this);
+    layoutLabel->setBuddy(LayoutEdit);
+    layoutRow->addWidget(layoutLabel);
+    layoutRow->addWidget(LayoutEdit, 1);
+    layoutRow->addWidget(EditLayoutButton);
     auto* optionRow = new QHBoxLayout;
     optionRow->addWidget(LedColorsCheck);
     optionRow->addWidget(LineLimitCheck);
@@ -464,11 +444,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     main->addLayout(optionRow);
     main->addWidget(ExportLabel);
 
-    for (QComboBox* combo : {LayoutCombo, StartCombo, DirectionCombo})
-        connect(combo, &QComboBox::currentIndexChanged, this, &PreviewWindow::LayoutControlsChanged);
-    for (QSpinBox* spin : {WidthSpin, HeightSpin})
-        connect(spin, &QSpinBox::valueChanged, this, &PreviewWindow::LayoutControlsChanged);
-    connect(SerpentineCheck, &QCheckBox::toggled, this, &PreviewWindow::LayoutControlsChanged);
+    connect(EditLayoutButton, &QPushButton::clicked, this, &PreviewWindow::editLayoutRequested);
     connect(LedColorsCheck, &QCheckBox::toggled, this, [this](bool on) {
         View->SetLedColors(on);
         if (!m_setting)
@@ -481,30 +457,15 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(ExportGifButton, &QPushButton::clicked, this, [this] { emit exportRequested(true); });
     connect(ExportSheetButton, &QPushButton::clicked, this, [this] { emit exportRequested(false); });
     connect(CancelExportButton, &QPushButton::clicked, this, &PreviewWindow::exportCancelRequested);
-    LayoutControlsChanged();
+    SetLayout(Layout(), QStringLiteral("strip"));
 }
 
-StripLayout PreviewWindow::Layout() const {
-    StripLayout layout;
-    layout.Kind = static_cast<StripLayout::Category>(LayoutCombo->currentIndex());
-    layout.Width = WidthSpin->value();
-    layout.Height = HeightSpin->value();
-    layout.Start = static_cast<StripLayout::Corner>(StartCombo->currentIndex());
-    layout.Direction = static_cast<StripLayout::StripDirection>(DirectionCombo->currentIndex());
-    layout.Serpentine = SerpentineCheck->isChecked();
-    return layout;
-}
-
-void PreviewWindow::SetLayout(const StripLayout& layout) {
-    m_setting = true;
-    LayoutCombo->setCurrentIndex(static_cast<int>(layout.Kind));
-    WidthSpin->setValue(layout.Width);
-    HeightSpin->setValue(layout.Height);
-    StartCombo->setCurrentIndex(static_cast<int>(layout.Start));
-    DirectionCombo->setCurrentIndex(static_cast<int>(layout.Direction));
-    SerpentineCheck->setChecked(layout.Serpentine);
-    m_setting = false;
-    LayoutControlsChanged();
+void PreviewWindow::SetLayout(const LedLayout& layout, const QString& name) {
+    View->SetLayout(layout);
+    const QString text = name.isEmpty() ? DescribeLayout(layout) : name;
+    LayoutEdit->setText(text);
+    LayoutEdit->setCursorPosition(0);
+    LayoutEdit->setToolTip(text + QStringLiteral("; change it with Layout..."));
 }
 
 bool PreviewWindow::LedColors() const {
@@ -526,15 +487,6 @@ void PreviewWindow::SetLineLimit(bool limited) {
     m_setting = true;
     LineLimitCheck->setChecked(limited);
     m_setting = false;
-}
-
-void PreviewWindow::LayoutControlsChanged() {
-    const bool matrix = LayoutCombo->currentIndex() == static_cast<int>(StripLayout::Category::Matrix);
-    for (QWidget* w : std::initializer_list<QWidget*>{WidthSpin, HeightSpin, DirectionCombo, SerpentineCheck})
-        w->setEnabled(matrix);
-    View->SetLayout(Layout());
-    if (!m_setting)
-        emit lookChanged();
 }
 
 void PreviewWindow::ShowFrame(const LedFrame& frame, int leds, const QString& status) {

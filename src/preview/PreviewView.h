@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -31,7 +32,7 @@ public:
     void SetFrame(const LedFrame& frame, int leds);
     const LedFrame& Frame() const { return m_frame; }
     int Leds() const { return m_leds; }
-    void SetLayout(const StripLayout& layout);
+    void SetLayout(const LedLayout& layout);
     void SetLedColors(bool ledColors);
     const PreviewRenderer& Renderer() const { return m_renderer; }
     // The image shown (drawn on demand).
@@ -133,16 +134,17 @@ private:
     bool m_refreshing = false;
 };
 
-// The strip preview window: the view, the layout (row, column or serpentine matrix with LED 0's corner
-// and direction), LED colours or flat grid colours, "as on the serial line" for live output into it,
-// exports, and the card player's transport controls when a card plays.
+// The strip preview window: the view on the workspace's layout (named in a read-only line beside the
+// "Layout..." button that asks to edit it), LED colours or flat grid colours, "as on the serial line" for
+// live output into it, exports, and the card player's transport controls when a card plays.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PreviewWindow(QWidget* parent = nullptr);
 
-    StripLayout Layout() const;
-    void SetLayout(const StripLayout& layout);
+    const LedLayout& Layout() const { return View->Renderer().Layout(); }
+    // Draws the LEDs on `layout` and names it `name` (empty: DescribeLayout's words).
+    void SetLayout(const LedLayout& layout, const QString& name = {});
     bool LedColors() const;
     void SetLedColors(bool ledColors);
     bool LineLimit() const;
@@ -160,12 +162,8 @@ public:
     void ShowExportOutcome(const QString& text);
 
     PreviewView* View = nullptr;
-    QComboBox* LayoutCombo = nullptr;
-    QSpinBox* WidthSpin = nullptr;
-    QSpinBox* HeightSpin = nullptr;
-    QComboBox* StartCombo = nullptr;
-    QComboBox* DirectionCombo = nullptr;
-    QCheckBox* SerpentineCheck = nullptr;
+    QLineEdit* LayoutEdit = nullptr; // the layout in words, read-only
+    QPushButton* EditLayoutButton = nullptr;
     QCheckBox* LedColorsCheck = nullptr;
     QCheckBox* LineLimitCheck = nullptr;
     QLabel* StatusLabel = nullptr;
@@ -179,14 +177,15 @@ public:
     QWidget* CardArea = nullptr;
 
 signals:
-    // The layout or the colour mode changed (to be kept in the settings).
+    // The colour mode changed (to be kept in the settings).
     void lookChanged();
+    // The "Layout..." button: the user wants to edit the workspace's layout.
+    void editLayoutRequested();
     void lineLimitChanged(bool limited);
     // The export buttons: `gif` true for the GIF.
     void exportRequested(bool gif);
     void exportCancelRequested();
 
 private:
-    void LayoutControlsChanged();
     bool m_setting = false;
 };

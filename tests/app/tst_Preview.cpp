@@ -1,6 +1,6 @@
 // The strip preview offscreen with the main window on a real temporary workspace: the card played into
-// it, live output into it from an editor (alone and beside a line), mirroring the editor's grid, its
-// look kept in the settings, and its exports.
+// it, live output into it from an editor (alone and beside a line), mirroring the editor's grid, the
+// workspace's layout, its look kept in the settings, and its exports.
 #include "TestAnswers.h"
 
 #include "app/PreviewController.h"
@@ -8,6 +8,7 @@
 #include "dialogs/MessageBox.h"
 #include "editor/Grid.h"
 #include "editor/EditorWindow.h"
+#include "layout/LayoutFile.h"
 #include "model/Tp2File.h"
 #include "output/PlaySequencer.h"
 #include "preview/LedColors.h"
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -65,6 +67,7 @@ private slots:
     void playCardFollowsThePlayList();
     void liveOutputAndMirroring();
     void lookIsKeptAndExportsWrite();
+    void previewFollowsTheWorkspaceLayout();
     void exportsRunBesideTheWindows();
     void anotherWorkspaceTakesOverThePreview();
 
@@ -271,16 +274,7 @@ void TstPreview::liveOutputAndMirroring() {
 void TstPreview::lookIsKeptAndExportsWrite() {
     MainWindow& main = Open();
     PreviewWindow& window = main.Preview().Window();
-    StripLayout matrix;
-    matrix.Kind = StripLayout::Category::Matrix;
-    matrix.Width = 2;
-    matrix.Height = 2;
-    matrix.Start = StripLayout::Corner::BottomRight;
-    window.SetLayout(matrix);
-    window.LedColorsCheck->setChecked(false);
-    window.DirectionCombo->setCurrentIndex(1); // a user's change is kept
-    matrix.Direction = StripLayout::StripDirection::Vertical;
-    QCOMPARE(window.Layout(), matrix);
+    window.LedColorsCheck->setChecked(false); // a user's change is kept
 
     // The card's run through the play list as a GIF: E01's 2 frames, E03's 2 passes; 20 ms each. The
     // file dialog opens outside the workspace, then where the last export went.
@@ -307,8 +301,46 @@ void TstPreview::lookIsKeptAndExportsWrite() {
     m_main.reset();
 
     MainWindow& again = Open();
-    QCOMPARE(again.Preview().Window().Layout(), matrix);
     QVERIFY(!again.Preview().Window().LedColors());
+}
+
+// The preview draws the workspace's layout, read from its layout file (the layout the settings kept
+// before is not read), follows the main window when the layout changes, and its "Layout..." button asks
+// for the layout to be edited.
+void TstPreview::previewFollowsTheWorkspaceLayout() {
+    const QString ws = m_dir->filePath(QStringLiteral("ws"));
+    QVERIFY(QDir().mkpath(ws));
+    const LedLayout panel = *LedLayout::Matrix({2, 2, MatrixWiring::Corner::BottomLeft, false, true});
+    QVERIFY(LayoutFile::Write(ws, panel).isEmpty());
+    QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("kelvorn.ini")), "[PREVIEW]\r\nLayout=column\r\n"));
+    MainWindow& main = Open();
+    PreviewController& preview = main.Preview();
+    PreviewWindow& window = preview.Window();
+    QCOMPARE(main.Layout(), panel);
+    QCOMPARE(window.Layout(), panel);
+    QCOMPARE(window.View->Renderer().Layout(), panel);
+    QVERIFY2(window.LayoutEdit->text().startsWith(
+                 QLatin1String("matrix 2 x 2 of 4 LEDs, LED 0 at the bottom left")),
+             qPrintable(window.LayoutEdit->text()));
+    QVERIFY(window.LayoutEdit->isReadOnly());
+
+    RingShape shape;
+    shape.Leds = 4;
+    const LedLayout ring = *LedLayout::Ring(shape);
+    main.SetWorkspaceLayout(ring);
+    QCOMPARE(window.Layout(), ring);
+    QVERIFY2(window.LayoutEdit->text().startsWith(QLatin1String("ring of 4 LEDs")),
+             qPrintable(window.LayoutEdit->text()));
+    // The preview shows it while open, and draws the frames it mirrors on it.
+    Editor(0);
+    preview.ShowWindow();
+    QTRY_VERIFY(window.StatusLabel->text().contains(QLatin1String("E01.TP2")));
+    QCOMPARE(window.Layout(), ring);
+
+    QSignalSpy edit(&preview, &PreviewController::EditLayoutRequested);
+    window.EditLayoutButton->click();
+    QCOMPARE(edit.count(), 1);
+    QVERIFY(m_answers.Messages.isEmpty());
 }
 
 // A long export runs on its own thread: the windows keep handling events and show its progress, Cancel

@@ -227,6 +227,33 @@ TEST_F(ImageTest, AnimationComposedSampledAndRetimed) {
     }
 }
 
+// Onto a layout each picture gives one frame, each LED the average under its cell: the animation above
+// stretched onto a 2 x 1 panel (2 x 2 pixels a cell), and a picture red on the left and blue on the
+// right fitted onto a ring of 4 (LED 0 at the top straddles both halves).
+TEST_F(ImageTest, PicturesSampledOntoALayout) {
+    ImportOptions o = Options(2);
+    o.Sample = SampleKind::Layout;
+    o.Layout = *LedLayout::Matrix({2, 1, MatrixWiring::Corner::TopLeft, false, false});
+    o.Fit = LayoutFit::Stretch;
+    o.Fps = 10;
+    const ImportResult animation = ImportImage(ThreePictureGif(), QStringLiteral("anim.gif"), o);
+    ASSERT_TRUE(animation.Ok()) << animation.Error.toStdString();
+    EXPECT_EQ(Frames(animation), (std::vector<std::string>{"F00 F00", "0F0 F00", "0F0 F00", "000 E0B"}));
+
+    QImage halves(4, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            halves.setPixel(x, y, x < 2 ? R : B);
+    RingShape ring;
+    ring.Leds = 4;
+    o = Options(4);
+    o.Sample = SampleKind::Layout;
+    o.Layout = *LedLayout::Ring(ring);
+    const ImportResult still = ImportImage(Png(halves), QStringLiteral("halves.png"), o);
+    ASSERT_TRUE(still.Ok()) << still.Error.toStdString();
+    EXPECT_EQ(Frames(still), (std::vector<std::string>{"D0D 00F D0D F00"}));
+}
+
 TEST_F(ImageTest, HostileAndWrongFilesGiveMessages) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(R);

@@ -137,3 +137,59 @@ TEST_F(ToolImage, ErrorsNameTheFileAndWriteNothing) {
         EXPECT_TRUE(help.Out.startsWith(QLatin1String("Usage: kelvorn_tool ") + QLatin1String(command)));
     }
 }
+
+// A 4 x 2 picture laid onto a 4 x 4 panel (LED 0 top left, every row left to right): fit leaves black
+// bars above and below, fill cuts its left and right quarters, stretch doubles its rows. Each LED takes
+// the colour under its place.
+TEST_F(ToolImage, ImportOntoAPanelFitsFillsOrStretches) {
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    QImage picture(4, 2, QImage::Format_RGB32);
+    for (int x = 0; x < 4; ++x) {
+        picture.setPixel(x, 0, colours[x]);     // R G B W
+        picture.setPixel(x, 1, colours[3 - x]); // W B G R
+    }
+    ASSERT_TRUE(picture.save(Path(QStringLiteral("pic.png"))));
+    // One letter per place, row by row: Red, Green, Blue, White, blacK.
+    struct Case {
+        const char* Fit;
+        const char* Places;
+    };
+    const Case cases[] = {
+        {"fit", "KKKK"
+                "RGBW"
+                "WBGR"
+                "KKKK"},
+        {"fill", "GGBB"
+                 "GGBB"
+                 "BBGG"
+                 "BBGG"},
+        {"stretch", "RGBW"
+                    "RGBW"
+                    "WBGR"
+                    "WBGR"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Tool(Args({"import", "pic.png", "OUT.TP2", "--layout", "matrix:4x4,tl,h,rows",
+                                          "--fit", c.Fit, "--order", "RGB"}));
+        ASSERT_EQ(run.Exit, 0) << c.Fit << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.contains(QLatin1String("1 frame of 16 LEDs"))) << run.Out.toStdString();
+        FrameStore store(16, 1);
+        ASSERT_EQ(LoadTp2(Path(QStringLiteral("OUT.TP2")), store, 1).Frames, 1);
+        QByteArray places;
+        for (int led = 0; led < 16; ++led) {
+            const FrameStore::Cell cell = store.At(0, led);
+            const int r = FrameStore::Red(cell), g = FrameStore::Green(cell), b = FrameStore::Blue(cell);
+            places += r == 15 && g == 15 && b == 15 ? 'W'
+                      : r == 15 && g == 0 && b == 0 ? 'R'
+                      : r == 0 && g == 15 && b == 0 ? 'G'
+                      : r == 0 && g == 0 && b == 15 ? 'B'
+                      : r == 0 && g == 0 && b == 0  ? 'K'
+                                                    : '?';
+        }
+        EXPECT_EQ(places, QByteArray(c.Places)) << c.Fit;
+    }
+    // Without a layout the picture is read along the strip as before: a column per frame.
+    ASSERT_EQ(Tool(Args({"import", "pic.png", "OUT.TP2", "--leds", "2"})).Exit, 0);
+    FrameStore strip(2, 1);
+    EXPECT_EQ(LoadTp2(Path(QStringLiteral("OUT.TP2")), strip, 0).Frames, 4);
+}

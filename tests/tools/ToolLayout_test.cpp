@@ -119,7 +119,7 @@ TEST_F(ToolLayout, BadInputIsRefusedWithAMessageAndNothingWritten) {
     };
     const QString ws = Path("WS"), noWs = Path("NOWS");
     const Case cases[] = {
-        {{QStringLiteral("show"), QStringLiteral("hexagon")}, 2, "strip, column or matrix"},
+        {{QStringLiteral("show"), QStringLiteral("hexagon")}, 2, "matrix:WxH, ring:N or map:FILE"},
         {{QStringLiteral("show"), QStringLiteral("ring:0")}, 2, "ring:N"},
         {{QStringLiteral("turn"), ws}, 2, "unknown layout action"},
         {{QStringLiteral("show"), QStringLiteral("map:hostile.json")}, 1, "hostile.json"},
@@ -127,7 +127,7 @@ TEST_F(ToolLayout, BadInputIsRefusedWithAMessageAndNothingWritten) {
          1,
          "hostile.json"},
         {{QStringLiteral("set"), ws, QStringLiteral("map:hostile.json")}, 1, "hostile.json"},
-        {{QStringLiteral("set"), ws, QStringLiteral("hexagon")}, 2, "strip, column or matrix"},
+        {{QStringLiteral("set"), ws, QStringLiteral("hexagon")}, 2, "matrix:WxH, ring:N or map:FILE"},
         {{QStringLiteral("get"), noWs}, 1, "no workspace"},
         {{QStringLiteral("set"), noWs, QStringLiteral("matrix:4x4")}, 1, "no workspace"},
     };

@@ -256,6 +256,8 @@ TEST_F(KelvornTool, PreviewWritesGifAndSheet) {
     ASSERT_EQ(sheet.Exit, 0) << sheet.Err.toStdString();
     EXPECT_EQ(QImage(Path("A.png")).size(), QSize(16, 3 * 12));
 
+    // Two LEDs at opposite corners of the largest grid.
+    ASSERT_TRUE(WriteBytes(Path("far.json"), "[[0, 0], [255, 255]]"));
     struct Case {
         QStringList Args;
         int Exit;
@@ -273,7 +275,7 @@ TEST_F(KelvornTool, PreviewWritesGifAndSheet) {
         {{QStringLiteral("TEXT.TP2"), QStringLiteral("OUT.gif")}, 1, "no complete frame"},
         {{QStringLiteral("A.TP2"), QStringLiteral("NOFOLDER/OUT.gif")}, 3, "cannot write"},
         {{QStringLiteral("A.TP2"), QStringLiteral("A.gif"), QStringLiteral("--layout"),
-          QStringLiteral("matrix:256x256"), QStringLiteral("--pitch"), QStringLiteral("64")},
+          QStringLiteral("map:far.json"), QStringLiteral("--pitch"), QStringLiteral("64")},
          3,
          "larger than the limit"},
     };
@@ -284,6 +286,82 @@ TEST_F(KelvornTool, PreviewWritesGifAndSheet) {
         EXPECT_TRUE(bad.Err.contains(QString::fromLatin1(c.Message)))
             << name << ": " << bad.Err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Path("OUT.gif"))) << name;
+    }
+}
+
+// --layout of preview, import and generate: the text forms, ring:N and map:FILE; without it the layout
+// file of the workspace the file lies in. The LED count follows the layout unless --leds is given; an
+// explicit layout and a different --leds, and a bad LAYOUT, are refused before anything is written.
+TEST_F(KelvornTool, LayoutOptionOfEveryCommand) {
+    ASSERT_TRUE(WriteBytes(Path("panel.json"), R"({"map": [0, -1, 1, 3, 2, -1], "width": 3, "height": 2})"));
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(picture.save(Path("pic.png")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("WS")));
+    ASSERT_TRUE(WriteBytes(
+        Path("WS/_CONFIG_"),
+        "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=6\r\n\r\n[PLAYER]\r\nautostart=0\r\n"));
+    ASSERT_TRUE(WriteBytes(Path("WS/kelvorn-layout.json"),
+                           R"({"format": "kelvorn-layout", "version": 1, "kind": "ring", "leds": 6})"));
+    ASSERT_TRUE(WriteBytes(Path("WS/W.TP2"), m_a));
+
+    // The LED count and frame count of a .TP2 file from its first frame's header.
+    const auto shape = [this](const char* name) {
+        const QByteArray bytes = ReadBytes(Path(name));
+        if (bytes.size() < 5)
+            return std::pair{-1, -1};
+        const int size = std::uint8_t(bytes[2]) * 256 + std::uint8_t(bytes[3]);
+        return std::pair{size / 3, int(bytes.size() / (size + 5))};
+    };
+    const auto gifSize = [this](const char* name) { return QImageReader(Path(name)).size(); };
+
+    struct Case {
+        const char* Args;
+        int Exit;
+        const char* Output;       // the file written, or the message's words on stderr
+        std::pair<int, int> Leds; // LEDs and frames of the .TP2 written
+        QSize Size;               // of the GIF written
+    };
+    const Case cases[] = {
+        {"generate chase OUT.TP2 --frames 2 --layout ring:12", 0, "OUT.TP2", {12, 2}, {}},
+        {"generate chase OUT.TP2 --frames 2 --layout map:panel.json", 0, "OUT.TP2", {4, 2}, {}},
+        {"generate chase OUT.TP2 --frames 2 --layout matrix:4x4,bl,v", 0, "OUT.TP2", {16, 2}, {}},
+        {"generate chase OUT.TP2 --frames 2 --layout matrix:4x4 --leds 16", 0, "OUT.TP2", {16, 2}, {}},
+        {"generate chase WS/OUT.TP2 --frames 2", 0, "WS/OUT.TP2", {6, 2}, {}},
+        {"generate chase OUT.TP2 --frames 2 --layout matrix:4x4 --leds 10", 2, "--leds says 10", {}, {}},
+        {"generate chase OUT.TP2 --frames 2 --layout hexagon", 2, "no layout", {}, {}},
+        {"generate chase OUT.TP2 --frames 2 --layout strip", 2, "--leds", {}, {}},
+        {"generate chase OUT.TP2 --frames 2 --layout map:missing.json", 1, "missing.json", {}, {}},
+        {"import pic.png OUT.TP2 --layout matrix:4x4,br,v,rows", 0, "OUT.TP2", {16, 1}, {}},
+        {"import pic.png OUT.TP2 --layout ring:8 --fit fill --frames 3", 0, "OUT.TP2", {8, 3}, {}},
+        {"import pic.png OUT.TP2 --layout map:panel.json", 0, "OUT.TP2", {4, 1}, {}},
+        {"import pic.png WS/OUT.TP2", 0, "WS/OUT.TP2", {6, 1}, {}},
+        {"import pic.png OUT.TP2 --layout ring:8 --leds 9", 2, "--leds says 9", {}, {}},
+        {"import pic.png OUT.TP2 --layout ring:8 --axis rows", 2, "--axis", {}, {}},
+        {"import pic.png OUT.TP2 --leds 4 --fit fill", 2, "--layout", {}, {}},
+        {"import pic.png OUT.TP2 --layout matrix:4x", 2, "matrix size", {}, {}},
+        {"preview A.TP2 OUT.gif --layout ring:4 --pitch 10", 0, "OUT.gif", {}, {50, 50}},
+        {"preview A.TP2 OUT.gif --layout matrix:2x1,tr --pitch 10", 0, "OUT.gif", {}, {40, 30}},
+        {"preview A.TP2 OUT.gif --layout map:panel.json --leds 4 --pitch 10", 0, "OUT.gif", {}, {50, 40}},
+        {"preview WS/W.TP2 OUT.gif --pitch 10", 0, "OUT.gif", {}, {50, 50}},
+        {"preview A.TP2 OUT.gif --layout map:panel.json --leds 2", 2, "--leds says 2", {}, {}},
+        {"preview A.TP2 OUT.gif --layout ring:x", 2, "ring:N", {}, {}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Path("OUT.TP2"));
+        QFile::remove(Path("WS/OUT.TP2"));
+        QFile::remove(Path("OUT.gif"));
+        const ProgramRun run = Tool(QString::fromLatin1(c.Args).split(QLatin1Char(' ')));
+        ASSERT_EQ(run.Exit, c.Exit) << c.Args << ": " << run.Err.toStdString();
+        if (c.Exit != 0) {
+            EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Output)))
+                << c.Args << ": " << run.Err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(Path("OUT.TP2")) || QFileInfo::exists(Path("OUT.gif"))) << c.Args;
+        } else if (c.Size.isValid()) {
+            EXPECT_EQ(gifSize(c.Output), c.Size) << c.Args;
+        } else {
+            EXPECT_EQ(shape(c.Output), c.Leds) << c.Args;
+        }
     }
 }
 
