@@ -3,6 +3,7 @@
 #include "dialogs/FrameCountDialog.h"
 #include "dialogs/MessageBox.h"
 #include "editor/EditorHost.h"
+#include "layout/LedLayout.h"
 #include "model/FileInfo.h"
 #include "model/FrameClipboard.h"
 #include "output/SerialLink.h"
@@ -10,6 +11,8 @@
 #include "TestAnswers.h"
 
 #include <QTemporaryDir>
+
+#include <optional>
 
 // The main window's side of an editor, for tests of the editor window alone: real shared pieces, a
 // temporary workspace folder, `Leds` LEDs under GRB, and every question answered by `Answers`.
@@ -28,6 +31,8 @@ public:
     FrameCountDialog& FramesNum() override { return Frames; }
     void UpdateListItem(const FileInfo&) override {}
     void SetConfigChanged() override {}
+    // The workspace's layout: `PanelLayout` when set, else a strip of Leds.
+    LedLayout Layout() const override { return PanelLayout ? *PanelLayout : EditorHost::Layout(); }
 
     QTemporaryDir Dir;
     int Leds;
@@ -36,4 +41,5 @@ public:
     MessageBox Box;
     FrameCountDialog Frames;
     TestAnswers Answers;
+    std::optional<LedLayout> PanelLayout;
 };
