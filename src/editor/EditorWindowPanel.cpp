@@ -5,6 +5,8 @@
 #include "editor/ColorChooser.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorIcons.h"
+#include "editor/EditorStatusBar.h"
+#include "editor/EditorStatusText.h"
 #include "editor/Grid.h"
 #include "editor/GridPane.h"
 #include "editor/LedRuler.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSplitter>
@@ -142,7 +145,7 @@ QWidget* EditorWindow::BuildPanelArea() {
     PencilTool->setChecked(true);
     PanelToolBar->addSeparator();
     FilledShapesAction =
-        add("FilledShapesAction", QStringLiteral("Fi&lled Shapes"),
+        add("FilledShapesAction", QStringLiteral("Filled S&hapes"),
             QStringLiteral("Rectangles and ellipses filled, not only their outline (Shift+F)"),
             "draw-rectangle", PanelIcon::Filled, K(Qt::SHIFT | Qt::Key_F), true);
     EveryMarkedFrameAction =
@@ -197,6 +200,14 @@ void EditorWindow::ConnectPanel() {
     // The LED under the pointer on the panel is the hovered LED of the grid's ruler, and the grid's LED
     // row under the pointer is ringed on the panel.
     connect(PanelView, &::PanelView::hoveredLedChanged, GridPane->LedRuler, &LedRuler::SetLinkedLed);
+    // The status bar names the LED under the pointer on the panel as it names a cell of the grid.
+    connect(PanelView, &::PanelView::hoveredLedChanged, this, [this](int led) {
+        const bool shown = led >= 0 && led < Store().LedCount() && Store().FrameCount() > 0;
+        StatusBar->PointerLabel->setText(
+            shown ? EditorStatusText::Pointer(PanelFrame(), led,
+                                              FrameStore::Code(Store().At(PanelFrame(), led)))
+                  : QString());
+    });
     connect(CellGrid, &Grid::hoveredCellChanged, this, [this](QPoint cell) {
         m_gridHoverFrame = cell.x() >= 0 && cell.x() < Store().FrameCount() ? cell.x() : -1;
         PanelView->SetHighlightedLed(cell.y() >= 1 ? Store().LedCount() - cell.y() : -1);

@@ -4,6 +4,7 @@
 
 #include "editor/ColorChooser.h"
 #include "editor/EditorHost.h"
+#include "editor/EditorStatusBar.h"
 #include "editor/EditorWindow.h"
 #include "editor/Grid.h"
 #include "editor/GridPane.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -202,7 +204,11 @@ private slots:
         QCOMPARE(LedsOf(form->Store(), 0, Blue), (std::set<int>{2, 5, 8}));
         QCOMPARE(form->Document().UndoStack().count(), 2);
 
-        form->PanelPickTool->trigger();
+        // I is the picker of the view with the focus: here the panel's, not the grid's.
+        form->PanelView->setFocus();
+        QTest::keyClick(form->PanelView, Qt::Key_I);
+        QVERIFY(form->PanelPickTool->isChecked());
+        QVERIFY(!form->PickTool->isChecked());
         ClickOnPanel(*form, {1, 1});
         QCOMPARE(form->Chooser->Blue(), 15);
         QCOMPARE(form->Chooser->Red(), 0);
@@ -222,6 +228,8 @@ private slots:
         OnPanel(*form, QEvent::MouseMove, {2, 1}); // LED 6
         QCOMPARE(form->PanelView->HoveredLed(), 6);
         QCOMPARE(form->GridPane->LedRuler->HoveredLed(), 6);
+        QVERIFY2(form->StatusBar->PointerLabel->text().startsWith(QStringLiteral("Frame 2, LED 6:")),
+                 qPrintable(form->StatusBar->PointerLabel->text()));
         Leave(form->PanelView);
         QCOMPARE(form->GridPane->LedRuler->HoveredLed(), -1);
 
