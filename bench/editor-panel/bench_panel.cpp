@@ -1,7 +1,8 @@
 // A pencil stroke across a 16 x 16 panel (sixteen LEDs of one row, as mouse events on the panel view of a
 // real editor window, offscreen) in an entry of 65,535 frames, through to the repainted grid and panel:
 // the stroke is one step of the document, and both views paint at once. The target is one 60 Hz frame
-// (16 ms). Strokes alternate two colours, so each one changes its LEDs.
+// (16 ms). Strokes go down the rows; each pass over the panel takes the other of two colours, so every
+// stroke changes its LEDs.
 #include "dialogs/FrameCountDialog.h"
 #include "dialogs/MessageBox.h"
 #include "editor/ColorChooser.h"
@@ -68,7 +69,8 @@ void BM_PanelStroke(benchmark::State& state) {
     int stroke = 0;
     for (auto _ : state) {
         const int row = stroke % 16;
-        form.Chooser->SetLevels(stroke % 2 ? 15 : 0, 8, stroke % 2 ? 0 : 15);
+        const bool warm = (stroke / 16) % 2 == 1; // each row gets the other colour on its next stroke
+        form.Chooser->SetLevels(warm ? 15 : 0, 8, warm ? 0 : 15);
         Send(view, QEvent::MouseButtonPress, {0, double(row)}, Qt::LeftButton);
         for (int column = 1; column < 16; ++column)
             Send(view, QEvent::MouseMove, {double(column), double(row)}, Qt::LeftButton);
@@ -78,6 +80,7 @@ void BM_PanelStroke(benchmark::State& state) {
         view.repaint();
         ++stroke;
     }
+    // Every stroke is one step (the history keeps at most AnimationDocument::MaxUndoSteps).
     state.counters["steps"] = form.Document().UndoStack().count();
 }
 BENCHMARK(BM_PanelStroke)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

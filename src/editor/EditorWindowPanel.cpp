@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -195,6 +196,20 @@ void EditorWindow::ConnectPanel() {
     connect(PanelView, &::PanelView::moved, this, &EditorWindow::PanelMoved);
     connect(PanelView, &::PanelView::released, this, &EditorWindow::PanelReleased);
     connect(PanelView, &::PanelView::cancelRequested, this, &EditorWindow::CancelPanelShape);
+    // The panel's arrow keys move the marker as the grid's do, so the panel alone can go through the frames.
+    connect(PanelView, &::PanelView::frameStepRequested, this, [this](int step, bool extend) {
+        const int frames = Store().FrameCount();
+        if (frames == 0)
+            return;
+        const int to = step == INT_MIN   ? 0
+                       : step == INT_MAX ? frames - 1
+                                         : std::clamp(MarkEnd + step, 0, frames - 1);
+        if (!extend)
+            MarkStart = to;
+        MarkEnd = to;
+        CellGrid->ScrollToColumn(to);
+        RepaintGrid();
+    });
     connect(PanelView, &::PanelView::identifyRequested, this, &EditorWindow::IdentifyLed);
     connect(IdentifyAction, &QAction::toggled, PanelView, &::PanelView::SetIdentify);
     // The LED under the pointer on the panel is the hovered LED of the grid's ruler, and the grid's LED

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -266,6 +267,23 @@ void PanelView::keyPressEvent(QKeyEvent* event) {
         emit cancelRequested();
         event->accept();
         return;
+    }
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        emit frameStepRequested(-1, extend);
+        return;
+    case Qt::Key_Right:
+        emit frameStepRequested(1, extend);
+        return;
+    case Qt::Key_Home:
+        emit frameStepRequested(INT_MIN, extend);
+        return;
+    case Qt::Key_End:
+        emit frameStepRequested(INT_MAX, extend);
+        return;
+    default:
+        break;
     }
     QWidget::keyPressEvent(event);
 }

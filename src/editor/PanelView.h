@@ -70,6 +70,9 @@ signals:
     void left();
     // Identify switched on: light LED `led` alone on the strip; -1 ends it.
     void identifyRequested(int led);
+    // Left or Right (by -1 or 1 frame), Home or End (to the first or the last frame: by INT_MIN or INT_MAX):
+    // the current frame is to move; `extend` with Shift.
+    void frameStepRequested(int step, bool extend);
     // Escape: the shape being dragged is dropped.
     void cancelRequested();
 

@@ -267,8 +267,9 @@ private slots:
         QCOMPARE(identify.at(2).at(0).toInt(), -1);
     }
 
-    // The view choice and the onion skin are kept by the host: the next editor opens with them. The onion
-    // skin shows the frame before faintly around an LED.
+    // The view choice and the onion skin are kept by the host: the next editor opens with them. Without the
+    // grid, the panel's keys go through the frames; the onion skin shows the frame before faintly around an
+    // LED.
     void ChoicesAreRememberedAndOnionSkinShowsTheFrameBefore() {
         EditorTestHost host(16);
         host.PanelLayout = LedLayout::Matrix({4, 4, MatrixWiring::Corner::TopLeft, false, false});
@@ -279,7 +280,13 @@ private slots:
         form->ShowPanelAction->trigger();
         QVERIFY(!form->CellGrid->isVisible());
         QTRY_VERIFY(form->PanelView->width() > form->width() / 2);
-        Mark(*form, 1, 1);
+        // Without the grid the panel's arrow keys go through the frames.
+        form->PanelView->setFocus();
+        QTest::keyClick(form->PanelView, Qt::Key_End);
+        QCOMPARE(form->PanelView->Frame(), 2);
+        QTest::keyClick(form->PanelView, Qt::Key_Left);
+        QCOMPARE(form->PanelView->Frame(), 1);
+        QCOMPARE(form->MarkEnd, 1);
 
         // Left of LED 5's disc, inside its place: the background without the onion skin, red with it.
         const QPointF centre = *form->PanelView->PositionOf(5);
