@@ -15,6 +15,7 @@
 #include "editor/GridHost.h"
 #include "editor/ImageDialogs.h"
 #include "editor/OutputPanel.h"
+#include "editor/PanelView.h"
 #include "editor/ParamsPanel.h"
 #include "image/ImageExport.h"
 #include "model/Errors.h"
@@ -237,6 +238,9 @@ EditorWindow::~EditorWindow() {
     // A visible editor is hidden first, so its automatic save runs.
     if (isVisible())
         hide();
+    // The views are deleted after the document: nothing they announce from now on reaches this window.
+    disconnect(PanelView, nullptr, this, nullptr);
+    disconnect(CellGrid, nullptr, this, nullptr);
 }
 
 void EditorWindow::showEvent(QShowEvent* event) {

@@ -106,7 +106,8 @@ QWidget* EditorWindow::BuildPanelArea() {
     PanelView->setToolTip(QStringLiteral("The frame as the LEDs sit: paint on it with the panel's tools"));
     layout->addWidget(PanelView, 1);
 
-    // The tools' keys work while the panel has the focus; the menu bar lists them too.
+    // The tools' keys work while the panel has the focus; the menu bar lists them too. Without a theme name
+    // (or without that name in the theme) the picture is drawn here.
     const auto add = [this](const char* name, const QString& text, const QString& tip, const char* icon,
                             PanelIcon drawn, const QKeySequence& key, bool checkable) {
         auto* action = new QAction(EditorIcon(QLatin1String(icon), DrawPanelIcon(drawn)), text, this);
@@ -147,21 +148,18 @@ QWidget* EditorWindow::BuildPanelArea() {
     PanelToolBar->addSeparator();
     FilledShapesAction =
         add("FilledShapesAction", QStringLiteral("Filled S&hapes"),
-            QStringLiteral("Rectangles and ellipses filled, not only their outline (Shift+F)"),
-            "draw-rectangle", PanelIcon::Filled, K(Qt::SHIFT | Qt::Key_F), true);
+            QStringLiteral("Rectangles and ellipses filled, not only their outline (Shift+F)"), "",
+            PanelIcon::Filled, K(Qt::SHIFT | Qt::Key_F), true);
     EveryMarkedFrameAction =
         add("EveryMarkedFrameAction", QStringLiteral("Draw on Every &Marked Frame"),
-            QStringLiteral("Paint every marked frame at once, not only the current one (M)"),
-            "edit-select-all", PanelIcon::EveryFrame, K(Qt::Key_M), true);
+            QStringLiteral("Paint every marked frame at once, not only the current one (M)"), "",
+            PanelIcon::EveryFrame, K(Qt::Key_M), true);
     OnionSkinAction = add("OnionSkinAction", QStringLiteral("&Onion Skin"),
                           QStringLiteral("Show the frames before and after faintly around each LED (O)"),
                           "layer-visible-on", PanelIcon::Onion, K(Qt::Key_O), true);
     IdentifyAction = add("IdentifyAction", QStringLiteral("I&dentify LEDs"),
                          QStringLiteral("Light the LED under the pointer alone on the strip, to find it"),
                          "help-whatsthis", PanelIcon::Identify, K(), true);
-    // The picture is drawn only where the theme has none of that name: keep the fill icon apart.
-    if (PanelPickTool->icon().cacheKey() == FillTool->icon().cacheKey())
-        PanelPickTool->setIcon(EditorIcon(QStringLiteral("color-picker")));
 
     // The view choice: grid, panel or both.
     auto* views = new QActionGroup(this);
