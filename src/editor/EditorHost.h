@@ -16,6 +16,10 @@ class FrameSink;
 class MessageBox;
 class FrameCountDialog;
 
+// Which views of the frames an editor shows: the grid of frames, the panel view (one frame as the LEDs
+// sit), or both side by side.
+enum class EditorViews { Grid, Panel, Both };
+
 // What an editor window needs from the main window. The main window owns the shared pieces
 // (serial port, message box, frame-count dialog, frame clipboard) and the workspace list.
 class EditorHost {
@@ -71,6 +75,13 @@ public:
     virtual bool OutputPanelOpen() { return m_outputPanelOpen; }
     virtual void SetOutputPanelOpen(bool open) { m_outputPanelOpen = open; }
 
+    // --- The panel view (application settings): which views the editors show, and whether the panel shows
+    // the frames before and after the current one (onion skin).
+    virtual EditorViews ShownViews() { return m_shownViews; }
+    virtual void SetShownViews(EditorViews views) { m_shownViews = views; }
+    virtual bool PanelOnionSkin() { return m_panelOnionSkin; }
+    virtual void SetPanelOnionSkin(bool on) { m_panelOnionSkin = on; }
+
     // --- Image import (application settings): the choices made last, as the import dialog writes them.
     virtual QString ImageImportChoices() const { return m_imageImportChoices; }
     virtual void SetImageImportChoices(const QString& choices) { m_imageImportChoices = choices; }
@@ -86,7 +97,9 @@ public:
 
 private:
     bool m_outputPanelOpen = true; // kept for the session when the host has no settings file
-    QString m_imageImportChoices;  // kept for the session when the host has no settings file
+    EditorViews m_shownViews = EditorViews::Grid;
+    bool m_panelOnionSkin = false;
+    QString m_imageImportChoices; // kept for the session when the host has no settings file
     QString m_generateChoices;
     QString m_lastExportFolder;
     std::unique_ptr<ValueDialog> m_askValue;

@@ -136,6 +136,14 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     toolMenu->setObjectName(QStringLiteral("ToolsMenu"));
     toolMenu->addActions({form.SelectTool, form.PaintTool, form.PickTool});
 
+    QMenu* panel = MenuBar->addMenu(tr("&Panel"));
+    panel->setObjectName(QStringLiteral("PanelMenu"));
+    panel->addActions({form.PencilTool, form.LineTool, form.RectangleTool, form.EllipseTool, form.FillTool,
+                       form.PanelPickTool});
+    panel->addSeparator();
+    panel->addActions({form.FilledShapesAction, form.EveryMarkedFrameAction, form.OnionSkinAction,
+                       form.IdentifySwitchAction});
+
     QMenu* output = MenuBar->addMenu(tr("&Output"));
     output->setObjectName(QStringLiteral("OutputMenu"));
     output->addActions({form.SendRangeAction, form.SendAllAction, form.SendOffAction});
@@ -151,6 +159,8 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     view->addActions({form.HistoryAction, ShowColorsAction, ShowOutputAction});
     view->addSeparator();
     view->addAction(form.GridPane->FollowPlayheadAction);
+    view->addSeparator();
+    view->addActions({form.ShowGridAction, form.ShowPanelAction, form.ShowBothAction});
 
     for (QMenu* menu : {edit, frames, toolMenu, output, view})
         FollowCommandStates(menu);

@@ -7,8 +7,8 @@ class QMenu;
 class QMenuBar;
 class EditorWindow;
 
-// The editor window's commands as a menu bar (Edit, Frames, Cells, Tools, Output, View), their keys and
-// pictures. The items are the window's own actions, the ones its toolbar and grid menu hold, so each
+// The editor window's commands as a menu bar (Edit, Frames, Cells, Tools, Panel, Output, View), their keys
+// and pictures. The items are the window's own actions, the ones its toolbar and grid menu hold, so each
 // command is one action wherever it appears; the commands that have no button live here. Frame and cell
 // keys work while the grid has the focus (the parameter fields keep their own Ctrl+C, Ctrl+A, Delete);
 // zoom, sending, undo and redo work anywhere in the window.

@@ -15,6 +15,7 @@
 #include "editor/GridHost.h"
 #include "editor/ImageDialogs.h"
 #include "editor/OutputPanel.h"
+#include "editor/PanelView.h"
 #include "editor/ParamsPanel.h"
 #include "image/ImageExport.h"
 #include "model/Errors.h"
@@ -53,6 +54,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStyle>
 #include <QStandardPaths>
 #include <QTimer>
@@ -83,9 +85,16 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
     auto* gridHost = new GridHost(this);
+    m_gridHost = gridHost;
     GridPane = gridHost->Pane;
     CellGrid = gridHost->CellGrid;
-    middle->addWidget(gridHost, 1);
+    // The grid and the panel side by side; either may be hidden (View).
+    m_views = new QSplitter(Qt::Horizontal, this);
+    m_views->setObjectName(QStringLiteral("ViewsSplitter"));
+    m_views->setChildrenCollapsible(false);
+    m_views->addWidget(gridHost);
+    m_views->addWidget(BuildPanelArea());
+    middle->addWidget(m_views, 1);
     History = new QUndoView(&m_document.UndoStack(), this);
     History->setObjectName(QStringLiteral("History"));
     History->setAccessibleName(QStringLiteral("History"));
@@ -166,6 +175,8 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
 
     ConnectDocument();
     ConnectRulers();
+    ConnectPanel();
+    ApplyPanelChoices();
     // The keyboard goes through the window as it reads (grid, history, colours, parameters, output, Close):
     // the parts are created in that order, which is the order of the focus chain.
     FitMinimumSize();
@@ -228,6 +239,9 @@ EditorWindow::~EditorWindow() {
     // A visible editor is hidden first, so its automatic save runs.
     if (isVisible())
         hide();
+    // The views are deleted after the document: nothing they announce from now on reaches this window.
+    disconnect(PanelView, nullptr, this, nullptr);
+    disconnect(CellGrid, nullptr, this, nullptr);
 }
 
 void EditorWindow::showEvent(QShowEvent* event) {
@@ -256,6 +270,8 @@ void EditorWindow::OnShow() {
     Chooser->PaintColorPanels();
     UpdateLineFigures();
     RepaintGrid();
+    // The choices another editor made meanwhile, and the workspace's layout.
+    ApplyPanelChoices();
 }
 
 void EditorWindow::OnHide() {
@@ -264,6 +280,7 @@ void EditorWindow::OnHide() {
         RecordButton->setChecked(false);
     }
     EndStroke();
+    CancelPanelShape();
     // A failed write keeps the change pending: the next hide, and closing the program, try again. The
     // history stays: undo works on after the save, and the next hide saves again.
     if (IsModified())
@@ -314,7 +331,3 @@ void EditorWindow::UpdateListItem() {
 }
 
 // ---- Grid -------------------------------------------------------------------------------------------
-
-void EditorWindow::LayoutChanged() {
-    UpdateTransformStates();
-}

@@ -9,6 +9,7 @@
 #include "model/FrameStore.h"
 #include "model/Tp2File.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -18,9 +19,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class GridPane;
+class PanelView;
 class EditorHost;
+enum class EditorViews;
 class EditorMenus;
 class EditorStatusBar;
 class OutputPanel;
@@ -38,6 +42,7 @@ class QMenu;
 class QPainter;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QToolBar;
 class QUndoView;
 class ImportImageDialog;
@@ -309,6 +314,33 @@ public:
     void AskIdentifyLed();
     LivePlayback& IdentifyPlayback() { return *m_identify; }
 
+    // ---- The panel view (EditorWindowPanel.cpp) ----
+    // Which views show: the grid, the panel or both side by side (the host keeps the choice).
+    void SetShownViews(EditorViews views);
+    // The frame the panel shows and paints on: the one under the pointer while it is over the grid, else
+    // the marker's start.
+    int PanelFrame() const;
+    // The panel and its tool bar beside (or instead of) the grid.
+    QWidget* PanelArea = nullptr;
+    ::PanelView* PanelView = nullptr;
+    QToolBar* PanelToolBar = nullptr;
+    // The panel's tools (one is checked), the outline or filled shapes, painting on every marked frame
+    // instead of the current one, the onion skin and the Identify switch.
+    QAction* PencilTool = nullptr;
+    QAction* LineTool = nullptr;
+    QAction* RectangleTool = nullptr;
+    QAction* EllipseTool = nullptr;
+    QAction* FillTool = nullptr;
+    QAction* PanelPickTool = nullptr;
+    QAction* FilledShapesAction = nullptr;
+    QAction* EveryMarkedFrameAction = nullptr;
+    QAction* OnionSkinAction = nullptr;
+    QAction* IdentifySwitchAction = nullptr;
+    // View: the grid, the panel, or both.
+    QAction* ShowGridAction = nullptr;
+    QAction* ShowPanelAction = nullptr;
+    QAction* ShowBothAction = nullptr;
+
 protected:
     // A layout request (a label's text changed, the font changed) also refits the window's minimum size.
     bool event(QEvent* event) override;
@@ -322,6 +354,21 @@ private:
     // wrapped lines included.
     void FitMinimumSize();
     void BuildToolBar();
+    QWidget* BuildPanelArea();
+    void ConnectPanel();
+    // The views, onion skin and layout as the host has them now.
+    void ApplyPanelChoices();
+    void ShowPanelFrame();
+    // The pointer on the panel: the tool's stroke, shape, fill or pick.
+    void PanelPressed(Qt::MouseButton button, Qt::MouseButtons buttons, QPointF place, int led);
+    void PanelMoved(Qt::MouseButtons buttons, QPointF place, int led);
+    void PanelReleased(Qt::MouseButton button, QPointF place, int led);
+    // Drops the shape being dragged on the panel.
+    void CancelPanelShape();
+    // Paints `leds` with `cell` on the frames a panel tool reaches (the current one, or every marked one)
+    // as part of the current stroke.
+    void PaintPanelLeds(const std::vector<int>& leds, FrameStore::Cell cell);
+    void FillOnPanel(int led, FrameStore::Cell cell);
     void CommitImport();
     void ExportFinished(const QString& error);
     QWidget* BuildRightPanel();
@@ -402,4 +449,11 @@ private:
     QString m_output;
     QStringList m_pendingReports;
     bool m_reportRetryPending = false;
+    QWidget* m_gridHost = nullptr;
+    QSplitter* m_views = nullptr;
+    int m_gridHoverFrame = -1;        // frame under the pointer over the grid, -1 when it is not there
+    bool m_panelDrawing = false;      // a panel stroke or shape is under way
+    FrameStore::Cell m_panelCell = 0; // the colour it paints
+    QPointF m_panelStart;             // where it started, in layout coordinates
+    QPointF m_panelLast;              // where the pencil painted last
 };

@@ -36,6 +36,8 @@ LedRuler::BenchView LedRuler::View() const {
     view.TopRow = m_grid.TopRow();
     view.Rows = m_grid.RowCount();
     view.Hovered = m_grid.HoveredCell().y();
+    if (view.Hovered < 0 && m_linkedLed >= 0 && m_linkedLed < view.Rows - 1)
+        view.Hovered = view.Rows - 1 - m_linkedLed;
     if (m_pointerY >= view.Offset && m_pointerY < view.Offset + view.ViewHeight) {
         const int row = view.TopRow + (m_pointerY - view.Offset) / std::max(1, view.Pitch);
         view.Hovered = row < view.Rows ? row : -1;
@@ -83,6 +85,13 @@ void LedRuler::Paint(QPainter& painter, const QRect& rect, const BenchView& view
 int LedRuler::HoveredLed() const {
     const BenchView view = View();
     return view.Hovered >= 1 ? view.Rows - 1 - view.Hovered : -1;
+}
+
+void LedRuler::SetLinkedLed(int led) {
+    if (led == m_linkedLed)
+        return;
+    m_linkedLed = led;
+    update();
 }
 
 int LedRuler::RowCenter(int row) const {

@@ -27,9 +27,12 @@ public:
     static void Paint(QPainter& painter, const QRect& rect, const BenchView& view, const QPalette& palette);
     BenchView View() const;
 
-    // The LED under the pointer (over the ruler, else over the grid) as the ruler shows it, -1 for none
-    // (or the marker row).
+    // The LED under the pointer (over the ruler, else over the grid, else the LED pointed at elsewhere:
+    // SetLinkedLed) as the ruler shows it, -1 for none (or the marker row).
     int HoveredLed() const;
+    // An LED pointed at in another view (the panel), shown as hovered while the pointer is over neither
+    // the ruler nor the grid; -1 for none.
+    void SetLinkedLed(int led);
     // Ruler position of row `row`'s middle (in view or not).
     int RowCenter(int row) const;
 
@@ -44,4 +47,5 @@ protected:
 private:
     Grid& m_grid;
     int m_pointerY = -1; // y of the pointer while it is over the ruler
+    int m_linkedLed = -1;
 };

@@ -81,6 +81,31 @@ QPair<int, int> Marker(const EditorWindow& form) {
 }
 
 // Every action of a menu and its submenus.
+// The widgets an action's key works in (the menus aside), empty when it works anywhere in the window.
+QList<QWidget*> KeyScope(QAction* action) {
+    QList<QWidget*> scope;
+    if (action->shortcutContext() != Qt::WidgetWithChildrenShortcut)
+        return scope;
+    for (QObject* object : action->associatedObjects()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget && !qobject_cast<QMenu*>(widget) && !qobject_cast<QMenuBar*>(widget))
+            scope.append(widget);
+    }
+    return scope;
+}
+
+// The keys of `a` and `b` work in parts of the window apart from each other, so one key cannot mean both.
+bool ApartInTheWindow(QAction* a, QAction* b) {
+    const QList<QWidget*> scopeA = KeyScope(a), scopeB = KeyScope(b);
+    if (scopeA.isEmpty() || scopeB.isEmpty())
+        return false;
+    for (QWidget* x : scopeA)
+        for (QWidget* y : scopeB)
+            if (x == y || x->isAncestorOf(y) || y->isAncestorOf(x))
+                return false;
+    return true;
+}
+
 QList<QAction*> AllActions(const QMenu* menu) {
     QList<QAction*> all;
     for (QAction* action : menu->actions()) {
@@ -183,6 +208,16 @@ private slots:
             {"ToolsMenu", "SelectTool", K("S")},
             {"ToolsMenu", "PaintTool", K("B")},
             {"ToolsMenu", "PickTool", K("I")},
+            {"PanelMenu", "PencilTool", K("P")},
+            {"PanelMenu", "LineTool", K("L")},
+            {"PanelMenu", "RectangleTool", K("R")},
+            {"PanelMenu", "EllipseTool", K("E")},
+            {"PanelMenu", "FillTool", K("F")},
+            {"PanelMenu", "PanelPickTool", K("I")},
+            {"PanelMenu", "FilledShapesAction", K("Shift+F")},
+            {"PanelMenu", "EveryMarkedFrameAction", K("M")},
+            {"PanelMenu", "OnionSkinAction", K("O")},
+            {"PanelMenu", "IdentifySwitchAction", K()},
             {"OutputMenu", "SendRangeAction", K("F5")},
             {"OutputMenu", "SendAllAction", K("Ctrl+F5")},
             {"OutputMenu", "SendOffAction", K("Shift+F5")},
@@ -197,6 +232,9 @@ private slots:
             {"ViewMenu", "ShowColorsAction", K()},
             {"ViewMenu", "ShowOutputAction", K()},
             {"ViewMenu", "FollowPlayheadAction", K()},
+            {"ViewMenu", "ShowGridAction", K("Ctrl+Alt+G")},
+            {"ViewMenu", "ShowPanelAction", K("Ctrl+Alt+P")},
+            {"ViewMenu", "ShowBothAction", K("Ctrl+Alt+B")},
         };
         QList<QAction*> inBar;
         for (QAction* top : form->MenuBar->actions())
@@ -211,8 +249,9 @@ private slots:
             listed.append(action);
         }
 
-        // Nothing in the menu bar the table leaves out; no key twice.
-        QHash<QKeySequence, QString> owners;
+        // Nothing in the menu bar the table leaves out; no key twice, but for the same command in two views
+        // whose keys work only where they have the focus (the grid's and the panel's colour picker).
+        QHash<QKeySequence, QAction*> owners;
         QSet<QChar> mnemonics;
         for (QAction* top : form->MenuBar->actions()) {
             const QString title = top->text();
@@ -222,10 +261,11 @@ private slots:
             for (QAction* action : AllActions(top->menu())) {
                 QVERIFY2(listed.contains(action), qPrintable(action->objectName()));
                 for (const QKeySequence& key : action->shortcuts()) {
-                    const QString owner = owners.value(key);
-                    QVERIFY2(owner.isEmpty() || owner == action->objectName(),
-                             qPrintable(key.toString() + ": " + owner + ", " + action->objectName()));
-                    owners[key] = action->objectName();
+                    QAction* owner = owners.value(key);
+                    QVERIFY2(!owner || owner == action || ApartInTheWindow(owner, action),
+                             qPrintable(key.toString() + ": " + (owner ? owner->objectName() : QString()) +
+                                        ", " + action->objectName()));
+                    owners[key] = action;
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "editor/ColorChooser.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorMenus.h"
+#include "editor/PanelView.h"
 #include "editor/Grid.h"
 #include "editor/EditorWindow.h"
 #include "model/FileInfo.h"
@@ -1179,6 +1180,15 @@ private slots:
         form->resize(form->minimumSize());
         QTRY_COMPARE(form->size(), form->minimumSize());
         check("minimum size");
+        if (QTest::currentTestFailed())
+            return;
+
+        // The grid and the panel side by side: the window's least size grows to hold both.
+        form->SetShownViews(EditorViews::Both);
+        QTRY_VERIFY(form->PanelView->isVisible());
+        QTRY_VERIFY(form->width() >= form->minimumWidth());
+        form->resize(form->minimumSize());
+        check("grid and panel at the minimum size");
     }
 
     // A screen reader hears what each value label shows, as it changes.
