@@ -32,6 +32,7 @@ public:
         return EditorWindow::ExchangeFrames(std::move(frames));
     }
     void LayoutChanged() override { EditorWindow::LayoutChanged(); }
+    void PowerChanged() override { EditorWindow::PowerChanged(); }
     void WatchFrames(std::function<void()> changed) override {
         connect(&Document(), &AnimationDocument::changed, this, [changed] { changed(); });
         connect(&Document(), &AnimationDocument::frameCountChanged, this, [changed] { changed(); });

@@ -59,6 +59,8 @@ public:
     virtual FrameStore ExchangeFrames(FrameStore frames);
     // The workspace's layout changed (EditorHost::Layout); the editor's views of the LEDs follow it.
     virtual void LayoutChanged() {}
+    // The workspace's LED type or supply changed (EditorHost::Power).
+    virtual void PowerChanged() {}
     // `changed` runs whenever the frames or the parameters may have changed (what they draw from the supply
     // follows).
     virtual void WatchFrames(std::function<void()> changed) { (void)changed; }

@@ -52,6 +52,10 @@ MainMenus::MainMenus(MainWindow& main) : QObject(&main), m_main(main) {
                             QStringLiteral("battery"));
     PowerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     connect(PowerAction, &QAction::triggered, &main, &MainWindow::EditPower);
+    // Both need a workspace that can be written: the power supply follows the layout's command.
+    PowerAction->setEnabled(LayoutAction->isEnabled());
+    connect(LayoutAction, &QAction::changed, PowerAction,
+            [this] { PowerAction->setEnabled(LayoutAction->isEnabled()); });
     WorkspaceMenu->addSeparator();
     main.UndoAction->setText(QStringLiteral("&Undo"));
     main.UndoAction->setIcon(ThemeIcon(QStringLiteral("edit-undo")));

@@ -119,6 +119,7 @@ public:
     int ColorOrder() const override;
     QString WorkspaceFolder() const override;
     LedLayout Layout() const override { return m_layout; }
+    PowerSetup Power() const override { return m_power; }
     FrameClipboard& Clipboard() override { return GridClipboard; }
     SerialLink& Comm() override { return *m_comm; }
     MessageBox& MsgBox() override { return *m_msgBox; }
@@ -135,6 +136,10 @@ public:
     void SetImageImportChoices(const QString& choices) override;
     bool OutputPanelOpen() override;
     void SetOutputPanelOpen(bool open) override;
+    EditorViews ShownViews() override;
+    void SetShownViews(EditorViews views) override;
+    bool PanelOnionSkin() override;
+    void SetPanelOnionSkin(bool on) override;
     QString LastExportFolder() override;
     void SetLastExportFolder(const QString& folder) override;
     QString GenerateChoices() const override { return m_generateChoicesText; }
@@ -348,6 +353,8 @@ public:
     const PowerSetup& WorkspacePower() const { return m_power; }
     // Opens the power supply dialog; OK writes the power file and measures every entry again.
     void EditPower();
+    // Shows `setup` everywhere (the entry list, the editors, the preview) without writing the file.
+    void SetWorkspacePower(const PowerSetup& setup);
 
     // --- The workspace's layout (MainWindowWorkspace.cpp): read from its layout file when it opens, a strip
     // of the LED count without one. SetWorkspaceLayout shows `layout` everywhere (editors, preview) without
@@ -368,6 +375,8 @@ signals:
     void Closed();
     // The workspace's layout changed (opening a workspace, leaving it, the layout dialog).
     void WorkspaceLayoutChanged();
+    // The workspace's LED type or supply changed (opening a workspace, leaving it, the power supply dialog).
+    void WorkspacePowerChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

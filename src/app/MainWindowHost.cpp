@@ -111,6 +111,42 @@ void MainWindow::SetOutputPanelOpen(bool open) {
     });
 }
 
+namespace {
+
+const char* const ViewNames[] = {"grid", "panel", "both"};
+
+} // namespace
+
+EditorViews MainWindow::ShownViews() {
+    const QString text = m_iniMain.ReadString(IniKeys::SecEditor, IniKeys::EditorViews, QString());
+    for (int i = 0; i < 3; ++i)
+        if (text == QLatin1String(ViewNames[i]))
+            return EditorViews(i);
+    return EditorViews::Grid;
+}
+
+void MainWindow::SetShownViews(EditorViews views) {
+    if (views == ShownViews())
+        return;
+    m_iniMain.Update([&](IniImage& image) {
+        image.WriteString(IniKeys::SecEditor, IniKeys::EditorViews, QLatin1String(ViewNames[int(views)]));
+    });
+}
+
+bool MainWindow::PanelOnionSkin() {
+    return m_iniMain.ReadString(IniKeys::SecEditor, IniKeys::PanelOnionSkin, QStringLiteral("0")) ==
+           QLatin1String("1");
+}
+
+void MainWindow::SetPanelOnionSkin(bool on) {
+    if (on == PanelOnionSkin())
+        return;
+    m_iniMain.Update([&](IniImage& image) {
+        image.WriteString(IniKeys::SecEditor, IniKeys::PanelOnionSkin,
+                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
 QString MainWindow::LastExportFolder() {
     return m_iniMain.ReadString(IniKeys::SecPreview, IniKeys::ExportFolder, QString());
 }

@@ -35,8 +35,18 @@ void MainWindow::EditPower() {
                           QStringLiteral("POWER SUPPLY"), MsgButton::Close, true, QString());
         return;
     }
+    SetWorkspacePower(setup);
+}
+
+void MainWindow::SetWorkspacePower(const PowerSetup& setup) {
+    if (setup == m_power)
+        return;
     m_power = setup;
+    for (int row = 0; row < m_entries.Count(); ++row)
+        if (EntryEditor* editor = EditorAt(row))
+            editor->PowerChanged();
     PeakStale(nullptr);
+    emit WorkspacePowerChanged();
 }
 
 void MainWindow::PeakStale(const EntryEditor* editor) {

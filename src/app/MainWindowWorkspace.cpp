@@ -226,7 +226,7 @@ void MainWindow::LoadWorkspace() {
     const PowerFile::Result powerRead = PowerFile::Read(m_workspaceFolder);
     if (!powerRead.Error.isEmpty())
         notes << powerRead.Error + QStringLiteral(" No supply is checked.");
-    m_power = powerRead.Setup;
+    SetWorkspacePower(powerRead.Setup);
 
     SavedAutostart = reader.Autostart();
     AutoStartCheck->setChecked(SavedAutostart); // equal to SavedAutostart: not a change
@@ -340,7 +340,7 @@ void MainWindow::ResetWorkspaceView() {
         m_layoutForm->reject();
     m_workspaceFolder.clear();
     SetWorkspaceLayout(LedLayout());
-    m_power = PowerSetup();
+    SetWorkspacePower(PowerSetup());
     m_loadError.clear();
     RemoveEntries(-1);
     AutoStartCheck->setChecked(false);

@@ -3,6 +3,7 @@
 #include "dialogs/ValueDialog.h"
 #include "dialogs/MessageBox.h"
 #include "layout/LedLayout.h"
+#include "power/PowerFile.h"
 #include "output/SerialLink.h"
 
 EditorHost::EditorHost() = default;
@@ -22,4 +23,8 @@ FrameSink& EditorHost::OutputSink(const QString& output) {
 
 LedLayout EditorHost::Layout() const {
     return LedLayout::Strip(LedCount()).value_or(LedLayout());
+}
+
+PowerSetup EditorHost::Power() const {
+    return PowerSetup();
 }

@@ -9,6 +9,7 @@
 
 struct FileInfo;
 class LedLayout;
+struct PowerSetup;
 struct FrameClipboard;
 class ValueDialog;
 class SerialLink;
@@ -37,6 +38,9 @@ public:
     // count may differ from LedCount(): LEDs beyond the layout have no place, places beyond the count stay
     // dark. When it changes, the host calls EditorWindow::LayoutChanged on every editor.
     virtual LedLayout Layout() const;
+    // What the workspace's LEDs are and what feeds them (its power file); WS2812B without a known supply when
+    // it has none. When it changes, the host calls EditorWindow::PowerChanged on every editor.
+    virtual PowerSetup Power() const;
     // The program-wide frame clipboard shared by all editors.
     virtual FrameClipboard& Clipboard() = 0;
     // The program's one serial port.

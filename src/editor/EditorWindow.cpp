@@ -331,3 +331,7 @@ void EditorWindow::UpdateListItem() {
 }
 
 // ---- Grid -------------------------------------------------------------------------------------------
+
+void EditorWindow::PowerChanged() {
+    // Nothing in the window shows the supply current yet.
+}

@@ -99,6 +99,8 @@ public:
     // The workspace's layout changed (EditorHost::Layout): the views that draw the LEDs where they sit
     // follow it.
     void LayoutChanged();
+    // The workspace's LED type or supply changed (EditorHost::Power): what shows the current follows it.
+    void PowerChanged();
     // Writes every frame to `path` (a copy outside the workspace); the error text, empty when written.
     QString TrySaveTo(const QString& path) const;
     // Fills FrameBuffer with one TPM2 data frame for `column` at `brightness` percent. A negative column

@@ -76,6 +76,7 @@ private slots:
     void frameCarriesNamedControlsAndTitle();
     void controlsNeverOverlapAtAnySize();
     void settingsRoundTripThroughStartAndClose();
+    void editorViewChoicesAreKeptInTheSettings();
     void developerModeNeedsCodeAndBuilderWindow_data();
     void developerModeNeedsCodeAndBuilderWindow();
     void placementRestore_data();
@@ -241,6 +242,25 @@ void TstMain::controlsNeverOverlapAtAnySize() {
     QCoreApplication::processEvents();
     QCOMPARE(largeList - main.EntryView->height(), large.height() - MainWindow::DefaultSize().height());
     QCOMPARE(main.EditButton->height(), largeEdit);
+}
+
+// The views an editor shows and the panel's onion skin are the user's, kept for the next start.
+void TstMain::editorViewChoicesAreKeptInTheSettings() {
+    {
+        MainWindow& main = Start();
+        QCOMPARE(main.ShownViews(), EditorViews::Grid);
+        QVERIFY(!main.PanelOnionSkin());
+        main.SetShownViews(EditorViews::Both);
+        main.SetPanelOnionSkin(true);
+        main.close();
+        m_main.reset();
+    }
+    const QString text = QString::fromUtf8(ReadBytes(m_settings));
+    QVERIFY2(text.contains(QStringLiteral("Views=both")) && text.contains(QStringLiteral("OnionSkin=1")),
+             qPrintable(text));
+    MainWindow& main = Start();
+    QCOMPARE(main.ShownViews(), EditorViews::Both);
+    QVERIFY(main.PanelOnionSkin());
 }
 
 void TstMain::settingsRoundTripThroughStartAndClose() {

@@ -11,6 +11,7 @@
 #include "editor/EditorWindow.h"
 #include "app/AboutDialog.h"
 #include "dialogs/NetTargetsDialog.h"
+#include "dialogs/PowerDialog.h"
 #include "preview/PreviewView.h"
 #include "LayoutCheck.h"
 #include "MainWindow.h"
@@ -174,8 +175,9 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
     MainWindow& main = Start();
     const MainMenus& m = *main.Menus;
     // Nothing is open: the commands on entries and on the card are off, as their buttons are.
-    for (QAction* action : {m.NewAction, m.EditAction, m.DeleteAction, m.CopyAction, m.SaveAllAction,
-                            m.CheckAction, m.WriteCardAction, m.AutostartAction, m.LayoutAction})
+    for (QAction* action :
+         {m.NewAction, m.EditAction, m.DeleteAction, m.CopyAction, m.SaveAllAction, m.CheckAction,
+          m.WriteCardAction, m.AutostartAction, m.LayoutAction, m.PowerAction})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(m.OpenAction->isEnabled() && m.QuitAction->isEnabled() && m.AboutAction->isEnabled());
 
@@ -256,8 +258,12 @@ void TstMainWindowMenus::menuCommandsRunWhatTheButtonsRun() {
          }},
         {m.LayoutAction, m.WorkspaceMenu, QKeySequence(Qt::CTRL | Qt::Key_L), main.LayoutButton, [] {},
          [&] { return main.LayoutForm().isVisible(); }},
+        {m.PowerAction, m.WorkspaceMenu, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), nullptr,
+         [&] { RejectWhenShown(main.PowerSettings()); },
+         [&] { return main.PowerSettings().result() == QDialog::Rejected; }},
         {m.CheckAction, m.CardMenu, QKeySequence(Qt::Key_F7), main.CheckButton, [] {},
-         [&] { return main.CheckForm().isVisible(); }},
+         // Until the check has reported: a report arriving later would bring its window to the front again.
+         [&] { return main.CheckForm().isVisible() && !main.CheckForm().Checking(); }},
         {m.WriteCardAction,
          m.CardMenu,
          {},

@@ -205,7 +205,12 @@ void TstSmallDialogs::bundledIconsDrawWithoutATheme() {
                               "draw-brush",
                               "edit-select",
                               "tools-check-spelling",
-                              "media-flash"};
+                              "media-flash",
+                              "battery",
+                              "object-flip-horizontal",
+                              "object-flip-vertical",
+                              "object-rotate-right",
+                              "object-rotate-left"};
     for (const QString& name : used)
         QVERIFY2(BundledIconNames().contains(name), qPrintable(name + QStringLiteral(" is not bundled")));
     for (const QString& name : BundledIconNames()) {
