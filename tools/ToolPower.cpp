@@ -29,9 +29,9 @@ const char* const PowerHelp = R"(Usage: kelvorn_tool power FILE.TP2 [OPTIONS]
 
 Works out the current every frame of FILE draws from the supply, as the strip receives it at the
 entry's brightness: per LED its idle current plus, per channel, the channel's current at full times
-the byte it receives over 255 (a type whose one driver feeds three LEDs draws as its largest channel
-asks). Prints the peak (with its frame), the mean, and the highest brightness at which every frame
-fits the supply.
+the byte it receives over 255 (a type of your own may draw as its largest channel asks instead).
+Prints the peak (with its frame), the mean, and the highest brightness at which every frame fits
+the supply.
 
 When FILE lies in a workspace (a folder holding _CONFIG_), the LED count and color order come from
 _CONFIG_, the brightness from the entry that lists FILE, and the LED type and supply from the
@@ -42,8 +42,8 @@ Options:
   --order GRB|RGB       color order FILE was written in (default: the workspace's, else GRB)
   --brightness P        brightness in percent 0..100 (default: the entry's, else 100)
   --led-type NAME       ws2812b (16, 11, 15 mA at full, 1 mA idle), 55ma (55 mA at full white,
-                        1 mA idle) or ws2811-12v (one driver for three LEDs: 18.5 mA at full on
-                        its largest channel, 1 mA idle)
+                        1 mA idle) or ws2811-12v (12 V, one WS2811 for three LEDs in series:
+                        18.5 mA a channel at full, 1 mA idle)
   --ma R,G,B,IDLE       an LED type of your own: mA of each channel at full and idle
   --supply-a A          what the supply delivers, in amperes (exit 4 when a frame draws more)
   --controller-ma M     the controller's own draw from the supply, in mA

@@ -7,6 +7,7 @@
 #include "app/MainMenus.h"
 #include "app/MainWindow.h"
 #include "dialogs/CheckWindow.h"
+#include "dialogs/LayoutDialog.h"
 #include "editor/EditorMenus.h"
 #include "editor/GenerateDialog.h"
 #include "editor/ImageDialogs.h"
@@ -14,6 +15,8 @@
 #include "model/Levels.h"
 #include "model/Tp2File.h"
 #include "workspace/DemoWorkspace.h"
+#include "layout/LayoutFile.h"
+#include "editor/PanelView.h"
 
 #include <QApplication>
 #include <QImage>
@@ -30,6 +33,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 void WriteGeneratorGallery(const QString& folder); // screenshots_generators.cpp
@@ -86,7 +90,10 @@ int main(int argc, char** argv) {
     main.SetWorkSpaceText(ws);
     QApplication::processEvents();
     main.EntryView->setCurrentItem(main.EntryView->topLevelItem(0));
-    QApplication::processEvents();
+    // The peak currents are measured an entry at a time once loading settles.
+    QEventLoop measured;
+    QTimer::singleShot(600, &measured, &QEventLoop::quit);
+    measured.exec();
     main.grab().save(out + QStringLiteral("/main.png"));
     const QPixmap mainMenu = WithMenuOpen(main, *main.Menus->MenuBar, *main.Menus->EntriesMenu);
 
@@ -237,6 +244,63 @@ int main(int argc, char** argv) {
         preview.Window().hide();
     }
     editor->hide();
+
+    // A 16 x 16 panel wired in a serpentine from the bottom left: the layout dialog, and the editor with the
+    // grid and the panel side by side on a rainbow swirl.
+    {
+        const QString panelWs = tmp.filePath(QStringLiteral("panel"));
+        QDir().mkpath(panelWs);
+        QFile config(panelWs + QStringLiteral("/_CONFIG_"));
+        if (!config.open(QIODevice::WriteOnly) ||
+            config.write("[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=256\r\n\r\n[PLAYER]\r\n"
+                         "autostart=1\r\nfile_01=SWIRL.TP2,25,0,0,100\r\n") < 0)
+            return 1;
+        config.close();
+        MatrixWiring wiring;
+        wiring.Start = MatrixWiring::Corner::BottomLeft;
+        const LedLayout panel = *LedLayout::Matrix(wiring);
+        LayoutFile::Write(panelWs, panel);
+        FrameStore swirl(256, 48);
+        for (int f = 0; f < 48; ++f)
+            for (int led = 0; led < 256; ++led) {
+                const GridPlace place = *panel.GridPlaceOf(led);
+                const double dx = place.Column - 7.5, dy = place.Row - 7.5;
+                const double turn = std::atan2(dy, dx) / (2 * M_PI) + std::hypot(dx, dy) / 12 - f / 48.0;
+                const QColor color = QColor::fromHsvF(float(turn - std::floor(turn)), 1.0f, 1.0f);
+                const auto level = [](int byte) { return ByteToLevel(std::uint8_t(byte)); };
+                swirl.Set(
+                    f, led,
+                    FrameStore::MakeCell(level(color.red()), level(color.green()), level(color.blue())));
+            }
+        SaveTp2(panelWs + QStringLiteral("/SWIRL.TP2"), swirl, 0);
+        main.SetWorkSpaceText(panelWs);
+        QApplication::processEvents();
+
+        LayoutDialog& layoutForm = main.LayoutForm();
+        layoutForm.Start(panel, 256, panelWs);
+        layoutForm.show();
+        QApplication::processEvents();
+        layoutForm.grab().save(out + QStringLiteral("/layout.png"));
+        layoutForm.hide();
+
+        auto* panelEditor = qobject_cast<EditorWindow*>(main.EditorAt(0)->Window());
+        if (!panelEditor) {
+            std::fprintf(stderr, "no editor of the panel\n");
+            return 1;
+        }
+        panelEditor->show();
+        panelEditor->SetShownViews(EditorViews::Both);
+        panelEditor->resize(1100, 640);
+        panelEditor->MarkStart = 6;
+        panelEditor->MarkEnd = 6;
+        panelEditor->CellGrid->SetMarker(6, 6);
+        panelEditor->CellGrid->Refresh();
+        QEventLoop settle;
+        QTimer::singleShot(200, &settle, &QEventLoop::quit);
+        settle.exec();
+        panelEditor->grab().save(out + QStringLiteral("/panel.png"));
+        panelEditor->hide();
+    }
     main.close();
     WriteGeneratorGallery(out + QStringLiteral("/generators"));
     std::printf("screenshots written to %s\n", qPrintable(out));

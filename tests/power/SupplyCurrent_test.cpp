@@ -18,7 +18,8 @@ LedType Preset(const char* name) {
     return *LedTypePreset(QString::fromLatin1(name));
 }
 
-// Figures worked out by hand: per LED idle + sum (or, for the 12 V type, the largest) of channel mA at full
+// Figures worked out by hand: per LED idle + the sum (or, for a type that draws as its largest channel, the
+// largest) of channel mA at full
 // x byte / 255; the byte is the level's table byte x brightness / 100, truncated.
 TEST(SupplyCurrent, FrameCurrentsMatchHandWorkedFigures) {
     struct Case {
@@ -36,8 +37,8 @@ TEST(SupplyCurrent, FrameCurrentsMatchHandWorkedFigures) {
         {"green only", "ws2812b", Set(0, 15, 0), 100, 256 * 12.0},
         {"black: idle only", "ws2812b", Set(0, 0, 0), 100, 256 * 1.0},
         {"empty cells draw as black", "ws2812b", FrameStore::EmptyCell, 100, 256 * 1.0},
-        {"12 V white: the largest channel", "ws2811-12v", Set(15, 15, 15), 100, 256 * 19.5},
-        {"12 V red 8, green 4", "ws2811-12v", Set(8, 4, 0), 100, 256 * (1 + 18.5 * 25 / 255.0)},
+        {"12 V white: three strings of 18.5 mA", "ws2811-12v", Set(15, 15, 15), 100, 256 * 56.5},
+        {"12 V red 8, green 4", "ws2811-12v", Set(8, 4, 0), 100, 256 * (1 + 18.5 * 30 / 255.0)},
         {"brightness 0: idle only", "55ma", Set(15, 15, 15), 0, 256 * 1.0},
     };
     for (const Case& c : cases) {
@@ -109,7 +110,7 @@ namespace {
 // Frames as the line carries them (every byte value, in both colour orders, at brightnesses where the
 // truncation of byte x brightness / 100 matters) against the rule written out directly.
 TEST(SupplyCurrent, BytesOnTheLineFollowTheSameRule) {
-    const LedType types[] = {Preset("ws2812b"), Preset("ws2811-12v"),
+    const LedType types[] = {Preset("ws2812b"), LedType{"largest", {}, 18.5, 18.5, 18.5, 1, true},
                              LedType{"odd", {}, 7.3, 0.9, 21, 0.25, false}};
     std::vector<std::uint8_t> frame(256 * 3);
     for (int led = 0; led < 256; ++led) {
