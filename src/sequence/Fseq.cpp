@@ -249,18 +249,26 @@ bool FseqReader::Unpack(const Block& block, QByteArray& frames) {
             return Fail(QStringLiteral("out of memory"));
         ZSTD_inBuffer in{packed.constData(), std::size_t(packed.size()), 0};
         ZSTD_outBuffer out{frames.data(), std::size_t(expected), 0};
-        std::size_t r = 1;
+        // Once the frames are full, a byte of scratch space tells whether the block holds more (the end
+        // of a zstd frame, such as its checksum, may still follow without any output).
+        char scratch = 0;
+        ZSTD_outBuffer extra{&scratch, 1, 0};
         QString error;
-        while (in.pos < in.size && error.isEmpty()) {
-            const std::size_t before = out.pos + in.pos;
-            r = ZSTD_decompressStream(stream, &out, &in);
-            if (ZSTD_isError(r))
+        for (;;) {
+            const std::size_t before = in.pos + out.pos;
+            ZSTD_outBuffer* target = out.pos < out.size ? &out : &extra;
+            const std::size_t r = ZSTD_decompressStream(stream, target, &in);
+            if (ZSTD_isError(r)) {
                 error =
                     QStringLiteral("%1 is damaged (%2)").arg(which, QString::fromUtf8(ZSTD_getErrorName(r)));
-            else if (out.pos == out.size && r != 0)
+                break;
+            }
+            if (extra.pos > 0) {
                 error = QStringLiteral("%1 unpacks to more than its %2")
                             .arg(which, Plural(block.Frames, "frame", "frames"));
-            else if (out.pos + in.pos == before)
+                break;
+            }
+            if ((r == 0 && in.pos == in.size) || in.pos + out.pos == before)
                 break;
         }
         ZSTD_freeDStream(stream);
