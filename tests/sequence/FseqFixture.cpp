@@ -16,11 +16,14 @@ std::uint32_t Get(const QByteArray& b, int at, int bytes) {
     return v;
 }
 
-QByteArray Pack(int compression, const QByteArray& raw) {
+QByteArray Pack(int compression, const QByteArray& raw, bool checksum) {
     if (compression == 1) {
         QByteArray out(qsizetype(ZSTD_compressBound(std::size_t(raw.size()))), '\0');
-        out.resize(qsizetype(
-            ZSTD_compress(out.data(), std::size_t(out.size()), raw.constData(), std::size_t(raw.size()), 1)));
+        ZSTD_CCtx* context = ZSTD_createCCtx();
+        ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, checksum ? 1 : 0);
+        out.resize(qsizetype(ZSTD_compress2(context, out.data(), std::size_t(out.size()), raw.constData(),
+                                            std::size_t(raw.size()))));
+        ZSTD_freeCCtx(context);
         return out;
     }
     uLongf size = compressBound(uLong(raw.size()));
@@ -48,7 +51,7 @@ QByteArray FseqBytes(const FseqFixture& f) {
             QByteArray raw;
             for (std::size_t k = f.BlockStarts[b]; k < end; ++k)
                 raw += f.Frames[k];
-            blocks.push_back(Pack(f.Compression, raw));
+            blocks.push_back(Pack(f.Compression, raw, f.ZstdChecksum));
         }
     const int fixed = f.Major == 1 ? 28 : 32;
     const int index = f.Major == 1 ? 0 : int(blocks.size()) * 8 + int(f.Ranges.size()) * 6;

@@ -18,6 +18,7 @@ struct FseqFixture {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> Ranges; // sparse: start, count
     std::vector<std::uint32_t> BlockStarts{0};                   // first frame of each compressed block
     QString Media;                                               // "mf" variable header when not empty
+    bool ZstdChecksum = false;                                   // zstd frames end with a checksum
 };
 
 QByteArray FseqBytes(const FseqFixture& fixture);
