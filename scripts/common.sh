@@ -4,7 +4,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # System packages the build, the tests and the benchmarks need.
 KELVORN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libxkbcommon-dev
-    libgif-dev ccache libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
+    libgif-dev libzstd-dev zlib1g-dev ccache libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
     qt6-qpa-plugins qt6-image-formats-plugins libqt6svg6 dpkg-dev librsvg2-bin desktop-file-utils appstream shared-mime-info lintian man-db)
 
 # ensure_packages PKG...: installs the packages that are missing, non-interactively.

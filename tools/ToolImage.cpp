@@ -77,6 +77,9 @@ Limits: files up to 256 MiB, pictures up to 33,554,432 pixels (checked before de
 
 Exit codes: 0 success, 1 IMAGE unreadable, unsupported or over a limit, 2 wrong arguments,
 3 OUT.TP2 cannot be written. Nothing is written on error.
+
+An FSEQ sequence (a file named *.fseq, or starting like one) is imported by its own options: see
+"kelvorn_tool import SEQ.fseq OUT.TP2 --help".
 )";
 
 const char* const ExportHelp =
@@ -101,11 +104,20 @@ than IN.TP2; it is replaced only once completely written.
 
 Exit codes: 0 success, 1 IN.TP2 unreadable or without a complete frame, 2 wrong arguments,
 3 OUT.png cannot be written.
+
+To OUT.fseq the frames are written as an FSEQ sequence: see "kelvorn_tool export IN.TP2 OUT.fseq --help".
 )";
 
 } // namespace
 
+bool ImportsSequence(const QStringList& rest);  // ToolSequence.cpp
+bool ExportsSequence(const QStringList& rest);  // ToolSequence.cpp
+int RunSequenceImport(const QStringList& rest); // ToolSequence.cpp
+int RunSequenceExport(const QStringList& rest); // ToolSequence.cpp
+
 int RunImport(const QStringList& rest) {
+    if (ImportsSequence(rest))
+        return RunSequenceImport(rest);
     const ToolArguments args =
         ParseArgs(rest,
                   {QStringLiteral("leds"), QStringLiteral("fps"), QStringLiteral("frames"),
@@ -189,6 +201,8 @@ int RunImport(const QStringList& rest) {
 }
 
 int RunExport(const QStringList& rest) {
+    if (ExportsSequence(rest))
+        return RunSequenceExport(rest);
     const ToolArguments args = ParseArgs(
         rest,
         {QStringLiteral("cell"), QStringLiteral("range"), QStringLiteral("leds"), QStringLiteral("order")},

@@ -74,8 +74,14 @@ Commands:
                             draw the LEDs as the preview window does, as animated GIF or sheet
   import IMAGE OUT.TP2 --leds N|--layout LAYOUT [OPTIONS]
                             make an animation of a picture or an animated GIF/WebP
+  import SEQ.fseq OUT.TP2 --leds N [--start-channel C] [--order RGB|GRB|...]
+                            take the LEDs' channels of an FSEQ sequence
   export IN.TP2 OUT.png [--exact | --cell PX]
                             write the frames as a PNG picture (exact bytes or drawn)
+  export IN.TP2 OUT.fseq [--compress zstd|none]
+                            write the frames as an FSEQ sequence
+  export-show WORKSPACE OUT.fseq [--compress zstd|none]
+                            write one run through the play list as one FSEQ sequence
   layout show|convert|get|set ...
                             show a layout as numbered places, convert map files, read or
                             write a workspace's layout file
@@ -684,6 +690,7 @@ int RunWriteCard(const QStringList& rest) {
 int RunGenerate(const QStringList& args);       // ToolGenerate.cpp
 int RunPreviewCommand(const QStringList& args); // ToolPreview.cpp
 int RunImport(const QStringList& args);         // ToolImage.cpp
+int RunShowExport(const QStringList& args);     // ToolSequence.cpp
 int RunExport(const QStringList& args);         // ToolImage.cpp
 int RunLayout(const QStringList& args);         // ToolLayout.cpp
 int RunPowerCommand(const QStringList& args);   // ToolPower.cpp
@@ -708,6 +715,7 @@ const Command Commands[] = {
     {"preview", RunPreviewCommand},
     {"import", RunImport},
     {"export", RunExport},
+    {"export-show", RunShowExport},
     {"layout", RunLayout},
     {"power", RunPowerCommand},
     {"supply", RunSupplyCommand},

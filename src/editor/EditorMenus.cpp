@@ -52,6 +52,8 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
                                 {form.PasteCellsAction, "edit-paste"},
                                 {form.ImportImageAction, "document-import"},
                                 {form.ExportImageAction, "document-export"},
+                                {form.ImportSequenceAction, "document-import"},
+                                {form.ExportSequenceAction, "document-export"},
                                 {form.FlipHorizontalAction, "object-flip-horizontal"},
                                 {form.FlipVerticalAction, "object-flip-vertical"},
                                 {form.RotateClockwiseAction, "object-rotate-right"},
@@ -126,6 +128,7 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     frames->addMenu(form.TransformMenu);
     frames->addSeparator();
     frames->addActions({form.ImportImageAction, form.ExportImageAction});
+    frames->addActions({form.ImportSequenceAction, form.ExportSequenceAction});
 
     if (cells) {
         cells->setTitle(tr("&Cells"));

@@ -47,6 +47,7 @@ class QToolBar;
 class QUndoView;
 class ImportImageDialog;
 class ExportImageDialog;
+class ImportSequenceDialog;
 
 // The editor window of one entry: its animation as a grid of cells (one column per frame, one row per
 // LED), the Selector / Paint / Color Picker tools, the colour chooser, the length display, the entry's
@@ -189,6 +190,11 @@ public:
     // image…": their dialogs open window-modal without blocking; an import is one undo step.
     void ShowImportDialog(const QString& path = QString());
     void ShowExportDialog();
+    // "Import sequence…" (an FSEQ file, e.g. one dropped on the grid): its dialog opens window-modal; an
+    // import is one undo step. "Export sequence…" asks for the file and writes the entry's frames as an
+    // FSEQ v2 sequence (zstd) on a thread of its own, whole or not at all.
+    void ShowSequenceImport(const QString& path = QString());
+    void ExportSequenceFile();
     // Where this entry's live output goes: "" the serial port, else a network target.
     QString Output() const { return m_output; }
     LivePlayback& Playback() { return *m_playback; }
@@ -217,6 +223,9 @@ public:
     QAction* ExportImageAction = nullptr;
     ImportImageDialog* ImportDialog = nullptr;
     ExportImageDialog* ExportDialog = nullptr;
+    QAction* ImportSequenceAction = nullptr;
+    QAction* ExportSequenceAction = nullptr;
+    ImportSequenceDialog* SequenceDialog = nullptr;
     // The history of edits: a click on a step goes back or forward to it.
     QUndoView* History = nullptr;
     ColorChooser* Chooser = nullptr;
@@ -343,6 +352,10 @@ public:
     QAction* ShowPanelAction = nullptr;
     QAction* ShowBothAction = nullptr;
 
+signals:
+    // "Export sequence…" ended: the file was written (`error` empty) or not.
+    void sequenceExported(const QString& error);
+
 protected:
     // A layout request (a label's text changed, the font changed) also refits the window's minimum size.
     bool event(QEvent* event) override;
@@ -373,6 +386,10 @@ private:
     void FillOnPanel(int led, FrameStore::Cell cell);
     void CommitImport();
     void ExportFinished(const QString& error);
+    void CommitSequenceImport();
+    // Puts `frames` where `placement` (0 insert, 1 append, 2 replace, as the import dialogs' lists) says,
+    // as one step named `text`, and marks them.
+    void PlaceImportedFrames(const FrameStore& frames, int placement, const QString& text);
     QWidget* BuildRightPanel();
     QWidget* BuildParamsPanel();
     QWidget* BuildFooter();

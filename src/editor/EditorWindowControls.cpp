@@ -265,6 +265,14 @@ void EditorWindow::BuildToolBar() {
     }
     connect(ImportImageAction, &QAction::triggered, this, [this] { ShowImportDialog(); });
     connect(ExportImageAction, &QAction::triggered, this, &EditorWindow::ShowExportDialog);
+    ImportSequenceAction = new QAction(QStringLiteral("Import sequence…"), this);
+    ImportSequenceAction->setObjectName(QStringLiteral("ImportSequenceAction"));
+    ImportSequenceAction->setToolTip(QStringLiteral("Take the LEDs' frames from an FSEQ sequence"));
+    ExportSequenceAction = new QAction(QStringLiteral("Export sequence…"), this);
+    ExportSequenceAction->setObjectName(QStringLiteral("ExportSequenceAction"));
+    ExportSequenceAction->setToolTip(QStringLiteral("Write the frames as an FSEQ sequence"));
+    connect(ImportSequenceAction, &QAction::triggered, this, [this] { ShowSequenceImport(); });
+    connect(ExportSequenceAction, &QAction::triggered, this, &EditorWindow::ExportSequenceFile);
 
     connect(ZoomOutAction, &QAction::triggered, this, &EditorWindow::ZoomOut);
     connect(ZoomInAction, &QAction::triggered, this, &EditorWindow::ZoomIn);

@@ -1,6 +1,8 @@
 // The editor window's pictures: the import and export dialogs, and pictures dropped on the grid.
 #include "editor/EditorWindow.h"
 
+#include "dialogs/Answerer.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/FrameCountDialog.h"
 #include "dialogs/MessageBox.h"
 #include "editor/ClampSpinBox.h"
@@ -15,6 +17,7 @@
 #include "editor/GridPane.h"
 #include "editor/GridHost.h"
 #include "editor/ImageDialogs.h"
+#include "editor/SequenceDialogs.h"
 #include "editor/OutputPanel.h"
 #include "editor/ParamsPanel.h"
 #include "image/ImageExport.h"
@@ -36,7 +39,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QThread>
+#include <memory>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,6 +75,14 @@
 #include <tuple>
 #include <vector>
 
+namespace {
+
+bool IsSequenceFileName(const QString& path) {
+    return path.endsWith(QLatin1String(".fseq"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void EditorWindow::ShowImportDialog(const QString& path) {
     if (!ImportDialog) {
         ImportDialog = new ImportImageDialog(this);
@@ -88,30 +102,96 @@ void EditorWindow::CommitImport() {
     const ImportResult& result = ImportDialog->Result();
     if (!result.Ok() || result.Frames.LedCount() != Store().LedCount())
         return;
+    PlaceImportedFrames(result.Frames, int(ImportDialog->Placement()),
+                        QStringLiteral("Import %1").arg(QFileInfo(ImportDialog->Path()).fileName()));
+}
+
+void EditorWindow::PlaceImportedFrames(const FrameStore& frames, int placement, const QString& text) {
     const FrameCommands::FrameRange marked = FrameCommands::MarkedRange(Store(), MarkStart, MarkEnd);
     int first = Store().FrameCount();
     int remove = 0;
-    switch (ImportDialog->Placement()) {
-    case ImportImageDialog::FramePlacement::Insert:
+    switch (placement) {
+    case 0: // insert
         first = marked.IsEmpty() ? Store().FrameCount() : marked.First;
         break;
-    case ImportImageDialog::FramePlacement::Append:
-        break;
-    case ImportImageDialog::FramePlacement::Replace:
+    case 2: // replace
         if (!marked.IsEmpty()) {
             first = marked.First;
             remove = marked.Count();
         }
         break;
+    default: // append
+        break;
     }
-    const QString name = QFileInfo(ImportDialog->Path()).fileName();
-    m_document.ReplaceFrames(first, remove, result.Frames, QStringLiteral("Import %1").arg(name));
+    m_document.ReplaceFrames(first, remove, frames, text);
     // The imported frames become the marked ones.
     MarkStart = first;
-    MarkEnd = first + result.Frames.FrameCount() - 1;
+    MarkEnd = first + frames.FrameCount() - 1;
     CellGrid->SetMarker(MarkStart, MarkEnd);
     CellGrid->ScrollToColumn(first);
     RepaintGrid();
+}
+
+void EditorWindow::ShowSequenceImport(const QString& path) {
+    if (!SequenceDialog) {
+        SequenceDialog = new ImportSequenceDialog(this);
+        SequenceDialog->setWindowModality(Qt::WindowModal);
+        connect(SequenceDialog, &QDialog::accepted, this, &EditorWindow::CommitSequenceImport);
+    }
+    const FrameCommands::FrameRange marked = FrameCommands::MarkedRange(Store(), MarkStart, MarkEnd);
+    SequenceDialog->Prepare(Store().LedCount(), Info().FramesPerSec, marked.First, marked.Last);
+    if (!path.isEmpty())
+        SequenceDialog->SetPath(path);
+    SequenceDialog->open();
+}
+
+void EditorWindow::CommitSequenceImport() {
+    const SequenceImportResult& result = SequenceDialog->Result();
+    if (!result.Ok() || result.Frames.LedCount() != Store().LedCount())
+        return;
+    PlaceImportedFrames(result.Frames, int(SequenceDialog->Placement()),
+                        QStringLiteral("Import %1").arg(QFileInfo(SequenceDialog->Path()).fileName()));
+}
+
+void EditorWindow::ExportSequenceFile() {
+    const QString folder = DefaultExportFolder(
+        m_host.LastExportFolder(), m_host.WorkspaceFolder(),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+    QFileDialog dialog(
+        this, QStringLiteral("Export sequence"),
+        QDir(folder).filePath(QFileInfo(Info().FilePath).completeBaseName() + QStringLiteral(".fseq")),
+        QStringLiteral("FSEQ sequence (*.fseq)"));
+    dialog.setObjectName(QStringLiteral("ExportSequenceFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("fseq"));
+    Answerer* ask = m_host.MsgBox().AskUser();
+    const int answer = ExecOrRespond(
+        dialog, ask ? std::function<int()>([&] { return ask->AnswerFile(dialog); }) : std::function<int()>());
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    m_host.SetLastExportFolder(QFileInfo(path).absolutePath());
+    // A copy of the frames is written on a thread of its own; the thread outlives the window if need be.
+    struct Job {
+        FrameStore Frames;
+        int Fps;
+        QString Path;
+        QString Error;
+    };
+    auto job = std::make_shared<Job>(Job{Store(), Info().FramesPerSec, path, {}});
+    QThread* thread = QThread::create([job] {
+        job->Error = ExportSequence(job->Path, {{&job->Frames, job->Fps, 1, 100}}, SequenceStepMs(job->Fps),
+                                    FseqCompression::Zstd);
+    });
+    ExportSequenceAction->setEnabled(false);
+    connect(thread, &QThread::finished, this, [this, job] {
+        ExportSequenceAction->setEnabled(true);
+        if (!job->Error.isEmpty())
+            ReportComError(QStringLiteral("Export sequence: ") + job->Error);
+        emit sequenceExported(job->Error);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 void EditorWindow::ShowExportDialog() {
@@ -149,7 +229,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
                 return QString();
             const QString path = mime->urls().first().toLocalFile();
-            return IsImageFileName(path) ? path : QString();
+            return IsImageFileName(path) || IsSequenceFileName(path) ? path : QString();
         };
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -167,7 +247,12 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             if (!path.isEmpty()) {
                 drop->acceptProposedAction();
                 // After the drop has ended, so the dialog does not open inside the drag's event loop.
-                QTimer::singleShot(0, this, [this, path] { ShowImportDialog(path); });
+                QTimer::singleShot(0, this, [this, path] {
+                    if (IsSequenceFileName(path))
+                        ShowSequenceImport(path);
+                    else
+                        ShowImportDialog(path);
+                });
                 return true;
             }
             break;

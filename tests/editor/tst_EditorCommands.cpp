@@ -201,6 +201,8 @@ private slots:
             {"TransformMenu", "ScrollWrapAction", K()},
             {"FramesMenu", "ImportImageAction", K("Ctrl+Shift+O")},
             {"FramesMenu", "ExportImageAction", K("Ctrl+Shift+S")},
+            {"FramesMenu", "ImportSequenceAction", K()},
+            {"FramesMenu", "ExportSequenceAction", K()},
             {"CellsMenu", "CopyCellsAction", K()},
             {"CellsMenu", "CutCellsAction", K()},
             {"CellsMenu", "PasteCellsAction", K("Ctrl+Shift+V")},

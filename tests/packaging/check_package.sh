@@ -22,7 +22,7 @@ grep -v 'running with root privileges' "$work/lintian.txt"
 echo "== dependencies"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dep in libqt6widgets6 libqt6serialport6 libgif7 qt6-qpa-plugins libqt6svg6 libc6; do
+for dep in libqt6widgets6 libqt6serialport6 libgif7 libzstd1 zlib1g qt6-qpa-plugins libqt6svg6 libc6; do
     echo "$depends" | grep -q "$dep" || note "Depends lacks $dep"
 done
 
