@@ -143,6 +143,10 @@ void EditorWindow::UpdateLineFigures() {
         LineLabel->setText(QStringLiteral("%1: %2 bytes per frame; the preview window sets no limit")
                                .arg(ledsText)
                                .arg(line.FrameBytes));
+    } else if (!line.Protocol.isEmpty()) {
+        LineLabel->setText(QStringLiteral("%1: %2 of %3, %4 bytes per frame; the network sets no limit")
+                               .arg(ledsText, Plural(line.Packets, "packet", "packets"), line.Protocol)
+                               .arg(line.FrameBytes));
     } else {
         LineLabel->setText(QStringLiteral("%1: %2 bytes per packet; the network sets no limit")
                                .arg(ledsText)

@@ -263,9 +263,7 @@ QString ProtocolName(NetProtocol protocol) {
     return QStringLiteral("TPM2.net");
 }
 
-namespace {
-
-QString SchemeOf(NetProtocol protocol) {
+QString ProtocolScheme(NetProtocol protocol) {
     switch (protocol) {
     case NetProtocol::E131:
         return QStringLiteral("e131");
@@ -278,8 +276,6 @@ QString SchemeOf(NetProtocol protocol) {
     }
     return QStringLiteral("tpm2net");
 }
-
-} // namespace
 
 std::optional<LiveTarget> ParseLiveTarget(const QString& text, QString* error) {
     auto fail = [error](const QString& message) -> std::optional<LiveTarget> {
@@ -386,7 +382,7 @@ QString LiveTargetText(const LiveTarget& target) {
     if (target.Port != DefaultPort(target.Protocol))
         text =
             (v6 ? QLatin1Char('[') + text + QLatin1Char(']') : text) + QStringLiteral(":%1").arg(target.Port);
-    text = SchemeOf(target.Protocol) + QLatin1String("://") + text;
+    text = ProtocolScheme(target.Protocol) + QLatin1String("://") + text;
     if (target.Protocol == NetProtocol::Ddp)
         return text;
     QStringList items;

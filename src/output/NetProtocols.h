@@ -116,6 +116,8 @@ struct LiveTarget {
 
 std::uint16_t DefaultPort(NetProtocol protocol);
 QString ProtocolName(NetProtocol protocol);
+// The scheme of its target texts: "e131", "artnet", "ddp", "tpm2net".
+QString ProtocolScheme(NetProtocol protocol);
 // nullopt (with `error` saying what to change) when `text` is no usable target.
 std::optional<LiveTarget> ParseLiveTarget(const QString& text, QString* error = nullptr);
 // The canonical text: defaults left out; a TPM2.net target reads as before.
