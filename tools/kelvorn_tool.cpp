@@ -21,6 +21,8 @@
 #include "model/Tp2File.h"
 #include "output/FrameSink.h"
 #include "output/PlaySequencer.h"
+#include "output/NetProtocols.h"
+#include "output/ProtocolSink.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
 #include "workspace/CardCheck.h"
@@ -38,6 +40,8 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QStringList>
+#include <QSysInfo>
+#include <QUuid>
 #include <QTextStream>
 
 #include <algorithm>
@@ -95,7 +99,8 @@ check found errors (check, write-card) or a frame draws more than the supply giv
 )";
 
 const char* const PlayHelp =
-    R"(Usage: kelvorn_tool play FILE (--serial DEVICE | --tpm2net HOST[:PORT]) [OPTIONS]
+    R"(Usage: kelvorn_tool play FILE (--serial DEVICE | --tpm2net HOST[:PORT] | --e131 HOST[:PORT]|multicast
+                           | --artnet HOST[:PORT] | --ddp HOST[:PORT]) [OPTIONS]
 
 Plays FILE as the editor's Send All does, on the same schedule: each frame falls due at its time,
 and when the line is still busy with a frame, the frames due meanwhile are skipped (and counted),
@@ -106,6 +111,15 @@ Options:
   --serial DEVICE     serial port (e.g. /dev/ttyUSB0 or ttyUSB0), 115200 baud
   --tpm2net HOST[:PORT]
                       network receiver (TPM2.net over UDP, port 65506 unless given; [IPv6]:PORT)
+  --e131 HOST[:PORT]|multicast
+                      E1.31 (sACN) receiver (port 5568), or "multicast": each universe to its group
+                      239.255.<high>.<low>; 170 LEDs per universe
+  --artnet HOST[:PORT]
+                      Art-Net node (ArtDmx, port 6454); 170 LEDs per universe
+  --ddp HOST[:PORT]   DDP receiver (port 4048), one packet with the push flag per frame
+  --universe U        first universe: E1.31 1..63999 (default 1), Art-Net port-address 0..32767
+                      (net * 256 + sub-net * 16 + universe, default 0)
+  --start-channel C   DMX channel 1..510 of the first LED in the first universe (default 1)
   --leds N            LED count 1..256 (default: the LEDs of FILE's first frame)
   --order GRB|RGB     color order of FILE and of the strip (default GRB)
   --fps F             frames per second 1..50 (default 25)
@@ -349,9 +363,11 @@ QString Fixed(double value) {
 
 int RunPlay(const QStringList& rest) {
     const ToolArguments args =
-        ParseArgs(rest, {QStringLiteral("serial"), QStringLiteral("tpm2net"), QStringLiteral("leds"),
-                         QStringLiteral("order"), QStringLiteral("fps"), QStringLiteral("loops"),
-                         QStringLiteral("brightness"), QStringLiteral("range")});
+        ParseArgs(rest, {QStringLiteral("serial"), QStringLiteral("tpm2net"), QStringLiteral("e131"),
+                         QStringLiteral("artnet"), QStringLiteral("ddp"), QStringLiteral("universe"),
+                         QStringLiteral("start-channel"), QStringLiteral("leds"), QStringLiteral("order"),
+                         QStringLiteral("fps"), QStringLiteral("loops"), QStringLiteral("brightness"),
+                         QStringLiteral("range")});
     if (args.Help) {
         Out() << PlayHelp;
         return ExitOk;
@@ -359,15 +375,43 @@ int RunPlay(const QStringList& rest) {
     ExpectPositionals(args, {QStringLiteral("FILE")});
     const bool serial = args.Options.contains(QStringLiteral("serial"));
     const bool net = args.Options.contains(QStringLiteral("tpm2net"));
-    if (serial == net)
-        throw UsageError(QStringLiteral("give either --serial DEVICE or --tpm2net HOST[:PORT]"));
+    QString lineOption;
+    int lines = 0;
+    for (const QString& name : {QStringLiteral("serial"), QStringLiteral("tpm2net"), QStringLiteral("e131"),
+                                QStringLiteral("artnet"), QStringLiteral("ddp")})
+        if (args.Options.contains(name)) {
+            lineOption = name;
+            ++lines;
+        }
+    if (lines != 1)
+        throw UsageError(
+            QStringLiteral("give one of --serial DEVICE, --tpm2net HOST[:PORT], --e131 HOST|multicast, "
+                           "--artnet HOST or --ddp HOST"));
+    const bool dmx = lineOption == QLatin1String("e131") || lineOption == QLatin1String("artnet");
+    for (const QString& name : {QStringLiteral("universe"), QStringLiteral("start-channel")})
+        if (args.Options.contains(name) && !dmx)
+            throw UsageError(QStringLiteral("--%1 goes with --e131 or --artnet").arg(name));
     const int order = OrderOption(args, QStringLiteral("order"), 0);
     const int fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
     const int loops = IntOption(args, QStringLiteral("loops"), 0, 255, 1);
     const int brightness = IntOption(args, QStringLiteral("brightness"), 0, 100, 100);
     const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     QString target;
-    if (net) {
+    if (!serial && !net) {
+        QString text = lineOption + QLatin1String("://") + args.Options.value(lineOption);
+        if (dmx) {
+            const bool e131 = lineOption == QLatin1String("e131");
+            const int universe = IntOption(args, QStringLiteral("universe"), e131 ? 1 : 0,
+                                           e131 ? E131UniverseMax : ArtNetUniverseMax, e131 ? 1 : 0);
+            const int start = IntOption(args, QStringLiteral("start-channel"), 1, DmxSlots - 2, 1);
+            text += QStringLiteral("?universe=%1&start=%2").arg(universe).arg(start);
+        }
+        QString problem;
+        const auto parsed = ParseLiveTarget(text, &problem);
+        if (!parsed)
+            throw UsageError(QStringLiteral("--%1: %2").arg(lineOption, problem));
+        target = LiveTargetText(*parsed);
+    } else if (net) {
         QString problem;
         const auto parsed = ParseNetTarget(args.Options.value(QStringLiteral("tpm2net")), &problem);
         if (!parsed)
@@ -397,15 +441,28 @@ int RunPlay(const QStringList& rest) {
         auto comm = std::make_unique<SerialLink>();
         comm->SetPortNameSource([target] { return target; });
         sink = std::move(comm);
-    } else {
+    } else if (net) {
         auto udp = std::make_unique<Tpm2NetSink>();
         udp->SetTarget(target);
+        sink = std::move(udp);
+    } else {
+        auto udp = std::make_unique<ProtocolSink>();
+        udp->SetTarget(target);
+        // Without the window's settings the identifier is derived from the machine: stable across runs.
+        const QByteArray cid =
+            QUuid::createUuidV5(QUuid(), QSysInfo::machineUniqueId() + "kelvorn_tool").toRfc4122();
+        E131Source source;
+        std::copy(cid.begin(), cid.end(), source.Cid.begin());
+        udp->SetSource(source);
         sink = std::move(udp);
     }
     const LineFigures line = sink->Figures(store.LedCount());
     if (line.MaxFps > 0)
         Out() << "line: " << line.FrameBytes << " bytes per frame, " << Fixed(line.FrameMs)
               << " ms per frame, at most " << Fixed(line.MaxFps) << " frames/s\n";
+    else if (!line.Protocol.isEmpty())
+        Out() << "line: " << Plural(line.Packets, "packet", "packets") << " of " << line.Protocol << ", "
+              << line.FrameBytes << " bytes per frame to " << target << ", no line limit\n";
     else
         Out() << "line: " << line.FrameBytes << " bytes per packet to " << target << ", no line limit\n";
     if (line.MaxFps > 0 && fps > line.MaxFps)

@@ -2,6 +2,7 @@
 #include "model/FrameStore.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
+#include "output/NetProtocols.h"
 
 #include "PtyPair.h"
 #include "RunProgram.h"
@@ -451,6 +452,64 @@ TEST_F(KelvornTool, PlaySendsTheAnimationToASerialPortAndANetworkReceiver) {
                   Hex(NetPacket(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, LevelToByte(f, 100)}))));
 }
 
+TEST_F(KelvornTool, PlaySendsE131ArtNetAndDdp) {
+    // A.TP2: 2 LEDs, 3 frames; LED 0 red, LED 1 blue at level f (GRB bytes).
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(receiver.localPort());
+    auto leds = [](int f) { return Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, LevelToByte(f, 100)}); };
+    auto play = [&](const QStringList& line) {
+        auto run = StartTool(m_dir.path(), QStringList{QStringLiteral("play"), QStringLiteral("A.TP2"),
+                                                       QStringLiteral("--fps"), QStringLiteral("50")} +
+                                               line);
+        EXPECT_EQ(WaitForExit(*run), 0) << run->readAllStandardError().toStdString();
+        QList<QByteArray> packets;
+        (void)QTest::qWaitFor(
+            [&] {
+                packets += Datagrams(receiver);
+                return packets.size() >= 3;
+            },
+            5000);
+        return std::make_pair(packets, QString::fromUtf8(run->readAllStandardOutput()));
+    };
+
+    const auto [e131, e131Out] =
+        play({QStringLiteral("--e131"), host, QStringLiteral("--universe"), QStringLiteral("3"),
+              QStringLiteral("--start-channel"), QStringLiteral("2")});
+    EXPECT_TRUE(e131Out.startsWith(QLatin1String("line: 1 packet of E1.31, 133 bytes per frame")))
+        << e131Out.toStdString();
+    ASSERT_EQ(e131.size(), 3);
+    for (int f = 0; f < 3; ++f) {
+        const auto packet = ParseE131(e131[f]);
+        ASSERT_TRUE(packet) << f;
+        EXPECT_EQ(packet->Universe, 3);
+        EXPECT_EQ(packet->Sequence, f);
+        EXPECT_EQ(packet->Channels, QByteArray(1, '\0') + leds(f));
+    }
+
+    const auto [art, artOut] =
+        play({QStringLiteral("--artnet"), host, QStringLiteral("--universe"), QStringLiteral("291")});
+    ASSERT_EQ(art.size(), 3);
+    for (int f = 0; f < 3; ++f) {
+        const auto packet = ParseArtDmx(art[f]);
+        ASSERT_TRUE(packet) << f;
+        EXPECT_EQ(packet->Universe, 291);
+        EXPECT_EQ(packet->Sequence, f + 1);
+        EXPECT_EQ(packet->Channels, leds(f));
+    }
+
+    const auto [ddp, ddpOut] = play({QStringLiteral("--ddp"), host});
+    EXPECT_TRUE(ddpOut.startsWith(QLatin1String("line: 1 packet of DDP, 16 bytes per frame")))
+        << ddpOut.toStdString();
+    ASSERT_EQ(ddp.size(), 3);
+    for (int f = 0; f < 3; ++f) {
+        const auto packet = ParseDdp(ddp[f]);
+        ASSERT_TRUE(packet) << f;
+        EXPECT_TRUE(packet->Push);
+        EXPECT_EQ(packet->Data, leds(f));
+    }
+}
+
 TEST_F(KelvornTool, PlayInterruptedSendsAllOffAndSucceeds) {
     QUdpSocket receiver;
     ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
@@ -520,7 +579,15 @@ TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
         const char* message;
     };
     const Case cases[] = {
-        {{QStringLiteral("play"), QStringLiteral("A.TP2")}, 2, "--serial DEVICE or --tpm2net"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2")}, 2, "give one of --serial DEVICE, --tpm2net"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--ddp"),
+          QStringLiteral("127.0.0.1"), QStringLiteral("--universe"), QStringLiteral("2")},
+         2,
+         "--universe goes with --e131 or --artnet"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--e131"),
+          QStringLiteral("127.0.0.1"), QStringLiteral("--universe"), QStringLiteral("0")},
+         2,
+         "--universe"},
         {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--tpm2net"),
           QStringLiteral("a b")},
          2,
