@@ -3,6 +3,7 @@
 #include "PtyPair.h"
 
 #include "output/NetProtocols.h"
+#include "output/ProtocolReceiver.h"
 #include "output/ProtocolSink.h"
 
 #include "model/Errors.h"
@@ -371,4 +372,93 @@ TEST(ProtocolSink, RefusesHostNamesAtOpenAndFramesThatAreNoTpm2) {
     const QByteArray bad = Bytes({0xC9, 0xDA, 0, 3, 1, 2, 3, 0x37});
     EXPECT_THROW(sink.Send(reinterpret_cast<const std::uint8_t*>(bad.constData()), int(bad.size())),
                  KelvornError);
+}
+
+// What a sink sends, a receiver on loopback gives back frame by frame: 256 LEDs over two universes,
+// for each protocol.
+TEST(ProtocolReceiver, RecordsTheFramesEachProtocolSends) {
+    EnsureApp();
+    for (const char* scheme : {"e131", "artnet", "ddp"}) {
+        SCOPED_TRACE(scheme);
+        const QString query =
+            QString::fromLatin1(scheme) == QLatin1String("ddp") ? QString() : QStringLiteral("?universe=9");
+        const auto target =
+            ParseLiveTarget(QStringLiteral("%1://127.0.0.1%2").arg(QLatin1String(scheme), query));
+        ASSERT_TRUE(target);
+        ProtocolReceiver receiver(target->Protocol, target->Dmx, 256);
+        QString error;
+        ASSERT_TRUE(receiver.Listen(QHostAddress(QHostAddress::LocalHost), 0, &error)) << error.toStdString();
+        QList<QByteArray> frames;
+        QObject::connect(&receiver, &ProtocolReceiver::frameReceived,
+                         [&](const QByteArray& f) { frames << f; });
+        ProtocolSink sink;
+        LiveTarget to = *target;
+        to.Port = receiver.BoundPort();
+        sink.Open(LiveTargetText(to));
+        QList<QByteArray> sent;
+        for (int f = 0; f < 3; ++f) {
+            QByteArray leds = LedBytes(256);
+            leds[f] = char(0xEE); // each frame differs
+            sent << leds;
+            const QByteArray frame = Tpm2Frame(leds);
+            sink.Send(reinterpret_cast<const std::uint8_t*>(frame.constData()), int(frame.size()));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() == 3; }, 5000)) << frames.size();
+        EXPECT_EQ(frames, sent);
+        EXPECT_EQ(receiver.Malformed(), 0);
+        EXPECT_EQ(receiver.Dropped(), 0);
+    }
+}
+
+// A frame whose second universe never came is dropped and counted; the next whole frame is taken.
+TEST(FrameAssembler, DropsAFrameMissingAUniverseAndCountsMalformedPackets) {
+    const QByteArray a = LedBytes(171);
+    QByteArray b = a;
+    b[0] = char(0x55);
+    const QByteArray c = QByteArray(3 * 171, char(0x33));
+    struct Case {
+        NetProtocol Protocol;
+        std::function<QByteArray(int universe, int sequence, const QByteArray& data)> Packet;
+        int FirstUniverse;
+    };
+    for (const Case& k :
+         {Case{NetProtocol::E131, [](int u, int s, const QByteArray&d) { return E131Expected(u, s, d); }, 1},
+          Case{NetProtocol::ArtNet, [](int u, int s, const QByteArray&d) { return ArtDmxExpected(u, s, d); },
+               0}}) {
+        FrameAssembler assembler(k.Protocol, {k.FirstUniverse, 1, 170}, 171);
+        QList<QByteArray> frames;
+        int malformed = 0;
+        auto take = [&](const QByteArray& datagram) {
+            QByteArray frame;
+            const auto outcome = assembler.Take(datagram, &frame);
+            if (outcome == FrameAssembler::Outcome::Frame)
+                frames << frame;
+            malformed += outcome == FrameAssembler::Outcome::Malformed;
+        };
+        const int u = k.FirstUniverse;
+        take(k.Packet(u, 1, a.left(510)));
+        take(k.Packet(u + 1, 1, a.mid(510)));
+        take(k.Packet(u, 2, b.left(510)));     // its second universe is lost
+        take(k.Packet(u + 7, 3, c.left(510))); // a universe of someone else
+        take(k.Packet(u, 3, c.left(510)));
+        take(QByteArray("garbage"));
+        take(k.Packet(u + 1, 3, c.mid(510)));
+        // The second universe first, then a first universe of the same frame arriving twice.
+        take(k.Packet(u + 1, 4, b.mid(510)));
+        take(k.Packet(u + 1, 4, b.mid(510)));
+        take(k.Packet(u, 4, b.left(510)));
+        EXPECT_EQ(frames, (QList<QByteArray>{a, c, b}));
+        EXPECT_EQ(assembler.Dropped(), 2);
+        EXPECT_EQ(malformed, 1);
+    }
+    // DDP: a frame over two packets is handed on at the push; LEDs no packet wrote keep their bytes.
+    FrameAssembler ddp(NetProtocol::Ddp, {}, 4);
+    QByteArray frame;
+    EXPECT_EQ(ddp.Take(DdpExpected(false, 1, 0, LedBytes(2)), &frame), FrameAssembler::Outcome::Nothing);
+    EXPECT_EQ(ddp.Take(DdpExpected(true, 1, 6, LedBytes(2)), &frame), FrameAssembler::Outcome::Frame);
+    EXPECT_EQ(frame, LedBytes(2) + LedBytes(2));
+    EXPECT_EQ(ddp.Take(DdpExpected(true, 2, 3, QByteArray(3, 'x')), &frame), FrameAssembler::Outcome::Frame);
+    EXPECT_EQ(frame, LedBytes(1) + QByteArray(3, 'x') + LedBytes(2));
+    EXPECT_EQ(ddp.Take(DdpExpected(true, 2, 0, QByteArray(3, 'x')).left(12), &frame),
+              FrameAssembler::Outcome::Malformed);
 }
