@@ -22,6 +22,7 @@
 #include "output/FrameSink.h"
 #include "output/PlaySequencer.h"
 #include "output/NetProtocols.h"
+#include "output/ProtocolReceiver.h"
 #include "output/ProtocolSink.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
@@ -133,15 +134,25 @@ Exit codes: 0 success or interrupted, 1 FILE unreadable or without a complete fr
 )";
 
 const char* const RecordHelp =
-    R"(Usage: kelvorn_tool record --tpm2net [HOST:]PORT OUT --leds N [--frames K | --seconds S]
+    R"(Usage: kelvorn_tool record (--tpm2net | --e131 | --artnet | --ddp) [HOST:]PORT OUT --leds N
+                             [--frames K | --seconds S]
 
-Listens for TPM2.net packets (and plain TPM2 frames over UDP) and writes every frame received to
-OUT as a .TP2 file of N LEDs: longer frames are cut, shorter ones padded with black LEDs. A frame
-split over several packets is put together; malformed packets are counted and ignored. Recording
-ends after K frames, after S seconds, or on Ctrl+C; what was received is written in every case.
+Listens for TPM2.net packets (and plain TPM2 frames over UDP), E1.31, Art-Net or DDP and writes every
+frame received to OUT as a .TP2 file of N LEDs: longer frames are cut, shorter ones padded with black
+LEDs. A frame split over several packets is put together; malformed packets are counted and ignored.
+E1.31 and Art-Net: a frame is complete when all its universes (170 LEDs each) arrived with one
+sequence number; a frame missing a universe is dropped and counted. DDP: a frame is complete at the
+packet with the push flag. Recording ends after K frames, after S seconds, or on Ctrl+C; what was
+received is written in every case.
 
 Options:
   --tpm2net [HOST:]PORT  address to listen on (default: all interfaces), e.g. 65506 or 127.0.0.1:65506
+  --e131 [HOST:]PORT     E1.31 (sACN) on PORT (5568 is the protocol's), of 127.0.0.1 unless HOST is
+                         given (0.0.0.0 for all interfaces)
+  --artnet [HOST:]PORT   Art-Net ArtDmx (6454 is the protocol's), 127.0.0.1 unless HOST is given
+  --ddp [HOST:]PORT      DDP (4048 is the protocol's), 127.0.0.1 unless HOST is given
+  --universe U           E1.31 / Art-Net: the first universe (default 1 / 0)
+  --start-channel C      E1.31 / Art-Net: the channel 1..510 of the first LED (default 1)
   --leds N               LED count 1..256 of OUT
   --order GRB|RGB        color order of the received bytes and of OUT (default GRB)
   --frames K             stop after K frames (1..1000000)
@@ -514,15 +525,42 @@ int RunPlay(const QStringList& rest) {
 
 int RunRecord(const QStringList& rest) {
     const ToolArguments args =
-        ParseArgs(rest, {QStringLiteral("tpm2net"), QStringLiteral("leds"), QStringLiteral("order"),
-                         QStringLiteral("frames"), QStringLiteral("seconds")});
+        ParseArgs(rest, {QStringLiteral("tpm2net"), QStringLiteral("e131"), QStringLiteral("artnet"),
+                         QStringLiteral("ddp"), QStringLiteral("universe"), QStringLiteral("start-channel"),
+                         QStringLiteral("leds"), QStringLiteral("order"), QStringLiteral("frames"),
+                         QStringLiteral("seconds")});
     if (args.Help) {
         Out() << RecordHelp;
         return ExitOk;
     }
     ExpectPositionals(args, {QStringLiteral("OUT")});
-    if (!args.Options.contains(QStringLiteral("tpm2net")))
-        throw UsageError(QStringLiteral("give --tpm2net [HOST:]PORT to listen on"));
+    QString lineOption;
+    int lines = 0;
+    for (const QString& name :
+         {QStringLiteral("tpm2net"), QStringLiteral("e131"), QStringLiteral("artnet"), QStringLiteral("ddp")})
+        if (args.Options.contains(name)) {
+            lineOption = name;
+            ++lines;
+        }
+    if (lines != 1)
+        throw UsageError(
+            QStringLiteral("give one of --tpm2net, --e131, --artnet or --ddp with [HOST:]PORT to listen on"));
+    const bool tpm2 = lineOption == QLatin1String("tpm2net");
+    const bool dmx = lineOption == QLatin1String("e131") || lineOption == QLatin1String("artnet");
+    for (const QString& name : {QStringLiteral("universe"), QStringLiteral("start-channel")})
+        if (args.Options.contains(name) && !dmx)
+            throw UsageError(QStringLiteral("--%1 goes with --e131 or --artnet").arg(name));
+    const NetProtocol protocol = lineOption == QLatin1String("e131")     ? NetProtocol::E131
+                                 : lineOption == QLatin1String("artnet") ? NetProtocol::ArtNet
+                                 : lineOption == QLatin1String("ddp")    ? NetProtocol::Ddp
+                                                                         : NetProtocol::Tpm2Net;
+    DmxLayout layout;
+    if (dmx) {
+        const bool e131 = protocol == NetProtocol::E131;
+        layout.Universe = IntOption(args, QStringLiteral("universe"), e131 ? 1 : 0,
+                                    e131 ? E131UniverseMax : ArtNetUniverseMax, e131 ? 1 : 0);
+        layout.StartChannel = IntOption(args, QStringLiteral("start-channel"), 1, DmxSlots - 2, 1);
+    }
     if (!args.Options.contains(QStringLiteral("leds")))
         throw UsageError(QStringLiteral("give --leds N, the LED count of the recording"));
     const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
@@ -536,21 +574,23 @@ int RunRecord(const QStringList& rest) {
     if (!outCheck.Problem.isEmpty())
         throw OutputError(QStringLiteral("cannot write %1: %2").arg(args.Positional[0], outCheck.Problem));
 
-    // "[HOST:]PORT": a bare number is the port on all interfaces.
-    const QString where = args.Options.value(QStringLiteral("tpm2net")).trimmed();
-    QHostAddress address(QHostAddress::Any);
+    // "[HOST:]PORT": a bare number is the port on all interfaces for TPM2.net (as ever), on the loopback
+    // address for the other protocols (all interfaces only when asked for).
+    const QString where = args.Options.value(lineOption).trimmed();
+    QHostAddress address(tpm2 ? QHostAddress::Any : QHostAddress::LocalHost);
     std::uint16_t port = 0;
     bool ok = false;
     const int bare = where.toInt(&ok);
     if (ok) {
         if (bare < 1 || bare > 65535)
-            throw UsageError(QStringLiteral("--tpm2net: the port must be a number from 1 to 65535"));
+            throw UsageError(
+                QStringLiteral("--%1: the port must be a number from 1 to 65535").arg(lineOption));
         port = std::uint16_t(bare);
     } else {
         QString problem;
         const auto parsed = ParseNetTarget(where, &problem);
         if (!parsed)
-            throw UsageError(QStringLiteral("--tpm2net: %1").arg(problem));
+            throw UsageError(QStringLiteral("--%1: %2").arg(lineOption, problem));
         port = parsed->Port;
         address = QHostAddress(parsed->Host);
         if (address.isNull()) {
@@ -561,14 +601,15 @@ int RunRecord(const QStringList& rest) {
         }
     }
 
-    Tpm2NetReceiver receiver;
+    Tpm2NetReceiver tpm2Receiver;
+    ProtocolReceiver otherReceiver(protocol, layout, leds);
     QString error;
-    if (!receiver.Listen(address, port, &error))
+    if (!(tpm2 ? tpm2Receiver.Listen(address, port, &error) : otherReceiver.Listen(address, port, &error)))
         throw LineError(error);
     FrameStore store(leds, 1);
     int frames = 0;
     QEventLoop loop;
-    QObject::connect(&receiver, &Tpm2NetReceiver::frameReceived, [&](const QByteArray& bytes) {
+    const auto take = [&](const QByteArray& bytes) {
         if (maxFrames > 0 && frames >= maxFrames)
             return;
         AppendLedBytes(store, bytes, order);
@@ -576,7 +617,9 @@ int RunRecord(const QStringList& rest) {
             store.RemoveFrames(0, 1); // the store's placeholder frame
         if (maxFrames > 0 && frames >= maxFrames)
             loop.quit();
-    });
+    };
+    QObject::connect(&tpm2Receiver, &Tpm2NetReceiver::frameReceived, take);
+    QObject::connect(&otherReceiver, &ProtocolReceiver::frameReceived, take);
     const auto notifier = CatchInterrupt([&] { loop.quit(); });
     QTimer stopTimer;
     if (seconds > 0) {
@@ -586,13 +629,20 @@ int RunRecord(const QStringList& rest) {
     const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol
                               ? QStringLiteral("[%1]").arg(address.toString())
                               : address.toString();
-    Out() << "listening on " << shown << ':' << receiver.BoundPort() << '\n';
+    Out() << "listening on " << shown << ':' << (tpm2 ? tpm2Receiver.BoundPort() : otherReceiver.BoundPort())
+          << '\n';
     Out().flush();
     loop.exec();
-    receiver.Close();
+    tpm2Receiver.Close();
+    otherReceiver.Close();
 
+    const int malformed = tpm2 ? tpm2Receiver.Malformed() : otherReceiver.Malformed();
     Out() << "received: " << Plural(frames, "frame", "frames") << ", "
-          << Plural(receiver.Malformed(), "malformed packet", "malformed packets") << " ignored\n";
+          << Plural(malformed, "malformed packet", "malformed packets") << " ignored";
+    if (dmx)
+        Out() << ", " << Plural(otherReceiver.Dropped(), "incomplete frame", "incomplete frames")
+              << " dropped";
+    Out() << '\n';
     if (frames == 0)
         throw InputError(QStringLiteral("no frame received; nothing written to %1").arg(args.Positional[0]));
     const QString out = args.Positional[0];

@@ -566,6 +566,52 @@ TEST_F(KelvornTool, RecordWritesTheFramesAnotherProgramSends) {
     EXPECT_TRUE(out.contains("received: 2 frames, 1 malformed packet ignored")) << out.toStdString();
 }
 
+TEST_F(KelvornTool, RecordArtNetPutsUniversesTogetherAndDropsAFrameMissingOne) {
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        port = probe.localPort();
+    }
+    // 171 LEDs: universe 4 holds LEDs 0..169, universe 5 LED 170.
+    auto record =
+        StartTool(m_dir.path(), {QStringLiteral("record"), QStringLiteral("--artnet"), QString::number(port),
+                                 QStringLiteral("OUT.TP2"), QStringLiteral("--leds"), QStringLiteral("171"),
+                                 QStringLiteral("--universe"), QStringLiteral("4"),
+                                 QStringLiteral("--frames"), QStringLiteral("2")});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += record->readAllStandardOutput();
+            return out.contains("listening on 127.0.0.1:") || record->state() == QProcess::NotRunning;
+        },
+        20000))
+        << record->readAllStandardError().toStdString();
+    // ArtDmx: "Art-Net", OpCode 0x5000 (little-endian), version 14, sequence, physical, SubUni, Net,
+    // length (big-endian, even), data.
+    auto artDmx = [](int universe, int sequence, QByteArray data) {
+        if (data.size() % 2)
+            data.append('\0');
+        return QByteArray("Art-Net\0", 8) + Bytes({0x00, 0x50, 0, 14, sequence, 0, universe, 0}) +
+               Bytes({int(data.size()) >> 8, int(data.size()) & 0xFF}) + data;
+    };
+    const QByteArray white(510, char(0xFF));
+    const QByteArray black(510, '\0');
+    QUdpSocket sender;
+    const QHostAddress local(QHostAddress::LocalHost);
+    for (const QByteArray& packet :
+         {QByteArray("Art-Net"), artDmx(4, 1, white), artDmx(5, 1, Bytes({0xFF, 0, 0})), // frame 1
+          artDmx(4, 2, black),                                     // its LED 170 is lost
+          artDmx(4, 3, black), artDmx(5, 3, Bytes({0, 0, 0xFF}))}) // frame 3
+        sender.writeDatagram(packet, local, port);
+    ASSERT_EQ(WaitForExit(*record), 0) << record->readAllStandardError().toStdString();
+    EXPECT_EQ(Hex(ReadBytes(Path("OUT.TP2"))),
+              Hex(Tp2Frame(white + Bytes({0xFF, 0, 0})) + Tp2Frame(black + Bytes({0, 0, 0xFF}))));
+    out += record->readAllStandardOutput();
+    EXPECT_TRUE(out.contains("received: 2 frames, 1 malformed packet ignored, 1 incomplete frame dropped"))
+        << out.toStdString();
+}
+
 TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
     quint16 freePort = 0;
     {
