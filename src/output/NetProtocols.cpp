@@ -325,7 +325,9 @@ std::optional<LiveTarget> ParseLiveTarget(const QString& text, QString* error) {
         target.Host = QStringLiteral("multicast");
     }
     const QUrlQuery items(query);
-    for (const auto& [key, value] : items.queryItems(QUrl::FullyDecoded)) {
+    for (const auto& item : items.queryItems(QUrl::FullyDecoded)) {
+        const QString& key = item.first;
+        const QString& value = item.second;
         bool ok = false;
         const int number = value.toInt(&ok);
         auto inRange = [&](int low, int high) {
