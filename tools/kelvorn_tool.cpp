@@ -21,6 +21,9 @@
 #include "model/Tp2File.h"
 #include "output/FrameSink.h"
 #include "output/PlaySequencer.h"
+#include "output/NetProtocols.h"
+#include "output/ProtocolReceiver.h"
+#include "output/ProtocolSink.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
 #include "workspace/CardCheck.h"
@@ -38,6 +41,8 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QStringList>
+#include <QSysInfo>
+#include <QUuid>
 #include <QTextStream>
 
 #include <algorithm>
@@ -101,7 +106,8 @@ check found errors (check, write-card) or a frame draws more than the supply giv
 )";
 
 const char* const PlayHelp =
-    R"(Usage: kelvorn_tool play FILE (--serial DEVICE | --tpm2net HOST[:PORT]) [OPTIONS]
+    R"(Usage: kelvorn_tool play FILE (--serial DEVICE | --tpm2net HOST[:PORT] | --e131 HOST[:PORT]|multicast
+                           | --artnet HOST[:PORT] | --ddp HOST[:PORT]) [OPTIONS]
 
 Plays FILE as the editor's Send All does, on the same schedule: each frame falls due at its time,
 and when the line is still busy with a frame, the frames due meanwhile are skipped (and counted),
@@ -112,6 +118,15 @@ Options:
   --serial DEVICE     serial port (e.g. /dev/ttyUSB0 or ttyUSB0), 115200 baud
   --tpm2net HOST[:PORT]
                       network receiver (TPM2.net over UDP, port 65506 unless given; [IPv6]:PORT)
+  --e131 HOST[:PORT]|multicast
+                      E1.31 (sACN) receiver (port 5568), or "multicast": each universe to its group
+                      239.255.<high>.<low>; 170 LEDs per universe
+  --artnet HOST[:PORT]
+                      Art-Net node (ArtDmx, port 6454); 170 LEDs per universe
+  --ddp HOST[:PORT]   DDP receiver (port 4048), one packet with the push flag per frame
+  --universe U        first universe: E1.31 1..63999 (default 1), Art-Net port-address 0..32767
+                      (net * 256 + sub-net * 16 + universe, default 0)
+  --start-channel C   DMX channel 1..510 of the first LED in the first universe (default 1)
   --leds N            LED count 1..256 (default: the LEDs of FILE's first frame)
   --order GRB|RGB     color order of FILE and of the strip (default GRB)
   --fps F             frames per second 1..50 (default 25)
@@ -125,15 +140,25 @@ Exit codes: 0 success or interrupted, 1 FILE unreadable or without a complete fr
 )";
 
 const char* const RecordHelp =
-    R"(Usage: kelvorn_tool record --tpm2net [HOST:]PORT OUT --leds N [--frames K | --seconds S]
+    R"(Usage: kelvorn_tool record (--tpm2net | --e131 | --artnet | --ddp) [HOST:]PORT OUT --leds N
+                             [--frames K | --seconds S]
 
-Listens for TPM2.net packets (and plain TPM2 frames over UDP) and writes every frame received to
-OUT as a .TP2 file of N LEDs: longer frames are cut, shorter ones padded with black LEDs. A frame
-split over several packets is put together; malformed packets are counted and ignored. Recording
-ends after K frames, after S seconds, or on Ctrl+C; what was received is written in every case.
+Listens for TPM2.net packets (and plain TPM2 frames over UDP), E1.31, Art-Net or DDP and writes every
+frame received to OUT as a .TP2 file of N LEDs: longer frames are cut, shorter ones padded with black
+LEDs. A frame split over several packets is put together; malformed packets are counted and ignored.
+E1.31 and Art-Net: a frame is complete when all its universes (170 LEDs each) arrived with one
+sequence number; a frame missing a universe is dropped and counted. DDP: a frame is complete at the
+packet with the push flag. Recording ends after K frames, after S seconds, or on Ctrl+C; what was
+received is written in every case.
 
 Options:
   --tpm2net [HOST:]PORT  address to listen on (default: all interfaces), e.g. 65506 or 127.0.0.1:65506
+  --e131 [HOST:]PORT     E1.31 (sACN) on PORT (5568 is the protocol's), of 127.0.0.1 unless HOST is
+                         given (0.0.0.0 for all interfaces)
+  --artnet [HOST:]PORT   Art-Net ArtDmx (6454 is the protocol's), 127.0.0.1 unless HOST is given
+  --ddp [HOST:]PORT      DDP (4048 is the protocol's), 127.0.0.1 unless HOST is given
+  --universe U           E1.31 / Art-Net: the first universe (default 1 / 0)
+  --start-channel C      E1.31 / Art-Net: the channel 1..510 of the first LED (default 1)
   --leds N               LED count 1..256 of OUT
   --order GRB|RGB        color order of the received bytes and of OUT (default GRB)
   --frames K             stop after K frames (1..1000000)
@@ -355,9 +380,11 @@ QString Fixed(double value) {
 
 int RunPlay(const QStringList& rest) {
     const ToolArguments args =
-        ParseArgs(rest, {QStringLiteral("serial"), QStringLiteral("tpm2net"), QStringLiteral("leds"),
-                         QStringLiteral("order"), QStringLiteral("fps"), QStringLiteral("loops"),
-                         QStringLiteral("brightness"), QStringLiteral("range")});
+        ParseArgs(rest, {QStringLiteral("serial"), QStringLiteral("tpm2net"), QStringLiteral("e131"),
+                         QStringLiteral("artnet"), QStringLiteral("ddp"), QStringLiteral("universe"),
+                         QStringLiteral("start-channel"), QStringLiteral("leds"), QStringLiteral("order"),
+                         QStringLiteral("fps"), QStringLiteral("loops"), QStringLiteral("brightness"),
+                         QStringLiteral("range")});
     if (args.Help) {
         Out() << PlayHelp;
         return ExitOk;
@@ -365,15 +392,43 @@ int RunPlay(const QStringList& rest) {
     ExpectPositionals(args, {QStringLiteral("FILE")});
     const bool serial = args.Options.contains(QStringLiteral("serial"));
     const bool net = args.Options.contains(QStringLiteral("tpm2net"));
-    if (serial == net)
-        throw UsageError(QStringLiteral("give either --serial DEVICE or --tpm2net HOST[:PORT]"));
+    QString lineOption;
+    int lines = 0;
+    for (const QString& name : {QStringLiteral("serial"), QStringLiteral("tpm2net"), QStringLiteral("e131"),
+                                QStringLiteral("artnet"), QStringLiteral("ddp")})
+        if (args.Options.contains(name)) {
+            lineOption = name;
+            ++lines;
+        }
+    if (lines != 1)
+        throw UsageError(
+            QStringLiteral("give one of --serial DEVICE, --tpm2net HOST[:PORT], --e131 HOST|multicast, "
+                           "--artnet HOST or --ddp HOST"));
+    const bool dmx = lineOption == QLatin1String("e131") || lineOption == QLatin1String("artnet");
+    for (const QString& name : {QStringLiteral("universe"), QStringLiteral("start-channel")})
+        if (args.Options.contains(name) && !dmx)
+            throw UsageError(QStringLiteral("--%1 goes with --e131 or --artnet").arg(name));
     const int order = OrderOption(args, QStringLiteral("order"), 0);
     const int fps = IntOption(args, QStringLiteral("fps"), 1, 50, 25);
     const int loops = IntOption(args, QStringLiteral("loops"), 0, 255, 1);
     const int brightness = IntOption(args, QStringLiteral("brightness"), 0, 100, 100);
     const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
     QString target;
-    if (net) {
+    if (!serial && !net) {
+        QString text = lineOption + QLatin1String("://") + args.Options.value(lineOption);
+        if (dmx) {
+            const bool e131 = lineOption == QLatin1String("e131");
+            const int universe = IntOption(args, QStringLiteral("universe"), e131 ? 1 : 0,
+                                           e131 ? E131UniverseMax : ArtNetUniverseMax, e131 ? 1 : 0);
+            const int start = IntOption(args, QStringLiteral("start-channel"), 1, DmxSlots - 2, 1);
+            text += QStringLiteral("?universe=%1&start=%2").arg(universe).arg(start);
+        }
+        QString problem;
+        const auto parsed = ParseLiveTarget(text, &problem);
+        if (!parsed)
+            throw UsageError(QStringLiteral("--%1: %2").arg(lineOption, problem));
+        target = LiveTargetText(*parsed);
+    } else if (net) {
         QString problem;
         const auto parsed = ParseNetTarget(args.Options.value(QStringLiteral("tpm2net")), &problem);
         if (!parsed)
@@ -403,15 +458,28 @@ int RunPlay(const QStringList& rest) {
         auto comm = std::make_unique<SerialLink>();
         comm->SetPortNameSource([target] { return target; });
         sink = std::move(comm);
-    } else {
+    } else if (net) {
         auto udp = std::make_unique<Tpm2NetSink>();
         udp->SetTarget(target);
+        sink = std::move(udp);
+    } else {
+        auto udp = std::make_unique<ProtocolSink>();
+        udp->SetTarget(target);
+        // Without the window's settings the identifier is derived from the machine: stable across runs.
+        const QByteArray cid =
+            QUuid::createUuidV5(QUuid(), QSysInfo::machineUniqueId() + "kelvorn_tool").toRfc4122();
+        E131Source source;
+        std::copy(cid.begin(), cid.end(), source.Cid.begin());
+        udp->SetSource(source);
         sink = std::move(udp);
     }
     const LineFigures line = sink->Figures(store.LedCount());
     if (line.MaxFps > 0)
         Out() << "line: " << line.FrameBytes << " bytes per frame, " << Fixed(line.FrameMs)
               << " ms per frame, at most " << Fixed(line.MaxFps) << " frames/s\n";
+    else if (!line.Protocol.isEmpty())
+        Out() << "line: " << Plural(line.Packets, "packet", "packets") << " of " << line.Protocol << ", "
+              << line.FrameBytes << " bytes per frame to " << target << ", no line limit\n";
     else
         Out() << "line: " << line.FrameBytes << " bytes per packet to " << target << ", no line limit\n";
     if (line.MaxFps > 0 && fps > line.MaxFps)
@@ -463,15 +531,42 @@ int RunPlay(const QStringList& rest) {
 
 int RunRecord(const QStringList& rest) {
     const ToolArguments args =
-        ParseArgs(rest, {QStringLiteral("tpm2net"), QStringLiteral("leds"), QStringLiteral("order"),
-                         QStringLiteral("frames"), QStringLiteral("seconds")});
+        ParseArgs(rest, {QStringLiteral("tpm2net"), QStringLiteral("e131"), QStringLiteral("artnet"),
+                         QStringLiteral("ddp"), QStringLiteral("universe"), QStringLiteral("start-channel"),
+                         QStringLiteral("leds"), QStringLiteral("order"), QStringLiteral("frames"),
+                         QStringLiteral("seconds")});
     if (args.Help) {
         Out() << RecordHelp;
         return ExitOk;
     }
     ExpectPositionals(args, {QStringLiteral("OUT")});
-    if (!args.Options.contains(QStringLiteral("tpm2net")))
-        throw UsageError(QStringLiteral("give --tpm2net [HOST:]PORT to listen on"));
+    QString lineOption;
+    int lines = 0;
+    for (const QString& name :
+         {QStringLiteral("tpm2net"), QStringLiteral("e131"), QStringLiteral("artnet"), QStringLiteral("ddp")})
+        if (args.Options.contains(name)) {
+            lineOption = name;
+            ++lines;
+        }
+    if (lines != 1)
+        throw UsageError(
+            QStringLiteral("give one of --tpm2net, --e131, --artnet or --ddp with [HOST:]PORT to listen on"));
+    const bool tpm2 = lineOption == QLatin1String("tpm2net");
+    const bool dmx = lineOption == QLatin1String("e131") || lineOption == QLatin1String("artnet");
+    for (const QString& name : {QStringLiteral("universe"), QStringLiteral("start-channel")})
+        if (args.Options.contains(name) && !dmx)
+            throw UsageError(QStringLiteral("--%1 goes with --e131 or --artnet").arg(name));
+    const NetProtocol protocol = lineOption == QLatin1String("e131")     ? NetProtocol::E131
+                                 : lineOption == QLatin1String("artnet") ? NetProtocol::ArtNet
+                                 : lineOption == QLatin1String("ddp")    ? NetProtocol::Ddp
+                                                                         : NetProtocol::Tpm2Net;
+    DmxLayout layout;
+    if (dmx) {
+        const bool e131 = protocol == NetProtocol::E131;
+        layout.Universe = IntOption(args, QStringLiteral("universe"), e131 ? 1 : 0,
+                                    e131 ? E131UniverseMax : ArtNetUniverseMax, e131 ? 1 : 0);
+        layout.StartChannel = IntOption(args, QStringLiteral("start-channel"), 1, DmxSlots - 2, 1);
+    }
     if (!args.Options.contains(QStringLiteral("leds")))
         throw UsageError(QStringLiteral("give --leds N, the LED count of the recording"));
     const int leds = IntOption(args, QStringLiteral("leds"), 1, 256, 0);
@@ -485,21 +580,23 @@ int RunRecord(const QStringList& rest) {
     if (!outCheck.Problem.isEmpty())
         throw OutputError(QStringLiteral("cannot write %1: %2").arg(args.Positional[0], outCheck.Problem));
 
-    // "[HOST:]PORT": a bare number is the port on all interfaces.
-    const QString where = args.Options.value(QStringLiteral("tpm2net")).trimmed();
-    QHostAddress address(QHostAddress::Any);
+    // "[HOST:]PORT": a bare number is the port on all interfaces for TPM2.net (as ever), on the loopback
+    // address for the other protocols (all interfaces only when asked for).
+    const QString where = args.Options.value(lineOption).trimmed();
+    QHostAddress address(tpm2 ? QHostAddress::Any : QHostAddress::LocalHost);
     std::uint16_t port = 0;
     bool ok = false;
     const int bare = where.toInt(&ok);
     if (ok) {
         if (bare < 1 || bare > 65535)
-            throw UsageError(QStringLiteral("--tpm2net: the port must be a number from 1 to 65535"));
+            throw UsageError(
+                QStringLiteral("--%1: the port must be a number from 1 to 65535").arg(lineOption));
         port = std::uint16_t(bare);
     } else {
         QString problem;
         const auto parsed = ParseNetTarget(where, &problem);
         if (!parsed)
-            throw UsageError(QStringLiteral("--tpm2net: %1").arg(problem));
+            throw UsageError(QStringLiteral("--%1: %2").arg(lineOption, problem));
         port = parsed->Port;
         address = QHostAddress(parsed->Host);
         if (address.isNull()) {
@@ -510,14 +607,15 @@ int RunRecord(const QStringList& rest) {
         }
     }
 
-    Tpm2NetReceiver receiver;
+    Tpm2NetReceiver tpm2Receiver;
+    ProtocolReceiver otherReceiver(protocol, layout, leds);
     QString error;
-    if (!receiver.Listen(address, port, &error))
+    if (!(tpm2 ? tpm2Receiver.Listen(address, port, &error) : otherReceiver.Listen(address, port, &error)))
         throw LineError(error);
     FrameStore store(leds, 1);
     int frames = 0;
     QEventLoop loop;
-    QObject::connect(&receiver, &Tpm2NetReceiver::frameReceived, [&](const QByteArray& bytes) {
+    const auto take = [&](const QByteArray& bytes) {
         if (maxFrames > 0 && frames >= maxFrames)
             return;
         AppendLedBytes(store, bytes, order);
@@ -525,7 +623,9 @@ int RunRecord(const QStringList& rest) {
             store.RemoveFrames(0, 1); // the store's placeholder frame
         if (maxFrames > 0 && frames >= maxFrames)
             loop.quit();
-    });
+    };
+    QObject::connect(&tpm2Receiver, &Tpm2NetReceiver::frameReceived, take);
+    QObject::connect(&otherReceiver, &ProtocolReceiver::frameReceived, take);
     const auto notifier = CatchInterrupt([&] { loop.quit(); });
     QTimer stopTimer;
     if (seconds > 0) {
@@ -535,13 +635,20 @@ int RunRecord(const QStringList& rest) {
     const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol
                               ? QStringLiteral("[%1]").arg(address.toString())
                               : address.toString();
-    Out() << "listening on " << shown << ':' << receiver.BoundPort() << '\n';
+    Out() << "listening on " << shown << ':' << (tpm2 ? tpm2Receiver.BoundPort() : otherReceiver.BoundPort())
+          << '\n';
     Out().flush();
     loop.exec();
-    receiver.Close();
+    tpm2Receiver.Close();
+    otherReceiver.Close();
 
+    const int malformed = tpm2 ? tpm2Receiver.Malformed() : otherReceiver.Malformed();
     Out() << "received: " << Plural(frames, "frame", "frames") << ", "
-          << Plural(receiver.Malformed(), "malformed packet", "malformed packets") << " ignored\n";
+          << Plural(malformed, "malformed packet", "malformed packets") << " ignored";
+    if (dmx)
+        Out() << ", " << Plural(otherReceiver.Dropped(), "incomplete frame", "incomplete frames")
+              << " dropped";
+    Out() << '\n';
     if (frames == 0)
         throw InputError(QStringLiteral("no frame received; nothing written to %1").arg(args.Positional[0]));
     const QString out = args.Positional[0];

@@ -6,6 +6,7 @@
 #include "power/PowerFile.h"
 #include "editor/EditorHost.h"
 #include "model/FrameClipboard.h"
+#include "output/NetProtocols.h"
 #include "workspace/CardCheck.h"
 #include "workspace/EntryList.h"
 #include "workspace/IniFile.h"
@@ -129,6 +130,8 @@ public:
     void SetConfigChanged() override { ConfigChanged = true; }
     QStringList NetworkTargets() const override { return m_netTargetList; }
     FrameSink& OutputSink(const QString& output) override;
+    // This installation's E1.31 source identifier, generated on first use and kept in the settings.
+    E131Cid E131SourceCid();
     QString EntryOutput(const QString& filePath) const override;
     void SetEntryOutput(const QString& filePath, const QString& output) override;
     std::vector<std::pair<QString, QString>> ExtraOutputs() const override;
@@ -463,7 +466,7 @@ private:
     QString m_imageImportChoicesText; // IMAGES/Import of the settings file
     QString m_generateChoicesText;    // GENERATE/Last of the settings file
     // One sender per network target used so far; kept until the end, as playbacks may still hold one.
-    std::map<QString, std::unique_ptr<Tpm2NetSink>> m_netSinks;
+    std::map<QString, std::unique_ptr<FrameSink>> m_netSinks;
     CheckWindow* m_checkForm = nullptr;
     CheckRunner* m_checkRunner = nullptr;
     QTimer* m_checkShowTimer = nullptr; // shows the progress of a check that takes longer than a moment

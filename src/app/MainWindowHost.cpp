@@ -17,6 +17,7 @@
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/NetTargetsDialog.h"
 #include "dialogs/ThemeIcon.h"
+#include "output/ProtocolSink.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
 #include "workspace/IniKeys.h"
@@ -47,8 +48,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 FrameSink& MainWindow::OutputSink(const QString& output) {
@@ -56,14 +59,39 @@ FrameSink& MainWindow::OutputSink(const QString& output) {
     const QString line = PreviewLine(output);
     FrameSink* sink = m_comm;
     if (!line.isEmpty() && m_netTargetList.contains(line)) {
-        std::unique_ptr<Tpm2NetSink>& net = m_netSinks[line];
+        std::unique_ptr<FrameSink>& net = m_netSinks[line];
         if (!net) {
-            net = std::make_unique<Tpm2NetSink>();
-            net->SetTarget(line);
+            const std::optional<LiveTarget> target = ParseLiveTarget(line);
+            if (target && target->Protocol != NetProtocol::Tpm2Net) {
+                auto other = std::make_unique<ProtocolSink>();
+                other->SetTarget(line);
+                other->SetSource({E131SourceCid(), QStringLiteral("Kelvorn"), target->Priority});
+                net = std::move(other);
+            } else {
+                auto tpm2 = std::make_unique<Tpm2NetSink>();
+                tpm2->SetTarget(line);
+                net = std::move(tpm2);
+            }
         }
         sink = net.get();
     }
     return SinkWithPreview(output, *sink);
+}
+
+E131Cid MainWindow::E131SourceCid() {
+    const QByteArray stored = QByteArray::fromHex(
+        m_iniMain.ReadString(IniKeys::SecE131, IniKeys::E131CidKey, QString()).toLatin1());
+    QByteArray cid = stored;
+    if (cid.size() != 16) {
+        // Generated once and kept, so receivers see the same source across sessions.
+        cid = QUuid::createUuid().toRfc4122();
+        m_iniMain.Update([&](IniImage& image) {
+            image.WriteString(IniKeys::SecE131, IniKeys::E131CidKey, QString::fromLatin1(cid.toHex()));
+        });
+    }
+    E131Cid result{};
+    std::copy(cid.begin(), cid.end(), result.begin());
+    return result;
 }
 
 QString MainWindow::EntryOutput(const QString& filePath) const {

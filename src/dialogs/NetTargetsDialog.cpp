@@ -1,7 +1,10 @@
 #include "dialogs/NetTargetsDialog.h"
 
 #include "dialogs/DialogPlacement.h"
+#include "output/NetProtocols.h"
 #include "output/Tpm2Net.h"
+
+#include <QComboBox>
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -16,9 +19,10 @@ NetTargetsDialog::NetTargetsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Network targets"));
     auto* layout = new QVBoxLayout(this);
     auto* intro =
-        new QLabel(QStringLiteral("Receivers of live output over TPM2.net (UDP). Each editor chooses "
-                                  "its output; receivers listen on port %1 unless a port is given.")
-                       .arg(Tpm2NetPort),
+        new QLabel(QStringLiteral("Receivers of live output over the network (UDP): TPM2.net, E1.31 (sACN), "
+                                  "Art-Net or DDP. Each editor chooses its output. Write e.g. 192.168.1.50, "
+                                  "e131://192.168.1.50?universe=1, e131://multicast?universe=1, "
+                                  "artnet://192.168.1.50?universe=0 or ddp://192.168.1.50."),
                    this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -27,6 +31,13 @@ NetTargetsDialog::NetTargetsDialog(QWidget* parent) : QDialog(parent) {
     List->setAccessibleName(QStringLiteral("Network targets"));
     layout->addWidget(List);
     auto* row = new QHBoxLayout;
+    ProtocolCombo = new QComboBox(this);
+    ProtocolCombo->setObjectName(QStringLiteral("ProtocolCombo"));
+    ProtocolCombo->setAccessibleName(QStringLiteral("Protocol"));
+    for (const NetProtocol protocol :
+         {NetProtocol::Tpm2Net, NetProtocol::E131, NetProtocol::ArtNet, NetProtocol::Ddp})
+        ProtocolCombo->addItem(ProtocolName(protocol), int(protocol));
+    ProtocolCombo->setToolTip(QStringLiteral("The protocol of a target written without one"));
     TargetEdit = new QLineEdit(this);
     TargetEdit->setObjectName(QStringLiteral("TargetEdit"));
     TargetEdit->setAccessibleName(QStringLiteral("Host or address"));
@@ -35,6 +46,7 @@ NetTargetsDialog::NetTargetsDialog(QWidget* parent) : QDialog(parent) {
     AddButton->setObjectName(QStringLiteral("AddButton"));
     RemoveButton = new QPushButton(QStringLiteral("Remove"), this);
     RemoveButton->setObjectName(QStringLiteral("RemoveButton"));
+    row->addWidget(ProtocolCombo);
     row->addWidget(TargetEdit, 1);
     row->addWidget(AddButton);
     row->addWidget(RemoveButton);
@@ -70,12 +82,16 @@ QStringList NetTargetsDialog::Targets() const {
 
 bool NetTargetsDialog::AddTarget() {
     QString problem;
-    const auto target = ParseNetTarget(TargetEdit->text(), &problem);
+    QString written = TargetEdit->text().trimmed();
+    const auto chosen = NetProtocol(ProtocolCombo->currentData().toInt());
+    if (!written.contains(QLatin1String("://")) && chosen != NetProtocol::Tpm2Net)
+        written = ProtocolScheme(chosen) + QLatin1String("://") + written;
+    const auto target = ParseLiveTarget(written, &problem);
     if (!target) {
         ProblemLabel->setText(problem);
         return false;
     }
-    const QString text = NetTargetText(*target);
+    const QString text = LiveTargetText(*target);
     if (Targets().contains(text)) {
         ProblemLabel->setText(QStringLiteral("%1 is in the list already").arg(text));
         return false;

@@ -244,7 +244,9 @@ public:
     QLabel* RateWarningLabel = nullptr;
     QLabel* AchievedLabel = nullptr;
     QPushButton* RecordButton = nullptr;
+    QComboBox* RecordProtocolCombo = nullptr;
     QSpinBox* RecordPortSpin = nullptr;
+    QSpinBox* RecordUniverseSpin = nullptr;
     QCheckBox* RecordLoopbackCheck = nullptr;
     QLabel* RecordedLabel = nullptr;
     QMenu* GridMenu = nullptr;

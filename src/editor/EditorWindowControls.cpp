@@ -364,7 +364,9 @@ QWidget* EditorWindow::BuildOutputPanel() {
     RateWarningLabel = OutputArea->RateWarningLabel;
     AchievedLabel = OutputArea->AchievedLabel;
     RecordButton = OutputArea->RecordButton;
+    RecordProtocolCombo = OutputArea->RecordProtocolCombo;
     RecordPortSpin = OutputArea->RecordPortSpin;
+    RecordUniverseSpin = OutputArea->RecordUniverseSpin;
     RecordLoopbackCheck = OutputArea->RecordLoopbackCheck;
     RecordedLabel = OutputArea->RecordedLabel;
     OutputArea->SetOpen(m_host.OutputPanelOpen());

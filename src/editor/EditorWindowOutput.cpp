@@ -31,6 +31,7 @@
 #include "preview/PreviewSink.h"
 
 #include <QAction>
+#include <initializer_list>
 #include <QBuffer>
 #include <QActionGroup>
 #include <QApplication>
@@ -143,6 +144,10 @@ void EditorWindow::UpdateLineFigures() {
         LineLabel->setText(QStringLiteral("%1: %2 bytes per frame; the preview window sets no limit")
                                .arg(ledsText)
                                .arg(line.FrameBytes));
+    } else if (!line.Protocol.isEmpty()) {
+        LineLabel->setText(QStringLiteral("%1: %2 of %3, %4 bytes per frame; the network sets no limit")
+                               .arg(ledsText, Plural(line.Packets, "packet", "packets"), line.Protocol)
+                               .arg(line.FrameBytes));
     } else {
         LineLabel->setText(QStringLiteral("%1: %2 bytes per packet; the network sets no limit")
                                .arg(ledsText)
@@ -175,6 +180,10 @@ void EditorWindow::ToggleRecording() {
         return;
     }
     QString error;
+    DmxLayout layout;
+    layout.Universe = RecordUniverseSpin->value();
+    m_recorder->SetProtocol(NetProtocol(RecordProtocolCombo->currentData().toInt()), layout,
+                            m_host.LedCount());
     if (!m_recorder->Start(std::uint16_t(RecordPortSpin->value()), RecordLoopbackCheck->isChecked(),
                            m_host.ColorOrder(), Info().FramesPerSec, &error)) {
         RecordButton->setChecked(false);
@@ -184,18 +193,21 @@ void EditorWindow::ToggleRecording() {
         return;
     }
     RecordButton->setChecked(true);
-    RecordPortSpin->setEnabled(false);
-    RecordLoopbackCheck->setEnabled(false);
+    RecorderChanged();
 }
 
 void EditorWindow::RecorderChanged() {
     const bool recording = m_recorder->IsRecording();
-    RecordPortSpin->setEnabled(!recording);
-    RecordLoopbackCheck->setEnabled(!recording);
+    for (QWidget* choice : std::initializer_list<QWidget*>{RecordProtocolCombo, RecordPortSpin,
+                                                           RecordUniverseSpin, RecordLoopbackCheck})
+        choice->setEnabled(!recording);
     QString text = Plural(m_recorder->Appended(), "frame", "frames") + QStringLiteral(" recorded");
     if (m_recorder->Malformed() > 0)
         text +=
             QStringLiteral(", %1 ignored").arg(Plural(m_recorder->Malformed(), "bad packet", "bad packets"));
+    if (m_recorder->Dropped() > 0)
+        text += QStringLiteral(", %1 dropped (a universe was missing)")
+                    .arg(Plural(m_recorder->Dropped(), "incomplete frame", "incomplete frames"));
     RecordedLabel->setText(text);
     // The frames of one recording are one step; the next recording starts another.
     if (!recording)

@@ -1,6 +1,7 @@
 #include "editor/OutputPanel.h"
 
 #include "editor/EditorIcons.h"
+#include "output/NetProtocols.h"
 #include "output/Tpm2Net.h"
 
 #include <QCheckBox>
@@ -102,23 +103,51 @@ OutputPanel::OutputPanel(QWidget* parent) : QFrame(parent) {
     RecordButton->setCheckable(true);
     RecordButton->setToolTip(
         QStringLiteral("Append the frames another program sends over TPM2.net (or plain TPM2 "
-                       "over UDP) to this animation, at its frame rate"));
+                       "over UDP), E1.31, Art-Net or DDP to this animation, at its frame rate"));
+    RecordProtocolCombo = new QComboBox(Details);
+    RecordProtocolCombo->setObjectName(QStringLiteral("RecordProtocolCombo"));
+    RecordProtocolCombo->setAccessibleName(QStringLiteral("Record protocol"));
+    for (const NetProtocol protocol :
+         {NetProtocol::Tpm2Net, NetProtocol::E131, NetProtocol::ArtNet, NetProtocol::Ddp})
+        RecordProtocolCombo->addItem(ProtocolName(protocol), int(protocol));
+    RecordProtocolCombo->setToolTip(QStringLiteral("The protocol the other program sends"));
     RecordPortSpin = new QSpinBox(Details);
     RecordPortSpin->setObjectName(QStringLiteral("RecordPortSpin"));
     RecordPortSpin->setAccessibleName(QStringLiteral("Record port"));
     RecordPortSpin->setRange(1, 65535);
     RecordPortSpin->setValue(Tpm2NetPort);
     RecordPortSpin->setPrefix(QStringLiteral("UDP port "));
+    RecordUniverseSpin = new QSpinBox(Details);
+    RecordUniverseSpin->setObjectName(QStringLiteral("RecordUniverseSpin"));
+    RecordUniverseSpin->setAccessibleName(QStringLiteral("Record universe"));
+    RecordUniverseSpin->setPrefix(QStringLiteral("universe "));
+    RecordUniverseSpin->setToolTip(
+        QStringLiteral("The first universe of the frame (E1.31 and Art-Net; 170 LEDs per universe)"));
     RecordLoopbackCheck = new QCheckBox(QStringLiteral("This computer only"), Details);
     RecordLoopbackCheck->setObjectName(QStringLiteral("RecordLoopbackCheck"));
     RecordLoopbackCheck->setAccessibleName(QStringLiteral("This computer only"));
     RecordLoopbackCheck->setToolTip(
         QStringLiteral("Listen on the loopback interface only, so other machines cannot send"));
+    RecordLoopbackCheck->setChecked(true); // other machines only by the user's choice
+    // Each protocol's own port and first universe.
+    auto protocolChosen = [this] {
+        const auto protocol = NetProtocol(RecordProtocolCombo->currentData().toInt());
+        const bool dmx = protocol == NetProtocol::E131 || protocol == NetProtocol::ArtNet;
+        RecordPortSpin->setValue(DefaultPort(protocol));
+        RecordUniverseSpin->setRange(protocol == NetProtocol::E131 ? 1 : 0,
+                                     protocol == NetProtocol::E131 ? E131UniverseMax : ArtNetUniverseMax);
+        RecordUniverseSpin->setValue(protocol == NetProtocol::E131 ? 1 : 0);
+        RecordUniverseSpin->setVisible(dmx);
+    };
+    connect(RecordProtocolCombo, &QComboBox::currentIndexChanged, this, protocolChosen);
+    protocolChosen();
     RecordedLabel = valueLabel(QStringLiteral("RecordedLabel"), QStringLiteral("Recorded frames"));
     auto* recordRow = new QHBoxLayout;
     recordRow->setSpacing(8);
     recordRow->addWidget(RecordButton);
+    recordRow->addWidget(RecordProtocolCombo);
     recordRow->addWidget(RecordPortSpin);
+    recordRow->addWidget(RecordUniverseSpin);
     recordRow->addWidget(RecordLoopbackCheck);
     recordRow->addStretch(1);
     details->addLayout(recordRow);

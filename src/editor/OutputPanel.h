@@ -28,7 +28,9 @@ public:
     QLabel* RateWarningLabel = nullptr;
     QLabel* AchievedLabel = nullptr;
     QPushButton* RecordButton = nullptr;
+    QComboBox* RecordProtocolCombo = nullptr;
     QSpinBox* RecordPortSpin = nullptr;
+    QSpinBox* RecordUniverseSpin = nullptr;
     QCheckBox* RecordLoopbackCheck = nullptr;
     QLabel* RecordedLabel = nullptr;
     // Everything below the first row.

@@ -15,6 +15,9 @@ struct LineFigures {
     int FrameBytes = 0;
     double FrameMs = 0;
     double MaxFps = 0;
+    // A network protocol that splits a frame: its name and the packets of one frame (empty: one packet).
+    QString Protocol;
+    int Packets = 1;
 };
 
 // Serial link at 115200 baud, 10 bit times per byte (start, 8 data, stop): 3 * leds + 5 bytes a frame.

@@ -379,11 +379,31 @@ FrameRecorder::FrameRecorder(AppendLeds append, QObject* parent)
     connect(&m_receiver, &Tpm2NetReceiver::malformedReceived, this, &FrameRecorder::changed);
 }
 
+void FrameRecorder::SetProtocol(NetProtocol protocol, const DmxLayout& layout, int leds) {
+    m_protocol = protocol;
+    m_layout = layout;
+    m_leds = leds;
+}
+
 bool FrameRecorder::Start(std::uint16_t port, bool loopbackOnly, int colorOrder, int framesPerSec,
                           QString* error) {
     Stop();
-    if (!m_receiver.Listen(port, loopbackOnly, error))
-        return false;
+    if (m_protocol == NetProtocol::Tpm2Net) {
+        m_other.reset();
+        if (!m_receiver.Listen(port, loopbackOnly, error))
+            return false;
+    } else {
+        m_other = std::make_unique<ProtocolReceiver>(m_protocol, m_layout, m_leds);
+        connect(m_other.get(), &ProtocolReceiver::frameReceived, this, [this](const QByteArray& bytes) {
+            m_latest = bytes;
+            m_fresh = true;
+        });
+        const QHostAddress address(loopbackOnly ? QHostAddress::LocalHost : QHostAddress::Any);
+        if (!m_other->Listen(address, port, error)) {
+            m_other.reset();
+            return false;
+        }
+    }
     m_colorOrder = colorOrder;
     m_appended = 0;
     m_fresh = false;
@@ -393,12 +413,14 @@ bool FrameRecorder::Start(std::uint16_t port, bool loopbackOnly, int colorOrder,
 }
 
 void FrameRecorder::Stop() {
-    if (!m_receiver.IsListening())
+    if (!IsRecording())
         return;
     m_timer.stop();
     // A frame that arrived after the last tick is kept.
     Tick();
     m_receiver.Close();
+    if (m_other)
+        m_other->Close(); // kept for its figures until the next Start
     emit changed();
 }
 

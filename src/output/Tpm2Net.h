@@ -2,6 +2,7 @@
 
 #include "model/FrameBuffer.h"
 #include "output/FrameSink.h"
+#include "output/ProtocolReceiver.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -149,13 +150,19 @@ public:
     FrameRecorder(FrameStore& store, QObject* parent = nullptr);
     FrameRecorder(AppendLeds append, QObject* parent = nullptr);
 
+    // What Start listens for: TPM2.net (the default), or E1.31, Art-Net or DDP with frames of `leds`
+    // LEDs on the universes of `layout` (ProtocolReceiver). Takes effect at the next Start.
+    void SetProtocol(NetProtocol protocol, const DmxLayout& layout, int leds);
     // Starts listening and appending; false with `error` set when the port cannot be bound.
+    // `loopbackOnly`: on the loopback interface only (other machines cannot send).
     bool Start(std::uint16_t port, bool loopbackOnly, int colorOrder, int framesPerSec, QString* error);
     void Stop();
-    bool IsRecording() const { return m_receiver.IsListening(); }
+    bool IsRecording() const { return m_receiver.IsListening() || (m_other && m_other->IsListening()); }
 
     int Appended() const { return m_appended; }
-    int Malformed() const { return m_receiver.Malformed(); }
+    int Malformed() const { return m_receiver.Malformed() + (m_other ? m_other->Malformed() : 0); }
+    // Frames of E1.31 or Art-Net that lacked a universe.
+    int Dropped() const { return m_other ? m_other->Dropped() : 0; }
     const Tpm2NetReceiver& Receiver() const { return m_receiver; }
 
 signals:
@@ -167,6 +174,10 @@ private:
 
     AppendLeds m_append;
     Tpm2NetReceiver m_receiver;
+    NetProtocol m_protocol = NetProtocol::Tpm2Net;
+    DmxLayout m_layout;
+    int m_leds = 0;
+    std::unique_ptr<ProtocolReceiver> m_other;
     QTimer m_timer;
     QByteArray m_latest;
     bool m_fresh = false;

@@ -22,6 +22,9 @@ constexpr int SettingsVersion = 14;
 inline const QString SecNetwork = QStringLiteral("NETWORK");
 inline const QString TargetKeyStem = QStringLiteral("Target");
 inline const QString SecOutput = QStringLiteral("OUTPUT");
+// The E1.31 source identifier (CID) of this installation: 32 hex digits, generated once.
+inline const QString SecE131 = QStringLiteral("E131");
+inline const QString E131CidKey = QStringLiteral("Cid");
 inline const QString SecRecent = QStringLiteral("Recent");
 // The editor's choices for importing pictures ("axis=0;sample=2;...").
 inline const QString SecImages = QStringLiteral("IMAGES");

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/NetTargetsDialog.h"
 #include "output/PlaySequencer.h"
+#include "output/NetProtocols.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
 #include "preview/PreviewSink.h"
@@ -40,6 +41,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QUdpSocket>
+#include <QNetworkDatagram>
 
 #include <csignal>
 #include <memory>
@@ -97,6 +100,7 @@ private slots:
     void newEntry();
     void networkTargetsAndOutputsLiveInTheSettings();
     void openEditorsFollowTheNetworkTargets();
+    void targetsOfEveryProtocolSendTheirPackets();
     void closingWhileTheLineIsStuckEndsEveryOutputThread();
     void checkCardAndWriteToCard();
     void checkAndWriteSaveUnsavedWorkFirst();
@@ -1229,4 +1233,77 @@ void TstMain::networkTargetsAndOutputsLiveInTheSettings() {
     QCOMPARE(again.NetworkTargets(), targets);
     QCOMPARE(again.EntryOutput(entry), QStringLiteral("[::1]:7000"));
     QCOMPARE(again.EntryOutput(m_ws + QStringLiteral("/OTHER.TP2")), QString());
+}
+
+void TstMain::targetsOfEveryProtocolSendTheirPackets() {
+    MainWindow& main = OpenWorkspace(ConfigWithEntries(1));
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QString port = QString::number(receiver.localPort());
+    QTimer::singleShot(0, &main, [&main, &port] {
+        NetTargetsDialog& dialog = main.NetTargets();
+        // Without a protocol in the text the chosen one applies; a text that names one keeps it.
+        dialog.ProtocolCombo->setCurrentIndex(dialog.ProtocolCombo->findText(QStringLiteral("E1.31")));
+        for (const QString& text : {QStringLiteral("127.0.0.1:%1?universe=5&per=2"),
+                                    QStringLiteral("artnet://127.0.0.1:%1?universe=16&per=3"),
+                                    QStringLiteral("ddp://127.0.0.1:%1")}) {
+            dialog.TargetEdit->setText(text.arg(port));
+            QVERIFY2(dialog.AddTarget(), qPrintable(dialog.ProblemLabel->text()));
+        }
+        dialog.accept();
+    });
+    main.NetTargetsButton->click();
+    const QStringList targets = {QStringLiteral("e131://127.0.0.1:%1?universe=5&per=2").arg(port),
+                                 QStringLiteral("artnet://127.0.0.1:%1?universe=16&per=3").arg(port),
+                                 QStringLiteral("ddp://127.0.0.1:%1").arg(port)};
+    QCOMPARE(main.NetworkTargets(), targets);
+
+    main.ShowEditor(0);
+    auto* form = qobject_cast<EditorWindow*>(main.EditorAt(0)->Window());
+    QVERIFY(form);
+    auto sendTo = [&](const QString& target) {
+        form->OutputCombo->setCurrentIndex(form->OutputCombo->findData(target));
+        QSignalSpy sent(&form->Playback(), &LivePlayback::frameSent);
+        form->SendMarked();
+        QVERIFY(sent.wait(5000));
+    };
+    auto next = [&receiver]() -> QByteArray {
+        if (!QTest::qWaitFor([&] { return receiver.hasPendingDatagrams(); }, 5000))
+            return {};
+        return receiver.receiveDatagram().data();
+    };
+
+    // The entry's 4 LEDs: two universes of E1.31 and Art-Net (2 and 3 LEDs per universe), one DDP packet.
+    sendTo(targets[0]);
+    QCOMPARE(form->LineLabel->text(),
+             QStringLiteral("4 LEDs: 2 packets of E1.31, 264 bytes per frame; the network sets no limit"));
+    const auto first = ParseE131(next());
+    const auto second = ParseE131(next());
+    QVERIFY(first && second);
+    QCOMPARE(first->Universe, 5);
+    QCOMPARE(second->Universe, 6);
+    QCOMPARE(first->Channels.size(), 6);
+    QCOMPARE(second->Channels.size(), 6);
+    QCOMPARE(second->Sequence, first->Sequence);
+
+    sendTo(targets[1]);
+    QCOMPARE(form->LineLabel->text(),
+             QStringLiteral("4 LEDs: 2 packets of Art-Net, 50 bytes per frame; the network sets no limit"));
+    const auto art = ParseArtDmx(next());
+    QVERIFY(art);
+    QCOMPARE(art->Universe, 16);
+    QVERIFY(ParseArtDmx(next()));
+
+    sendTo(targets[2]);
+    QCOMPARE(form->LineLabel->text(),
+             QStringLiteral("4 LEDs: 1 packet of DDP, 22 bytes per frame; the network sets no limit"));
+    const auto ddp = ParseDdp(next());
+    QVERIFY(ddp && ddp->Push);
+    QCOMPARE(ddp->Data.size(), 3 * 4);
+
+    // The E1.31 source keeps its identifier across sessions.
+    const E131Cid cid = main.E131SourceCid();
+    QVERIFY(cid != E131Cid{});
+    m_main.reset();
+    QCOMPARE(Start().E131SourceCid(), cid);
 }

@@ -11,6 +11,7 @@
 #include "model/FrameClipboard.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
+#include "output/NetProtocols.h"
 #include "output/PlaySequencer.h"
 #include "output/Tpm2Net.h"
 #include "output/SerialLink.h"
@@ -918,6 +919,52 @@ private slots:
         QTRY_VERIFY(!host.Comm_.IsOpen());
         QCOMPARE(player.Bytes().size(), 3 * 256 + 5); // the first frame, whole; nothing after it
         QVERIFY(Messages.isEmpty());
+    }
+
+    void recordingE131PutsUniversesTogetherAndDropsAnIncompleteFrame() {
+        FakeHost host;
+        host.Leds = 171; // universe 3: LEDs 0..169, universe 4: LED 170
+        auto form = OpenShown(host, QStringLiteral("ANIM01.TP2"), 1);
+        QVERIFY(form->RecordLoopbackCheck->isChecked()); // other machines only when the user asks
+        form->RecordProtocolCombo->setCurrentIndex(
+            form->RecordProtocolCombo->findText(QStringLiteral("E1.31")));
+        QCOMPARE(form->RecordPortSpin->value(), 5568);
+        quint16 port = 0;
+        {
+            QUdpSocket probe;
+            QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+            port = probe.localPort();
+        }
+        form->RecordPortSpin->setValue(port);
+        form->RecordUniverseSpin->setValue(3);
+        form->RecordButton->click();
+        QVERIFY(form->Recorder().IsRecording());
+        QVERIFY(!form->RecordProtocolCombo->isEnabled());
+
+        QUdpSocket sender;
+        auto send = [&](const QByteArray& leds, int sequence, bool both) {
+            const QList<QByteArray> packets =
+                E131Packets(leds, {3, 1, 170}, E131Source{}, std::uint8_t(sequence));
+            QCOMPARE(packets.size(), 2);
+            for (int i = 0; i < (both ? 2 : 1); ++i)
+                sender.writeDatagram(packets[i], QHostAddress(QHostAddress::LocalHost), port);
+        };
+        const int before = form->Store().FrameCount();
+        send(QByteArray(3 * 171, char(0xFF)), 0, true);
+        QTRY_COMPARE(form->Store().FrameCount(), before + 1);
+        QCOMPARE(FrameStore::Code(form->Store().At(before, 170)), 0xFFF);
+        send(QByteArray(3 * 171, char(0x00)), 1, false); // its second universe is lost
+        QByteArray last(3 * 171, '\0');
+        last[3 * 170] = char(0xFF); // GRB: LED 170 green
+        send(last, 2, true);
+        QTRY_COMPARE(
+            form->RecordedLabel->text(),
+            QStringLiteral("2 frames recorded, 1 incomplete frame dropped (a universe was missing)"));
+        QCOMPARE(form->Store().FrameCount(), before + 2);
+        QCOMPARE(FrameStore::Code(form->Store().At(before + 1, 170)), 0x0F0);
+        QCOMPARE(FrameStore::Code(form->Store().At(before + 1, 0)), 0x000);
+        form->RecordButton->click();
+        QVERIFY(!form->Recorder().IsRecording());
     }
 
     void recordingAppendsReceivedFrames() {

@@ -2,6 +2,7 @@
 #include "model/FrameStore.h"
 #include "model/Levels.h"
 #include "model/Tp2File.h"
+#include "output/NetProtocols.h"
 
 #include "PtyPair.h"
 #include "RunProgram.h"
@@ -451,6 +452,64 @@ TEST_F(KelvornTool, PlaySendsTheAnimationToASerialPortAndANetworkReceiver) {
                   Hex(NetPacket(Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, LevelToByte(f, 100)}))));
 }
 
+TEST_F(KelvornTool, PlaySendsE131ArtNetAndDdp) {
+    // A.TP2: 2 LEDs, 3 frames; LED 0 red, LED 1 blue at level f (GRB bytes).
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(receiver.localPort());
+    auto leds = [](int f) { return Bytes({0x00, 0xFF, 0x00, 0x00, 0x00, LevelToByte(f, 100)}); };
+    auto play = [&](const QStringList& line) {
+        auto run = StartTool(m_dir.path(), QStringList{QStringLiteral("play"), QStringLiteral("A.TP2"),
+                                                       QStringLiteral("--fps"), QStringLiteral("50")} +
+                                               line);
+        EXPECT_EQ(WaitForExit(*run), 0) << run->readAllStandardError().toStdString();
+        QList<QByteArray> packets;
+        (void)QTest::qWaitFor(
+            [&] {
+                packets += Datagrams(receiver);
+                return packets.size() >= 3;
+            },
+            5000);
+        return std::make_pair(packets, QString::fromUtf8(run->readAllStandardOutput()));
+    };
+
+    const auto [e131, e131Out] =
+        play({QStringLiteral("--e131"), host, QStringLiteral("--universe"), QStringLiteral("3"),
+              QStringLiteral("--start-channel"), QStringLiteral("2")});
+    EXPECT_TRUE(e131Out.startsWith(QLatin1String("line: 1 packet of E1.31, 133 bytes per frame")))
+        << e131Out.toStdString();
+    ASSERT_EQ(e131.size(), 3);
+    for (int f = 0; f < 3; ++f) {
+        const auto packet = ParseE131(e131[f]);
+        ASSERT_TRUE(packet) << f;
+        EXPECT_EQ(packet->Universe, 3);
+        EXPECT_EQ(packet->Sequence, f);
+        EXPECT_EQ(packet->Channels, QByteArray(1, '\0') + leds(f));
+    }
+
+    const auto [art, artOut] =
+        play({QStringLiteral("--artnet"), host, QStringLiteral("--universe"), QStringLiteral("291")});
+    ASSERT_EQ(art.size(), 3);
+    for (int f = 0; f < 3; ++f) {
+        const auto packet = ParseArtDmx(art[f]);
+        ASSERT_TRUE(packet) << f;
+        EXPECT_EQ(packet->Universe, 291);
+        EXPECT_EQ(packet->Sequence, f + 1);
+        EXPECT_EQ(packet->Channels, leds(f));
+    }
+
+    const auto [ddp, ddpOut] = play({QStringLiteral("--ddp"), host});
+    EXPECT_TRUE(ddpOut.startsWith(QLatin1String("line: 1 packet of DDP, 16 bytes per frame")))
+        << ddpOut.toStdString();
+    ASSERT_EQ(ddp.size(), 3);
+    for (int f = 0; f < 3; ++f) {
+        const auto packet = ParseDdp(ddp[f]);
+        ASSERT_TRUE(packet) << f;
+        EXPECT_TRUE(packet->Push);
+        EXPECT_EQ(packet->Data, leds(f));
+    }
+}
+
 TEST_F(KelvornTool, PlayInterruptedSendsAllOffAndSucceeds) {
     QUdpSocket receiver;
     ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
@@ -507,6 +566,52 @@ TEST_F(KelvornTool, RecordWritesTheFramesAnotherProgramSends) {
     EXPECT_TRUE(out.contains("received: 2 frames, 1 malformed packet ignored")) << out.toStdString();
 }
 
+TEST_F(KelvornTool, RecordArtNetPutsUniversesTogetherAndDropsAFrameMissingOne) {
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        port = probe.localPort();
+    }
+    // 171 LEDs: universe 4 holds LEDs 0..169, universe 5 LED 170.
+    auto record =
+        StartTool(m_dir.path(), {QStringLiteral("record"), QStringLiteral("--artnet"), QString::number(port),
+                                 QStringLiteral("OUT.TP2"), QStringLiteral("--leds"), QStringLiteral("171"),
+                                 QStringLiteral("--universe"), QStringLiteral("4"),
+                                 QStringLiteral("--frames"), QStringLiteral("2")});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += record->readAllStandardOutput();
+            return out.contains("listening on 127.0.0.1:") || record->state() == QProcess::NotRunning;
+        },
+        20000))
+        << record->readAllStandardError().toStdString();
+    // ArtDmx: "Art-Net", OpCode 0x5000 (little-endian), version 14, sequence, physical, SubUni, Net,
+    // length (big-endian, even), data.
+    auto artDmx = [](int universe, int sequence, QByteArray data) {
+        if (data.size() % 2)
+            data.append('\0');
+        return QByteArray("Art-Net\0", 8) + Bytes({0x00, 0x50, 0, 14, sequence, 0, universe, 0}) +
+               Bytes({int(data.size()) >> 8, int(data.size()) & 0xFF}) + data;
+    };
+    const QByteArray white(510, char(0xFF));
+    const QByteArray black(510, '\0');
+    QUdpSocket sender;
+    const QHostAddress local(QHostAddress::LocalHost);
+    for (const QByteArray& packet :
+         {QByteArray("Art-Net"), artDmx(4, 1, white), artDmx(5, 1, Bytes({0xFF, 0, 0})), // frame 1
+          artDmx(4, 2, black),                                     // its LED 170 is lost
+          artDmx(4, 3, black), artDmx(5, 3, Bytes({0, 0, 0xFF}))}) // frame 3
+        sender.writeDatagram(packet, local, port);
+    ASSERT_EQ(WaitForExit(*record), 0) << record->readAllStandardError().toStdString();
+    EXPECT_EQ(Hex(ReadBytes(Path("OUT.TP2"))),
+              Hex(Tp2Frame(white + Bytes({0xFF, 0, 0})) + Tp2Frame(black + Bytes({0, 0, 0xFF}))));
+    out += record->readAllStandardOutput();
+    EXPECT_TRUE(out.contains("received: 2 frames, 1 malformed packet ignored, 1 incomplete frame dropped"))
+        << out.toStdString();
+}
+
 TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
     quint16 freePort = 0;
     {
@@ -520,7 +625,15 @@ TEST_F(KelvornTool, PlayAndRecordReportWhatCannotBeUsed) {
         const char* message;
     };
     const Case cases[] = {
-        {{QStringLiteral("play"), QStringLiteral("A.TP2")}, 2, "--serial DEVICE or --tpm2net"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2")}, 2, "give one of --serial DEVICE, --tpm2net"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--ddp"),
+          QStringLiteral("127.0.0.1"), QStringLiteral("--universe"), QStringLiteral("2")},
+         2,
+         "--universe goes with --e131 or --artnet"},
+        {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--e131"),
+          QStringLiteral("127.0.0.1"), QStringLiteral("--universe"), QStringLiteral("0")},
+         2,
+         "--universe"},
         {{QStringLiteral("play"), QStringLiteral("A.TP2"), QStringLiteral("--tpm2net"),
           QStringLiteral("a b")},
          2,
