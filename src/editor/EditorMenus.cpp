@@ -126,6 +126,10 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     frames->addMenu(form.TransformMenu);
     frames->addSeparator();
     frames->addActions({form.ImportImageAction, form.ExportImageAction});
+    frames->addSeparator();
+    WindowKeys(form.FitBrightnessAction, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_B)});
+    WindowKeys(form.FitFramesAction, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+    frames->addActions({form.FitBrightnessAction, form.FitFramesAction, form.GoToPeakAction});
 
     if (cells) {
         cells->setTitle(tr("&Cells"));
@@ -159,6 +163,7 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     view->addActions({form.HistoryAction, ShowColorsAction, ShowOutputAction});
     view->addSeparator();
     view->addAction(form.GridPane->FollowPlayheadAction);
+    view->addAction(form.ShowCurrentAction);
     view->addSeparator();
     view->addActions({form.ShowGridAction, form.ShowPanelAction, form.ShowBothAction});
 
