@@ -90,7 +90,8 @@ void CurrentChart::paintEvent(QPaintEvent*) {
                          m_meter->OverBudget(col) ? over : bar);
     }
     if (m_meter->Setup().Supply.Known()) {
-        const int y = area.bottom() - int(std::lround(m_meter->Setup().Supply.LedBudgetMa() / scale * height));
+        const int y =
+            area.bottom() - int(std::lround(m_meter->Setup().Supply.LedBudgetMa() / scale * height));
         painter.setPen(QPen(over, 1, Qt::DashLine));
         painter.drawLine(offset, y, offset + port->width() - 1, y);
     }

@@ -62,8 +62,8 @@ private:
     std::vector<double> m_frameMa; // each frame's current as measured, for exact peaks after a partial run
     int m_brightness = -1;         // the brightness measured at
     int m_over = 0;
-    bool m_all = true;             // every frame waits
-    int m_dirtyFirst = 0;          // else these do (none when m_dirtyLast < m_dirtyFirst)
+    bool m_all = true;    // every frame waits
+    int m_dirtyFirst = 0; // else these do (none when m_dirtyLast < m_dirtyFirst)
     int m_dirtyLast = -1;
     QTimer m_timer;
 };

@@ -86,7 +86,8 @@ public:
     virtual bool PanelOnionSkin() { return m_panelOnionSkin; }
     virtual void SetPanelOnionSkin(bool on) { m_panelOnionSkin = on; }
 
-    // --- The supply current (application settings): whether the editors show the current chart under the grid.
+    // --- The supply current (application settings): whether the editors show the current chart under the
+    // grid.
     virtual bool CurrentChartShown() { return m_currentChartShown; }
     virtual void SetCurrentChartShown(bool shown) { m_currentChartShown = shown; }
 

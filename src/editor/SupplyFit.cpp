@@ -32,16 +32,18 @@ Outcome FitBrightness(AnimationDocument& document, const PowerSetup& setup) {
                            .arg(AmpsOf(budget))};
     const FileInfo& info = document.Info();
     if (fits == info.Brightness)
-        return {false, QStringLiteral("Brightness %1 % is already the highest that fits the supply.").arg(fits)};
+        return {false,
+                QStringLiteral("Brightness %1 % is already the highest that fits the supply.").arg(fits)};
     const int before = info.Brightness;
     document.SetParameters(info.FramesPerSec, info.Loops, fits, info.StopAtEnd,
                            AnimationDocument::Parameter::Brightness);
     const CurrentProfile profile = MeasureCurrent(document.Store(), setup.Type, fits);
-    return {true, QStringLiteral("Brightness %1 % → %2 %: the peak is now %3 of the %4 the supply leaves the LEDs.")
-                      .arg(before)
-                      .arg(fits)
-                      .arg(AmpsOf(profile.PeakMa))
-                      .arg(AmpsOf(budget))};
+    return {true,
+            QStringLiteral("Brightness %1 % → %2 %: the peak is now %3 of the %4 the supply leaves the LEDs.")
+                .arg(before)
+                .arg(fits)
+                .arg(AmpsOf(profile.PeakMa))
+                .arg(AmpsOf(budget))};
 }
 
 Outcome FitFrames(AnimationDocument& document, const PowerSetup& setup) {
@@ -69,8 +71,10 @@ Outcome FitFrames(AnimationDocument& document, const PowerSetup& setup) {
         std::copy_n(cells.data(), std::min<std::size_t>(std::size_t(leds), cells.size()),
                     replacement.Frame(frame - first));
     const QString what = Plural(qint64(fitted.size()), "frame", "frames");
-    document.ReplaceFrames(first, last - first + 1, replacement, QStringLiteral("Fit %1 to the supply").arg(what));
-    return {true, QStringLiteral("Lowered %1 to fit the %2 the supply leaves the LEDs.").arg(what, AmpsOf(budget))};
+    document.ReplaceFrames(first, last - first + 1, replacement,
+                           QStringLiteral("Fit %1 to the supply").arg(what));
+    return {true,
+            QStringLiteral("Lowered %1 to fit the %2 the supply leaves the LEDs.").arg(what, AmpsOf(budget))};
 }
 
 } // namespace SupplyFit
