@@ -15,6 +15,11 @@ constexpr int Frames = 65535;
 constexpr int Leds = 256;
 
 AnimationDocument& Entry() {
+    // The meter's delay is a timer: it needs the application object.
+    static int argc = 1;
+    static char name[] = "bench_current_chart";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
     static AnimationDocument* document = [] {
         auto* d = new AnimationDocument;
         d->Load([](FrameStore& s) {
@@ -57,11 +62,3 @@ void BM_MeasureAfterOneFrame(benchmark::State& state) {
 BENCHMARK(BM_MeasureAfterOneFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv); // the meter's delay is a timer
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

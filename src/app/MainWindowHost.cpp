@@ -148,8 +148,8 @@ void MainWindow::SetPanelOnionSkin(bool on) {
 }
 
 bool MainWindow::CurrentChartShown() {
-    return m_iniMain.ReadString(IniKeys::SecEditor, IniKeys::CurrentChart, QStringLiteral("1")) !=
-           QLatin1String("0");
+    return m_iniMain.ReadString(IniKeys::SecEditor, IniKeys::CurrentChart, QStringLiteral("0")) ==
+           QLatin1String("1");
 }
 
 void MainWindow::SetCurrentChartShown(bool shown) {

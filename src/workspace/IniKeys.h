@@ -37,7 +37,7 @@ inline const QString SecEditor = QStringLiteral("EDITOR");
 inline const QString OutputPanelOpen = QStringLiteral("OutputPanel");
 inline const QString EditorViews = QStringLiteral("Views");         // grid, panel or both
 inline const QString PanelOnionSkin = QStringLiteral("OnionSkin");  // 1 on, 0 off
-inline const QString CurrentChart = QStringLiteral("CurrentChart"); // 1 shown (the default), 0 hidden
+inline const QString CurrentChart = QStringLiteral("CurrentChart"); // 1 shown, 0 hidden (the default)
 inline const QString RecentKeyStem = QStringLiteral("Workspace");   // Workspace1 (latest) .. Workspace8
 
 // Player configuration (_CONFIG_ in the workspace folder).

@@ -56,6 +56,7 @@ PowerSetup SmallSupply() {
 }
 
 std::unique_ptr<EditorWindow> Open(EditorTestHost& host, const FrameStore& content, int brightness = 100) {
+    host.SetCurrentChartShown(true);
     if (!WriteBytes(host.Dir.filePath(QStringLiteral("POWER.TP2")), Tp2Bytes(content)))
         qWarning("entry file not written");
     auto form = std::make_unique<EditorWindow>(host);
@@ -259,16 +260,26 @@ void TestSupplyCurrent::FitNeedsAKnownSupply() {
 }
 
 void TestSupplyCurrent::ChartChoiceIsKeptByTheHost() {
+    // Hidden at first; shown from the View menu in one editor, then in the next one opened too.
     EditorTestHost host(4);
-    auto form = Open(host, Fixture());
-    QVERIFY(form->ShowCurrentAction->isChecked());
-    form->ShowCurrentAction->trigger();
-    QVERIFY(!form->GridPane->CurrentChart->isVisible());
-    QVERIFY(!form->GridPane->CurrentLabel->isVisible());
     QVERIFY(!host.CurrentChartShown());
-    auto other = Open(host, Fixture());
-    QVERIFY(!other->GridPane->CurrentChart->isVisible());
-    QVERIFY(!other->ShowCurrentAction->isChecked());
+    auto form = std::make_unique<EditorWindow>(host);
+    form->show();
+    QVERIFY(!form->ShowCurrentAction->isChecked());
+    QVERIFY(!form->GridPane->CurrentChart->isVisible());
+    form->ShowCurrentAction->trigger();
+    QVERIFY(form->GridPane->CurrentChart->isVisible());
+    QVERIFY(form->GridPane->CurrentLabel->isVisible());
+    QVERIFY(host.CurrentChartShown());
+    auto other = std::make_unique<EditorWindow>(host);
+    other->show();
+    QVERIFY(other->GridPane->CurrentChart->isVisible());
+    QVERIFY(other->ShowCurrentAction->isChecked());
+    other->ShowCurrentAction->trigger();
+    QVERIFY(!host.CurrentChartShown());
+    form->hide();
+    form->show();
+    QVERIFY(!form->GridPane->CurrentChart->isVisible());
 }
 
 QTEST_MAIN(TestSupplyCurrent)
