@@ -143,6 +143,8 @@ public:
     void SetShownViews(EditorViews views) override;
     bool PanelOnionSkin() override;
     void SetPanelOnionSkin(bool on) override;
+    bool CurrentChartShown() override;
+    void SetCurrentChartShown(bool shown) override;
     QString LastExportFolder() override;
     void SetLastExportFolder(const QString& folder) override;
     QString GenerateChoices() const override { return m_generateChoicesText; }

@@ -175,6 +175,20 @@ void MainWindow::SetPanelOnionSkin(bool on) {
     });
 }
 
+bool MainWindow::CurrentChartShown() {
+    return m_iniMain.ReadString(IniKeys::SecEditor, IniKeys::CurrentChart, QStringLiteral("0")) ==
+           QLatin1String("1");
+}
+
+void MainWindow::SetCurrentChartShown(bool shown) {
+    if (shown == CurrentChartShown())
+        return;
+    m_iniMain.Update([&](IniImage& image) {
+        image.WriteString(IniKeys::SecEditor, IniKeys::CurrentChart,
+                          shown ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
 QString MainWindow::LastExportFolder() {
     return m_iniMain.ReadString(IniKeys::SecPreview, IniKeys::ExportFolder, QString());
 }

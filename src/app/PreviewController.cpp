@@ -42,6 +42,9 @@ PreviewController::PreviewController(EditorHost& host, IniFile& settings, QWidge
     LayoutChanged();
     if (auto* main = qobject_cast<MainWindow*>(windowParent))
         connect(main, &MainWindow::WorkspaceLayoutChanged, this, &PreviewController::LayoutChanged);
+    PowerChanged();
+    if (auto* main = qobject_cast<MainWindow*>(windowParent))
+        connect(main, &MainWindow::WorkspacePowerChanged, this, &PreviewController::PowerChanged);
     connect(m_window, &PreviewWindow::editLayoutRequested, this, &PreviewController::EditLayoutRequested);
     m_window->SetLedColors(m_settings.ReadInteger(SecPreview, QStringLiteral("LedColors"), 1) != 0);
     m_window->SetLineLimit(m_settings.ReadInteger(SecPreview, QStringLiteral("LineLimit"), 0) != 0);
@@ -105,6 +108,7 @@ std::vector<std::pair<QString, QString>> PreviewController::OutputChoices(const 
 
 void PreviewController::ShowWindow() {
     LayoutChanged();
+    PowerChanged();
     if (m_window->isMinimized())
         m_window->showNormal();
     m_window->show();
@@ -131,6 +135,11 @@ void PreviewController::LayoutChanged() {
         m_window->SetLayout(LedLayout(), QStringLiteral("strip (no workspace open)"));
     else
         m_window->SetLayout(m_host.Layout());
+}
+
+void PreviewController::PowerChanged() {
+    m_window->SetLedType(m_host.WorkspaceFolder().isEmpty() ? *LedTypePreset(QStringLiteral("ws2812b"))
+                                                            : m_host.Power().Type);
 }
 
 void PreviewController::LiveFrame() {

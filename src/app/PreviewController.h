@@ -59,6 +59,9 @@ public:
     void ShowWindow();
     // Takes the host's layout again (the main window calls it through WorkspaceLayoutChanged).
     void LayoutChanged();
+    // Takes the host's LED type again for the current shown (through WorkspacePowerChanged); WS2812B
+    // without a workspace.
+    void PowerChanged();
     // Loads the play list from `reader` and plays it into the preview from its start.
     void PlayCard(const CardReader& reader, bool autostart);
     // Leaves card mode: the window mirrors editors and shows live output again.

@@ -86,6 +86,11 @@ public:
     virtual bool PanelOnionSkin() { return m_panelOnionSkin; }
     virtual void SetPanelOnionSkin(bool on) { m_panelOnionSkin = on; }
 
+    // --- The supply current (application settings): whether the editors show the current chart under the
+    // grid (hidden at first).
+    virtual bool CurrentChartShown() { return m_currentChartShown; }
+    virtual void SetCurrentChartShown(bool shown) { m_currentChartShown = shown; }
+
     // --- Image import (application settings): the choices made last, as the import dialog writes them.
     virtual QString ImageImportChoices() const { return m_imageImportChoices; }
     virtual void SetImageImportChoices(const QString& choices) { m_imageImportChoices = choices; }
@@ -103,6 +108,7 @@ private:
     bool m_outputPanelOpen = true; // kept for the session when the host has no settings file
     EditorViews m_shownViews = EditorViews::Grid;
     bool m_panelOnionSkin = false;
+    bool m_currentChartShown = false;
     QString m_imageImportChoices; // kept for the session when the host has no settings file
     QString m_generateChoices;
     QString m_lastExportFolder;

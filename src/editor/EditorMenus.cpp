@@ -129,6 +129,10 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     frames->addSeparator();
     frames->addActions({form.ImportImageAction, form.ExportImageAction});
     frames->addActions({form.ImportSequenceAction, form.ExportSequenceAction});
+    frames->addSeparator();
+    WindowKeys(form.FitBrightnessAction, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_B)});
+    WindowKeys(form.FitFramesAction, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+    frames->addActions({form.FitBrightnessAction, form.FitFramesAction, form.GoToPeakAction});
 
     if (cells) {
         cells->setTitle(tr("&Cells"));
@@ -162,6 +166,7 @@ EditorMenus::EditorMenus(EditorWindow& form) : QObject(&form), m_form(form) {
     view->addActions({form.HistoryAction, ShowColorsAction, ShowOutputAction});
     view->addSeparator();
     view->addAction(form.GridPane->FollowPlayheadAction);
+    view->addAction(form.ShowCurrentAction);
     view->addSeparator();
     view->addActions({form.ShowGridAction, form.ShowPanelAction, form.ShowBothAction});
 

@@ -4,6 +4,8 @@
 #include "dialogs/MessageBox.h"
 #include "editor/ClampSpinBox.h"
 #include "editor/ColorChooser.h"
+#include "editor/CurrentChart.h"
+#include "editor/CurrentMeter.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorIcons.h"
 #include "editor/EditorMenus.h"
@@ -118,6 +120,7 @@ EditorWindow::EditorWindow(EditorHost& host, QWidget* parent) : QWidget(parent, 
     BuildPopupMenu();
     BuildToolsMenu();
     connect(HistoryAction, &QAction::toggled, History, &QWidget::setVisible);
+    BuildPower();
     Menus = new EditorMenus(*this);
     MenuBar = Menus->MenuBar;
     root->setMenuBar(MenuBar);
@@ -241,6 +244,7 @@ EditorWindow::~EditorWindow() {
         hide();
     // The views are deleted after the document: nothing they announce from now on reaches this window.
     disconnect(PanelView, nullptr, this, nullptr);
+    GridPane->CurrentChart->SetMeter(nullptr);
     disconnect(CellGrid, nullptr, this, nullptr);
 }
 
@@ -272,6 +276,7 @@ void EditorWindow::OnShow() {
     RepaintGrid();
     // The choices another editor made meanwhile, and the workspace's layout.
     ApplyPanelChoices();
+    SetCurrentChartShown(m_host.CurrentChartShown());
 }
 
 void EditorWindow::OnHide() {
@@ -331,7 +336,3 @@ void EditorWindow::UpdateListItem() {
 }
 
 // ---- Grid -------------------------------------------------------------------------------------------
-
-void EditorWindow::PowerChanged() {
-    // Nothing in the window shows the supply current yet.
-}

@@ -3,6 +3,7 @@
 #include "editor/AnimationDocument.h"
 #include "editor/GenerateDialog.h"
 #include "editor/Grid.h"
+#include "editor/SupplyFit.h"
 #include "generate/FrameTools.h"
 #include "generate/GridTransforms.h"
 #include "model/FileInfo.h"
@@ -21,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class CurrentMeter;
 class GridPane;
 class PanelView;
 class EditorHost;
@@ -354,6 +356,23 @@ public:
     QAction* ShowPanelAction = nullptr;
     QAction* ShowBothAction = nullptr;
 
+    // ---- The supply current (EditorWindowPower.cpp) ----
+    // The current of every frame at the entry's brightness for the workspace's power setup, measured a
+    // moment after each change; the chart under the grid and its figures follow it.
+    CurrentMeter& Meter() { return *m_meter; }
+    // The chart and its figures under the grid (the host keeps the choice).
+    void SetCurrentChartShown(bool shown);
+    // Marks the frame drawing the peak and scrolls it into view.
+    void GoToPeakFrame();
+    // Fit to supply: the brightness to the highest that fits, or only the frames above the limit lowered;
+    // each one step, told in the status bar. Nothing happens without a known supply.
+    SupplyFit::Outcome FitBrightnessToSupply();
+    SupplyFit::Outcome FitFramesToSupply();
+    QAction* ShowCurrentAction = nullptr;
+    QAction* GoToPeakAction = nullptr;
+    QAction* FitBrightnessAction = nullptr;
+    QAction* FitFramesAction = nullptr;
+
 signals:
     // "Export sequence…" ended: the file was written (`error` empty) or not.
     void sequenceExported(const QString& error);
@@ -477,4 +496,10 @@ private:
     FrameStore::Cell m_panelCell = 0; // the colour it paints
     QPointF m_panelStart;             // where it started, in layout coordinates
     QPointF m_panelLast;              // where the pencil painted last
+    void BuildPower();
+    void ShowCurrent();
+    // The fit commands are enabled only with a known supply; disabled, their tooltips say why.
+    void UpdateFitStates();
+    void ReportFit(const SupplyFit::Outcome& outcome);
+    std::unique_ptr<CurrentMeter> m_meter;
 };

@@ -1,11 +1,15 @@
 #include "editor/GridPane.h"
 
+#include "editor/CurrentChart.h"
 #include "editor/FrameRuler.h"
 #include "editor/Grid.h"
 #include "editor/LedRuler.h"
 
 #include <QAction>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -16,6 +20,21 @@ GridPane::GridPane(QWidget* parent) : QWidget(parent) {
     FrameRuler->setObjectName(QStringLiteral("FrameRuler"));
     LedRuler = new ::LedRuler(*CellGrid, this);
     LedRuler->setObjectName(QStringLiteral("LedRuler"));
+    CurrentChart = new ::CurrentChart(*CellGrid, this);
+    CurrentChart->setObjectName(QStringLiteral("CurrentChart"));
+    CurrentArea = new QWidget(this);
+    CurrentArea->setObjectName(QStringLiteral("CurrentArea"));
+    auto* figures = new QHBoxLayout(CurrentArea);
+    figures->setContentsMargins(4, 2, 4, 2);
+    CurrentLabel = new QLabel(CurrentArea);
+    CurrentLabel->setObjectName(QStringLiteral("CurrentLabel"));
+    CurrentLabel->setWordWrap(true);
+    CurrentLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PeakButton = new QToolButton(CurrentArea);
+    PeakButton->setObjectName(QStringLiteral("PeakButton"));
+    PeakButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    figures->addWidget(CurrentLabel, 1);
+    figures->addWidget(PeakButton);
     setFocusProxy(CellGrid);
 
     FollowPlayheadAction = new QAction(tr("Follow playhead"), this);
@@ -36,6 +55,8 @@ GridPane::GridPane(QWidget* parent) : QWidget(parent) {
     layout->addWidget(FrameRuler, 0, 1);
     layout->addWidget(LedRuler, 1, 0);
     layout->addWidget(CellGrid, 1, 1);
+    layout->addWidget(CurrentChart, 2, 1);
+    layout->addWidget(CurrentArea, 3, 0, 1, 2);
     layout->setRowStretch(1, 1);
     layout->setColumnStretch(1, 1);
 }
@@ -45,4 +66,9 @@ void GridPane::SetPlayhead(int col) {
     CellGrid->SetPlayhead(col);
     if (col >= 0 && FollowPlayheadAction->isChecked())
         CellGrid->FollowColumn(col);
+}
+
+void GridPane::SetCurrentShown(bool shown) {
+    CurrentChart->setVisible(shown);
+    CurrentArea->setVisible(shown);
 }

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+class CurrentChart;
 class FrameRuler;
+class QLabel;
+class QToolButton;
 class LedRuler;
 class QAction;
 class Grid;
@@ -23,6 +26,13 @@ public:
     Grid* CellGrid = nullptr;
     ::FrameRuler* FrameRuler = nullptr;
     ::LedRuler* LedRuler = nullptr;
+    // Under the grid: the current of every frame, its figures in words and the button to the peak frame
+    // (the editor window fills them; hidden together with CurrentArea).
+    ::CurrentChart* CurrentChart = nullptr;
+    QWidget* CurrentArea = nullptr;
+    QLabel* CurrentLabel = nullptr;
+    QToolButton* PeakButton = nullptr;
+    void SetCurrentShown(bool shown);
     // "Follow playhead", checked at first; offered in the frame ruler's context menu, for a menu to add too.
     QAction* FollowPlayheadAction = nullptr;
 };

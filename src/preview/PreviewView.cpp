@@ -396,6 +396,9 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
                        "and skips frames as the strip would"));
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    CurrentLabel = new QLabel(this);
+    CurrentLabel->setObjectName(QStringLiteral("CurrentLabel"));
+    CurrentLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ExportGifButton = new QPushButton(QStringLiteral("Export GIF..."), this);
     ExportGifButton->setObjectName(QStringLiteral("ExportGifButton"));
     ExportGifButton->setToolTip(QStringLiteral("The animation shown (or the card) as an animated GIF"));
@@ -438,7 +441,10 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     optionRow->addWidget(CancelExportButton);
     auto* main = new QVBoxLayout(this);
     main->addWidget(View, 1);
-    main->addWidget(StatusLabel);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(StatusLabel, 1);
+    statusRow->addWidget(CurrentLabel);
+    main->addLayout(statusRow);
     main->addWidget(CardArea);
     main->addLayout(layoutRow);
     main->addLayout(optionRow);
@@ -493,6 +499,28 @@ void PreviewWindow::ShowFrame(const LedFrame& frame, int leds, const QString& st
     View->SetFrame(frame, leds);
     if (StatusLabel->text() != status)
         StatusLabel->setText(status);
+    m_shown = frame;
+    m_shownLeds = leds;
+    ShowCurrent();
+}
+
+void PreviewWindow::SetLedType(const LedType& type) {
+    if (type == m_ledType)
+        return;
+    m_ledType = type;
+    m_currentTable = ByteCurrentTable(type, 100);
+    ShowCurrent();
+}
+
+void PreviewWindow::ShowCurrent() {
+    const int leds = std::min(m_shownLeds, m_shown.LedCount());
+    QString text;
+    if (leds > 0)
+        text = QStringLiteral("%1 A").arg(m_currentTable.Ma(m_shown.Rgb.data(), leds, 1) / 1000.0, 0, 'f', 2);
+    if (CurrentLabel->text() != text)
+        CurrentLabel->setText(text);
+    CurrentLabel->setToolTip(
+        QStringLiteral("The current the %1 LEDs draw for the frame shown").arg(m_ledType.Description));
 }
 
 PreviewLook PreviewWindow::Look() const {

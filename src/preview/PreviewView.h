@@ -2,6 +2,7 @@
 
 #include "model/FrameStore.h"
 #include "output/CardPlayer.h"
+#include "power/SupplyCurrent.h"
 #include "preview/PreviewFrames.h"
 #include "preview/PreviewRender.h"
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -150,8 +152,11 @@ public:
     bool LineLimit() const;
     void SetLineLimit(bool limited);
 
-    // Shows a frame with a status line ("Live output", "Editing ...", the card's position).
+    // Shows a frame with a status line ("Live output", "Editing ...", the card's position), and beside it
+    // the current its LEDs draw ("2.31 A"): its bytes as the line carries them, the brightness applied.
     void ShowFrame(const LedFrame& frame, int leds, const QString& status);
+    // The kind of LED the current is worked out for (the workspace's; WS2812B at first).
+    void SetLedType(const LedType& type);
 
     // How an export draws the LEDs: the window's layout and colour mode.
     PreviewLook Look() const;
@@ -167,6 +172,7 @@ public:
     QCheckBox* LedColorsCheck = nullptr;
     QCheckBox* LineLimitCheck = nullptr;
     QLabel* StatusLabel = nullptr;
+    QLabel* CurrentLabel = nullptr; // the current of the frame shown; empty while no LED shows
     QPushButton* ExportGifButton = nullptr;
     QPushButton* ExportSheetButton = nullptr;
     QProgressBar* ExportProgress = nullptr;
@@ -187,5 +193,11 @@ signals:
     void exportCancelRequested();
 
 private:
+    void ShowCurrent();
+
     bool m_setting = false;
+    LedType m_ledType = *LedTypePreset(QStringLiteral("ws2812b"));
+    ByteCurrentTable m_currentTable{m_ledType, 100};
+    LedFrame m_shown; // the frame on screen, for its current after a change of LED type
+    int m_shownLeds = 0;
 };

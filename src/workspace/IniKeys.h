@@ -38,9 +38,10 @@ inline const QString ExportFolder = QStringLiteral("ExportFolder");
 // The editor windows' layout: the output panel open (1) or collapsed (0).
 inline const QString SecEditor = QStringLiteral("EDITOR");
 inline const QString OutputPanelOpen = QStringLiteral("OutputPanel");
-inline const QString EditorViews = QStringLiteral("Views");        // grid, panel or both
-inline const QString PanelOnionSkin = QStringLiteral("OnionSkin"); // 1 on, 0 off
-inline const QString RecentKeyStem = QStringLiteral("Workspace");  // Workspace1 (latest) .. Workspace8
+inline const QString EditorViews = QStringLiteral("Views");         // grid, panel or both
+inline const QString PanelOnionSkin = QStringLiteral("OnionSkin");  // 1 on, 0 off
+inline const QString CurrentChart = QStringLiteral("CurrentChart"); // 1 shown, 0 hidden (the default)
+inline const QString RecentKeyStem = QStringLiteral("Workspace");   // Workspace1 (latest) .. Workspace8
 
 // Player configuration (_CONFIG_ in the workspace folder).
 inline const QString ConfigFileName = QStringLiteral("_CONFIG_");

@@ -6,12 +6,19 @@
 #include "Tp2Bytes.h"
 #include "app/EntryEditor.h"
 #include "app/EntryListView.h"
+#include "app/PreviewController.h"
 #include "dialogs/PowerDialog.h"
 #include "editor/EditorWindow.h"
 #include "model/FrameStore.h"
 #include "power/PowerFile.h"
+#include "output/PlaySequencer.h"
+#include "preview/PreviewSink.h"
+#include "preview/PreviewView.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QDoubleSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -37,6 +44,7 @@ class TstPowerApp : public QObject {
     Q_OBJECT
 private slots:
     void peaksShowInTheListAndFollowTheSupplyAndTheFrames();
+    void previewShowsTheCurrentOfTheFrameShown();
 
 private:
     TestAnswers m_answers;
@@ -99,6 +107,49 @@ void TstPowerApp::peaksShowInTheListAndFollowTheSupplyAndTheFrames() {
     QTRY_COMPARE(peak(2), QStringLiteral("172 mA"));
     editor->Document().UndoStack().undo();
     QTRY_COMPARE(peak(2), QStringLiteral("4 mA"));
+}
+
+void TstPowerApp::previewShowsTheCurrentOfTheFrameShown() {
+    // Frame 3 white at brightness 50: the line carries 255 x 50 / 100 = 127 per channel. The workspace's
+    // LEDs are "55 mA at full white, 1 mA idle": 4 x (1 + 55 x 127 / 255) = 113.6 mA, "0.11 A" (WS2812B
+    // would draw 4 x (1 + 42 x 127 / 255) = 87.7 mA; the unscaled frame 4 x 56 = 224 mA).
+    QTemporaryDir dir;
+    const QString ws = dir.filePath(QStringLiteral("ws"));
+    QVERIFY(QDir().mkpath(ws));
+    QVERIFY(
+        WriteBytes(ws + QStringLiteral("/_CONFIG_"),
+                   "[PARAMETER]\r\nComPort=\r\nColorOrder=0\r\nLedCount=4\r\n\r\n[PLAYER]\r\nautostart=1\r\n"
+                   "file_01=E01.TP2,25,0,0,50\r\n"));
+    QByteArray frames = Frames(2, FrameStore::SetBit);
+    frames += Frames(1, White);
+    QVERIFY(WriteBytes(ws + QStringLiteral("/E01.TP2"), frames));
+    PowerSetup setup;
+    setup.Type = *LedTypePreset(QStringLiteral("55ma"));
+    QVERIFY(PowerFile::Write(ws, setup).isEmpty());
+
+    MainWindow::OptionSet options;
+    options.SettingsPath = dir.filePath(QStringLiteral("kelvorn.ini"));
+    options.AskUser = &m_answers;
+    options.StepPauseMs = 0;
+    options.RecoveryFolder = dir.filePath(QStringLiteral("recovery"));
+    std::unique_ptr<MainWindow> main = StartMain(options);
+    OpenWorkspaceIn(*main, ws);
+    auto* editor = qobject_cast<EditorWindow*>(main->EditorAt(0)->Window());
+    QVERIFY(editor);
+    editor->show();
+    PreviewWindow& window = main->Preview().Window();
+
+    const int index = editor->OutputCombo->findData(PreviewOutput::Only);
+    QVERIFY(index > 0);
+    editor->OutputCombo->setCurrentIndex(index);
+    QVERIFY(window.isVisible());
+    editor->MarkStart = 2;
+    editor->MarkEnd = 2;
+    QSignalSpy finished(&editor->Playback(), &LivePlayback::finished);
+    editor->SendMarked();
+    QVERIFY(finished.wait(5000));
+    QTRY_COMPARE(window.CurrentLabel->text(), QStringLiteral("0.11 A"));
+    QVERIFY(window.CurrentLabel->isVisible());
 }
 
 QTEST_MAIN(TstPowerApp)

@@ -7,6 +7,7 @@
 #include "model/FileInfo.h"
 #include "model/FrameClipboard.h"
 #include "output/SerialLink.h"
+#include "power/PowerFile.h"
 
 #include "TestAnswers.h"
 
@@ -30,6 +31,7 @@ public:
     MessageBox& MsgBox() override { return Box; }
     FrameCountDialog& FramesNum() override { return Frames; }
     LedLayout Layout() const override { return TestLayout ? *TestLayout : EditorHost::Layout(); }
+    PowerSetup Power() const override { return TestPower ? *TestPower : EditorHost::Power(); }
     void UpdateListItem(const FileInfo&) override {}
     void SetConfigChanged() override {}
 
@@ -38,6 +40,9 @@ public:
     // The workspace's layout when set (call EditorWindow::LayoutChanged after setting it); else the host's
     // default, a strip of Leds LEDs.
     std::optional<LedLayout> TestLayout;
+    // The workspace's power setup when set (call EditorWindow::PowerChanged after setting it); else the
+    // host's default, WS2812B without a known supply.
+    std::optional<PowerSetup> TestPower;
     FrameClipboard Clip;
     SerialLink Comm_;
     MessageBox Box;
