@@ -14,8 +14,8 @@ const QVector<LedType>& LedTypePresets() {
         // The WS2811 drives each channel's string of three LEDs in series at its constant 18.5 mA: the
         // channels add up as on a 5 V LED, at 12 V.
         {QStringLiteral("ws2811-12v"),
-         QStringLiteral("12 V, one WS2811 for three LEDs in series: 18.5 mA a channel at full, 1 mA idle"), 18.5,
-         18.5, 18.5, 1, false},
+         QStringLiteral("12 V, one WS2811 for three LEDs in series: 18.5 mA a channel at full, 1 mA idle"),
+         18.5, 18.5, 18.5, 1, false},
     };
     return presets;
 }
