@@ -16,6 +16,7 @@
 #include "model/Tp2File.h"
 #include "workspace/DemoWorkspace.h"
 #include "layout/LayoutFile.h"
+#include "power/PowerFile.h"
 #include "editor/PanelView.h"
 
 #include <QApplication>
@@ -266,13 +267,20 @@ int main(int argc, char** argv) {
                 const GridPlace place = *panel.GridPlaceOf(led);
                 const double dx = place.Column - 7.5, dy = place.Row - 7.5;
                 const double turn = std::atan2(dy, dx) / (2 * M_PI) + std::hypot(dx, dy) / 12 - f / 48.0;
-                const QColor color = QColor::fromHsvF(float(turn - std::floor(turn)), 1.0f, 1.0f);
+                // The swirl breathes, so what it draws rises and falls over the loop.
+                const double breath = 0.6 + 0.4 * std::cos(2 * M_PI * f / 48);
+                const QColor color = QColor::fromHsvF(float(turn - std::floor(turn)), 1.0f, float(breath));
                 const auto level = [](int byte) { return ByteToLevel(std::uint8_t(byte)); };
                 swirl.Set(
                     f, led,
                     FrameStore::MakeCell(level(color.red()), level(color.green()), level(color.blue())));
             }
         SaveTp2(panelWs + QStringLiteral("/SWIRL.TP2"), swirl, 0);
+        // A 4.5 A supply: the brighter turns of the swirl draw more than it leaves for the LEDs.
+        PowerSetup power;
+        power.Supply.Amps = 4.5;
+        power.Supply.ControllerMa = 80;
+        PowerFile::Write(panelWs, power);
         main.SetWorkSpaceText(panelWs);
         QApplication::processEvents();
 
@@ -299,6 +307,16 @@ int main(int argc, char** argv) {
         QTimer::singleShot(200, &settle, &QEventLoop::quit);
         settle.exec();
         panelEditor->grab().save(out + QStringLiteral("/panel.png"));
+
+        // The current of every frame under the grid, the supply's limit and the frames above it.
+        panelEditor->SetShownViews(EditorViews::Grid);
+        panelEditor->SetCurrentChartShown(true);
+        panelEditor->resize(900, 620);
+        QEventLoop measure;
+        QTimer::singleShot(400, &measure, &QEventLoop::quit);
+        measure.exec();
+        panelEditor->grab().save(out + QStringLiteral("/current.png"));
+        panelEditor->SetCurrentChartShown(false);
         panelEditor->hide();
     }
     main.close();
