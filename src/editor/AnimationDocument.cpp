@@ -229,13 +229,14 @@ QString ParameterText(AnimationDocument::Parameter field, const ParameterArray& 
 class ParameterStep : public DocumentCommand {
 public:
     ParameterStep(AnimationDocument::Parameter field, const ParameterArray& before,
-                  const ParameterArray& after)
+                  const ParameterArray& after, bool merges)
         : DocumentCommand(ParameterText(field, before, after)), m_field(field), m_before(before),
-          m_after(after) {}
+          m_after(after), m_merges(merges) {}
     DocumentChange Redo(AnimationDocument& document) override { return Set(document, m_after); }
     DocumentChange Undo(AnimationDocument& document) override { return Set(document, m_before); }
     std::size_t Bytes() const override { return sizeof(*this); }
-    int Id() const override { return 100 + static_cast<int>(m_field); }
+    // -1: the undo stack merges it with nothing.
+    int Id() const override { return m_merges ? 100 + static_cast<int>(m_field) : -1; }
     bool MergeWith(const DocumentCommand& next) override {
         m_after = static_cast<const ParameterStep&>(next).m_after;
         SetText(ParameterText(m_field, m_before, m_after));
@@ -257,6 +258,7 @@ private:
     AnimationDocument::Parameter m_field;
     ParameterArray m_before;
     ParameterArray m_after;
+    bool m_merges = true;
 };
 
 // A colour dropped on a custom colour panel.
@@ -571,12 +573,12 @@ void AnimationDocument::EndStroke() {
 }
 
 void AnimationDocument::SetParameters(int framesPerSec, int loops, int brightness, bool stopAtEnd,
-                                      Parameter changed) {
+                                      Parameter changed, bool merges) {
     const ParameterArray before = ParametersOf(m_info);
     const ParameterArray after = {framesPerSec, loops, brightness, stopAtEnd ? 1 : 0};
     if (before == after)
         return;
-    Submit(std::make_unique<ParameterStep>(changed, before, after));
+    Submit(std::make_unique<ParameterStep>(changed, before, after, merges));
 }
 
 void AnimationDocument::SetFramesPerSec(int value) {

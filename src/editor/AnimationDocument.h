@@ -165,7 +165,10 @@ public:
     void SetStopAtEnd(bool value);
     // All four as one change of the field `changed` (the editor's controls hold all four, so a value a
     // control cannot show, from a hand-edited configuration, is brought into range with any change).
-    void SetParameters(int framesPerSec, int loops, int brightness, bool stopAtEnd, Parameter changed);
+    // One step; consecutive steps of the same field merge (typing a number), unless `merges` is false: a
+    // step of its own that nothing joins (a command such as Fit to supply).
+    void SetParameters(int framesPerSec, int loops, int brightness, bool stopAtEnd, Parameter changed,
+                       bool merges = true);
     // A custom colour panel received a colour (index 0..3).
     void SetCustomColor(int index, int code);
 

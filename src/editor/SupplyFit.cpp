@@ -35,8 +35,9 @@ Outcome FitBrightness(AnimationDocument& document, const PowerSetup& setup) {
         return {false,
                 QStringLiteral("Brightness %1 % is already the highest that fits the supply.").arg(fits)};
     const int before = info.Brightness;
+    // A step of its own: undoing the fit never also takes back a brightness typed just before it.
     document.SetParameters(info.FramesPerSec, info.Loops, fits, info.StopAtEnd,
-                           AnimationDocument::Parameter::Brightness);
+                           AnimationDocument::Parameter::Brightness, false);
     const CurrentProfile profile = MeasureCurrent(document.Store(), setup.Type, fits);
     return {true,
             QStringLiteral("Brightness %1 % → %2 %: the peak is now %3 of the %4 the supply leaves the LEDs.")

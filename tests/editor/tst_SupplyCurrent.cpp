@@ -196,6 +196,15 @@ void TestSupplyCurrent::FitBrightnessSetsHighestThatFitsInOneStep() {
     QCOMPARE(form->Info().Brightness, 100);
     QCOMPARE(form->BrightSpin->value(), 100);
 
+    // A brightness typed just before the fit stays a step of its own: one undo takes back the fit alone.
+    form->Document().SetBrightness(90);
+    form->FitBrightnessAction->trigger();
+    QCOMPARE(form->Info().Brightness, 33);
+    stack.undo();
+    QCOMPARE(form->Info().Brightness, 90);
+    stack.undo();
+    QCOMPARE(form->Info().Brightness, 100);
+
     // From a lower brightness the fit raises it, as far as it fits.
     auto dim = Open(host, Fixture(), 20);
     QCOMPARE(dim->FitBrightnessToSupply().Changed, true);
